@@ -1,0 +1,47 @@
+#include "engine/core/component.hpp"
+
+#include "engine/core/registry.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+Transform& Component::transform() const { return owner_->transform(); }
+World& Component::world() const { return owner_->world(); }
+const std::string& Component::name() const { return owner_->name; }
+
+std::string Component::TypeName() const {
+  const TypeInfo* info = Registry::TypeOf(*this);
+  return info ? info->name : std::string(typeid(*this).name());
+}
+
+bool Component::isActiveAndEnabled() const { return live_; }
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  World& w = world();
+  if (!owner_->placed_ || !owner_->activeInHierarchy_ || !created_ || destroyQueued_) return;
+  if (value)
+    w.ActivateComponent(*this);
+  else
+    w.DeactivateComponent(*this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  // A host that is not active cannot run routines, as with any stopped host.
+  if (!owner_->activeInHierarchy_) return {};
+  return world().scheduler().Start(Id(), &routineCount_, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle& handle) {
+  world().scheduler().Stop(handle);
+  handle = {};
+}
+
+void Component::StopAllRoutines() {
+  if (routineCount_ > 0) world().scheduler().StopHost(Id());
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const { return world().scheduler().IsRunning(handle); }
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// Behaviour attached to a GameObject. The world calls the hooks at fixed moments:
+//   OnCreate      once, when the object is first active in the hierarchy (a loaded scene: after
+//                 all its objects exist, in hierarchy order; a clone: inside the clone call;
+//                 an inactive object: at its first activation). Runs even if not enabled.
+//   OnEnable      each time the component becomes active and enabled.
+//   OnStart       once, in the start phase of the first frame after it is first active and
+//                 enabled, before its first OnUpdate. Start a routine from it to make it timed.
+//   OnUpdate, OnLateUpdate  every frame while active and enabled and started.
+//   OnTriggerEnter/Exit     trigger contacts of a collider on the same object.
+//   OnFocusChanged, OnQuit  application events, sent to active components.
+//   OnDisable     when it stops being active and enabled.
+//   OnDestroy     at the end of the frame in which it (or its object) was destroyed.
+#include <string>
+#include <type_traits>
+
+#include "engine/core/object.hpp"
+#include "engine/routine/routine.hpp"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;
+struct TypeInfo;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  World& world() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+  bool hasStarted() const { return started_; }
+
+  // The registered type of this component, or null for unregistered ones (only seen in tests).
+  const TypeInfo* typeInfo() const { return typeInfo_; }
+  std::string TypeName() const;
+
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle& handle);
+  void StopAllRoutines();
+  bool IsRoutineRunning(RoutineHandle handle) const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnFocusChanged(bool /*hasFocus*/) {}
+  virtual void OnQuit() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class Registry;
+  GameObject* owner_ = nullptr;
+  const TypeInfo* typeInfo_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool live_ = false;  // OnEnable delivered without a matching OnDisable
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyQueued_ = false;
+  int routineCount_ = 0;
+};
+
+}  // namespace engine

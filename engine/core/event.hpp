@@ -1,0 +1,87 @@
+#pragma once
+// Synchronous events. Handlers run in subscription order; a handler may subscribe or unsubscribe
+// (itself or others) while the event is raised: new handlers wait for the next raise, removed
+// ones are skipped at once. A subscription owned by a component ends when the component dies,
+// so class-wide (static) events never call into a destroyed object.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+using SubscriptionId = uint64_t;
+
+template <class... Args>
+class Event {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  SubscriptionId Subscribe(Handler handler) { return Add(std::move(handler), ObjectId{}, false); }
+  // Ends with `owner`: the handler is skipped and dropped once the owner is destroyed.
+  SubscriptionId Subscribe(const Object& owner, Handler handler) {
+    return Add(std::move(handler), owner.Id(), true);
+  }
+  void Unsubscribe(SubscriptionId id) {
+    for (auto& e : entries_)
+      if (e->id == id) e->removed = true;
+    if (depth_ == 0) Compact();
+  }
+  void Clear() {
+    for (auto& e : entries_) e->removed = true;
+    if (depth_ == 0) Compact();
+  }
+  size_t HandlerCount() const {
+    size_t n = 0;
+    for (auto& e : entries_)
+      if (!e->removed && (!e->owned || ObjectTable::Resolve(e->owner))) ++n;
+    return n;
+  }
+
+  void Invoke(Args... args) {
+    ++depth_;
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+      // Entries live on the heap: a handler that subscribes may move the vector, not the entry.
+      Entry* e = entries_[i].get();
+      if (e->removed) continue;
+      if (e->owned && !ObjectTable::Resolve(e->owner)) {
+        e->removed = true;
+        continue;
+      }
+      e->handler(args...);
+    }
+    if (--depth_ == 0) Compact();
+  }
+  void operator()(Args... args) { Invoke(args...); }
+
+ private:
+  struct Entry {
+    SubscriptionId id;
+    Handler handler;
+    ObjectId owner;
+    bool owned;
+    bool removed;
+  };
+  SubscriptionId Add(Handler h, ObjectId owner, bool owned) {
+    const SubscriptionId id = ++nextId_;
+    entries_.push_back(std::make_unique<Entry>(Entry{id, std::move(h), owner, owned, false}));
+    return id;
+  }
+  void Compact() {
+    size_t out = 0;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (!entries_[i]->removed) {
+        if (out != i) entries_[out] = std::move(entries_[i]);
+        ++out;
+      }
+    entries_.resize(out);
+  }
+  std::vector<std::unique_ptr<Entry>> entries_;
+  SubscriptionId nextId_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/transform.hpp"
+
+namespace engine {
+
+class GameObject final : public Object {
+ public:
+  GameObject(World& world, std::string objectName);
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag;
+  int layer = 0;
+
+  World& world() const { return *world_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool value);
+  bool isDestroyQueued() const { return destroyQueued_; }
+  bool surviveSceneLoads = false;
+
+  // Path from the scene root, "Salon/WashChair/Seat".
+  std::string Path() const;
+
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    Attach(std::move(c));
+    return ref;
+  }
+  Component& Attach(std::unique_ptr<Component> component);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (c->destroyQueued_) continue;
+      else if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (auto& c : components_)
+      if (!c->destroyQueued_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  // Depth first, self first; inactive objects only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* child : transform_.children())
+      if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    GetComponents<T>(out);
+    for (Transform* child : transform_.children())
+      child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+  }
+  // Self first, then ancestors.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+      if (T* c = t->gameObject().GetComponent<T>()) return c;
+    return nullptr;
+  }
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+  void OnParentChanged();
+  World* world_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;  // set by the world once the object is placed
+  bool destroyQueued_ = false;
+  bool placed_ = false;  // false while a scene or clone is still being assembled
+  size_t worldIndex_ = 0;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#pragma once
+// Checked handles.
+//
+// Guarantee: a reference the game keeps to a scene object, a component or an asset reads as none
+// once its target is destroyed, even if the memory is reused by a new object.
+// Assumption: objects are created and destroyed on the main thread only.
+// Algorithm: every `Object` takes a slot in one process-wide table; the slot's generation is bumped
+// when the object dies, and a `Ref` remembers the generation it was made with.
+// Data: a vector of {pointer, generation} slots plus a free list; a Ref is a pointer and two ints.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Object;
+
+struct ObjectId {
+  uint32_t index = 0;  // 0 is never a live slot
+  uint32_t generation = 0;
+  bool operator==(const ObjectId&) const = default;
+};
+
+class ObjectTable {
+ public:
+  static ObjectId Acquire(Object* object);
+  static void Release(ObjectId id);
+  static Object* Resolve(ObjectId id) {
+    auto& slots = Slots();
+    if (id.index == 0 || id.index >= slots.size()) return nullptr;
+    const Slot& s = slots[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
+  static size_t LiveCount();
+
+ private:
+  struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+  static std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots(1);  // slot 0 stays empty so a zero id is never live
+    return slots;
+  }
+  static std::vector<uint32_t>& FreeList() {
+    static std::vector<uint32_t> free;
+    return free;
+  }
+};
+
+// Base of everything a Ref can point at.
+class Object {
+ public:
+  Object() : id_(ObjectTable::Acquire(this)) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() { ObjectTable::Release(id_); }
+  ObjectId Id() const { return id_; }
+
+ private:
+  ObjectId id_;
+};
+
+// A checked handle. `T` may be an interface implemented by an Object-derived class.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  template <class U>
+  Ref(U* target) {
+    Reset(target);
+  }
+  template <class U>
+  Ref(const Ref<U>& other) {
+    Reset(other.Get());
+  }
+
+  template <class U>
+  void Reset(U* target) {
+    ptr_ = target;
+    if (target) {
+      const Object* o = dynamic_cast<const Object*>(target);
+      id_ = o ? o->Id() : ObjectId{};
+      if (!o) ptr_ = nullptr;
+    } else {
+      id_ = {};
+    }
+  }
+
+  T* Get() const { return ObjectTable::Resolve(id_) ? ptr_ : nullptr; }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Ref& other) const { return Get() == other.Get(); }
+  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+  template <class U>
+  bool operator==(const U* other) const {
+    return Get() == other;
+  }
+  ObjectId Id() const { return id_; }
+  // The Object behind the handle, for cloning and inspection.
+  Object* AsObject() const { return ObjectTable::Resolve(id_); }
+
+ private:
+  T* ptr_ = nullptr;
+  ObjectId id_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,321 @@
+#include "engine/core/registry.hpp"
+
+#include "engine/core/field_codec.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+const FieldInfo* TypeInfo::FindField(const std::string& field) const {
+  for (const auto& f : fields)
+    if (f.name == field) return &f;
+  return nullptr;
+}
+
+const OperationInfo* TypeInfo::FindOperation(const std::string& operation) const {
+  for (const auto& o : operations)
+    if (o.name == operation) return &o;
+  return nullptr;
+}
+
+Registry& Registry::Global() {
+  static Registry registry;
+  return registry;
+}
+
+TypeInfo& Registry::Add(std::string name, TypeKind kind, std::type_index type) {
+  // Registering twice (several worlds in one test process) refreshes the entry.
+  if (auto it = byName_.find(name); it != byName_.end()) {
+    TypeInfo& info = *it->second;
+    info.fields.clear();
+    info.operations.clear();
+    info.kind = kind;
+    info.type = type;
+    byType_[type] = &info;
+    return info;
+  }
+  auto info = std::make_unique<TypeInfo>();
+  info->name = name;
+  info->kind = kind;
+  info->type = type;
+  TypeInfo& ref = *info;
+  types_.push_back(std::move(info));
+  byName_[name] = &ref;
+  byType_[type] = &ref;
+  return ref;
+}
+
+const TypeInfo* Registry::Find(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::Find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<Component> Registry::CreateComponent(const std::string& name) const {
+  const TypeInfo* info = Find(name);
+  if (!info || info->kind != TypeKind::Component || !info->makeComponent) return nullptr;
+  auto c = info->makeComponent();
+  c->typeInfo_ = info;
+  return c;
+}
+
+std::unique_ptr<Asset> Registry::CreateAsset(const std::string& name) const {
+  const TypeInfo* info = Find(name);
+  if (!info || info->kind != TypeKind::Asset || !info->makeAsset) return nullptr;
+  auto a = info->makeAsset();
+  a->typeInfo = info;
+  return a;
+}
+
+const TypeInfo* Registry::TypeOf(const Component& component) {
+  if (component.typeInfo_) return component.typeInfo_;
+  return Global().Find(std::type_index(typeid(component)));
+}
+
+bool Registry::Invoke(Component& component, const std::string& operation, const OpArg& arg) {
+  const TypeInfo* info = TypeOf(component);
+  if (!info) return false;
+  const OperationInfo* op = info->FindOperation(operation);
+  if (!op) return false;
+  op->invoke(info->fromComponent(&component), arg);
+  return true;
+}
+
+int Registry::InvokeOnObject(GameObject& object, const std::string& operation, const OpArg& arg) {
+  int calls = 0;
+  // Index loop: an operation may add components.
+  for (size_t i = 0; i < object.components().size(); ++i) {
+    Component& c = *object.components()[i];
+    if (Invoke(c, operation, arg)) ++calls;
+  }
+  return calls;
+}
+
+// ---- persistent calls ---------------------------------------------------------------------------
+
+bool RunPersistentCall(const PersistentCall& call, const OpArg& eventArgument) {
+  GameObject* target = call.target.Get();
+  if (!target) return false;
+  for (size_t i = 0; i < target->components().size(); ++i) {
+    Component& c = *target->components()[i];
+    const TypeInfo* info = Registry::TypeOf(c);
+    if (!info || info->name != call.type) continue;
+    return Registry::Invoke(c, call.operation, call.useEventArgument ? eventArgument : call.argument);
+  }
+  return false;
+}
+
+// ---- codecs -------------------------------------------------------------------------------------
+
+std::string LoadContext::JsonPath() const {
+  if (path.empty()) return "/";
+  std::string s;
+  for (const auto& p : path) s += "/" + p;
+  return s;
+}
+
+void LoadContext::Fail(const std::string& problem) const {
+  throw LoadError(file + ": at " + JsonPath() + ": " + problem);
+}
+
+GameObject* LoadContext::ResolveObject(const std::string& objectPath, GameObject* scope) const {
+  if (objectPath == "." || objectPath.rfind("./", 0) == 0) {
+    if (!scope) return nullptr;
+    if (objectPath == ".") return scope;
+    Transform* t = scope->transform().Find(objectPath.substr(2));
+    return t ? &t->gameObject() : nullptr;
+  }
+  return world ? world->Find(objectPath) : nullptr;
+}
+
+void LoadContext::ResolveRefs() {
+  for (auto& r : refs) {
+    GameObject* go = ResolveObject(r.objectPath, r.scope);
+    auto fail = [&](const std::string& problem) {
+      throw LoadError(file + ": at " + r.jsonPath + ": " + problem);
+    };
+    if (!go) fail("reference '" + r.objectPath + "' resolves to no object");
+    Component* comp = nullptr;
+    if (!r.componentType.empty()) {
+      for (auto& c : go->components()) {
+        const TypeInfo* info = Registry::TypeOf(*c);
+        if (info && info->name == r.componentType) {
+          comp = c.get();
+          break;
+        }
+      }
+      if (!comp) fail("object '" + r.objectPath + "' has no component " + r.componentType);
+    }
+    if (!r.assign(go, comp))
+      fail("reference '" + r.objectPath + (r.componentType.empty() ? "" : ":" + r.componentType) +
+           "' does not fit the field's type");
+  }
+  refs.clear();
+}
+
+const char* JsonTypeName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "an unsupported value";
+  }
+}
+
+std::string RefPath(const Object* target) {
+  if (!target) return {};
+  if (auto* go = dynamic_cast<const GameObject*>(target)) return go->Path();
+  if (auto* c = dynamic_cast<const Component*>(target)) {
+    const TypeInfo* info = Registry::TypeOf(*c);
+    return c->gameObject().Path() + ":" + (info ? info->name : std::string("?"));
+  }
+  if (auto* a = dynamic_cast<const Asset*>(target)) return a->resourcePath;
+  return {};
+}
+
+void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx) {
+  if (!j.is_array() || static_cast<int>(j.size()) != n)
+    ctx.Fail("expected a list of " + std::to_string(n) + " numbers, got " + JsonTypeName(j) +
+             (j.is_array() ? " of " + std::to_string(j.size()) : std::string()));
+  for (int i = 0; i < n; ++i) {
+    if (!j[i].is_number()) {
+      ctx.Push(static_cast<size_t>(i));
+      ctx.Fail(std::string("expected a number, got ") + JsonTypeName(j[i]));
+    }
+    out[i] = j[i].get<float>();
+  }
+}
+
+void FieldCodec<OpArg>::Read(const Json& j, OpArg& v, LoadContext& ctx) {
+  if (j.is_null())
+    v = std::monostate{};
+  else if (j.is_boolean())
+    v = j.get<bool>();
+  else if (j.is_number_integer())
+    v = j.get<int>();
+  else if (j.is_number())
+    v = j.get<float>();
+  else if (j.is_string())
+    v = j.get<std::string>();
+  else
+    ctx.Fail(std::string("expected a call argument, got ") + JsonTypeName(j));
+}
+
+Json FieldCodec<OpArg>::Write(const OpArg& v) {
+  if (auto* b = std::get_if<bool>(&v)) return *b;
+  if (auto* i = std::get_if<int>(&v)) return *i;
+  if (auto* f = std::get_if<float>(&v)) return *f;
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  return nullptr;
+}
+
+void FieldCodec<PersistentCall>::Read(const Json& j, PersistentCall& v, LoadContext& ctx) {
+  if (!j.is_object()) ctx.Fail(std::string("expected a call object, got ") + JsonTypeName(j));
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    ctx.Push(it.key());
+    if (it.key() == "target")
+      FieldCodec<Ref<GameObject>>::Read(*it, v.target, ctx);
+    else if (it.key() == "type")
+      FieldCodec<std::string>::Read(*it, v.type, ctx);
+    else if (it.key() == "call")
+      FieldCodec<std::string>::Read(*it, v.operation, ctx);
+    else if (it.key() == "arg")
+      FieldCodec<OpArg>::Read(*it, v.argument, ctx);
+    else if (it.key() == "dynamic")
+      FieldCodec<bool>::Read(*it, v.useEventArgument, ctx);
+    else
+      ctx.Fail("unknown field '" + it.key() + "'");
+    ctx.Pop();
+  }
+  const TypeInfo* info = Registry::Global().Find(v.type);
+  if (!info || info->kind != TypeKind::Component) ctx.Fail("unknown component type '" + v.type + "'");
+  if (!info->FindOperation(v.operation))
+    ctx.Fail(v.type + " has no operation '" + v.operation + "'");
+}
+
+Json FieldCodec<PersistentCall>::Write(const PersistentCall& v) {
+  Json j = {{"target", FieldCodec<Ref<GameObject>>::Write(v.target)}, {"type", v.type}, {"call", v.operation}};
+  if (!std::holds_alternative<std::monostate>(v.argument)) j["arg"] = FieldCodec<OpArg>::Write(v.argument);
+  if (v.useEventArgument) j["dynamic"] = true;
+  return j;
+}
+
+const TypeInfo& RecordInfo(std::type_index type, const char* cppName) {
+  const TypeInfo* info = Registry::Global().Find(type);
+  if (!info) throw LoadError(std::string("record type ") + cppName + " is not registered");
+  return *info;
+}
+
+void ReadRecord(const TypeInfo& info, void* object, const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) ctx.Fail(std::string("expected an object for ") + info.name + ", got " + JsonTypeName(j));
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const FieldInfo* f = info.FindField(it.key());
+    ctx.Push(it.key());
+    if (!f) ctx.Fail("unknown field '" + it.key() + "' of " + info.name);
+    f->read(object, *it, ctx);
+    ctx.Pop();
+  }
+}
+
+Json WriteRecord(const TypeInfo& info, const void* object) {
+  Json j = Json::object();
+  for (const auto& f : info.fields) j[f.name] = f.write(object);
+  return j;
+}
+
+void CopyRecord(const TypeInfo& info, void* copy, const void* original, CloneContext& ctx) {
+  for (const auto& f : info.fields) f.copy(copy, original, ctx);
+}
+
+Json ReadField(Component& component, const std::string& field) {
+  const TypeInfo* info = Registry::TypeOf(component);
+  if (!info) throw LoadError("component is not registered");
+  // "stats.moveSpeed" walks into nested records.
+  const size_t dot = field.find('.');
+  const FieldInfo* f = info->FindField(field.substr(0, dot));
+  if (!f) throw LoadError(info->name + " has no field '" + field + "'");
+  Json value = f->write(info->fromComponent(&component));
+  if (dot != std::string::npos) {
+    const Json::json_pointer ptr("/" + [&] {
+      std::string rest = field.substr(dot + 1);
+      for (auto& ch : rest)
+        if (ch == '.') ch = '/';
+      return rest;
+    }());
+    if (!value.contains(ptr)) throw LoadError(info->name + " has no field '" + field + "'");
+    return value.at(ptr);
+  }
+  return value;
+}
+
+void WriteField(Component& component, const std::string& field, const Json& value, LoadContext& ctx) {
+  const TypeInfo* info = Registry::TypeOf(component);
+  if (!info) ctx.Fail("component is not registered");
+  const size_t dot = field.find('.');
+  const FieldInfo* f = info->FindField(field.substr(0, dot));
+  if (!f) ctx.Fail(info->name + " has no field '" + field + "'");
+  void* obj = info->fromComponent(&component);
+  if (dot == std::string::npos) {
+    f->read(obj, value, ctx);
+    return;
+  }
+  // Nested: write the whole record back with the one value changed.
+  Json record = f->write(obj);
+  std::string rest = field.substr(dot + 1);
+  for (auto& ch : rest)
+    if (ch == '.') ch = '/';
+  const Json::json_pointer ptr("/" + rest);
+  if (!record.contains(ptr)) ctx.Fail(info->name + " has no field '" + field + "'");
+  record[ptr] = value;
+  f->read(obj, record, ctx);
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// Local pose relative to the parent, world pose derived on demand. A transform lives inside its
+// GameObject and is never held on its own; hold the object (Ref<GameObject>) instead.
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+  GameObject& gameObject() const { return *owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void SetLocalEulerAngles(Vec3 e) { localRotation_ = EulerToQuat(e); }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetEulerAngles(Vec3 e) { SetRotation(EulerToQuat(e)); }
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+  Mat4 LocalToWorld() const;
+  Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+  void LookAt(Vec3 worldPoint, Vec3 up = Up());
+  void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+
+  Transform* parent() const { return parent_; }
+  // Keeps the world pose when `worldPositionStays`, like a designer dragging in a hierarchy.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform& GetChild(int i) const { return *children_[i]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  bool IsChildOf(const Transform& ancestor) const;
+  Transform* Find(const std::string& relativePath) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+};
+
+}  // namespace engine

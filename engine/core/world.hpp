@@ -1,0 +1,191 @@
+#pragma once
+// The world: every scene object, the frame loop and the services that modules plug in.
+//
+// Frame order (headless and windowed alike):
+//   1 clock  2 input and platform events  3 start hooks  4 physics  5 frame ticks
+//   6 routines  7 asynchronous delays  8 tweens  9 late frame ticks  10 navigation, animation
+//   11 cameras and drawing  12 end of frame: deferred destroys, store commit.
+// Services (physics, tweens, navigation, ...) are created on first use and called in the phases
+// they ask for, in creation order. The core knows none of them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/routine/routine.hpp"
+#include "engine/time/time.hpp"
+
+namespace engine {
+
+enum class FramePhase : uint8_t {
+  Input,
+  Physics,
+  Tweens,
+  Navigation,
+  Animation,
+  Cameras,
+  Render,
+  EndOfFrame,
+  Count
+};
+
+inline constexpr uint32_t PhaseBit(FramePhase p) { return 1u << static_cast<uint32_t>(p); }
+
+class World;
+
+class WorldService {
+ public:
+  explicit WorldService(World& world) : world_(world) {}
+  virtual ~WorldService() = default;
+  virtual uint32_t Phases() const { return 0; }
+  virtual void OnPhase(FramePhase) {}
+  // Scene objects are about to go away with their scene.
+  virtual void OnSceneUnloaded() {}
+  World& world() const { return world_; }
+
+ private:
+  World& world_;
+};
+
+class World {
+ public:
+  // A world runs on a manual clock (tests, headless) unless given another one.
+  explicit World(std::unique_ptr<Clock> clock = nullptr);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world most recently created and still alive; statics of the game reach it here.
+  static World* Current();
+
+  // --- objects -------------------------------------------------------------------------------
+  // A new object, active, placed at once (components attached later get their hooks at once).
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // For loaders: objects that get no hooks until Place() is called on their root.
+  GameObject& CreateUnplaced(std::string name, Transform* parent = nullptr);
+  void Place(GameObject& root);
+
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  // Deep copy with every registered field; references into the copied subtree point to the
+  // copies. Creation hooks of the copies run before it returns.
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                          Transform* parent = nullptr);
+
+  const std::vector<Transform*>& roots() const { return roots_; }
+  // "Salon/WashChair/Seat" from the scene root.
+  GameObject* Find(const std::string& path) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  // Every component of kind T on active objects, in hierarchy order.
+  template <class T>
+  void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+    for (Transform* r : roots_) r->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* FindFirst(bool includeInactive = false) const {
+    for (Transform* r : roots_)
+      if (T* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  size_t ObjectCount() const { return objects_.size(); }
+  // Clones made since start; pools are checked against it.
+  uint64_t instantiateCount() const { return instantiateCount_; }
+
+  // Destroys every object not marked to survive scene loads (deferred like any destroy).
+  void UnloadScene();
+  std::string sceneName;
+  int sceneBuildIndex = -1;
+
+  // --- time ----------------------------------------------------------------------------------
+  Time time;
+  Clock& clock() const { return *clock_; }
+  ManualClock* manualClock() const { return manualClock_; }
+  float fixedStep = 1.0f / 80.0f;
+
+  // One frame of `unscaledDelta` seconds (capped). With a manual clock the clock is advanced.
+  void Frame(double unscaledDelta);
+  // One frame of the fixed step.
+  void Step() { Frame(fixedStep); }
+  void Step(int frames) {
+    for (int i = 0; i < frames; ++i) Step();
+  }
+  // Steps until at least `seconds` of unscaled time have passed.
+  void Advance(double seconds);
+
+  Scheduler& scheduler() { return scheduler_; }
+
+  // --- platform events -----------------------------------------------------------------------
+  void PostFocus(bool hasFocus);
+  void RequestQuit();
+  bool quitRequested() const { return quit_; }
+  bool hasFocus() const { return hasFocus_; }
+
+  // --- services ------------------------------------------------------------------------------
+  template <class T>
+  T& Service() {
+    if (T* s = FindService<T>()) return *s;
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    AddService(std::type_index(typeid(T)), std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* FindService() const {
+    auto it = serviceIndex_.find(std::type_index(typeid(T)));
+    return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Runs after the frame's end-of-frame work; lets the app loop hook in without a service.
+  std::function<void()> onEndOfFrame;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  void AddService(std::type_index type, std::unique_ptr<WorldService> service);
+  void RunPhase(FramePhase phase);
+  void ObjectAttached(GameObject& object, Component& component);
+  void ParentChanged(GameObject& object);
+  void RefreshActive(GameObject& root);
+  void ActivateComponent(Component& c);
+  void DeactivateComponent(Component& c);
+  void QueueStart(Component& c);
+  void RunStarts();
+  void DeliverPlatformEvents();
+  void FlushDestroys();
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void RemoveFromLists(Component& c);
+
+  std::unique_ptr<Clock> clock_;
+  ManualClock* manualClock_ = nullptr;
+  Scheduler scheduler_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Transform*> roots_;
+  std::vector<Component*> ticking_;  // creation order; null where destroyed
+  std::vector<Component*> startQueue_;
+  std::vector<Component*> startBatch_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<GameObject*> scratch_;
+  bool tickingDirty_ = false;
+  uint64_t instantiateCount_ = 0;
+
+  struct PlatformEvent {
+    enum Kind { Focus, Quit } kind;
+    bool value;
+  };
+  std::vector<PlatformEvent> platformEvents_;
+  bool hasFocus_ = true;
+  bool quit_ = false;
+
+  std::vector<std::unique_ptr<WorldService>> services_;
+  std::unordered_map<std::type_index, WorldService*> serviceIndex_;
+  std::vector<WorldService*> phaseServices_[static_cast<size_t>(FramePhase::Count)];
+};
+
+}  // namespace engine

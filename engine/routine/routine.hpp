@@ -1,0 +1,213 @@
+#pragma once
+// Routines and asynchronous methods as C++20 coroutines.
+//
+// Guarantees: a routine runs at once up to its first wait when started, resumes only in the
+// routine phase of a frame, at most once per phase, and ends when it returns, is stopped, or its
+// host stops (object deactivated or destroyed, host destroyed). An asynchronous method awaits
+// whole-millisecond delays of real time, keeps running while its host is inactive and is
+// cancelled, never resumed, once its host is destroyed.
+// Assumptions: main thread only; a host is identified by its ObjectId and the world tells the
+// scheduler when a host stops.
+// Algorithm: each live routine sits in a slot with its wait condition; the routine phase walks the
+// slots in start order and resumes those whose condition holds. Delays sit in a list sorted by
+// nothing: the phase walks it and resumes the due ones.
+// Data: slot vector with generations (handles are index+generation), an order vector of slot
+// indices, a delay vector. Once warm, a frame allocates nothing.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class Scheduler;
+
+enum class WaitKind : uint8_t { None, Frame, GameSeconds, RealSeconds, Condition, Routine };
+
+struct RoutineHandle {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  explicit operator bool() const { return index != 0; }
+  bool operator==(const RoutineHandle&) const = default;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    WaitKind wait = WaitKind::None;
+    double waitStart = 0;
+    double waitSeconds = 0;
+    uint64_t waitFrame = 0;
+    std::function<bool()> condition;
+    RoutineHandle awaited;
+    std::exception_ptr error;
+
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+  }
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+  Handle Release() { return std::exchange(handle_, {}); }
+
+ private:
+  Handle handle_;
+};
+
+// Awaitables usable inside a Routine.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitForSeconds {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitForSecondsRealtime {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+struct WaitUntil {
+  std::function<bool()> condition;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
+struct WaitWhile {
+  std::function<bool()> condition;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
+// Waits until another routine has ended (returned or been stopped).
+struct WaitRoutine {
+  RoutineHandle routine;
+  bool await_ready() const noexcept;
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+// A fire-and-forget asynchronous method. Written as a member function of a component, its host
+// is that component (the coroutine's first parameter); a free function has no host.
+class Async {
+ public:
+  struct promise_type {
+    ObjectId host{};
+    promise_type() = default;
+    template <class Self, class... Args>
+    explicit promise_type(Self& self, Args&&...) {
+      if constexpr (std::is_polymorphic_v<Self>) {
+        if (auto* o = dynamic_cast<const Object*>(&self)) host = o->Id();
+      }
+    }
+    Async get_return_object() noexcept { return {}; }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_never final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept;
+  };
+};
+
+// `co_await Delay(ms)`: real time, whole milliseconds. Zero or less completes without suspending.
+struct Delay {
+  int milliseconds;
+  bool await_ready() const noexcept { return milliseconds <= 0; }
+  void await_suspend(std::coroutine_handle<Async::promise_type> h) const;
+  void await_resume() const noexcept {}
+};
+
+class Scheduler {
+ public:
+  struct Clocks {
+    double gameTime = 0;
+    double realTime = 0;
+    uint64_t frame = 0;
+  };
+
+  Scheduler();
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // The scheduler that awaitables talk to; the world that is stepping sets it.
+  static Scheduler* Current();
+  static void SetCurrent(Scheduler* s);
+
+  // Runs the routine at once up to its first wait. `hostRoutineCount` is kept up to date so the
+  // world can skip hosts with no routines; it must outlive the routine (hosts stop their
+  // routines before they die).
+  RoutineHandle Start(ObjectId host, int* hostRoutineCount, Routine routine);
+  void Stop(RoutineHandle handle);
+  void StopHost(ObjectId host);
+  bool IsRunning(RoutineHandle handle) const;
+  void CancelDelaysOf(ObjectId host);
+
+  void SetClocks(const Clocks& c) { clocks_ = c; }
+  const Clocks& clocks() const { return clocks_; }
+
+  void ResumeRoutines();  // the routine phase
+  void ResumeDelays();    // the asynchronous-delay phase
+
+  size_t RoutineCount() const { return live_; }
+  size_t DelayCount() const { return delays_.size(); }
+  void Clear();
+
+  // Used by the awaitables.
+  void ScheduleDelay(std::coroutine_handle<Async::promise_type> h, int ms);
+
+ private:
+  struct Slot {
+    Routine::Handle handle;
+    ObjectId host;
+    int* hostCount = nullptr;
+    uint32_t generation = 1;
+    bool live = false;
+    bool running = false;
+    bool stopRequested = false;
+  };
+  struct PendingDelay {
+    std::coroutine_handle<Async::promise_type> handle;
+    ObjectId host;
+    double due;
+  };
+
+  bool Ready(const Routine::promise_type& p) const;
+  void Resume(uint32_t index);
+  void Finish(uint32_t index);
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<uint32_t> order_;
+  std::vector<PendingDelay> delays_;
+  std::vector<PendingDelay> dueDelays_;
+  Clocks clocks_;
+  size_t live_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/field_codec.hpp"
+#include "engine/core/world.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Pointer : Component {
+  Ref<GameObject> inside;
+  Ref<GameObject> outside;
+  Ref<Pointer> sibling;
+  int value = 0;
+  std::vector<Ref<GameObject>> list;
+  int creates = 0;
+  void OnCreate() override { ++creates; }
+};
+
+void RegisterTestTypes() {
+  RegisterComponent<Pointer>("Pointer")
+      .Field("inside", &Pointer::inside)
+      .Field("outside", &Pointer::outside)
+      .Field("sibling", &Pointer::sibling)
+      .Field("value", &Pointer::value)
+      .Field("list", &Pointer::list);
+}
+
+}  // namespace
+
+TEST(Clone, InternalReferencesPointIntoTheCloneAndExternalOnesStay) {
+  RegisterTestTypes();
+  World world;
+  GameObject& outside = world.CreateObject("Outside");
+  GameObject& root = world.CreateObject("Template");
+  GameObject& seat = world.CreateObject("Seat", &root.transform());
+  Pointer& p = root.AddComponent<Pointer>();
+  Pointer& q = seat.AddComponent<Pointer>();
+  p.inside = &seat;
+  p.outside = &outside;
+  p.sibling = &q;
+  p.value = 42;
+  p.list = {&seat, &outside};
+  seat.transform().SetLocalPosition({0, 1, 0});
+
+  GameObject& copy = world.Instantiate(root, {5, 0, 0}, Quat(1, 0, 0, 0));
+  auto* cp = copy.GetComponent<Pointer>();
+  ASSERT_NE(cp, nullptr);
+  EXPECT_EQ(cp->creates, 1);  // creation hook ran inside the call
+  GameObject* copySeat = &copy.transform().GetChild(0).gameObject();
+  EXPECT_NE(copySeat, &seat);
+  EXPECT_EQ(cp->inside.Get(), copySeat);
+  EXPECT_EQ(cp->outside.Get(), &outside);
+  EXPECT_EQ(cp->sibling.Get(), copySeat->GetComponent<Pointer>());
+  EXPECT_EQ(cp->value, 42);
+  ASSERT_EQ(cp->list.size(), 2u);
+  EXPECT_EQ(cp->list[0].Get(), copySeat);
+  EXPECT_EQ(cp->list[1].Get(), &outside);
+  EXPECT_NEAR(copySeat->transform().position().y, 1, 1e-6);
+  EXPECT_NEAR(copySeat->transform().position().x, 5, 1e-6);
+  EXPECT_EQ(world.instantiateCount(), 1u);
+}
+
+TEST(Clone, InactiveTemplateGivesInactiveCloneWithoutCreationHooks) {
+  RegisterTestTypes();
+  World world;
+  GameObject& root = world.CreateObject("Template");
+  Pointer& p = root.AddComponent<Pointer>();
+  root.SetActive(false);
+  GameObject& copy = world.Instantiate(root);
+  EXPECT_FALSE(copy.activeSelf());
+  EXPECT_EQ(copy.GetComponent<Pointer>()->creates, 0);
+  copy.SetActive(true);
+  EXPECT_EQ(copy.GetComponent<Pointer>()->creates, 1);
+  EXPECT_EQ(p.creates, 1);
+}

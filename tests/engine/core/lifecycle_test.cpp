@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Records every hook into a shared log as "name:hook".
+struct Recorder : Component {
+  Recorder(std::vector<std::string>& l, std::string t) : log(&l), tag(std::move(t)) {}
+  std::vector<std::string>* log;
+  std::string tag;
+  void Note(const char* hook) { log->push_back(tag + ":" + hook); }
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnStart() override { Note("start"); }
+  void OnUpdate() override { Note("update"); }
+  void OnLateUpdate() override { Note("late"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+  void OnFocusChanged(bool f) override { Note(f ? "focus" : "blur"); }
+  void OnQuit() override { Note("quit"); }
+};
+
+Recorder& AddRecorder(GameObject& go, std::vector<std::string>& log, std::string tag) {
+  return go.AddComponent<Recorder>(log, std::move(tag));
+}
+
+}  // namespace
+
+TEST(Lifecycle, CreationBeforeStartBeforeFirstTick) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& go = world.CreateUnplaced("A");
+  AddRecorder(go, log, "a");
+  world.Place(go);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable"}));
+  world.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "a:late"}));
+}
+
+TEST(Lifecycle, LoadedSceneCreatesInHierarchyOrderAfterAllObjectsExist) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& root = world.CreateUnplaced("Root");
+  GameObject& child = world.CreateUnplaced("Child", &root.transform());
+  GameObject& sibling = world.CreateUnplaced("Sibling", &root.transform());
+  AddRecorder(sibling, log, "sibling");
+  AddRecorder(child, log, "child");
+  AddRecorder(root, log, "root");
+  world.Place(root);
+  EXPECT_EQ(log, (std::vector<std::string>{"root:create", "root:enable", "child:create", "child:enable",
+                                           "sibling:create", "sibling:enable"}));
+}
+
+TEST(Lifecycle, InactiveObjectIsCreatedAtFirstActivation) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& go = world.CreateUnplaced("A");
+  go.SetActive(false);
+  AddRecorder(go, log, "a");
+  world.Place(go);
+  world.Step(3);
+  EXPECT_TRUE(log.empty());
+  go.SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable"}));
+  world.Step();
+  EXPECT_EQ(log.back(), "a:late");
+  EXPECT_EQ(log[2], "a:start");
+}
+
+TEST(Lifecycle, DisabledComponentIsCreatedButNotStartedUntilEnabled) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& go = world.CreateUnplaced("A");
+  Recorder& r = AddRecorder(go, log, "a");
+  r.SetEnabled(false);
+  world.Place(go);
+  world.Step(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create"}));
+  r.SetEnabled(true);
+  world.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "a:late"}));
+}
+
+TEST(Lifecycle, DeactivatingParentDisablesChildrenAndReactivationDoesNotRecreate) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& root = world.CreateObject("Root");
+  GameObject& child = world.CreateObject("Child", &root.transform());
+  AddRecorder(child, log, "c");
+  world.Step();
+  log.clear();
+  root.SetActive(false);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  world.Step();
+  root.SetActive(true);
+  world.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"c:disable", "c:enable", "c:update", "c:late"}));
+}
+
+TEST(Lifecycle, DestroyIsDeferredToEndOfFrameAndHandlesReadNone) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& go = world.CreateObject("A");
+  Recorder& r = AddRecorder(go, log, "a");
+  Ref<GameObject> goRef = &go;
+  Ref<Recorder> compRef = &r;
+  Ref<Component> baseRef = &r;
+  world.Step();
+  world.Destroy(go);
+  EXPECT_TRUE(goRef);  // still there until the frame ends
+  world.Step();
+  EXPECT_FALSE(goRef);
+  EXPECT_FALSE(compRef);
+  EXPECT_FALSE(baseRef);
+  EXPECT_EQ(goRef.Get(), nullptr);
+  EXPECT_EQ(world.Find("A"), nullptr);
+  EXPECT_EQ(log.back(), "a:destroy");
+}
+
+TEST(Lifecycle, StaleHandleStaysNoneWhenMemoryIsReused) {
+  World world;
+  Ref<GameObject> stale;
+  {
+    GameObject& go = world.CreateObject("A");
+    stale = &go;
+    world.Destroy(go);
+    world.Step();
+  }
+  for (int i = 0; i < 32; ++i) world.CreateObject("B");  // reuse slots and likely addresses
+  EXPECT_FALSE(stale);
+}
+
+TEST(Lifecycle, FrameTicksFollowCreationOrder) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& b = world.CreateObject("B");
+  AddRecorder(b, log, "b");
+  GameObject& a = world.CreateObject("A");
+  AddRecorder(a, log, "a");
+  world.Step();
+  log.clear();
+  world.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"b:update", "a:update", "b:late", "a:late"}));
+}
+
+TEST(Lifecycle, FocusAndQuitReachActiveComponentsOnly) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& on = world.CreateObject("On");
+  AddRecorder(on, log, "on");
+  GameObject& off = world.CreateObject("Off");
+  AddRecorder(off, log, "off");
+  off.SetActive(false);
+  world.Step();
+  log.clear();
+  world.PostFocus(false);
+  world.RequestQuit();
+  world.Step();
+  EXPECT_EQ(log[0], "on:blur");
+  EXPECT_EQ(log[1], "on:quit");
+  EXPECT_TRUE(world.quitRequested());
+  for (auto& s : log) EXPECT_EQ(s.rfind("off", 0), std::string::npos) << s;
+}
+
+TEST(Lifecycle, SceneSearchFindsActiveComponentsInHierarchyOrder) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& root = world.CreateObject("Root");
+  GameObject& a = world.CreateObject("A", &root.transform());
+  GameObject& hidden = world.CreateObject("Hidden", &root.transform());
+  GameObject& b = world.CreateObject("B");
+  AddRecorder(b, log, "b");
+  AddRecorder(a, log, "a");
+  AddRecorder(hidden, log, "h");
+  hidden.SetActive(false);
+  std::vector<Recorder*> found;
+  world.FindAll(found);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0]->tag, "a");
+  EXPECT_EQ(found[1]->tag, "b");
+  found.clear();
+  world.FindAll(found, true);
+  EXPECT_EQ(found.size(), 3u);
+}
+
+TEST(Lifecycle, ComponentLookupsWalkChildrenAndParents) {
+  World world;
+  std::vector<std::string> log;
+  GameObject& root = world.CreateObject("Root");
+  GameObject& mid = world.CreateObject("Mid", &root.transform());
+  GameObject& leaf = world.CreateObject("Leaf", &mid.transform());
+  Recorder& r = AddRecorder(root, log, "root");
+  Recorder& l = AddRecorder(leaf, log, "leaf");
+  EXPECT_EQ(leaf.GetComponentInParent<Recorder>(), &l);  // self first
+  EXPECT_EQ(mid.GetComponentInParent<Recorder>(), &r);
+  EXPECT_EQ(mid.GetComponentInChildren<Recorder>(), &l);
+  leaf.SetActive(false);
+  EXPECT_EQ(mid.GetComponentInChildren<Recorder>(), nullptr);
+  EXPECT_EQ(mid.GetComponentInChildren<Recorder>(true), &l);
+}
+
+TEST(Lifecycle, TransformWorldPoseFollowsParent) {
+  World world;
+  GameObject& parent = world.CreateObject("P");
+  GameObject& child = world.CreateObject("C", &parent.transform());
+  parent.transform().SetPosition({1, 0, 0});
+  parent.transform().SetEulerAngles({0, 90, 0});
+  child.transform().SetLocalPosition({0, 0, 1});
+  const Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 2, 1e-5);  // +Z turned by +90 about Y points at +X
+  EXPECT_NEAR(p.z, 0, 1e-5);
+  child.transform().SetParent(nullptr, true);
+  EXPECT_NEAR(child.transform().position().x, 2, 1e-5);
+  EXPECT_NEAR(child.transform().eulerAngles().y, 90, 1e-3);
+}

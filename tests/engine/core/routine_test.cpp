@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/world.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Host : Component {
+  std::vector<int> marks;
+  bool flag = false;
+
+  Routine Frames() {
+    marks.push_back(0);
+    co_await NextFrame{};
+    marks.push_back(1);
+    co_await NextFrame{};
+    marks.push_back(2);
+  }
+  Routine GameWait(double s) {
+    co_await WaitForSeconds{s};
+    marks.push_back(static_cast<int>(world().time.frameCount));
+  }
+  Routine RealWait(double s) {
+    co_await WaitForSecondsRealtime{s};
+    marks.push_back(static_cast<int>(world().time.frameCount));
+  }
+  Routine Until() {
+    co_await WaitUntil{[this] { return flag; }};
+    marks.push_back(7);
+  }
+  Routine Forever() {
+    for (;;) {
+      marks.push_back(1);
+      co_await NextFrame{};
+    }
+  }
+  Routine StopsItself(RoutineHandle* self) {
+    marks.push_back(1);
+    co_await NextFrame{};
+    StopRoutine(*self);  // ends at its next wait, while it is still on the stack
+    co_await NextFrame{};
+    marks.push_back(2);  // never reached
+  }
+  Async Later(int ms) {
+    co_await Delay{ms};
+    marks.push_back(ms);
+  }
+};
+
+struct Fixture : ::testing::Test {
+  World world;
+  GameObject& go = world.CreateObject("Host");
+  Host& host = go.AddComponent<Host>();
+};
+
+}  // namespace
+
+using RoutineTest = Fixture;
+
+TEST_F(RoutineTest, StartRunsToFirstWaitThenOneStepPerFrame) {
+  host.StartRoutine(host.Frames());
+  EXPECT_EQ(host.marks, (std::vector<int>{0}));
+  world.Step();
+  EXPECT_EQ(host.marks, (std::vector<int>{0, 1}));
+  world.Step();
+  EXPECT_EQ(host.marks, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(world.scheduler().RoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, GameTimeWaitFollowsTimeScaleAndRealTimeWaitDoesNot) {
+  world.time.timeScale = 0.5f;
+  host.StartRoutine(host.GameWait(1.0));
+  host.StartRoutine(host.RealWait(1.0));
+  world.Step(200);
+  ASSERT_EQ(host.marks.size(), 2u);
+  // 80 frames of 1/80 s real time; 160 frames for one second of half-speed game time.
+  EXPECT_EQ(host.marks[0], 80);
+  EXPECT_EQ(host.marks[1], 160);
+}
+
+TEST_F(RoutineTest, ConditionWaitResumesWhenTrue) {
+  host.StartRoutine(host.Until());
+  world.Step(3);
+  EXPECT_TRUE(host.marks.empty());
+  host.flag = true;
+  world.Step();
+  EXPECT_EQ(host.marks, (std::vector<int>{7}));
+}
+
+TEST_F(RoutineTest, DeactivatingHostStopsRoutinesButNotAsyncMethods) {
+  host.StartRoutine(host.Forever());
+  host.Later(100);
+  world.Step();
+  go.SetActive(false);
+  const size_t before = host.marks.size();
+  world.Step(20);
+  EXPECT_EQ(host.marks.size(), before + 1);  // only the async method's mark
+  EXPECT_EQ(host.marks.back(), 100);
+  go.SetActive(true);
+  world.Step(3);
+  EXPECT_EQ(host.marks.size(), before + 1);  // the routine stays stopped
+}
+
+TEST_F(RoutineTest, DisablingHostComponentKeepsRoutinesRunning) {
+  host.StartRoutine(host.Forever());
+  host.SetEnabled(false);
+  world.Step(3);
+  EXPECT_EQ(host.marks.size(), 4u);
+}
+
+TEST_F(RoutineTest, DestroyingHostCancelsAsyncMethods) {
+  host.Later(50);
+  world.Destroy(host);
+  world.Step(10);  // a resumed frame would write into freed memory; ASan would object
+  EXPECT_EQ(world.scheduler().DelayCount(), 0u);
+}
+
+TEST_F(RoutineTest, ZeroDelayCompletesWithoutSuspending) {
+  host.Later(0);
+  EXPECT_EQ(host.marks, (std::vector<int>{0}));
+  EXPECT_EQ(world.scheduler().DelayCount(), 0u);
+}
+
+TEST_F(RoutineTest, DelayIsRealTimeInWholeMilliseconds) {
+  world.time.timeScale = 0;  // game time frozen: the delay must not care
+  host.Later(25);            // two frames of 12.5 ms
+  world.Step();
+  EXPECT_TRUE(host.marks.empty());
+  world.Step();
+  EXPECT_EQ(host.marks, (std::vector<int>{25}));
+}
+
+TEST_F(RoutineTest, StopByHandleAndSelfStop) {
+  RoutineHandle h = host.StartRoutine(host.Forever());
+  world.Step();
+  host.StopRoutine(h);
+  const size_t n = host.marks.size();
+  world.Step(3);
+  EXPECT_EQ(host.marks.size(), n);
+  host.marks.clear();
+  RoutineHandle self;
+  self = host.StartRoutine(host.StopsItself(&self));
+  world.Step(3);
+  EXPECT_EQ(host.marks, (std::vector<int>{1}));
+}
+
+TEST_F(RoutineTest, InactiveHostCannotStartRoutines) {
+  go.SetActive(false);
+  RoutineHandle h = host.StartRoutine(host.Frames());
+  EXPECT_FALSE(h);
+  EXPECT_TRUE(host.marks.empty());
+}
