@@ -29,6 +29,8 @@ struct LoadContext {
   std::vector<std::string> path;
   World* world = nullptr;
   GameObject* scopeRoot = nullptr;  // the prefab root that "./" paths start from
+  // Roots of a scene still being built: paths resolve among them, not the running scene.
+  std::vector<GameObject*> sceneRoots;
   // Resolve references at once against the world (scripts) instead of after the whole load.
   bool resolveNow = false;
   std::function<Asset*(const std::string& resourcePath, const std::type_index& type, LoadContext&)> loadAsset;

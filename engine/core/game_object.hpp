@@ -27,6 +27,8 @@ class GameObject final : public Object {
   void SetActive(bool value);
   bool isDestroyQueued() const { return destroyQueued_; }
   bool surviveSceneLoads = false;
+  // Walkable floors and fixed obstacles the navigation mesh is baked from.
+  bool navigationStatic = false;
 
   // Path from the scene root, "Salon/WashChair/Seat".
   std::string Path() const;

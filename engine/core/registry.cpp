@@ -128,6 +128,16 @@ GameObject* LoadContext::ResolveObject(const std::string& objectPath, GameObject
     Transform* t = scope->transform().Find(objectPath.substr(2));
     return t ? &t->gameObject() : nullptr;
   }
+  if (!sceneRoots.empty()) {
+    const size_t slash = objectPath.find('/');
+    const std::string head = objectPath.substr(0, slash);
+    for (GameObject* r : sceneRoots) {
+      if (r->name != head) continue;
+      if (slash == std::string::npos) return r;
+      if (Transform* t = r->transform().Find(objectPath.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+  }
   return world ? world->Find(objectPath) : nullptr;
 }
 

@@ -62,17 +62,27 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
   return go;
 }
 
-void World::Place(GameObject& root) {
-  // Mark the whole subtree placed before any hook runs, so hooks see every object.
-  std::vector<GameObject*> stack{&root};
+void World::Place(GameObject& root) { Place(std::vector<GameObject*>{&root}); }
+
+void World::Place(const std::vector<GameObject*>& roots) {
+  // Mark every subtree placed before any hook runs, so hooks see every object.
+  std::vector<GameObject*> stack(roots.begin(), roots.end());
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
     g->placed_ = true;
     for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
   }
-  if (!root.transform_.parent_) roots_.push_back(&root.transform_);
-  RefreshActive(root);
+  for (GameObject* r : roots)
+    if (!r->transform_.parent_) roots_.push_back(&r->transform_);
+  std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
+  for (auto& r : refs)
+    if (GameObject* g = r.Get()) RefreshActive(*g);
+}
+
+void World::DiscardUnplaced(GameObject& root) {
+  if (root.placed_) return;
+  DestroyNow(root);
 }
 
 void World::ParentChanged(GameObject& object) {

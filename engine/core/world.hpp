@@ -67,6 +67,12 @@ class World {
   // For loaders: objects that get no hooks until Place() is called on their root.
   GameObject& CreateUnplaced(std::string name, Transform* parent = nullptr);
   void Place(GameObject& root);
+  // Places several roots at once: every object exists before the first hook runs.
+  void Place(const std::vector<GameObject*>& roots);
+  // Frees an unplaced subtree at once (a load that failed); no hook has run on it.
+  void DiscardUnplaced(GameObject& root);
+  // Runs the deferred destroys now instead of at the end of the frame (scene swaps).
+  void ProcessDestroys() { FlushDestroys(); }
 
   void Destroy(GameObject& object);
   void Destroy(Component& component);

@@ -1,0 +1,98 @@
+#include "engine/anim/animator.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/anim/animator_controller.hpp"
+#include "engine/core/field_codec.hpp"
+#include "engine/scene/asset_database.hpp"
+
+namespace engine {
+
+std::shared_ptr<const AnimatorController> LoadAnimatorController(const std::string& name, std::string* error) {
+  static std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::string problem;
+  const std::string file = AssetDatabase::Resolve("animators/" + name + ".json", &problem);
+  if (file.empty()) {
+    if (error) *error = problem;
+    return nullptr;
+  }
+  auto result = AnimatorController::Load(file);
+  if (!result.Ok()) {
+    if (error) *error = result.error;
+    return nullptr;
+  }
+  cache[name] = result.controller;
+  return result.controller;
+}
+
+bool Animator::SetController(const std::string& name) {
+  if (name == loadedName_ && loaded_) return true;
+  std::string error;
+  auto c = LoadAnimatorController(name, &error);
+  if (!c) {
+    spdlog::error("animator on '{}': {}", gameObject().name, error);
+    return false;
+  }
+  loaded_ = std::move(c);
+  loadedName_ = name;
+  state_.SetController(loaded_.get());
+  return true;
+}
+
+void Animator::OnCreate() {
+  if (!controller.empty()) SetController(controller);
+}
+void Animator::OnEnable() { world().Service<AnimationSystem>().Add(this); }
+void Animator::OnDisable() { world().Service<AnimationSystem>().Remove(this); }
+void Animator::OnDestroy() {
+  if (auto* s = world().FindService<AnimationSystem>()) s->Remove(this);
+}
+
+static OpArg ToOpArg(const AnimEventArg& a) {
+  if (auto* i = std::get_if<int>(&a)) return *i;
+  if (auto* f = std::get_if<float>(&a)) return *f;
+  if (auto* s = std::get_if<std::string>(&a)) return *s;
+  return {};
+}
+
+void Animator::Advance(float dt) {
+  if (!loaded_) return;
+  events_.clear();
+  state_.Advance(dt, events_);
+  if (events_.empty()) return;
+  Ref<GameObject> self = &gameObject();
+  for (const AnimEventFire& e : events_) {
+    if (!self) return;  // an event handler may have destroyed us
+    // An event no component offers is simply not heard, as designers expect.
+    Registry::InvokeOnObject(*self, e.Operation(), ToOpArg(e.Argument()));
+  }
+}
+
+void AnimationSystem::Add(Animator* a) {
+  if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) animators_.push_back(a);
+}
+
+void AnimationSystem::Remove(Animator* a) {
+  auto it = std::find(animators_.begin(), animators_.end(), a);
+  if (it != animators_.end()) *it = nullptr;
+}
+
+void AnimationSystem::OnPhase(FramePhase) {
+  const float dt = world().time.deltaTime;
+  const size_t count = animators_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Animator* a = animators_[i]) a->Advance(dt);
+  animators_.erase(std::remove(animators_.begin(), animators_.end(), nullptr), animators_.end());
+}
+
+void RegisterAnimTypes() {
+  RegisterComponent<Animator>("Animator")
+      .Field("controller", &Animator::controller)
+      .Op("SetTrigger", &Animator::SetTrigger);
+}
+
+}  // namespace engine

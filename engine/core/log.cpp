@@ -1,0 +1,17 @@
+#include "engine/core/log.hpp"
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+void SetLoggingEnabled(bool enabled) { spdlog::set_level(enabled ? spdlog::level::debug : spdlog::level::err); }
+
+bool IsDebugBuild() {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace engine

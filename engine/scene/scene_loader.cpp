@@ -1,0 +1,301 @@
+#include "engine/scene/scene_loader.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/field_codec.hpp"
+#include "engine/core/world.hpp"
+#include "engine/scene/asset_database.hpp"
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string>& LayerNames() {
+  static std::vector<std::string> names{"Default"};
+  return names;
+}
+
+Json ParseText(const std::string& text, const std::string& file) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // nlohmann's message carries the line and column.
+    throw LoadError(file + ": syntax error: " + e.what());
+  }
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+Asset* LoadAssetForField(const std::string& path, const std::type_index&, LoadContext& ctx) {
+  std::string error;
+  Asset* a = AssetDatabase::Load(path, &error);
+  if (!a) ctx.Fail(error.empty() ? "asset '" + path + "' does not exist" : error);
+  return a;
+}
+
+class Builder {
+ public:
+  Builder(World& world, LoadContext& ctx) : world_(world), ctx_(ctx) {}
+
+  GameObject& Build(const Json& entry, Transform* parent) {
+    if (!entry.is_object()) ctx_.Fail(std::string("expected an object entry, got ") + JsonTypeName(entry));
+    if (entry.contains("prefab")) return BuildPrefab(entry, parent);
+    return BuildPlain(entry, parent, entry.contains("name"));
+  }
+
+ private:
+  GameObject& BuildPlain(const Json& entry, Transform* parent, bool requireName) {
+    if (requireName && !entry["name"].is_string()) {
+      ctx_.Push("name");
+      ctx_.Fail("expected a string name");
+    }
+    if (!requireName && !entry.contains("name")) {
+      ctx_.Fail("an object entry needs a name");
+    }
+    GameObject& go = world_.CreateUnplaced(entry["name"].get<std::string>(), parent);
+    built_.push_back(&go);
+    const bool isRoot = ctx_.scopeRoot == nullptr;
+    if (isRoot) ctx_.scopeRoot = &go;
+    ApplyObjectKeys(go, entry, /*allowPrefabKeys=*/false);
+    if (isRoot) ctx_.scopeRoot = nullptr;
+    return go;
+  }
+
+  // Keys shared by plain entries and prefab instances.
+  void ApplyObjectKeys(GameObject& go, const Json& entry, bool isInstance) {
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+      const std::string& key = it.key();
+      ctx_.Push(key);
+      const Json& v = *it;
+      if (key == "name") {
+        FieldCodec<std::string>::Read(v, go.name, ctx_);
+      } else if (key == "active") {
+        bool active = true;
+        FieldCodec<bool>::Read(v, active, ctx_);
+        go.SetActive(active);  // unplaced: only the flag
+      } else if (key == "layer") {
+        if (v.is_string()) {
+          const int layer = LayerIndex(v.get<std::string>());
+          if (layer < 0) ctx_.Fail("unknown layer '" + v.get<std::string>() + "'");
+          go.layer = layer;
+        } else {
+          FieldCodec<int>::Read(v, go.layer, ctx_);
+          if (go.layer < 0 || go.layer > 31) ctx_.Fail("a layer is 0 to 31");
+        }
+      } else if (key == "tag") {
+        FieldCodec<std::string>::Read(v, go.tag, ctx_);
+      } else if (key == "position") {
+        Vec3 p;
+        FieldCodec<Vec3>::Read(v, p, ctx_);
+        go.transform().SetLocalPosition(p);
+      } else if (key == "rotation") {
+        Vec3 e;
+        FieldCodec<Vec3>::Read(v, e, ctx_);
+        go.transform().SetLocalEulerAngles(e);
+      } else if (key == "scale") {
+        Vec3 s;
+        FieldCodec<Vec3>::Read(v, s, ctx_);
+        go.transform().SetLocalScale(s);
+      } else if (key == "navigationStatic") {
+        FieldCodec<bool>::Read(v, go.navigationStatic, ctx_);
+      } else if (key == "surviveSceneLoads") {
+        FieldCodec<bool>::Read(v, go.surviveSceneLoads, ctx_);
+      } else if (key == "components") {
+        if (!v.is_array()) ctx_.Fail(std::string("expected a list of components, got ") + JsonTypeName(v));
+        for (size_t i = 0; i < v.size(); ++i) {
+          ctx_.Push(i);
+          AddComponent(go, v[i]);
+          ctx_.Pop();
+        }
+      } else if (key == "children") {
+        if (!v.is_array()) ctx_.Fail(std::string("expected a list of children, got ") + JsonTypeName(v));
+        for (size_t i = 0; i < v.size(); ++i) {
+          ctx_.Push(i);
+          GameObject* scope = ctx_.scopeRoot;
+          Build(v[i], &go.transform());
+          ctx_.scopeRoot = scope;
+          ctx_.Pop();
+        }
+      } else if (isInstance && (key == "prefab" || key == "overrides")) {
+        // handled by BuildPrefab
+      } else {
+        ctx_.Fail("unknown key '" + key + "'");
+      }
+      ctx_.Pop();
+    }
+  }
+
+  void AddComponent(GameObject& go, const Json& entry) {
+    if (!entry.is_object()) ctx_.Fail(std::string("expected a component object, got ") + JsonTypeName(entry));
+    if (!entry.contains("type") || !entry["type"].is_string()) ctx_.Fail("a component needs a \"type\" string");
+    const std::string type = entry["type"].get<std::string>();
+    const TypeInfo* info = Registry::Global().Find(type);
+    if (!info || info->kind != TypeKind::Component) {
+      ctx_.Push("type");
+      ctx_.Fail("unknown component type '" + type + "'");
+    }
+    Component& c = go.Attach(Registry::Global().CreateComponent(type));
+    ReadComponentFields(c, *info, entry);
+  }
+
+  void ReadComponentFields(Component& c, const TypeInfo& info, const Json& fields) {
+    void* obj = info.fromComponent(&c);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      if (it.key() == "type") continue;
+      ctx_.Push(it.key());
+      if (it.key() == "enabled") {
+        bool enabled = true;
+        FieldCodec<bool>::Read(*it, enabled, ctx_);
+        c.SetEnabled(enabled);
+      } else {
+        const FieldInfo* f = info.FindField(it.key());
+        if (!f) ctx_.Fail("unknown field '" + it.key() + "' of " + info.name);
+        f->read(obj, *it, ctx_);
+      }
+      ctx_.Pop();
+    }
+  }
+
+  GameObject& BuildPrefab(const Json& entry, Transform* parent) {
+    ctx_.Push("prefab");
+    if (!entry["prefab"].is_string()) ctx_.Fail("expected a prefab name");
+    const std::string name = entry["prefab"].get<std::string>();
+    std::string error;
+    const std::string file = AssetDatabase::Resolve("prefabs/" + name + ".json", &error);
+    if (file.empty()) ctx_.Fail(error);
+    std::string text;
+    if (!ReadFile(file, text)) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
+    ctx_.Pop();
+    if (++depth_ > 16) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
+
+    // The prefab's own entries report errors against its own file, with its root as scope.
+    LoadContext inner;
+    inner.file = file;
+    inner.world = ctx_.world;
+    inner.loadAsset = ctx_.loadAsset;
+    Builder nested(world_, inner);
+    nested.depth_ = depth_;
+    const Json prefab = ParseText(text, file);
+    GameObject& root = nested.BuildPlain(prefab, parent, true);
+    built_.insert(built_.end(), nested.built_.begin(), nested.built_.end());
+    for (auto& r : inner.refs) ctx_.refs.push_back(std::move(r));
+    --depth_;
+
+    ApplyObjectKeys(root, entry, /*isInstance=*/true);
+    if (entry.contains("overrides")) {
+      ctx_.Push("overrides");
+      const Json& ov = entry["overrides"];
+      if (!ov.is_object()) ctx_.Fail("expected an object of overrides");
+      for (auto it = ov.begin(); it != ov.end(); ++it) {
+        ctx_.Push(it.key());
+        ApplyOverride(root, it.key(), *it);
+        ctx_.Pop();
+      }
+      ctx_.Pop();
+    }
+    return root;
+  }
+
+  void ApplyOverride(GameObject& root, const std::string& target, const Json& fields) {
+    const size_t colon = target.rfind(':');
+    if (colon == std::string::npos) ctx_.Fail("an override target is \"./Path:Type\"");
+    const std::string path = target.substr(0, colon);
+    const std::string type = target.substr(colon + 1);
+    GameObject* go = ctx_.ResolveObject(path.empty() ? "." : path, &root);
+    if (!go) ctx_.Fail("override target '" + path + "' is not in the prefab");
+    for (auto& c : go->components()) {
+      const TypeInfo* info = Registry::TypeOf(*c);
+      if (info && info->name == type) {
+        GameObject* scope = ctx_.scopeRoot;
+        ctx_.scopeRoot = &root;
+        ReadComponentFields(*c, *info, fields);
+        ctx_.scopeRoot = scope;
+        return;
+      }
+    }
+    ctx_.Fail("override target '" + path + "' has no component " + type);
+  }
+
+ public:
+  std::vector<GameObject*> built_;
+  int depth_ = 0;
+
+ private:
+  World& world_;
+  LoadContext& ctx_;
+};
+
+}  // namespace
+
+void SetLayerNames(const std::vector<std::string>& names) { LayerNames() = names; }
+
+int LayerIndex(const std::string& name) {
+  const auto& names = LayerNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file, bool place) {
+  SceneLoadResult result;
+  LoadContext ctx;
+  ctx.file = file;
+  ctx.world = &world;
+  ctx.loadAsset = LoadAssetForField;
+  Builder builder(world, ctx);
+  std::vector<GameObject*> roots;
+  try {
+    const Json doc = ParseText(text, file);
+    if (!doc.is_object()) ctx.Fail("a scene is an object with \"objects\"");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "objects") {
+        ctx.Push(it.key());
+        ctx.Fail("unknown key '" + it.key() + "'");
+      }
+    if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.Fail("a scene needs an \"objects\" list");
+    const Json& objects = doc["objects"];
+    ctx.Push("objects");
+    for (size_t i = 0; i < objects.size(); ++i) {
+      ctx.Push(i);
+      ctx.scopeRoot = nullptr;
+      roots.push_back(&builder.Build(objects[i], nullptr));
+      ctx.Pop();
+    }
+    ctx.Pop();
+    ctx.sceneRoots = roots;
+    ctx.ResolveRefs();
+  } catch (const std::exception& e) {
+    // Nothing half-loaded is played: free what was built; no hook has run on it.
+    for (GameObject* r : roots) world.DiscardUnplaced(*r);
+    for (auto it = builder.built_.rbegin(); it != builder.built_.rend(); ++it) {
+      (void)it;  // children went with their roots; stray prefab roots are among `roots`
+    }
+    result.error = e.what();
+    return result;
+  }
+  if (place) world.Place(roots);
+  result.ok = true;
+  result.roots = std::move(roots);
+  return result;
+}
+
+SceneLoadResult LoadSceneFile(World& world, const std::string& file, bool place) {
+  std::string text;
+  if (!ReadFile(file, text)) {
+    SceneLoadResult r;
+    r.error = file + ": cannot read the scene file";
+    return r;
+  }
+  return LoadSceneText(world, text, file, place);
+}
+
+}  // namespace engine

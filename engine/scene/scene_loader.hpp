@@ -1,0 +1,38 @@
+#pragma once
+// Scene and prefab files.
+//
+// A scene file is {"objects": [entry, ...]}. An entry is an object:
+//   {"name", "active", "layer", "tag", "position", "rotation" (Euler degrees), "scale",
+//    "navigationStatic", "components": [{"type": "Stacker", "enabled": true, <field>: value}],
+//    "children": [entry, ...]}
+// or a prefab instance: {"prefab": "Customer", <any key above>, "overrides":
+//    {"./Seat:Skami": {<field>: value}, ".:Customer": {...}}} where the prefab's own file,
+//    assets/prefabs/<name>.json, holds one entry. Inside a prefab, paths may start at its root
+//    ("./Seat"). References are paths from the scene root ("Salon/WashChair/Seat", a component
+//    as "Salon/WashChair:Skami"), resolved once every object exists.
+// A load either places everything or nothing: on any error the objects built so far are freed
+// and the message names the file, the JSON path and the problem.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+class GameObject;
+
+struct SceneLoadResult {
+  bool ok = false;
+  std::string error;
+  std::vector<GameObject*> roots;  // placed (hooks run) when ok
+};
+
+// Builds a scene from a file, unplaced when `place` is false (the caller places the roots).
+SceneLoadResult LoadSceneFile(World& world, const std::string& file, bool place = true);
+// The same from text, `file` naming it in messages.
+SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file, bool place = true);
+
+// Layer names usable in data in place of numbers.
+void SetLayerNames(const std::vector<std::string>& names);
+int LayerIndex(const std::string& name);  // -1 when unknown
+
+}  // namespace engine

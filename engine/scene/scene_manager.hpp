@@ -1,0 +1,55 @@
+#pragma once
+// The build list (assets/scenes/build.json: {"scenes": ["splash", "salon"]}) and scene loading by
+// index or name, at once or spread over frames with progress (0 to 0.9 while loading, 1 when
+// the new scene has replaced the old one).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+struct SceneLoadOperation {
+  float progress = 0;
+  bool isDone = false;
+  bool failed = false;
+  std::string error;
+};
+
+class SceneManager : public WorldService {
+ public:
+  explicit SceneManager(World& world);
+  uint32_t Phases() const override { return PhaseBit(FramePhase::EndOfFrame); }
+  void OnPhase(FramePhase phase) override;
+
+  // Reads the build list; false with a message when it is missing or malformed.
+  bool LoadBuildList(std::string* error);
+  const std::vector<std::string>& buildList() const { return scenes_; }
+  // A scene name or a path to a scene file; empty with a message when neither exists.
+  std::string SceneFile(const std::string& nameOrPath, std::string* error) const;
+
+  // Replaces the current scene now. False (and the old scene kept) when the new one is bad.
+  bool LoadScene(const std::string& nameOrPath, std::string* error);
+  bool LoadScene(int buildIndex, std::string* error);
+  // Loads over the next frames and activates at the end of the last one.
+  std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
+
+  // The message of the last failed load, if any (the app stops on it).
+  const std::string& lastError() const { return lastError_; }
+
+ private:
+  bool Activate(const std::string& file, const std::string& name, int index, std::string* error);
+  std::vector<std::string> scenes_;
+  struct Pending {
+    std::shared_ptr<SceneLoadOperation> op;
+    std::string file;
+    std::string name;
+    int index = -1;
+    int step = 0;
+  };
+  std::vector<Pending> pending_;
+  std::string lastError_;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// The world's persistent store: whoever opened it (the app, a test) hands it over, and the world
+// commits the frame's writes in one transaction at the end of every frame.
+#include "engine/core/world.hpp"
+#include "engine/storage/key_value_store.hpp"
+
+namespace engine {
+
+class StoreService : public WorldService {
+ public:
+  explicit StoreService(World& world) : WorldService(world) {}
+  uint32_t Phases() const override { return PhaseBit(FramePhase::EndOfFrame); }
+  void OnPhase(FramePhase) override {
+    if (store_) store_->Commit();
+  }
+  void SetStore(KeyValueStore* store) { store_ = store; }
+  KeyValueStore* store() const { return store_; }
+
+ private:
+  KeyValueStore* store_ = nullptr;
+};
+
+// The store of the current world, or null when none is attached (the game then runs unsaved).
+inline KeyValueStore* CurrentStore() {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  auto* s = w->FindService<StoreService>();
+  return s ? s->store() : nullptr;
+}
+
+}  // namespace engine
