@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -113,25 +114,30 @@ struct WaitRoutine {
   void await_resume() const noexcept {}
 };
 
-// A fire-and-forget asynchronous method. Written as a member function of a component, its host
-// is that component (the coroutine's first parameter); a free function has no host.
+// A fire-and-forget asynchronous method. Its first statement names its host,
+// `co_await engine::HostedBy{*this};`, so that destroying the host cancels it. (Deducing the host
+// from the coroutine's object parameter is unreliable with g++ 12, so it is said outright.)
 class Async {
  public:
   struct promise_type {
     ObjectId host{};
     promise_type() = default;
-    template <class Self, class... Args>
-    explicit promise_type(Self& self, Args&&...) {
-      if constexpr (std::is_polymorphic_v<Self>) {
-        if (auto* o = dynamic_cast<const Object*>(&self)) host = o->Id();
-      }
-    }
     Async get_return_object() noexcept { return {}; }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
   };
+};
+
+struct HostedBy {
+  const Object& host;
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(std::coroutine_handle<Async::promise_type> h) const noexcept {
+    h.promise().host = host.Id();
+    return false;  // carry straight on
+  }
+  void await_resume() const noexcept {}
 };
 
 // `co_await Delay(ms)`: real time, whole milliseconds. Zero or less completes without suspending.

@@ -184,8 +184,15 @@ class Builder {
     inner.loadAsset = ctx_.loadAsset;
     Builder nested(world_, inner);
     nested.depth_ = depth_;
-    const Json prefab = ParseText(text, file);
-    GameObject& root = nested.BuildPlain(prefab, parent, true);
+    GameObject* built = nullptr;
+    try {
+      const Json prefab = ParseText(text, file);
+      built = &nested.BuildPlain(prefab, parent, true);
+    } catch (...) {
+      built_.insert(built_.end(), nested.built_.begin(), nested.built_.end());  // freed by the caller
+      throw;
+    }
+    GameObject& root = *built;
     built_.insert(built_.end(), nested.built_.begin(), nested.built_.end());
     for (auto& r : inner.refs) ctx_.refs.push_back(std::move(r));
     --depth_;
@@ -275,10 +282,12 @@ SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::
     ctx.ResolveRefs();
   } catch (const std::exception& e) {
     // Nothing half-loaded is played: free what was built; no hook has run on it.
-    for (GameObject* r : roots) world.DiscardUnplaced(*r);
-    for (auto it = builder.built_.rbegin(); it != builder.built_.rend(); ++it) {
-      (void)it;  // children went with their roots; stray prefab roots are among `roots`
-    }
+    // Every parentless object built so far, including a root whose entry failed halfway;
+    // children go with their roots.
+    std::vector<GameObject*> builtRoots;
+    for (GameObject* g : builder.built_)
+      if (!g->transform().parent()) builtRoots.push_back(g);
+    for (GameObject* r : builtRoots) world.DiscardUnplaced(*r);
     result.error = e.what();
     return result;
   }

@@ -62,7 +62,6 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
   if (!r.ok) {
     lastError_ = r.error;
     if (error) *error = r.error;
-    spdlog::error("{}", r.error);
     return false;
   }
   world().UnloadScene();
@@ -132,6 +131,7 @@ void SceneManager::OnPhase(FramePhase) {
     } else {
       done.op->failed = true;
       done.op->error = error;
+      spdlog::error("{}", error);  // nobody else may be watching an asynchronous load
     }
     done.op->isDone = true;
     return;  // the world changed under us; further loads wait for the next frame

@@ -45,6 +45,7 @@ struct Host : Component {
     marks.push_back(2);  // never reached
   }
   Async Later(int ms) {
+    co_await HostedBy{*this};
     co_await Delay{ms};
     marks.push_back(ms);
   }

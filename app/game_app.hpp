@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace app {
+
+struct AppOptions {
+  bool headless = false;
+  bool autoplay = false;
+  double seconds = -1;  // < 0: until closed
+  std::string screenshot;
+  std::string dataDir;
+  std::string scene;
+  std::string script;
+  std::string report;
+  std::string executable;
+};
+
+// Runs the game; the exit status (0 after a normal run, 1 with one message when it cannot start).
+int RunGame(const AppOptions& options);
+
+}  // namespace app

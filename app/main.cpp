@@ -1,0 +1,30 @@
+// The salon executable: windowed by default, headless for tests, benchmarks and demos.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_app.hpp"
+
+int main(int argc, char** argv) {
+  app::AppOptions options;
+  CLI::App cli{"Salon: run a hair salon by walking."};
+  cli.add_flag("--headless", options.headless, "Run without a window, at a fixed time step");
+  cli.add_flag("--autoplay", options.autoplay, "Let a bot play");
+  cli.add_option("--seconds", options.seconds, "Stop after N seconds of play (default: run until closed)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--screenshot", options.screenshot, "Write a PNG of the game after --seconds (default 3)");
+  cli.add_option("--data-dir", options.dataDir, "Folder of the saved game (default: the user data folder)");
+  cli.add_option("--scene", options.scene, "Scene name (from assets/scenes) or path to a scene file");
+  cli.add_option("--script", options.script, "JSON list of timed steps to play")->check(CLI::ExistingFile);
+  cli.add_option("--report", options.report, "Write a JSON report of the run to FILE at exit");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  options.executable = argv[0];
+  return app::RunGame(options);
+}

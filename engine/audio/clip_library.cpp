@@ -1,0 +1,55 @@
+#include "engine/audio/clip_library.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/audio/clip_synth.hpp"
+#include "engine/audio/wav_file.hpp"
+
+namespace engine {
+
+ClipLibrary ClipLibrary::Synthesized() {
+  ClipLibrary library;
+  for (std::string_view name : SynthesizedClipNames()) library.Add(*SynthesizeClip(name));
+  return library;
+}
+
+const AudioClip& ClipLibrary::Add(AudioClip clip) {
+  std::string key = clip.name;
+  return clips_.insert_or_assign(std::move(key), std::move(clip)).first->second;
+}
+
+const AudioClip* ClipLibrary::Find(std::string_view name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ClipLibrary::Names() const {
+  std::vector<std::string> names;
+  names.reserve(clips_.size());
+  for (const auto& [name, clip] : clips_) names.push_back(name);
+  return names;
+}
+
+std::vector<std::string> ClipLibrary::LoadFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> errors;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return errors;
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".wav") files.push_back(entry.path());
+  }
+  if (ec) errors.push_back(folder + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    WavResult result = LoadWav(file.string());
+    if (result.clip)
+      Add(std::move(*result.clip));
+    else
+      errors.push_back(std::move(result.error));
+  }
+  return errors;
+}
+
+}  // namespace engine

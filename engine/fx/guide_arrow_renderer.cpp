@@ -1,0 +1,19 @@
+#include "engine/fx/guide_arrow_renderer.hpp"
+
+#include <vector>
+
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+Vec3 GuideArrowRenderer::From() const { return origin ? origin->transform().position() : transform().position(); }
+
+GuideArrowRenderer* GuideArrowRenderer::FindDrawn(const World& world) {
+  std::vector<GuideArrowRenderer*> arrows;
+  world.FindAll(arrows);
+  for (GuideArrowRenderer* a : arrows)
+    if (a->ShouldDraw()) return a;
+  return nullptr;
+}
+
+}  // namespace engine

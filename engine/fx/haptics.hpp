@@ -1,0 +1,33 @@
+#pragma once
+// Short rumbles of the device (a gamepad on the desktop). Every request is logged with its frame
+// for headless runs and tests; the app plugs the real rumble in through `rumble`.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+struct Vibration {
+  int ms = 0;
+  uint64_t frame = 0;
+};
+
+class Haptics final : public WorldService {
+ public:
+  explicit Haptics(World& world) : WorldService(world) {}
+
+  // Rumbles for `ms` milliseconds; lengths of 0 or less are logged but not sent.
+  void Vibrate(int ms);
+
+  std::function<void(int ms)> rumble;  // empty: no device
+  bool recording = true;
+  const std::vector<Vibration>& RecordedVibrations() const { return vibrations_; }
+  void ClearRecorded() { vibrations_.clear(); }
+
+ private:
+  std::vector<Vibration> vibrations_;
+};
+
+}  // namespace engine

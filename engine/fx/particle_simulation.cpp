@@ -1,0 +1,52 @@
+#include "engine/fx/particle_simulation.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+void ParticleSimulation::Step(float dt) {
+  stepping_ = true;
+  const size_t count = effects_.size();
+  for (size_t i = 0; i < count; ++i) {
+    ParticleEffect* e = effects_[i].Get();
+    if (e && e->NeedsSimulation()) e->Simulate(dt);
+  }
+  stepping_ = false;
+  if (hasBlanks_) {
+    std::erase_if(effects_, [](const Ref<ParticleEffect>& r) { return !r; });
+    hasBlanks_ = false;
+  }
+}
+
+void ParticleSimulation::Remove(ParticleEffect& effect) {
+  for (auto& r : effects_)
+    if (r.Get() == &effect) {
+      r = nullptr;
+      hasBlanks_ = true;
+      break;
+    }
+  if (!stepping_ && hasBlanks_) {
+    std::erase_if(effects_, [](const Ref<ParticleEffect>& r) { return !r; });
+    hasBlanks_ = false;
+  }
+}
+
+void ParticleSimulation::CollectParticles(std::vector<LiveParticle>& out) const {
+  for (const auto& r : effects_)
+    if (const ParticleEffect* e = r.Get()) e->CollectParticles(out);
+}
+
+int ParticleSimulation::EffectCount() const {
+  return static_cast<int>(std::count_if(effects_.begin(), effects_.end(), [](const auto& r) { return bool(r); }));
+}
+
+void ParticleSimulation::RecordPlay(const ParticleEffect& effect) {
+  if (recording) plays_.push_back({effect.gameObject().name, world().time.frameCount});
+}
+
+int ParticleSimulation::PlayCount(const std::string& objectName) const {
+  return static_cast<int>(
+      std::count_if(plays_.begin(), plays_.end(), [&](const ParticlePlay& p) { return p.object == objectName; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// Effects: particles, sounds and rumble, the feedback the game gives without touching its rules.
+//
+// Guarantees. Every enabled ParticleEffect is stepped once per frame in the animation phase, in
+// the order the effects were enabled, with the game's delta time; an effect that deactivates or
+// destroys its object as it stops does so inside that step, and effects enabled during the step
+// start on the next frame. Every particle play is recorded by its object's name and frame (as are
+// sounds in AudioSystem and vibrations in Haptics) so headless runs and tests can check what was
+// shown, heard and felt. Nothing here reads the wall clock or an unseeded random source.
+//
+// Assumptions. Main thread only. Effects tell the service when they are enabled and disabled
+// (their own hooks do); the renderer pulls particles after the step (CollectParticles).
+//
+// Algorithm. A list of handles in enable order. A disable during the step only blanks its entry;
+// blanks are swept after the step, so the index loop never skips or repeats an effect. Each play
+// takes the next seed of a counter, so the same sequence of plays gives the same particles.
+//
+// Data. The effect handles, the play log and the seed counter. Particles live in their effects.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.hpp"
+#include "engine/fx/particle_effect.hpp"
+
+namespace engine {
+
+struct ParticlePlay {
+  std::string object;  // name of the effect's object
+  uint64_t frame = 0;
+};
+
+class ParticleSimulation final : public WorldService {
+ public:
+  explicit ParticleSimulation(World& world) : WorldService(world) {}
+  uint32_t Phases() const override { return PhaseBit(FramePhase::Animation); }
+  void OnPhase(FramePhase) override { Step(world().time.deltaTime); }
+
+  void Step(float dt);
+  // Appends the particles of every effect, world space, for drawing.
+  void CollectParticles(std::vector<LiveParticle>& out) const;
+  int EffectCount() const;
+
+  // Plays are logged while this is on; a long windowed session may turn it off.
+  bool recording = true;
+  const std::vector<ParticlePlay>& RecordedPlays() const { return plays_; }
+  int PlayCount(const std::string& objectName) const;
+  void ClearRecorded() { plays_.clear(); }
+
+  // From the effects themselves.
+  void Add(ParticleEffect& effect) { effects_.emplace_back(&effect); }
+  void Remove(ParticleEffect& effect);
+  void RecordPlay(const ParticleEffect& effect);
+  uint32_t NextSeed() { return ++seed_; }
+
+ private:
+  std::vector<Ref<ParticleEffect>> effects_;
+  std::vector<ParticlePlay> plays_;
+  uint32_t seed_ = 0x5a17;
+  bool stepping_ = false;
+  bool hasBlanks_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,845 @@
+#include "engine/nav/nav_world.hpp"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+// Every polygon is floor; the query filter's default include mask accepts this flag.
+constexpr unsigned short kWalkFlag = 0x01;
+constexpr unsigned char kGroundArea = 0;
+// The crowd's corridors hold 256 polygons and assert on a full one; a room needs far fewer.
+constexpr int kMaxPathPolys = 255;
+constexpr int kMaxCorners = 32;
+constexpr int kQueryNodes = 4096;
+// Below this speed the facing stays put rather than chase noise from the collision pushes.
+constexpr float kTurnMinSpeed = 0.05f;
+
+struct NavMeshDeleter {
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct QueryDeleter {
+  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+struct CrowdDeleter {
+  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+struct HeightfieldDeleter {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDeleter {
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct ContourDeleter {
+  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct PolyMeshDeleter {
+  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct DetailDeleter {
+  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+
+// Keeps Recast's first error so a failed bake can say why.
+class BakeContext : public rcContext {
+ public:
+  std::string firstError;
+
+ protected:
+  void doLog(const rcLogCategory category, const char* msg, const int len) override {
+    if (category == RC_LOG_ERROR && firstError.empty()) firstError.assign(msg, static_cast<size_t>(len));
+  }
+};
+
+struct Agent {
+  NavAgentParams params;
+  Vec3 position{0.0f};  // on the baked floor
+  Vec3 velocity{0.0f};
+  Vec3 destination{0.0f};  // on the baked floor
+  float yaw = 0.0f;
+  float remaining = 0.0f;
+  int crowdIndex = -1;
+  uint32_t generation = 1;
+  bool alive = false;
+  bool enabled = false;
+  bool hasPath = false;
+  bool stopped = false;
+  bool finalApproach = false;  // walking the last stretch straight, avoidance off
+};
+
+Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+float ShortestTurn(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  if (d < -180.0f) d += 360.0f;
+  return d;
+}
+
+float WrapDegrees(float a) {
+  a = std::fmod(a, 360.0f);
+  return a < 0.0f ? a + 360.0f : a;
+}
+
+// Every crowd radius is at most this, which is what the crowd's grid must be sized for.
+float CrowdMaxRadius(const NavBakeSettings& s) { return std::max(s.agentRadius, 0.01f); }
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::array<Vec3, 8> BoxCorners(const NavObstacleBox& box) {
+  std::array<Vec3, 8> c;
+  for (int i = 0; i < 8; ++i) {
+    Vec3 local{(i & 1) ? box.halfExtents.x : -box.halfExtents.x,
+               (i & 2) ? box.halfExtents.y : -box.halfExtents.y,
+               (i & 4) ? box.halfExtents.z : -box.halfExtents.z};
+    c[i] = box.center + box.rotation * local;
+  }
+  return c;
+}
+
+// Convex hull of the box's corners seen from above, as Recast's xyz polygon.
+std::vector<float> FootprintHull(const std::array<Vec3, 8>& corners) {
+  std::array<Vec2, 8> p;
+  for (int i = 0; i < 8; ++i) p[i] = {corners[i].x, corners[i].z};
+  std::sort(p.begin(), p.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  auto cross = [](Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+  std::array<Vec2, 16> hull;
+  int k = 0;
+  for (int i = 0; i < 8; ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0.0f) --k;
+    hull[k++] = p[i];
+  }
+  for (int i = 6, lower = k + 1; i >= 0; --i) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], p[i]) <= 0.0f) --k;
+    hull[k++] = p[i];
+  }
+  std::vector<float> out;
+  for (int i = 0; i < k - 1; ++i) out.insert(out.end(), {hull[i].x, 0.0f, hull[i].y});
+  return out;
+}
+
+// Height of the triangle at (x, z) when (x, z) lies over it.
+std::optional<float> HeightOver(Vec3 a, Vec3 b, Vec3 c, float x, float z) {
+  const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+  if (std::fabs(d) < 1e-12f) return std::nullopt;
+  const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+  const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+  const float w = 1.0f - u - v;
+  constexpr float e = -1e-4f;
+  if (u < e || v < e || w < e) return std::nullopt;
+  return u * a.y + v * b.y + w * c.y;
+}
+
+std::string CheckInput(const NavBakeInput& in) {
+  const NavBakeSettings& s = in.settings;
+  if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f)) return "cell size and cell height must be positive";
+  if (!(s.agentHeight > 0.0f) || s.agentRadius < 0.0f || s.agentMaxClimb < 0.0f)
+    return "agent height must be positive, radius and climb not negative";
+  if (s.maxAgents < 1) return "the crowd needs room for at least one agent";
+  if (in.indices.size() % 3 != 0)
+    return "walkable indices must come in threes, got " + std::to_string(in.indices.size());
+  if (in.indices.empty()) return "nothing walkable to bake: no floor triangles";
+  for (size_t i = 0; i < in.indices.size(); ++i) {
+    if (in.indices[i] >= in.vertices.size())
+      return "walkable index " + std::to_string(i) + " is " + std::to_string(in.indices[i]) + ", past the " +
+             std::to_string(in.vertices.size()) + " vertices";
+  }
+  for (const Vec3& v : in.vertices)
+    if (!Finite(v)) return "a walkable vertex is not a finite number";
+  for (const NavObstacleBox& b : in.obstacles)
+    if (!Finite(b.center) || !Finite(b.halfExtents)) return "an obstacle box is not a finite number";
+  return {};
+}
+
+}  // namespace
+
+struct NavWorld::State {
+  std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+  dtQueryFilter filter;
+  NavBakeSettings settings;
+  std::vector<float> polyLift;  // mesh height above the baked floor, per polygon
+  std::vector<Agent> agents;
+  std::vector<uint32_t> freeSlots;
+  std::string error;
+  int liveAgents = 0;
+
+  Agent* Get(NavAgentId id) {
+    if (id.slot >= agents.size()) return nullptr;
+    Agent& a = agents[id.slot];
+    return a.alive && a.generation == id.generation ? &a : nullptr;
+  }
+  const Agent* Get(NavAgentId id) const { return const_cast<State*>(this)->Get(id); }
+
+  float Lift(dtPolyRef ref) const {
+    if (!ref) return 0.0f;
+    const unsigned int ip = mesh->decodePolyIdPoly(ref);
+    return ip < polyLift.size() ? polyLift[ip] : 0.0f;
+  }
+
+  // Nearest mesh point within the snap box, in mesh space (not lowered to the floor).
+  dtPolyRef Nearest(Vec3 p, float* out) const {
+    if (!query) return 0;
+    dtPolyRef ref = 0;
+    const float* ext = &settings.snapHalfExtents.x;
+    if (dtStatusFailed(query->findNearestPoly(&p.x, ext, &filter, &ref, out))) return 0;
+    return ref;
+  }
+
+  dtCrowdAgent* CrowdAgent(const Agent& a) const {
+    return a.crowdIndex >= 0 ? crowd->getEditableAgent(a.crowdIndex) : nullptr;
+  }
+
+  dtCrowdAgentParams CrowdParams(const Agent& a) const {
+    const NavAgentParams& p = a.params;
+    dtCrowdAgentParams c{};
+    // The mesh already keeps the bake radius from walls. A wider crowd radius makes avoidance
+    // refuse every velocity towards a wall it "touches", and the agent stalls short of points
+    // near walls, so between agents the radius counts only up to the bake radius.
+    c.radius = std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings));
+    c.height = std::max(p.height, 0.01f);
+    c.maxAcceleration = std::max(p.acceleration, 0.0f);
+    c.maxSpeed = a.stopped ? 0.0f : std::max(p.speed, 0.0f);
+    // Neighbours and walls within a few strides are enough indoors, and the range drives the
+    // cost of both the neighbour search and the wall segments gathered for avoidance.
+    c.collisionQueryRange = c.radius * 6.0f;
+    c.pathOptimizationRange = c.radius * 30.0f;
+    c.separationWeight = 2.0f;
+    c.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (p.avoidance != NavAvoidance::None && !a.finalApproach) c.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    c.obstacleAvoidanceType =
+        p.avoidance == NavAvoidance::None ? 0 : static_cast<unsigned char>(static_cast<int>(p.avoidance) - 1);
+    c.queryFilterType = 0;
+    c.userData = nullptr;
+    return c;
+  }
+
+  void Halt(dtCrowdAgent* ag) {
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+  }
+
+  bool Place(Agent& a, Vec3 position) {
+    a.hasPath = false;
+    a.finalApproach = false;
+    a.remaining = 0.0f;
+    a.velocity = Vec3{0.0f};
+    if (!crowd) return false;
+    float pt[3];
+    const dtPolyRef ref = Nearest(position, pt);
+    if (!ref) return false;
+    const dtCrowdAgentParams cp = CrowdParams(a);
+    const int idx = crowd->addAgent(pt, &cp);
+    if (idx < 0) return false;
+    a.crowdIndex = idx;
+    a.position = ToVec(pt) - Vec3{0.0f, Lift(ref), 0.0f};
+    return true;
+  }
+
+  void Unplace(Agent& a) {
+    if (a.crowdIndex >= 0) crowd->removeAgent(a.crowdIndex);
+    a.crowdIndex = -1;
+    a.hasPath = false;
+    a.remaining = 0.0f;
+    a.velocity = Vec3{0.0f};
+  }
+
+  // Path length from the agent along its corridor to the target. The crowd's own look-ahead
+  // corners are used when they already reach the end (no query at all on the last stretch).
+  float PathLeft(dtCrowdAgent* ag, bool trustCrowdCorners) {
+    const float* pos = ag->npos;
+    if (trustCrowdCorners && ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+      float sum = dtVdist(pos, ag->cornerVerts);
+      for (int i = 1; i < ag->ncorners; ++i)
+        sum += dtVdist(&ag->cornerVerts[(i - 1) * 3], &ag->cornerVerts[i * 3]);
+      return sum;
+    }
+    float verts[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef polys[kMaxCorners];
+    const int n = ag->corridor.findCorners(verts, flags, polys, kMaxCorners, query.get(), &filter);
+    if (n == 0) return 0.0f;
+    float sum = dtVdist(pos, verts);
+    for (int i = 1; i < n; ++i) sum += dtVdist(&verts[(i - 1) * 3], &verts[i * 3]);
+    if (!(flags[n - 1] & DT_STRAIGHTPATH_END)) sum += dtVdist(&verts[(n - 1) * 3], ag->corridor.getTarget());
+    return sum;
+  }
+
+  // Avoidance takes the mesh edge for a wall and refuses every velocity that brings the agent
+  // within its radius of it, so a goal on the edge (any point snapped out of an obstacle) would
+  // never be reached. The last few strides are walked straight; separation and the crowd's
+  // collision pass still keep agents apart there.
+  void SteerFinalApproach(Agent& a) {
+    const float radius = std::clamp(a.params.radius, 0.01f, CrowdMaxRadius(settings));
+    const bool on = a.hasPath && a.remaining < 3.0f * radius;
+    if (a.finalApproach == on) return;
+    a.finalApproach = on;
+    const dtCrowdAgentParams cp = CrowdParams(a);
+    crowd->updateAgentParameters(a.crowdIndex, &cp);
+  }
+
+  void Arrive(Agent& a, dtCrowdAgent* ag) {
+    crowd->resetMoveTarget(a.crowdIndex);
+    ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+    Halt(ag);
+    a.hasPath = false;
+    a.remaining = 0.0f;
+    a.velocity = Vec3{0.0f};
+    SteerFinalApproach(a);
+  }
+
+  float ArriveDistance(const Agent& a) const { return std::max(a.params.stoppingDistance, kArriveTolerance); }
+};
+
+// ---- Bake input -----------------------------------------------------------------------------
+
+void NavBakeInput::AddMesh(std::span<const Vec3> meshVertices, std::span<const uint32_t> meshIndices) {
+  const auto base = static_cast<uint32_t>(vertices.size());
+  vertices.insert(vertices.end(), meshVertices.begin(), meshVertices.end());
+  for (uint32_t i : meshIndices) indices.push_back(base + i);
+}
+
+void NavBakeInput::AddBox(Vec3 center, Vec3 halfExtents, Quat rotation) {
+  // The face whose outward normal points most upwards is the one walked on.
+  int axis = 1;
+  float sign = 1.0f;
+  float best = -2.0f;
+  for (int a = 0; a < 3; ++a) {
+    Vec3 n{0.0f};
+    n[a] = 1.0f;
+    const float up = (rotation * n).y;
+    if (up > best) best = up, axis = a, sign = 1.0f;
+    if (-up > best) best = -up, axis = a, sign = -1.0f;
+  }
+  const int u = (axis + 1) % 3;
+  const int v = (axis + 2) % 3;
+  Vec3 quad[4];
+  const float su[4] = {-1, 1, 1, -1};
+  const float sv[4] = {-1, -1, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    Vec3 local{0.0f};
+    local[axis] = sign * halfExtents[axis];
+    local[u] = su[i] * halfExtents[u];
+    local[v] = sv[i] * halfExtents[v];
+    quad[i] = center + rotation * local;
+  }
+  // Recast reads a triangle as walkable when cross(b - a, c - a) points up.
+  if (glm::cross(quad[1] - quad[0], quad[2] - quad[0]).y < 0.0f) std::swap(quad[1], quad[3]);
+  const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+  AddMesh(quad, idx);
+}
+
+void NavBakeInput::AddObstacle(Vec3 center, Vec3 halfExtents, Quat rotation) {
+  obstacles.push_back({center, halfExtents, rotation});
+}
+
+// ---- World ----------------------------------------------------------------------------------
+
+NavWorld::NavWorld() : state_(std::make_unique<State>()) {}
+NavWorld::~NavWorld() = default;
+
+bool NavWorld::Bake(const NavBakeInput& input) {
+  State& st = *state_;
+  st.error.clear();
+  auto fail = [&](std::string message) {
+    st.error = "navigation bake failed: " + std::move(message);
+    return false;
+  };
+  if (std::string bad = CheckInput(input); !bad.empty()) return fail(bad);
+  const NavBakeSettings& s = input.settings;
+
+  // Floors count as seen from above: turn over any triangle facing down.
+  std::vector<float> verts;
+  verts.reserve(input.vertices.size() * 3);
+  for (const Vec3& v : input.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+  std::vector<int> tris(input.indices.begin(), input.indices.end());
+  const int ntris = static_cast<int>(tris.size() / 3);
+  for (int t = 0; t < ntris; ++t) {
+    const Vec3 a = input.vertices[tris[t * 3]], b = input.vertices[tris[t * 3 + 1]],
+               c = input.vertices[tris[t * 3 + 2]];
+    if (glm::cross(b - a, c - a).y < 0.0f) std::swap(tris[t * 3 + 1], tris[t * 3 + 2]);
+  }
+
+  // Bounds: the floors' footprint, and every height a floor or an obstacle reaches.
+  float bmin[3], bmax[3];
+  rcCalcBounds(verts.data(), static_cast<int>(input.vertices.size()), bmin, bmax);
+  std::vector<std::array<Vec3, 8>> boxes;
+  boxes.reserve(input.obstacles.size());
+  for (const NavObstacleBox& box : input.obstacles) {
+    boxes.push_back(BoxCorners(box));
+    for (const Vec3& c : boxes.back()) bmin[1] = std::min(bmin[1], c.y), bmax[1] = std::max(bmax[1], c.y);
+  }
+  bmin[0] -= s.cellSize, bmin[2] -= s.cellSize;
+  bmax[0] += s.cellSize, bmax[2] += s.cellSize;
+  bmin[1] -= s.cellHeight;
+  bmax[1] += s.agentHeight;
+
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+  cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / s.cellSize);
+  cfg.maxSimplificationError = s.maxEdgeError;
+  cfg.minRegionArea = static_cast<int>(rcSqr(s.minRegionSize / s.cellSize));
+  cfg.mergeRegionArea = static_cast<int>(rcSqr(s.mergeRegionSize / s.cellSize));
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0.0f : s.cellSize * s.detailSampleDistance;
+  cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
+  rcVcopy(cfg.bmin, bmin);
+  rcVcopy(cfg.bmax, bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width > 4096 || cfg.height > 4096)
+    return fail("the floors span " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
+                " cells; use a larger cell size");
+  if ((bmax[1] - bmin[1]) / s.cellHeight > RC_SPAN_MAX_HEIGHT)
+    return fail("the geometry is too tall for the cell height");
+
+  BakeContext ctx;
+  auto recastFail = [&](const char* step) {
+    return fail(std::string(step) + (ctx.firstError.empty() ? std::string() : ": " + ctx.firstError));
+  };
+
+  std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
+  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return recastFail("could not create the heightfield");
+
+  std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), static_cast<int>(input.vertices.size()),
+                          tris.data(), ntris, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(input.vertices.size()), tris.data(),
+                            areas.data(), ntris, *hf, cfg.walkableClimb))
+    return recastFail("could not rasterize the floors");
+
+  // Obstacles are solid: their spans cover the floor they stand on and are never walkable.
+  static constexpr int kBoxTris[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+  static constexpr unsigned char kSolid[12] = {RC_NULL_AREA};
+  for (const auto& corners : boxes) {
+    if (!rcRasterizeTriangles(&ctx, &corners[0].x, 8, kBoxTris, kSolid, 12, *hf, cfg.walkableClimb))
+      return recastFail("could not rasterize an obstacle");
+  }
+
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+
+  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
+    return recastFail("could not build the compact heightfield");
+  hf.reset();
+
+  // A box lower than the climb height merges into the floor as a step; carve its footprint
+  // anyway, before erosion so agents keep their radius from it like from any wall.
+  for (const auto& corners : boxes) {
+    float lo = corners[0].y, hi = corners[0].y;
+    for (const Vec3& c : corners) lo = std::min(lo, c.y), hi = std::max(hi, c.y);
+    const std::vector<float> hull = FootprintHull(corners);
+    if (hull.size() >= 9)
+      // The box's top rasterizes up to a cell above its true height.
+      rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(hull.size() / 3), lo - s.agentMaxClimb,
+                           hi + 1.5f * s.cellHeight, RC_NULL_AREA, *chf);
+  }
+
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+    return recastFail("could not erode the walkable area");
+  if (!rcBuildDistanceField(&ctx, *chf)) return recastFail("could not build the distance field");
+  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    return recastFail("could not build regions");
+
+  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return recastFail("could not build contours");
+  if (cset->nconts == 0)
+    return fail("no walkable area is left (floors narrower than the agent, or covered by obstacles)");
+
+  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+    return recastFail("could not build polygons");
+  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh ||
+      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+    return recastFail("could not build the height detail");
+  if (pmesh->npolys == 0) return fail("no walkable polygon came out of the bake");
+  if (pmesh->nverts >= 0xffff) return fail("too many mesh vertices for one tile; use a larger cell size");
+
+  // Recast leaves flags at 0 and the query filter rejects those polygons: mark every one walkable.
+  for (int i = 0; i < pmesh->npolys; ++i) {
+    pmesh->flags[i] = kWalkFlag;
+    pmesh->areas[i] = kGroundArea;
+  }
+
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh->verts;
+  params.vertCount = pmesh->nverts;
+  params.polys = pmesh->polys;
+  params.polyAreas = pmesh->areas;
+  params.polyFlags = pmesh->flags;
+  params.polyCount = pmesh->npolys;
+  params.nvp = pmesh->nvp;
+  params.detailMeshes = dmesh->meshes;
+  params.detailVerts = dmesh->verts;
+  params.detailVertsCount = dmesh->nverts;
+  params.detailTris = dmesh->tris;
+  params.detailTriCount = dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  rcVcopy(params.bmin, pmesh->bmin);
+  rcVcopy(params.bmax, pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("could not pack the navigation mesh");
+
+  std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh(dtAllocNavMesh());
+  if (!mesh) {
+    dtFree(data);
+    return fail("out of memory for the navigation mesh");
+  }
+  if (dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return fail("could not initialise the navigation mesh");
+  }
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
+  if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)))
+    return fail("could not initialise the mesh query");
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+  if (!crowd || !crowd->init(s.maxAgents, CrowdMaxRadius(s), mesh.get()))
+    return fail("could not initialise the crowd");
+
+  // Avoidance levels from cheap to thorough; each samples more candidate velocities per agent.
+  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+  const unsigned char levels[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+  for (int i = 0; i < 4; ++i) {
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = levels[i][0];
+    avoid.adaptiveRings = levels[i][1];
+    avoid.adaptiveDepth = levels[i][2];
+    crowd->setObstacleAvoidanceParams(i, &avoid);
+  }
+
+  // Swap in the new mesh: the old crowd goes first, it points into the old mesh.
+  for (Agent& a : st.agents) a.crowdIndex = -1;
+  st.crowd.reset();
+  st.query = std::move(query);
+  st.mesh = std::move(mesh);
+  st.crowd = std::move(crowd);
+  st.settings = s;
+
+  // How far the mesh sits above the floor it came from, per polygon (voxel tops round up).
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(st.mesh.get())->getTile(0);
+  const dtPolyRef base = st.mesh->getPolyRefBase(tile);
+  st.polyLift.assign(static_cast<size_t>(tile->header->polyCount), 0.0f);
+  for (int i = 0; i < tile->header->polyCount; ++i) {
+    const dtPoly& poly = tile->polys[i];
+    float centre[3] = {0, 0, 0};
+    for (int k = 0; k < poly.vertCount; ++k) dtVadd(centre, centre, &tile->verts[poly.verts[k] * 3]);
+    dtVscale(centre, centre, 1.0f / poly.vertCount);
+    float navH = 0.0f;
+    if (dtStatusFailed(st.query->getPolyHeight(base | static_cast<dtPolyRef>(i), centre, &navH))) continue;
+    float best = -1.0f;
+    for (int t = 0; t < ntris; ++t) {
+      const std::optional<float> h = HeightOver(input.vertices[tris[t * 3]], input.vertices[tris[t * 3 + 1]],
+                                                input.vertices[tris[t * 3 + 2]], centre[0], centre[2]);
+      if (!h) continue;
+      const float lift = navH - *h;
+      if (lift < -0.01f || lift > 2.0f * s.cellHeight + 0.01f) continue;
+      if (best < 0.0f || lift < best) best = std::max(lift, 0.0f);
+    }
+    st.polyLift[i] = std::max(best, 0.0f);
+  }
+
+  for (Agent& a : st.agents)
+    if (a.alive && a.enabled) st.Place(a, a.position);
+  return true;
+}
+
+bool NavWorld::IsBaked() const { return state_->mesh != nullptr; }
+const std::string& NavWorld::LastError() const { return state_->error; }
+
+int NavWorld::PolygonCount() const {
+  if (!state_->mesh) return 0;
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(state_->mesh.get())->getTile(0);
+  return tile && tile->header ? tile->header->polyCount : 0;
+}
+
+std::optional<Vec3> NavWorld::SamplePosition(Vec3 point) const {
+  float pt[3];
+  const dtPolyRef ref = state_->Nearest(point, pt);
+  if (!ref) return std::nullopt;
+  return ToVec(pt) - Vec3{0.0f, state_->Lift(ref), 0.0f};
+}
+
+// ---- Agents ---------------------------------------------------------------------------------
+
+NavAgentId NavWorld::AddAgent(Vec3 position, const NavAgentParams& params) {
+  State& st = *state_;
+  uint32_t slot;
+  if (!st.freeSlots.empty()) {
+    slot = st.freeSlots.back();
+    st.freeSlots.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(st.agents.size());
+    st.agents.emplace_back();
+  }
+  Agent& a = st.agents[slot];
+  const uint32_t generation = a.generation;
+  a = Agent{};
+  a.generation = generation;
+  a.alive = true;
+  a.enabled = true;
+  a.params = params;
+  a.position = position;
+  st.Place(a, position);
+  ++st.liveAgents;
+  return {slot, generation};
+}
+
+void NavWorld::RemoveAgent(NavAgentId id) {
+  State& st = *state_;
+  Agent* a = st.Get(id);
+  if (!a) return;
+  st.Unplace(*a);
+  a->alive = false;
+  ++a->generation;
+  if (a->generation == 0) a->generation = 1;
+  st.freeSlots.push_back(id.slot);
+  --st.liveAgents;
+}
+
+bool NavWorld::IsValid(NavAgentId id) const { return state_->Get(id) != nullptr; }
+int NavWorld::AgentCount() const { return state_->liveAgents; }
+
+bool NavWorld::SetAgentEnabled(NavAgentId id, bool enabled, Vec3 currentPosition) {
+  State& st = *state_;
+  Agent* a = st.Get(id);
+  if (!a) return false;
+  if (!enabled) {
+    st.Unplace(*a);
+    a->enabled = false;
+    return true;
+  }
+  if (a->enabled && a->crowdIndex >= 0) return true;
+  a->enabled = true;
+  a->position = currentPosition;
+  return st.Place(*a, currentPosition);
+}
+
+bool NavWorld::IsAgentEnabled(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a && a->enabled;
+}
+
+bool NavWorld::IsOnNavMesh(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a && a->crowdIndex >= 0;
+}
+
+const NavAgentParams* NavWorld::Params(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a ? &a->params : nullptr;
+}
+
+void NavWorld::SetParams(NavAgentId id, const NavAgentParams& params) {
+  State& st = *state_;
+  Agent* a = st.Get(id);
+  if (!a) return;
+  a->params = params;
+  if (a->crowdIndex >= 0) {
+    const dtCrowdAgentParams cp = st.CrowdParams(*a);
+    st.crowd->updateAgentParameters(a->crowdIndex, &cp);
+  }
+}
+
+void NavWorld::SetSpeed(NavAgentId id, float speed) {
+  if (const NavAgentParams* p = Params(id)) {
+    NavAgentParams q = *p;
+    q.speed = speed;
+    SetParams(id, q);
+  }
+}
+
+void NavWorld::SetAcceleration(NavAgentId id, float acceleration) {
+  if (const NavAgentParams* p = Params(id)) {
+    NavAgentParams q = *p;
+    q.acceleration = acceleration;
+    SetParams(id, q);
+  }
+}
+
+void NavWorld::SetAngularSpeed(NavAgentId id, float degreesPerSecond) {
+  if (Agent* a = state_->Get(id)) a->params.angularSpeed = degreesPerSecond;
+}
+
+void NavWorld::SetStoppingDistance(NavAgentId id, float distance) {
+  if (Agent* a = state_->Get(id)) a->params.stoppingDistance = distance;
+}
+
+void NavWorld::SetRadius(NavAgentId id, float radius) {
+  if (const NavAgentParams* p = Params(id)) {
+    NavAgentParams q = *p;
+    q.radius = radius;
+    SetParams(id, q);
+  }
+}
+
+bool NavWorld::SetDestination(NavAgentId id, Vec3 point) {
+  State& st = *state_;
+  Agent* a = st.Get(id);
+  if (!a || a->crowdIndex < 0) return false;
+  dtCrowdAgent* ag = st.CrowdAgent(*a);
+  if (ag->state != DT_CROWDAGENT_STATE_WALKING) return false;
+  float target[3];
+  const dtPolyRef targetRef = st.Nearest(point, target);
+  if (!targetRef) return false;
+
+  dtPolyRef path[kMaxPathPolys];
+  int npath = 0;
+  const dtStatus status = st.query->findPath(ag->corridor.getFirstPoly(), targetRef, ag->npos, target,
+                                             &st.filter, path, &npath, kMaxPathPolys);
+  // A partial path ends somewhere else: the target lies on a part of the mesh not reachable.
+  if (dtStatusFailed(status) || npath == 0 || path[npath - 1] != targetRef) return false;
+
+  // Hand the finished path to the crowd as its own path request would on completion.
+  ag->corridor.setCorridor(target, path, npath);
+  ag->boundary.reset();
+  ag->partial = false;
+  ag->targetRef = targetRef;
+  dtVcopy(ag->targetPos, target);
+  ag->targetPathqRef = DT_PATHQ_INVALID;
+  ag->targetReplan = false;
+  ag->targetReplanTime = 0.0f;
+  ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+  ag->ncorners = 0;
+
+  a->destination = ToVec(target) - Vec3{0.0f, st.Lift(targetRef), 0.0f};
+  a->hasPath = true;
+  a->remaining = st.PathLeft(ag, false);
+  if (a->remaining <= st.ArriveDistance(*a)) st.Arrive(*a, ag);
+  st.SteerFinalApproach(*a);
+  return true;
+}
+
+Vec3 NavWorld::Destination(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a ? a->destination : Vec3{0.0f};
+}
+
+bool NavWorld::HasPath(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a && a->hasPath;
+}
+
+float NavWorld::RemainingDistance(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a && a->hasPath ? a->remaining : 0.0f;
+}
+
+void NavWorld::Stop(NavAgentId id) {
+  State& st = *state_;
+  Agent* a = st.Get(id);
+  if (!a || a->crowdIndex < 0) return;
+  st.Arrive(*a, st.CrowdAgent(*a));
+}
+
+void NavWorld::SetStopped(NavAgentId id, bool stopped) {
+  State& st = *state_;
+  Agent* a = st.Get(id);
+  if (!a || a->stopped == stopped) return;
+  a->stopped = stopped;
+  if (a->crowdIndex < 0) return;
+  const dtCrowdAgentParams cp = st.CrowdParams(*a);
+  st.crowd->updateAgentParameters(a->crowdIndex, &cp);
+  if (stopped) {
+    st.Halt(st.CrowdAgent(*a));
+    a->velocity = Vec3{0.0f};
+  }
+}
+
+bool NavWorld::IsStopped(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a && a->stopped;
+}
+
+Vec3 NavWorld::Position(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a ? a->position : Vec3{0.0f};
+}
+
+Vec3 NavWorld::Velocity(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a ? a->velocity : Vec3{0.0f};
+}
+
+float NavWorld::Yaw(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a ? a->yaw : 0.0f;
+}
+
+Vec3 NavWorld::Forward(NavAgentId id) const {
+  const float r = Yaw(id) * kDeg2Rad;
+  return {std::sin(r), 0.0f, std::cos(r)};
+}
+
+void NavWorld::SetYaw(NavAgentId id, float degrees) {
+  if (Agent* a = state_->Get(id)) a->yaw = WrapDegrees(degrees);
+}
+
+bool NavWorld::Warp(NavAgentId id, Vec3 position) {
+  State& st = *state_;
+  Agent* a = st.Get(id);
+  if (!a || !a->enabled || !st.crowd) return false;
+  float pt[3];
+  if (!st.Nearest(position, pt)) return false;
+  st.Unplace(*a);
+  return st.Place(*a, position);
+}
+
+void NavWorld::Update(float dt) {
+  State& st = *state_;
+  if (!st.crowd || !(dt > 0.0f)) return;
+  st.crowd->update(dt, nullptr);
+  for (Agent& a : st.agents) {
+    if (!a.alive || a.crowdIndex < 0) continue;
+    dtCrowdAgent* ag = st.crowd->getEditableAgent(a.crowdIndex);
+    if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+      a.hasPath = false;
+      a.remaining = 0.0f;
+      st.SteerFinalApproach(a);
+    }
+    if (a.hasPath && !a.stopped) {
+      a.remaining = st.PathLeft(ag, true);
+      if (a.remaining <= st.ArriveDistance(a)) st.Arrive(a, ag);
+      st.SteerFinalApproach(a);
+    }
+    a.velocity = ToVec(ag->vel);
+    a.position = ToVec(ag->npos) - Vec3{0.0f, st.Lift(ag->corridor.getFirstPoly()), 0.0f};
+
+    const float speed = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
+    if (speed > kTurnMinSpeed) {
+      const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;
+      const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
+      a.yaw = WrapDegrees(a.yaw + std::clamp(ShortestTurn(a.yaw, want), -step, step));
+    }
+  }
+}
+
+}  // namespace engine

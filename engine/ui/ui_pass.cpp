@@ -1,0 +1,329 @@
+#include "engine/ui/ui_pass.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/ui/layout_group.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_rect.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace engine {
+
+struct UiPassAccess {
+  static void Store(UiRect& r, const UiBox& screen, const UiBox& rect, float ppu) {
+    r.screenRect_ = screen;
+    r.rect_ = rect;
+    r.pixelsPerUnit_ = ppu;
+    r.laidOut_ = true;
+  }
+  // A move made through the transform since the last pass becomes part of the anchored position.
+  static void FoldMove(UiRect& r, float ySign) {
+    const Vec3 local = r.transform().localPosition();
+    if (r.tracking_ && (local.x != r.writtenLocal_.x || local.y != r.writtenLocal_.y))
+      r.anchoredPosition += Vec2(local.x - r.writtenLocal_.x, ySign * (local.y - r.writtenLocal_.y));
+  }
+  static void Write(UiRect& r, Vec2 offsetFromParentPivot, float ySign) {
+    Transform& t = r.transform();
+    const Vec3 local{offsetFromParentPivot.x, ySign * offsetFromParentPivot.y, t.localPosition().z};
+    t.SetLocalPosition(local);
+    r.writtenLocal_ = local;
+    r.tracking_ = true;
+  }
+};
+
+namespace {
+
+// p -> offset + scale * p, per axis.
+struct Affine2 {
+  Vec2 offset{0.0f};
+  Vec2 scale{1.0f};
+  Vec2 Apply(Vec2 p) const { return offset + scale * p; }
+  UiBox Apply(const UiBox& b) const { return UiBox::FromCorners(Apply(b.min), Apply(b.max)); }
+  // This map after scaling by k about q.
+  Affine2 ScaledAbout(Vec2 q, Vec2 k) const { return {offset + scale * q * (Vec2(1.0f) - k), scale * k}; }
+};
+
+// Canvas units (y up) to screen pixels (y down).
+struct CanvasSpace {
+  bool screen = true;
+  float scaleFactor = 1.0f;
+  float height = 0.0f;  // screen canvases: the canvas height in canvas units
+  const Transform* root = nullptr;
+  const WorldToScreenFn* project = nullptr;
+  // Transforms of screen canvases hold y-down pixels, those of world canvases y-up units.
+  float TransformYSign() const { return screen ? -1.0f : 1.0f; }
+
+  std::optional<Vec2> ToScreen(Vec2 p) const {
+    if (screen) return Vec2(p.x * scaleFactor, (height - p.y) * scaleFactor);
+    return (*project)(root->TransformPoint(Vec3(p, 0.0f)));
+  }
+  std::optional<UiBox> ToScreen(const UiBox& b) const {
+    if (screen) return UiBox::FromCorners(*ToScreen(b.min), *ToScreen(b.max));
+    UiBox out{Vec2(INFINITY), Vec2(-INFINITY)};
+    for (Vec2 corner : {b.min, b.max, Vec2(b.min.x, b.max.y), Vec2(b.max.x, b.min.y)}) {
+      const std::optional<Vec2> s = ToScreen(corner);
+      if (!s) return std::nullopt;
+      out.min = glm::min(out.min, *s);
+      out.max = glm::max(out.max, *s);
+    }
+    return out;
+  }
+  // Screen pixels per local unit of an element mapped by `toCanvas`, measured at `at`.
+  float PixelsPerUnit(const Affine2& toCanvas, Vec2 at) const {
+    if (screen) return scaleFactor * std::abs(toCanvas.scale.y);
+    const std::optional<Vec2> a = ToScreen(toCanvas.Apply(at));
+    const std::optional<Vec2> b = ToScreen(toCanvas.Apply(at + Vec2(0.0f, 1.0f)));
+    return a && b ? glm::length(*b - *a) : 0.0f;
+  }
+};
+
+struct Node {
+  UiBox rect;   // in the element's own frame, before its scale
+  Vec2 pivot{0.0f};
+  Affine2 toCanvas;  // includes the element's own scale
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocks = true;
+};
+
+class Pass {
+ public:
+  Pass(const CanvasSpace& space, UiDrawList* draw, std::vector<UiHitTarget>* hits)
+      : space_(space), draw_(draw), hits_(hits) {}
+
+  void Root(GameObject& go, const UiBox& rect, Vec2 pivot) {
+    Node n;
+    n.rect = rect;
+    n.pivot = pivot;
+    ApplyGroups(go, n);
+    Element(go, n);
+    Children(go, n);
+  }
+
+ private:
+  void Visit(GameObject& go, const Node& parent, const UiBox* slot) {
+    if (!go.activeInHierarchy()) return;
+    Transform& t = go.transform();
+    const float ySign = space_.TransformYSign();
+    Node n;
+    if (UiRect* r = go.GetComponent<UiRect>()) {
+      if (!slot) UiPassAccess::FoldMove(*r, ySign);
+      n.rect = slot ? *slot : r->PlaceIn(parent.rect);
+      n.pivot = n.rect.min + n.rect.size() * r->pivot;
+      UiPassAccess::Write(*r, n.pivot - parent.pivot, ySign);
+    } else {
+      // A plain object inside a canvas: its parent's rect, moved by its own local position.
+      const Vec3 local = t.localPosition();
+      const Vec2 shift{local.x, ySign * local.y};
+      n.rect = {parent.rect.min + shift, parent.rect.max + shift};
+      n.pivot = parent.pivot + shift;
+    }
+    const Vec3 s = t.localScale();
+    n.toCanvas = parent.toCanvas.ScaledAbout(n.pivot, Vec2(s.x, s.y));
+    n.alpha = parent.alpha;
+    n.interactable = parent.interactable;
+    n.blocks = parent.blocks;
+    ApplyGroups(go, n);
+    Element(go, n);
+    Children(go, n);
+  }
+
+  static void ApplyGroups(GameObject& go, Node& n) {
+    std::vector<CanvasGroup*> groups;
+    go.GetComponents<CanvasGroup>(groups);
+    for (CanvasGroup* g : groups) {
+      if (!g->isActiveAndEnabled()) continue;
+      n.alpha *= g->EffectiveAlpha();
+      n.interactable = n.interactable && g->interactable;
+      n.blocks = n.blocks && g->blocksRaycasts;
+    }
+  }
+
+  void Children(GameObject& go, const Node& n) {
+    const auto& children = go.transform().children();
+    const LayoutGroup* group = go.GetComponent<LayoutGroup>();
+    if (!group || !group->isActiveAndEnabled()) {
+      for (size_t i = 0; i < children.size(); ++i) Visit(children[i]->gameObject(), n, nullptr);
+      return;
+    }
+    std::vector<size_t> laid;
+    std::vector<Vec2> sizes;
+    for (size_t i = 0; i < children.size(); ++i) {
+      const GameObject& child = children[i]->gameObject();
+      if (!child.activeInHierarchy()) continue;
+      if (const UiRect* r = child.GetComponent<UiRect>()) {
+        laid.push_back(i);
+        sizes.push_back(r->sizeDelta);
+      }
+    }
+    std::vector<UiBox> slots(laid.size());
+    group->Arrange(n.rect, sizes.data(), sizes.size(), slots.data());
+    size_t next = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+      const bool inGroup = next < laid.size() && laid[next] == i;
+      Visit(children[i]->gameObject(), n, inGroup ? &slots[next] : nullptr);
+      if (inGroup) ++next;
+    }
+  }
+
+  void Element(GameObject& go, const Node& n) {
+    const std::optional<UiBox> box = space_.ToScreen(n.toCanvas.Apply(n.rect));
+    const float ppu = space_.PixelsPerUnit(n.toCanvas, n.pivot);
+    if (UiRect* r = go.GetComponent<UiRect>(); r && box) UiPassAccess::Store(*r, *box, n.rect, ppu);
+    if (!box) return;
+
+    const Button* button = go.GetComponent<Button>();
+    if (button && !button->isActiveAndEnabled()) button = nullptr;
+    bool catches = button != nullptr;
+    for (const auto& owned : go.components()) {
+      Component* c = owned.get();
+      if (!c->isActiveAndEnabled()) continue;
+      if (auto* image = dynamic_cast<Image*>(c)) {
+        catches = catches || image->raycastTarget;
+        const Color tint = button ? button->Tint(n.interactable) : Color(1.0f);
+        DrawImage(*image, *box, image->color * tint, n.alpha);
+      } else if (auto* text = dynamic_cast<Text*>(c)) {
+        catches = catches || text->raycastTarget;
+        DrawText(*text, *box, ppu, n.alpha);
+      } else if (auto* joystick = dynamic_cast<Joystick*>(c)) {
+        catches = true;
+        joystick->SetScreenArea(*box, ppu);
+        DrawJoystick(*joystick, n.alpha);
+      }
+    }
+    if (hits_ && catches) hits_->push_back({*box, &go, n.interactable, n.blocks});
+  }
+
+  void Push(UiDrawCommand&& c) {
+    if (draw_) draw_->commands.push_back(std::move(c));
+  }
+
+  void DrawImage(const Image& image, const UiBox& box, Color color, float alpha) {
+    color.a *= alpha;
+    const Vec2 size = box.size();
+    if (color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
+    UiDrawCommand c;
+    c.shape = image.Shape();
+    c.min = box.min;
+    c.size = size;
+    c.color = color;
+    c.fillMethod = image.fillMethod;
+    c.fillAmount = image.fillMethod == UiFillMethod::None ? 1.0f : image.fillAmount();
+    const float small = std::min(size.x, size.y);
+    if (c.shape == UiDrawShape::RoundedRect) c.rounding = 0.25f * small;
+    if (c.shape == UiDrawShape::Ring) c.thickness = std::max(1.0f, 0.15f * small);
+    Push(std::move(c));
+  }
+
+  void DrawText(const Text& text, const UiBox& box, float ppu, float alpha) {
+    Color color = text.color;
+    color.a *= alpha;
+    const float fontSize = text.fontSize * ppu;
+    if (text.text.empty() || color.a <= 0.0f || fontSize <= 0.0f) return;
+    UiDrawCommand c;
+    c.shape = UiDrawShape::Text;
+    c.min = box.min;
+    c.size = box.size();
+    c.color = color;
+    c.text = text.text;
+    c.fontSize = fontSize;
+    c.align = AlignmentFactors(text.alignment);
+    Push(std::move(c));
+  }
+
+  void DrawJoystick(const Joystick& j, float alpha) {
+    if (j.hideWhenIdle && !j.dragging()) return;
+    auto disc = [&](Vec2 centre, float radius, Color color, UiDrawShape shape) {
+      color.a *= alpha;
+      if (color.a <= 0.0f || radius <= 0.0f) return;
+      UiDrawCommand c;
+      c.shape = shape;
+      c.min = centre - Vec2(radius);
+      c.size = Vec2(2.0f * radius);
+      c.color = color;
+      if (shape == UiDrawShape::Ring) c.thickness = std::max(2.0f, 0.12f * radius);
+      Push(std::move(c));
+    };
+    disc(j.BaseScreenPosition(), j.BaseRadiusPixels(), j.baseColor, UiDrawShape::Ring);
+    disc(j.KnobScreenPosition(), j.KnobRadiusPixels(), j.knobColor, UiDrawShape::Circle);
+  }
+
+  const CanvasSpace& space_;
+  UiDrawList* draw_;
+  std::vector<UiHitTarget>* hits_;
+};
+
+int ModeRank(const Canvas& c) {
+  switch (c.renderMode) {
+    case Canvas::RenderMode::WorldSpace: return 0;
+    case Canvas::RenderMode::CameraCanvas: return c.worldCamera ? 1 : 2;
+    default: return 2;
+  }
+}
+
+bool IsRootCanvas(const Canvas& c) {
+  const Transform* parent = c.transform().parent();
+  return !parent || !parent->gameObject().GetComponentInParent<Canvas>();
+}
+
+void RunCanvas(Canvas& canvas, Vec2 screenSize, const WorldToScreenFn& worldToScreen, UiDrawList* draw,
+               std::vector<UiHitTarget>* hits) {
+  GameObject& go = canvas.gameObject();
+  CanvasSpace space;
+  UiBox rect;
+  Vec2 pivot;
+  if (canvas.IsScreenSpace()) {
+    space.scaleFactor = canvas.ScaleFactor(screenSize);
+    const Vec2 size = screenSize / space.scaleFactor;
+    space.height = size.y;
+    rect = {Vec2(0.0f), size};
+    pivot = size * 0.5f;
+    // The canvas object stands at the screen's centre in pixels, scaled to pixels per unit.
+    go.transform().SetPosition(Vec3(screenSize * 0.5f, 0.0f));
+    go.transform().SetLocalScale(Vec3(space.scaleFactor, space.scaleFactor, 1.0f));
+  } else {
+    if (!worldToScreen) return;
+    space.screen = false;
+    space.root = &go.transform();
+    space.project = &worldToScreen;
+    const UiRect* r = go.GetComponent<UiRect>();
+    const Vec2 size = r ? r->sizeDelta : Vec2(100.0f);
+    const Vec2 p = r ? r->pivot : Vec2(0.5f);
+    rect = {-p * size, (Vec2(1.0f) - p) * size};
+    pivot = Vec2(0.0f);
+  }
+  Pass(space, draw, hits).Root(go, rect, pivot);
+}
+
+}  // namespace
+
+void RunUiPass(World& world, Vec2 screenSize, const WorldToScreenFn& worldToScreen, UiDrawList* draw,
+               std::vector<UiHitTarget>* hits) {
+  const UiSystem* ui = world.FindService<UiSystem>();
+  if (!ui || screenSize.x <= 0.0f || screenSize.y <= 0.0f) return;
+  std::vector<Canvas*> canvases;
+  for (const Ref<Canvas>& ref : ui->canvases())
+    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && IsRootCanvas(*c)) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    const int ra = ModeRank(*a), rb = ModeRank(*b);
+    if (ra != rb) return ra < rb;
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    if (ra == 1) return a->planeDistance > b->planeDistance;
+    return false;
+  });
+  for (Canvas* c : canvases) RunCanvas(*c, screenSize, worldToScreen, draw, hits);
+}
+
+void CollectUiDrawList(World& world, Vec2 screenSize, const WorldToScreenFn& worldToScreen, UiDrawList& out) {
+  RunUiPass(world, screenSize, worldToScreen, &out, nullptr);
+}
+
+}  // namespace engine

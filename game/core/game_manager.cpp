@@ -1,0 +1,21 @@
+#include "game/core/game_manager.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "game/core/data_manager.hpp"
+
+namespace game {
+
+void GameManager::OnCreate() {
+  engine::SetLoggingEnabled(engine::IsDebugBuild());
+  settings = DataManager::GetSettings();
+}
+
+void GameManager::OnStart() {
+  Settings* s = settings.Get();
+  if (!s) return;
+  world().time.targetFrameRate = s->targetFrameRate;
+  world().time.timeScale = s->timeScale;
+}
+
+}  // namespace game

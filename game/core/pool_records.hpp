@@ -1,0 +1,31 @@
+#pragma once
+// Pool and effect definitions, shared by the pooler and particle manager components and their
+// data assets. Templates are named prefabs (assets/prefabs/<name>.json).
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct ObjectPoolerPool {
+  std::string tag;
+  std::string templatePrefab;  // the template scene object to clone
+  int size = 0;
+};
+
+struct ParticleOptions {
+  std::string templatePrefab;
+  int poolSize = 0;
+  bool useHaptic = false;
+  int hapticPower = 0;
+  bool overrideAudio = false;
+  std::string audioClip;
+  float volume = 1;
+  float pitch = 1;
+};
+
+struct ParticlesManagerParticle {
+  std::string tag;
+  ParticleOptions options;
+};
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#pragma once
+// Typed values in the key-value store: the type's name goes in front of the caller's key
+// ("int" + "money"), vectors are split into "_x", "_y", "_z" floats with no prefix.
+#include <string>
+#include <type_traits>
+
+#include "engine/core/math.hpp"
+
+namespace game {
+
+class SaveSystemManager {
+ public:
+  static inline bool saveSystemEnabled = true;
+
+  template <class T>
+  static void SaveField(const std::string& key, const T& value) {
+    if (!saveSystemEnabled) return;
+    if constexpr (std::is_same_v<T, int>)
+      SaveInt("int" + key, value);
+    else if constexpr (std::is_same_v<T, float>)
+      SaveFloat("float" + key, value);
+    else if constexpr (std::is_convertible_v<T, std::string>)
+      SaveString("string" + key, value);
+    else if constexpr (std::is_same_v<T, bool>)
+      SaveInt("bool" + key, value ? 1 : 0);
+    else if constexpr (std::is_same_v<T, engine::Vec3>) {
+      SaveFloat(key + "_x", value.x);
+      SaveFloat(key + "_y", value.y);
+      SaveFloat(key + "_z", value.z);
+    } else if constexpr (std::is_same_v<T, engine::Vec2>) {
+      SaveFloat(key + "_x", value.x);
+      SaveFloat(key + "_y", value.y);
+    }
+    // Any other type writes nothing.
+  }
+
+  template <class T>
+  static T LoadField(const std::string& key, const T& defaultValue) {
+    if (!saveSystemEnabled) return defaultValue;
+    if constexpr (std::is_same_v<T, int>)
+      return LoadInt("int" + key, defaultValue);
+    else if constexpr (std::is_same_v<T, float>)
+      return LoadFloat("float" + key, defaultValue);
+    else if constexpr (std::is_same_v<T, std::string>)
+      return LoadString("string" + key, defaultValue);
+    else if constexpr (std::is_same_v<T, bool>)
+      return LoadInt("bool" + key, defaultValue ? 1 : 0) != 0;
+    else if constexpr (std::is_same_v<T, engine::Vec3>)
+      return {LoadFloat(key + "_x", defaultValue.x), LoadFloat(key + "_y", defaultValue.y),
+              LoadFloat(key + "_z", defaultValue.z)};
+    else if constexpr (std::is_same_v<T, engine::Vec2>)
+      return {LoadFloat(key + "_x", defaultValue.x), LoadFloat(key + "_y", defaultValue.y)};
+    else
+      return T{};
+  }
+  static std::string LoadField(const std::string& key, const char* defaultValue) {
+    return LoadField<std::string>(key, std::string(defaultValue));
+  }
+
+  static void ClearAllData();
+
+ private:
+  static void SaveInt(const std::string& key, int value);
+  static void SaveFloat(const std::string& key, float value);
+  static void SaveString(const std::string& key, const std::string& value);
+  static int LoadInt(const std::string& key, int defaultValue);
+  static float LoadFloat(const std::string& key, float defaultValue);
+  static std::string LoadString(const std::string& key, const std::string& defaultValue);
+};
+
+}  // namespace game

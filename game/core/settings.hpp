@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/core/asset.hpp"
+
+namespace game {
+
+// Game-wide switches ("Scriptable Objects/Settings").
+class Settings : public engine::Asset {
+ public:
+  bool enableSaving = false;
+  bool enableTutorial = false;
+  float timeScale = 1;
+  int targetFrameRate = 80;
+
+  // Deletes every saved value: a designer command with no caller in the game.
+  void ClearData();
+};
+
+}  // namespace game

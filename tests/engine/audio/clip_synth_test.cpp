@@ -1,0 +1,82 @@
+#include "engine/audio/clip_synth.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace engine {
+namespace {
+
+float PeakOf(const AudioClip& clip) {
+  float peak = 0;
+  for (float s : clip.samples) peak = std::max(peak, std::fabs(s));
+  return peak;
+}
+
+float RmsOf(const AudioClip& clip) {
+  double sum = 0;
+  for (float s : clip.samples) sum += static_cast<double>(s) * s;
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(clip.samples.size())));
+}
+
+float Db(float gain) { return 20.0f * std::log10(gain); }
+
+class SynthesizedClip : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(SynthesizedClip, IsShortAudibleAndWithinLevel) {
+  std::optional<AudioClip> clip = SynthesizeClip(GetParam());
+  ASSERT_TRUE(clip.has_value());
+  EXPECT_EQ(clip->name, GetParam());
+  EXPECT_EQ(clip->sampleRate, kAudioSampleRate);
+  EXPECT_GT(clip->Length(), 0.02f);
+  EXPECT_LT(clip->Length(), 1.5f);
+  EXPECT_GT(Db(RmsOf(*clip)), -40.0f) << "too quiet to hear";
+  EXPECT_LT(PeakOf(*clip), 1.0f);
+  EXPECT_GE(Db(PeakOf(*clip)), -12.5f);
+  EXPECT_LE(Db(PeakOf(*clip)), -5.5f);
+  for (float s : clip->samples) ASSERT_TRUE(std::isfinite(s));
+}
+
+// A clip that starts or stops away from zero clicks when a voice starts it or runs off its end.
+TEST_P(SynthesizedClip, StartsAndEndsAtSilence) {
+  AudioClip clip = *SynthesizeClip(GetParam());
+  EXPECT_LT(std::fabs(clip.samples.front()), 0.005f);
+  EXPECT_LT(std::fabs(clip.samples.back()), 0.005f);
+}
+
+TEST_P(SynthesizedClip, IsTheSameOnEveryRun) {
+  EXPECT_EQ(SynthesizeClip(GetParam())->samples, SynthesizeClip(GetParam())->samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SynthesizedClip, ::testing::ValuesIn(SynthesizedClipNames()),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(ClipSynth, NamesTheWholePalette) {
+  for (std::string_view name : {"pop", "drop", "coin", "cash", "whoosh", "build", "levelUp", "upgrade", "step",
+                                "chair", "wash", "cut", "nails", "click", "full", "spawn", "engine", "horn"}) {
+    EXPECT_NE(std::find(SynthesizedClipNames().begin(), SynthesizedClipNames().end(), name),
+              SynthesizedClipNames().end())
+        << name;
+  }
+  EXPECT_FALSE(SynthesizeClip("no such sound").has_value());
+}
+
+// The hum repeats for as long as a car drives: the wrap from the last sample to the first must be
+// no bigger a step than the wave takes anywhere else.
+TEST(ClipSynth, EngineLoopWrapsWithoutAJump) {
+  AudioClip engine = *SynthesizeClip("engine");
+  EXPECT_TRUE(engine.loopable);
+  float largestStep = 0;
+  for (std::size_t i = 1; i < engine.samples.size(); ++i)
+    largestStep = std::max(largestStep, std::fabs(engine.samples[i] - engine.samples[i - 1]));
+  EXPECT_LE(std::fabs(engine.samples.front() - engine.samples.back()), largestStep);
+  for (std::string_view name : SynthesizedClipNames()) {
+    if (name == "engine") continue;
+    EXPECT_FALSE(SynthesizeClip(name)->loopable) << name;
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,211 @@
+#include "engine/audio/wav_file.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A WAV assembled field by field, so a test can break exactly one thing.
+struct WavSpec {
+  std::uint16_t format = 1;
+  std::uint16_t channels = 1;
+  std::uint32_t sampleRate = 48000;
+  std::uint16_t bits = 16;
+  std::uint32_t fmtSize = 16;
+  std::vector<std::int16_t> samples{0, 1000, -1000, 32767, -32768, 0};
+  bool listChunkFirst = false;  // an odd-sized chunk before fmt, as editors write
+  bool writeFmt = true;
+  bool writeData = true;
+  int dataSizeDelta = 0;  // lie about the data size
+};
+
+void U16(std::vector<std::uint8_t>& b, std::uint16_t v) {
+  b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void U32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+}
+
+void Tag(std::vector<std::uint8_t>& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
+
+std::vector<std::uint8_t> BuildWav(const WavSpec& spec) {
+  std::vector<std::uint8_t> body;
+  Tag(body, "WAVE");
+  if (spec.listChunkFirst) {
+    Tag(body, "LIST");
+    U32(body, 3);
+    body.insert(body.end(), {'a', 'b', 'c', 0});  // 3 bytes and the pad byte
+  }
+  if (spec.writeFmt) {
+    Tag(body, "fmt ");
+    U32(body, spec.fmtSize);
+    U16(body, spec.format);
+    U16(body, spec.channels);
+    U32(body, spec.sampleRate);
+    U32(body, spec.sampleRate * spec.channels * spec.bits / 8);
+    U16(body, static_cast<std::uint16_t>(spec.channels * spec.bits / 8));
+    U16(body, spec.bits);
+    for (std::uint32_t i = 16; i < spec.fmtSize; ++i) body.push_back(0);
+  }
+  if (spec.writeData) {
+    Tag(body, "data");
+    U32(body, static_cast<std::uint32_t>(static_cast<int>(spec.samples.size() * 2) + spec.dataSizeDelta));
+    for (std::int16_t s : spec.samples) U16(body, static_cast<std::uint16_t>(s));
+  }
+  std::vector<std::uint8_t> file;
+  Tag(file, "RIFF");
+  U32(file, static_cast<std::uint32_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+class WavFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("salon-wav-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string Write(const std::string& file, const std::vector<std::uint8_t>& bytes) const {
+    std::string path = (folder / file).string();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  fs::path folder;
+};
+
+TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
+  AudioClip clip;
+  clip.name = "tone";
+  for (int i = 0; i < 4801; ++i) clip.samples.push_back(0.5f * std::sin(0.05f * static_cast<float>(i)));
+  clip.samples.push_back(1.0f);
+  clip.samples.push_back(-1.0f);
+  const std::string path = (folder / "chime.wav").string();
+  ASSERT_EQ(SaveWav(clip, path), "");
+
+  WavResult loaded = LoadWav(path);
+  ASSERT_TRUE(loaded.clip.has_value()) << loaded.error;
+  EXPECT_EQ(loaded.error, "");
+  EXPECT_EQ(loaded.clip->name, "chime");
+  EXPECT_EQ(loaded.clip->sampleRate, 48000);
+  ASSERT_EQ(loaded.clip->Frames(), clip.Frames());
+  for (int i = 0; i < clip.Frames(); ++i) ASSERT_NEAR(loaded.clip->samples[i], clip.samples[i], 1.0f / 32767.0f);
+}
+
+TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
+  WavSpec spec;
+  spec.channels = 2;
+  spec.sampleRate = 22050;
+  spec.samples = {16384, 0, -16384, -16384, 32767, 32767};
+  spec.listChunkFirst = true;
+  WavResult loaded = LoadWav(Write("duet.wav", BuildWav(spec)));
+  ASSERT_TRUE(loaded.clip.has_value()) << loaded.error;
+  EXPECT_EQ(loaded.clip->sampleRate, 22050);
+  ASSERT_EQ(loaded.clip->Frames(), 3);
+  EXPECT_FLOAT_EQ(loaded.clip->samples[0], 0.25f);
+  EXPECT_FLOAT_EQ(loaded.clip->samples[1], -0.5f);
+  EXPECT_NEAR(loaded.clip->samples[2], 1.0f, 1e-4f);
+  EXPECT_NEAR(loaded.clip->Length(), 3.0f / 22050.0f, 1e-9f);
+}
+
+TEST_F(WavFileTest, ExtensibleFormatCarryingPcmIsRead) {
+  WavSpec spec;
+  spec.format = 0xFFFE;
+  spec.fmtSize = 40;
+  std::vector<std::uint8_t> bytes = BuildWav(spec);
+  // The sub-format GUID's first two bytes sit 24 bytes into the fmt body: PCM is 1.
+  const std::size_t fmtBody = 12 + 8;
+  bytes[fmtBody + 24] = 1;
+  WavResult loaded = ParseWav(bytes, "ext");
+  ASSERT_TRUE(loaded.clip.has_value()) << loaded.error;
+  EXPECT_EQ(loaded.clip->Frames(), 6);
+}
+
+TEST_F(WavFileTest, MissingFileNamesThePath) {
+  const std::string path = (folder / "nothing.wav").string();
+  WavResult loaded = LoadWav(path);
+  EXPECT_FALSE(loaded.clip.has_value());
+  EXPECT_NE(loaded.error.find(path), std::string::npos) << loaded.error;
+}
+
+TEST_F(WavFileTest, BadFileErrorNamesThePath) {
+  const std::string path = Write("junk.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
+  WavResult loaded = LoadWav(path);
+  EXPECT_FALSE(loaded.clip.has_value());
+  EXPECT_EQ(loaded.error, path + ": not a RIFF/WAVE file");
+}
+
+struct Malformed {
+  const char* label;
+  WavSpec spec;
+  const char* expected;  // part of the message
+};
+
+class WavMalformed : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(WavMalformed, IsRefusedWithAMessage) {
+  WavResult loaded = ParseWav(BuildWav(GetParam().spec), "bad");
+  EXPECT_FALSE(loaded.clip.has_value());
+  EXPECT_EQ(loaded.error.rfind("bad: ", 0), 0u) << loaded.error;
+  EXPECT_NE(loaded.error.find(GetParam().expected), std::string::npos) << loaded.error;
+}
+
+WavSpec With(void (*change)(WavSpec&)) {
+  WavSpec spec;
+  change(spec);
+  return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WavMalformed,
+    ::testing::Values(
+        Malformed{"float", With([](WavSpec& s) { s.format = 3; }), "not PCM"},
+        Malformed{"eightBit", With([](WavSpec& s) { s.bits = 8; }), "8 bits"},
+        Malformed{"sixChannels", With([](WavSpec& s) { s.channels = 6; }), "channel count 6"},
+        Malformed{"zeroRate", With([](WavSpec& s) { s.sampleRate = 0; }), "sample rate"},
+        Malformed{"shortFmt", With([](WavSpec& s) { s.fmtSize = 12; }), "fmt chunk too short"},
+        Malformed{"noFmt", With([](WavSpec& s) { s.writeFmt = false; }), "no fmt chunk"},
+        Malformed{"noData", With([](WavSpec& s) { s.writeData = false; }), "no data chunk"},
+        Malformed{"dataTooLong", With([](WavSpec& s) { s.dataSizeDelta = 2; }), "past the end"},
+        Malformed{"hugeData", With([](WavSpec& s) { s.dataSizeDelta = 0x7FFFFF00; }), "past the end"},
+        Malformed{"halfFrame", With([](WavSpec& s) { s.channels = 2; s.samples = {1, 2, 3}; }), "whole number"},
+        Malformed{"noSamples", With([](WavSpec& s) { s.samples.clear(); }), "no samples"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A file cut short anywhere (a failed copy, a half-written download) is an error, never a read
+// past the end; only the whole file loads.
+TEST(WavTruncated, EveryPrefixIsRefusedButTheWhole) {
+  WavSpec spec;
+  spec.listChunkFirst = true;
+  const std::vector<std::uint8_t> whole = BuildWav(spec);
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    const std::vector<std::uint8_t> prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+    WavResult loaded = ParseWav(prefix, "cut");
+    EXPECT_FALSE(loaded.clip.has_value()) << n << " bytes";
+    EXPECT_FALSE(loaded.error.empty()) << n << " bytes";
+  }
+  EXPECT_TRUE(ParseWav(whole, "cut").clip.has_value());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.hpp"
+#include "engine/fx/audio_source.hpp"
+#include "engine/fx/audio_system.hpp"
+#include "engine/fx/guide_arrow_renderer.hpp"
+#include "engine/fx/haptics.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Stands in for the mixer: remembers what it was asked and which voices are still on.
+struct FakeOutput : AudioOutput {
+  std::vector<std::string> log;
+  std::set<uint64_t> playing;
+  uint64_t nextId = 100;
+  uint64_t Play(const std::string& clip, float, float, bool) override {
+    if (clip == "missing") return 0;
+    log.push_back("play " + clip);
+    playing.insert(nextId);
+    return nextId++;
+  }
+  void Stop(uint64_t id) override {
+    log.push_back("stop " + std::to_string(id));
+    playing.erase(id);
+  }
+  bool IsPlaying(uint64_t id) const override { return playing.count(id) > 0; }
+};
+
+class Sound : public ::testing::Test {
+ protected:
+  AudioSource& MakeSource(const std::string& clip, bool playOnAwake = false, bool active = true) {
+    GameObject& go = world.CreateUnplaced("Source");
+    AudioSource& s = go.AddComponent<AudioSource>();
+    s.clip = clip;
+    s.playOnAwake = playOnAwake;
+    if (!active) go.SetActive(false);
+    world.Place(go);
+    return s;
+  }
+  FakeOutput& AttachFake() {
+    auto fake = std::make_unique<FakeOutput>();
+    FakeOutput& ref = *fake;
+    audio().SetOutput(std::move(fake));
+    return ref;
+  }
+  AudioSystem& audio() { return world.Service<AudioSystem>(); }
+  World world;
+};
+
+}  // namespace
+
+TEST_F(Sound, PlayIsRecordedWithClipVolumePitchAndFrame) {
+  AudioSource& s = MakeSource("pickUp_2");
+  s.volume = 0.7f;
+  s.pitch = 1.25f;
+  world.Step(3);
+  s.Play();
+  ASSERT_EQ(audio().RecordedPlays().size(), 1u);
+  const SoundPlay& p = audio().RecordedPlays()[0];
+  EXPECT_EQ(p.clip, "pickUp_2");
+  EXPECT_FLOAT_EQ(p.volume, 0.7f);
+  EXPECT_FLOAT_EQ(p.pitch, 1.25f);
+  EXPECT_FALSE(p.loop);
+  EXPECT_EQ(p.frame, 3u);
+  // Silent world: recorded, but nothing is heard.
+  EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(Sound, PlayOnAwakePlaysOnEachActivation) {
+  AudioSource& awake = MakeSource("chime", true, /*active=*/false);
+  AudioSource& quiet = MakeSource("hush", false);
+  EXPECT_EQ(audio().PlayCount("chime"), 0);
+  awake.gameObject().SetActive(true);
+  awake.gameObject().SetActive(false);
+  awake.gameObject().SetActive(true);
+  EXPECT_EQ(audio().PlayCount("chime"), 2);
+  EXPECT_EQ(audio().PlayCount("hush"), 0);
+  quiet.Play();
+  EXPECT_EQ(audio().PlayCount("hush"), 1);
+}
+
+TEST_F(Sound, PlayRestartsFromTheBeginningAndStopAndDeactivationSilence) {
+  FakeOutput& fake = AttachFake();
+  AudioSource& s = MakeSource("hum");
+  s.loop = true;
+  s.Play();
+  EXPECT_TRUE(s.isPlaying());
+  s.Play();  // cut the first voice, start over
+  EXPECT_EQ(fake.log, (std::vector<std::string>{"play hum", "stop 100", "play hum"}));
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_TRUE(audio().RecordedPlays().back().loop);
+  s.Stop();
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(fake.log.back(), "stop 101");
+
+  s.Play();
+  s.gameObject().SetActive(false);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_EQ(fake.log.back(), "stop 102");
+}
+
+TEST_F(Sound, VoiceEndingOnItsOwnReadsAsNotPlaying) {
+  FakeOutput& fake = AttachFake();
+  AudioSource& s = MakeSource("pop");
+  s.Play();
+  fake.playing.clear();  // the clip ran out
+  EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(Sound, RefusedAndEmptyPlays) {
+  FakeOutput& fake = AttachFake();
+  AudioSource& missing = MakeSource("missing");
+  missing.Play();
+  EXPECT_FALSE(missing.isPlaying());
+  EXPECT_EQ(audio().PlayCount("missing"), 1);  // asked for, so logged
+  AudioSource& empty = MakeSource("", true);
+  empty.Play();
+  EXPECT_EQ(audio().RecordedPlays().size(), 1u);  // no clip, nothing to log
+  EXPECT_TRUE(fake.log.empty());
+}
+
+TEST(Haptics, VibrationsAreRecordedAndForwarded) {
+  World world;
+  Haptics& haptics = world.Service<Haptics>();
+  std::vector<int> rumbled;
+  haptics.Vibrate(40);  // no device yet: recorded only
+  haptics.rumble = [&](int ms) { rumbled.push_back(ms); };
+  world.Step(2);
+  haptics.Vibrate(25);
+  haptics.Vibrate(0);
+  ASSERT_EQ(haptics.RecordedVibrations().size(), 3u);
+  EXPECT_EQ(haptics.RecordedVibrations()[0].ms, 40);
+  EXPECT_EQ(haptics.RecordedVibrations()[0].frame, 0u);
+  EXPECT_EQ(haptics.RecordedVibrations()[1].ms, 25);
+  EXPECT_EQ(haptics.RecordedVibrations()[1].frame, 2u);
+  EXPECT_EQ(rumbled, (std::vector<int>{25}));
+  haptics.recording = false;
+  haptics.Vibrate(10);
+  EXPECT_EQ(haptics.RecordedVibrations().size(), 3u);
+  EXPECT_EQ(rumbled, (std::vector<int>{25, 10}));
+}
+
+TEST(GuideArrow, DrawsFromItsOriginOrItsObjectWhileShown) {
+  World world;
+  GameObject& player = world.CreateObject("Player");
+  player.transform().SetPosition({1, 0, 2});
+  GameObject& tutorial = world.CreateObject("Tutorial");
+  tutorial.transform().SetPosition({9, 0, 9});
+  GuideArrowRenderer& arrow = tutorial.AddComponent<GuideArrowRenderer>();
+  arrow.SetTarget({4, 0, 7});
+  EXPECT_EQ(arrow.From(), Vec3(9, 0, 9));
+  arrow.origin = &player;
+  EXPECT_EQ(arrow.From(), Vec3(1, 0, 2));
+  EXPECT_EQ(GuideArrowRenderer::FindDrawn(world), &arrow);
+  arrow.visible = false;
+  EXPECT_EQ(GuideArrowRenderer::FindDrawn(world), nullptr);
+  arrow.visible = true;
+  tutorial.SetActive(false);  // goes away with its object
+  EXPECT_EQ(GuideArrowRenderer::FindDrawn(world), nullptr);
+  tutorial.SetActive(true);
+  world.Destroy(player);
+  world.Step();
+  EXPECT_EQ(arrow.From(), Vec3(9, 0, 9));  // origin gone: back to its own object
+}

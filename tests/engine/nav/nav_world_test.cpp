@@ -1,0 +1,466 @@
+#include "engine/nav/nav_world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace engine {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The floor of every test: 20 x 20, its top at y = 0.
+NavBakeInput Floor20() {
+  NavBakeInput in;
+  in.AddBox({0, -0.5f, 0}, {10, 0.5f, 10});
+  return in;
+}
+
+bool Inside(const NavObstacleBox& box, Vec3 p) {
+  const Vec3 local = glm::inverse(box.rotation) * (p - box.center);
+  return std::fabs(local.x) < box.halfExtents.x && std::fabs(local.z) < box.halfExtents.z;
+}
+
+class NavWorldTest : public ::testing::Test {
+ protected:
+  void Bake(const NavBakeInput& in) { ASSERT_TRUE(nav.Bake(in)) << nav.LastError(); }
+  void BakeWithCrate() {
+    NavBakeInput in = Floor20();
+    in.AddObstacle({0, 1, 0}, {2, 1, 2});
+    Bake(in);
+  }
+  // Steps until the agent has no path (or the time runs out); returns the seconds taken.
+  float WalkUntilArrived(NavAgentId id, float maxSeconds, const std::function<void()>& eachFrame = {}) {
+    float t = 0.0f;
+    while (nav.HasPath(id) && t < maxSeconds) {
+      nav.Update(kDt);
+      t += kDt;
+      if (eachFrame) eachFrame();
+    }
+    return t;
+  }
+  NavWorld nav;
+};
+
+// ---- Baking ---------------------------------------------------------------------------------
+
+TEST_F(NavWorldTest, ReportedHeightsSitOnTheBakedFloorNotOnTheVoxelTops) {
+  for (float floorY : {0.0f, 0.37f, 1.234f, -2.05f}) {
+    NavBakeInput in;
+    in.AddBox({0, floorY - 0.5f, 0}, {10, 0.5f, 10});
+    Bake(in);
+    const std::optional<Vec3> p = nav.SamplePosition({3, floorY, -2});
+    ASSERT_TRUE(p) << floorY;
+    EXPECT_NEAR(p->y, floorY, 0.01f);
+    const NavAgentId id = nav.AddAgent({-5, floorY, 0}, {});
+    ASSERT_TRUE(nav.SetDestination(id, {5, floorY, 0}));
+    for (int i = 0; i < 30; ++i) nav.Update(kDt);
+    EXPECT_NEAR(nav.Position(id).y, floorY, 0.01f) << floorY;
+    nav.RemoveAgent(id);
+  }
+}
+
+TEST_F(NavWorldTest, FloorsBakeWhicheverWayTheyWindAndBoxesGiveTheirUpperFace) {
+  struct Case {
+    const char* name;
+    NavBakeInput input;
+    Vec3 probe;
+    float floorY;
+  };
+  NavBakeInput downward;
+  const Vec3 quad[4] = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+  const uint32_t cw[6] = {0, 2, 1, 0, 3, 2};  // normal -Y
+  downward.AddMesh(quad, cw);
+  NavBakeInput tipped;  // a box turned 90 degrees about X: its local Z face is on top
+  tipped.AddBox({0, 1, 0}, {6, 6, 1}, glm::angleAxis(glm::radians(90.0f), Vec3{1, 0, 0}));
+  NavBakeInput upsideDown;
+  upsideDown.AddBox({0, -1, 0}, {6, 1, 6}, glm::angleAxis(glm::radians(180.0f), Vec3{0, 0, 1}));
+  std::vector<Case> cases = {
+      {"wound downwards", downward, {1, 0, 1}, 0.0f},
+      {"tipped box", tipped, {1, 2, 1}, 2.0f},
+      {"upside-down box", upsideDown, {1, 0, 1}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    NavWorld world;
+    ASSERT_TRUE(world.Bake(c.input)) << c.name << ": " << world.LastError();
+    const std::optional<Vec3> p = world.SamplePosition(c.probe);
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_NEAR(p->y, c.floorY, 0.01f) << c.name;
+    EXPECT_LT(Flat(*p, c.probe), 0.01f) << c.name;
+    for (size_t t = 0; t < c.input.indices.size(); t += 3) {
+      const Vec3 a = c.input.vertices[c.input.indices[t]], b = c.input.vertices[c.input.indices[t + 1]],
+                 d = c.input.vertices[c.input.indices[t + 2]];
+      if (c.name != std::string("wound downwards")) {
+        EXPECT_GT(glm::cross(b - a, d - a).y, 0.0f) << c.name;
+      }
+    }
+  }
+}
+
+TEST_F(NavWorldTest, BadInputFailsWithAMessageAndKeepsThePreviousMesh) {
+  BakeWithCrate();
+  const int polygons = nav.PolygonCount();
+  ASSERT_GT(polygons, 0);
+  struct Case {
+    const char* name;
+    std::function<void(NavBakeInput&)> spoil;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"no floor", [](NavBakeInput& in) { in = NavBakeInput{}; }, "no floor"},
+      {"index past the end", [](NavBakeInput& in) { in.indices.back() = 99; }, "past the"},
+      {"indices not in threes", [](NavBakeInput& in) { in.indices.pop_back(); }, "threes"},
+      {"zero cell size", [](NavBakeInput& in) { in.settings.cellSize = 0; }, "cell size"},
+      {"nan vertex", [](NavBakeInput& in) { in.vertices[0].x = std::nanf(""); }, "finite"},
+      {"floor narrower than the agent",
+       [](NavBakeInput& in) {
+         in = NavBakeInput{};
+         in.AddBox({0, 0, 0}, {0.3f, 0.1f, 0.3f});
+       },
+       "walkable"},
+      {"floor covered by an obstacle",
+       [](NavBakeInput& in) {
+         in.AddObstacle({0, 0, 0}, {11, 3, 11});
+       },
+       "walkable"},
+  };
+  for (const Case& c : cases) {
+    NavBakeInput in = Floor20();
+    c.spoil(in);
+    EXPECT_FALSE(nav.Bake(in)) << c.name;
+    EXPECT_NE(nav.LastError().find(c.says), std::string::npos) << c.name << ": " << nav.LastError();
+    EXPECT_EQ(nav.PolygonCount(), polygons) << c.name;
+  }
+  BakeWithCrate();
+  EXPECT_TRUE(nav.LastError().empty());
+}
+
+// ---- Walking round obstacles ----------------------------------------------------------------
+
+struct RoundCase {
+  const char* name;
+  std::vector<NavObstacleBox> boxes;
+  float stoppingDistance;
+};
+
+// Four walls from alternate sides: a path with more corners than the crowd looks ahead.
+std::vector<NavObstacleBox> Slalom() {
+  std::vector<NavObstacleBox> walls;
+  for (int i = 0; i < 4; ++i) {
+    const float side = i % 2 ? 1.0f : -1.0f;
+    walls.push_back({{-6.0f + 4.0f * i, 1, side * 3.0f}, {0.3f, 1, 7}, {1, 0, 0, 0}});
+  }
+  return walls;
+}
+
+class WalkRoundObstacle : public NavWorldTest, public ::testing::WithParamInterface<RoundCase> {};
+
+TEST_P(WalkRoundObstacle, NeverEntersTheFootprintAndStopsWithinItsStoppingDistance) {
+  const RoundCase& c = GetParam();
+  NavBakeInput in = Floor20();
+  in.obstacles = c.boxes;
+  Bake(in);
+  // A second world on the same floor plans afresh from wherever the walker is: what is left of
+  // the walker's path must be that length (not just the next few corners).
+  NavWorld reference;
+  ASSERT_TRUE(reference.Bake(in));
+  const NavAgentId probe = reference.AddAgent({0, 0, 9}, {});
+  NavAgentParams params;
+  params.stoppingDistance = c.stoppingDistance;
+  const Vec3 start{-8, 0, 0.3f}, goal{8, 0, -0.3f};
+  const NavAgentId id = nav.AddAgent(start, params);
+  ASSERT_TRUE(nav.SetDestination(id, goal));
+  // Planned at once: the path goes round the box, so it is longer than the straight line.
+  ASSERT_TRUE(nav.HasPath(id));
+  const float planned = nav.RemainingDistance(id);
+  EXPECT_GT(planned, Flat(start, goal) + 0.2f);
+
+  Vec3 last = nav.Position(id);
+  float walked = 0.0f, lastRemaining = planned;
+  int frame = 0;
+  const float seconds = WalkUntilArrived(id, 30.0f, [&] {
+    const Vec3 p = nav.Position(id);
+    for (const NavObstacleBox& box : c.boxes) ASSERT_FALSE(Inside(box, p)) << "at " << p.x << ", " << p.z;
+    walked += Flat(p, last);
+    last = p;
+    if (nav.HasPath(id) && ++frame % 20 == 0) {
+      ASSERT_TRUE(reference.Warp(probe, p));
+      ASSERT_TRUE(reference.SetDestination(probe, goal));
+      EXPECT_NEAR(nav.RemainingDistance(id), reference.RemainingDistance(probe), 0.03f * planned + 0.1f)
+          << "at " << p.x << ", " << p.z;
+    }
+    // The length left only shrinks (a little slack for the corridor's corner shortcuts).
+    EXPECT_LE(nav.RemainingDistance(id), lastRemaining + 0.05f);
+    lastRemaining = nav.RemainingDistance(id);
+  });
+  ASSERT_LT(seconds, 30.0f) << "never arrived";
+  EXPECT_FALSE(nav.HasPath(id));
+  EXPECT_EQ(nav.RemainingDistance(id), 0.0f);
+  EXPECT_EQ(nav.Velocity(id), Vec3{0.0f});
+  const float left = Flat(nav.Position(id), goal);
+  EXPECT_LE(left, std::max(c.stoppingDistance, NavWorld::kArriveTolerance) + 0.01f);
+  if (c.stoppingDistance > 0.5f) {
+    EXPECT_GT(left, c.stoppingDistance - 0.2f) << "walked past its stopping point";
+  }
+  // The remaining distance told at the start was the length of the walk (which swings a little
+  // wide of the corners).
+  EXPECT_NEAR(walked + left, planned, 0.08f * planned);
+  // Standing still afterwards.
+  for (int i = 0; i < 30; ++i) nav.Update(kDt);
+  EXPECT_LT(Flat(nav.Position(id), last), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, WalkRoundObstacle,
+    ::testing::Values(RoundCase{"crate", {{{0, 1, 0}, {2, 1, 2}, {1, 0, 0, 0}}}, 0.0f},
+                      RoundCase{"crate_stop_far", {{{0, 1, 0}, {2, 1, 2}, {1, 0, 0, 0}}}, 1.5f},
+                      // Lower than the climb height: Recast alone would make it a step.
+                      RoundCase{"low_plinth", {{{0, 0.1f, 0}, {2, 0.1f, 2}, {1, 0, 0, 0}}}, 0.0f},
+                      RoundCase{
+                          "turned_45",
+                          {{{0, 1, 0}, {2.5f, 1, 0.6f}, glm::angleAxis(glm::radians(45.0f), Vec3{0, 1, 0})}},
+                          0.5f},
+                      // Hangs at head height: no walking under it.
+                      RoundCase{"shelf_overhead", {{{0, 1.5f, 0}, {2, 0.2f, 2}, {1, 0, 0, 0}}}, 0.0f},
+                      RoundCase{"slalom", Slalom(), 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavWorldTest, AnObstacleHighOverheadLeavesTheFloorWalkable) {
+  NavBakeInput in = Floor20();
+  in.AddObstacle({0, 3.0f, 0}, {2, 0.2f, 2});  // bottom at 2.8, above the agent's 2.0
+  Bake(in);
+  const std::optional<Vec3> p = nav.SamplePosition({0, 0, 0});
+  ASSERT_TRUE(p);
+  EXPECT_LT(Flat(*p, {0, 0, 0}), 0.01f);
+}
+
+// ---- Destinations ---------------------------------------------------------------------------
+
+TEST_F(NavWorldTest, DestinationsOffTheMeshSnapWhenNearAndAreRefusedWhenFar) {
+  BakeWithCrate();
+  NavBakeInput island = Floor20();
+  island.AddBox({30, -0.5f, 0}, {4, 0.5f, 4});  // a floor no path reaches
+  Bake(island);
+  const NavAgentId id = nav.AddAgent({-8, 0, -8}, {});
+  ASSERT_TRUE(nav.SetDestination(id, {-8, 0, 8}));
+  const Vec3 firstGoal = nav.Destination(id);
+
+  struct Case {
+    const char* name;
+    Vec3 point;
+    bool accepted;
+    Vec3 snapsNear;
+  };
+  const std::vector<Case> cases = {
+      {"just past the edge", {11, 0, 5}, true, {10 - 0.45f, 0, 5}},
+      {"under the floor", {5, -1.5f, 5}, true, {5, 0, 5}},
+      {"far past the edge", {16, 0, 5}, false, {}},
+      {"high above", {0, 9, 5}, false, {}},
+      {"on the island", {30, 0, 0}, false, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nav.SetDestination(id, c.point), c.accepted) << c.name;
+    if (c.accepted) {
+      EXPECT_NEAR(Flat(nav.Destination(id), c.snapsNear), 0.0f, 0.1f) << c.name;
+      EXPECT_NEAR(nav.Destination(id).y, 0.0f, 0.01f) << c.name;
+      ASSERT_TRUE(nav.SetDestination(id, firstGoal));
+    } else {
+      // Refused: the agent carries on to where it was going.
+      EXPECT_TRUE(nav.HasPath(id)) << c.name;
+      EXPECT_LT(Flat(nav.Destination(id), firstGoal), 1e-4f) << c.name;
+    }
+  }
+  ASSERT_TRUE(nav.SetDestination(id, {11, 0, 5}));
+  ASSERT_LT(WalkUntilArrived(id, 20.0f), 20.0f);
+  EXPECT_LT(Flat(nav.Position(id), {10 - 0.45f, 0, 5}), 0.1f);
+}
+
+TEST_F(NavWorldTest, ADestinationWhereTheAgentStandsArrivesAtOnce) {
+  BakeWithCrate();
+  NavAgentParams params;
+  params.stoppingDistance = 1.0f;
+  const NavAgentId id = nav.AddAgent({-8, 0, -8}, params);
+  ASSERT_TRUE(nav.SetDestination(id, {-8.5f, 0, -8}));
+  EXPECT_FALSE(nav.HasPath(id));
+  EXPECT_EQ(nav.RemainingDistance(id), 0.0f);
+}
+
+// ---- Agent state ----------------------------------------------------------------------------
+
+TEST_F(NavWorldTest, DisablingForgetsThePathAndEnablingStartsFromTheGivenPosition) {
+  BakeWithCrate();
+  const NavAgentId id = nav.AddAgent({-8, 0, -8}, {});
+  ASSERT_TRUE(nav.SetDestination(id, {8, 0, 8}));
+  for (int i = 0; i < 30; ++i) nav.Update(kDt);
+  ASSERT_GT(glm::length(nav.Velocity(id)), 0.5f);
+
+  ASSERT_TRUE(nav.SetAgentEnabled(id, false, {}));
+  EXPECT_FALSE(nav.IsAgentEnabled(id));
+  EXPECT_FALSE(nav.IsOnNavMesh(id));
+  EXPECT_FALSE(nav.HasPath(id));
+  EXPECT_EQ(nav.Velocity(id), Vec3{0.0f});
+  EXPECT_FALSE(nav.SetDestination(id, {8, 0, 8}));
+  EXPECT_FALSE(nav.Warp(id, {0, 0, 5}));
+  for (int i = 0; i < 30; ++i) nav.Update(kDt);
+
+  const Vec3 given{6, 0, -7};
+  ASSERT_TRUE(nav.SetAgentEnabled(id, true, given));
+  EXPECT_LT(Flat(nav.Position(id), given), 1e-3f);
+  for (int i = 0; i < 30; ++i) nav.Update(kDt);
+  EXPECT_LT(Flat(nav.Position(id), given), 1e-3f) << "an enabled agent with no path stays put";
+  ASSERT_TRUE(nav.SetDestination(id, {6, 0, 7}));
+  EXPECT_LT(WalkUntilArrived(id, 20.0f), 20.0f);
+}
+
+TEST_F(NavWorldTest, WarpMovesAtOnceAndDropsThePath) {
+  BakeWithCrate();
+  const NavAgentId id = nav.AddAgent({-8, 0, -8}, {});
+  ASSERT_TRUE(nav.SetDestination(id, {8, 0, 8}));
+  nav.Update(kDt);
+  ASSERT_TRUE(nav.Warp(id, {5, 0, -5}));
+  EXPECT_LT(Flat(nav.Position(id), {5, 0, -5}), 1e-3f);
+  EXPECT_FALSE(nav.HasPath(id));
+  EXPECT_EQ(nav.Velocity(id), Vec3{0.0f});
+  nav.Update(kDt);
+  EXPECT_LT(Flat(nav.Position(id), {5, 0, -5}), 1e-3f);
+  // Into the crate: snapped out to its edge.
+  ASSERT_TRUE(nav.Warp(id, {0, 0, 0.5f}));
+  EXPECT_FALSE(Inside({{0, 1, 0}, {2, 1, 2}, {1, 0, 0, 0}}, nav.Position(id)));
+  // Far off the mesh: refused, nothing moves.
+  const Vec3 before = nav.Position(id);
+  EXPECT_FALSE(nav.Warp(id, {40, 0, 0}));
+  EXPECT_EQ(nav.Position(id), before);
+  EXPECT_TRUE(nav.IsOnNavMesh(id));
+}
+
+TEST_F(NavWorldTest, StopHaltsAndForgetsWhileStoppedHoldsAndWalksOn) {
+  BakeWithCrate();
+  const NavAgentId id = nav.AddAgent({-8, 0, -8}, {});
+  ASSERT_TRUE(nav.SetDestination(id, {8, 0, 8}));
+  for (int i = 0; i < 30; ++i) nav.Update(kDt);
+
+  nav.SetStopped(id, true);
+  EXPECT_TRUE(nav.IsStopped(id));
+  const Vec3 held = nav.Position(id);
+  const float left = nav.RemainingDistance(id);
+  for (int i = 0; i < 60; ++i) nav.Update(kDt);
+  EXPECT_LT(Flat(nav.Position(id), held), 1e-4f);
+  EXPECT_EQ(nav.Velocity(id), Vec3{0.0f});
+  EXPECT_TRUE(nav.HasPath(id));
+  EXPECT_FLOAT_EQ(nav.RemainingDistance(id), left);
+  nav.SetStopped(id, false);
+  EXPECT_LT(WalkUntilArrived(id, 20.0f), 20.0f);
+  EXPECT_LT(Flat(nav.Position(id), {8, 0, 8}), NavWorld::kArriveTolerance + 0.01f);
+
+  ASSERT_TRUE(nav.SetDestination(id, {-8, 0, 8}));
+  for (int i = 0; i < 30; ++i) nav.Update(kDt);
+  nav.Stop(id);
+  EXPECT_FALSE(nav.HasPath(id));
+  EXPECT_EQ(nav.RemainingDistance(id), 0.0f);
+  EXPECT_EQ(nav.Velocity(id), Vec3{0.0f});
+  const Vec3 stood = nav.Position(id);
+  nav.Update(kDt);
+  EXPECT_LT(Flat(nav.Position(id), stood), 1e-4f) << "no sliding on after a stop";
+}
+
+TEST_F(NavWorldTest, SpeedAndAccelerationAreRespected) {
+  Bake(Floor20());
+  for (float speed : {1.0f, 3.5f, 6.0f}) {
+    NavAgentParams params;
+    params.speed = speed;
+    params.acceleration = 4.0f;
+    const NavAgentId id = nav.AddAgent({-9, 0, 0}, params);
+    ASSERT_TRUE(nav.SetDestination(id, {9, 0, 0}));
+    std::vector<Vec3> track{nav.Position(id)};
+    float fastest = 0.0f;
+    WalkUntilArrived(id, 30.0f, [&] {
+      track.push_back(nav.Position(id));
+      fastest = std::max(fastest, glm::length(nav.Velocity(id)));
+    });
+    ASSERT_FALSE(nav.HasPath(id)) << speed;
+    EXPECT_LE(fastest, speed + 1e-3f) << speed;
+    EXPECT_GT(fastest, 0.95f * speed) << speed << ": never got up to speed";
+    // Ground covered over every second of the walk.
+    for (size_t i = 60; i < track.size(); ++i)
+      EXPECT_LE(Flat(track[i], track[i - 60]), speed + 0.01f) << speed;
+    // Starting from rest: a tenth of a second covers at most a * t^2 / 2 (one step of slack).
+    EXPECT_LE(Flat(track[6], track[0]), 0.5f * 4.0f * 0.1f * (0.1f + kDt) + 1e-3f) << speed;
+    nav.RemoveAgent(id);
+  }
+}
+
+TEST_F(NavWorldTest, FacingTurnsTowardsTheMotionAtTheAngularSpeed) {
+  Bake(Floor20());
+  NavAgentParams params;
+  params.angularSpeed = 90.0f;
+  const NavAgentId id = nav.AddAgent({-8, 0, 0}, params);
+  nav.SetYaw(id, 0.0f);  // facing +Z, about to walk +X
+  ASSERT_TRUE(nav.SetDestination(id, {8, 0, 0}));
+  float lastYaw = nav.Yaw(id);
+  for (int i = 0; i < 30; ++i) {
+    nav.Update(kDt);
+    EXPECT_LE(std::fabs(nav.Yaw(id) - lastYaw), 90.0f * kDt + 1e-3f);
+    lastYaw = nav.Yaw(id);
+  }
+  EXPECT_GT(nav.Yaw(id), 30.0f);
+  EXPECT_LT(nav.Yaw(id), 46.0f);
+  for (int i = 0; i < 60; ++i) nav.Update(kDt);
+  EXPECT_NEAR(nav.Yaw(id), 90.0f, 1.0f);
+  EXPECT_NEAR(nav.Forward(id).x, 1.0f, 1e-3f);
+}
+
+TEST_F(NavWorldTest, TwoAgentsHeadingAtEachOtherBothArrive) {
+  BakeWithCrate();
+  const Vec3 a0{-8, 0, 6}, b0{8, 0, 6};
+  const NavAgentId a = nav.AddAgent(a0, {});
+  const NavAgentId b = nav.AddAgent(b0, {});
+  ASSERT_TRUE(nav.SetDestination(a, b0));
+  ASSERT_TRUE(nav.SetDestination(b, a0));
+  float closest = 100.0f;
+  float t = 0.0f;
+  for (; (nav.HasPath(a) || nav.HasPath(b)) && t < 30.0f; t += kDt) {
+    nav.Update(kDt);
+    closest = std::min(closest, Flat(nav.Position(a), nav.Position(b)));
+  }
+  ASSERT_LT(t, 30.0f) << "stuck face to face";
+  EXPECT_LT(Flat(nav.Position(a), b0), 0.1f);
+  EXPECT_LT(Flat(nav.Position(b), a0), 0.1f);
+  EXPECT_GT(closest, 0.6f) << "walked through each other (radii 0.4 each)";
+}
+
+TEST_F(NavWorldTest, RemovedIdsReadAsGoneEvenWhenTheirSlotIsReused) {
+  BakeWithCrate();
+  const NavAgentId first = nav.AddAgent({-8, 0, -8}, {});
+  nav.RemoveAgent(first);
+  const NavAgentId second = nav.AddAgent({8, 0, 8}, {});
+  EXPECT_EQ(second.slot, first.slot);
+  EXPECT_FALSE(nav.IsValid(first));
+  EXPECT_TRUE(nav.IsValid(second));
+  EXPECT_FALSE(nav.SetDestination(first, {0, 0, 8}));
+  EXPECT_EQ(nav.Params(first), nullptr);
+  EXPECT_EQ(nav.AgentCount(), 1);
+  EXPECT_FALSE(nav.IsValid(NavAgentId{}));
+  nav.RemoveAgent(first);  // a stale remove leaves the new agent alone
+  EXPECT_TRUE(nav.IsValid(second));
+}
+
+TEST_F(NavWorldTest, AgentsWaitingForAMeshArePlacedByTheBakeAndKeptByARebake) {
+  const NavAgentId early = nav.AddAgent({-6, 0, -6}, {});
+  EXPECT_FALSE(nav.IsOnNavMesh(early));
+  EXPECT_FALSE(nav.SetDestination(early, {6, 0, 6}));
+  BakeWithCrate();
+  ASSERT_TRUE(nav.IsOnNavMesh(early));
+  ASSERT_TRUE(nav.SetDestination(early, {6, 0, 6}));
+  for (int i = 0; i < 60; ++i) nav.Update(kDt);
+  const Vec3 there = nav.Position(early);
+  BakeWithCrate();
+  EXPECT_TRUE(nav.IsOnNavMesh(early));
+  EXPECT_LT(Flat(nav.Position(early), there), 1e-3f);
+  EXPECT_FALSE(nav.HasPath(early)) << "a new mesh drops old paths";
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/app/app_loop.hpp"
+#include "engine/storage/key_value_store.hpp"
+#include "game/core/data_manager.hpp"
+#include "game/core/save_load_handler.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+using game::SaveSystemManager;
+using testing_support::TestWorld;
+
+TEST(SaveSystemManager, KeySchemePutsTheTypeNameInFront) {
+  TestWorld t;
+  SaveSystemManager::SaveField("money", 5);
+  SaveSystemManager::SaveField("money", true);  // same key, other type: no collision
+  SaveSystemManager::SaveField("speed", 2.5f);
+  SaveSystemManager::SaveField("name", std::string("Ana"));
+  SaveSystemManager::SaveField("Stack" + std::string("money"), 120);
+  SaveSystemManager::SaveField("Speed" + std::string("_upgrade"), 2);
+  SaveSystemManager::SaveField("pos", Vec3(1, 2, 3));
+  SaveSystemManager::SaveField("uv", Vec2(4, 5));
+  KeyValueStore& s = t.store();
+  EXPECT_EQ(s.GetInt("intmoney", -1), 5);
+  EXPECT_EQ(s.GetInt("boolmoney", -1), 1);
+  EXPECT_FLOAT_EQ(s.GetFloat("floatspeed", -1), 2.5f);
+  EXPECT_EQ(s.GetString("stringname", ""), "Ana");
+  EXPECT_EQ(s.GetInt("intStackmoney", -1), 120);
+  EXPECT_EQ(s.GetInt("intSpeed_upgrade", -1), 2);
+  EXPECT_FLOAT_EQ(s.GetFloat("pos_x", 0), 1);
+  EXPECT_FLOAT_EQ(s.GetFloat("pos_y", 0), 2);
+  EXPECT_FLOAT_EQ(s.GetFloat("pos_z", 0), 3);
+  EXPECT_FLOAT_EQ(s.GetFloat("uv_y", 0), 5);
+  EXPECT_FALSE(s.HasKey("pos"));
+  EXPECT_EQ(SaveSystemManager::LoadField("money", 0), 5);
+  EXPECT_EQ(SaveSystemManager::LoadField("pos", Vec3(0)), Vec3(1, 2, 3));
+}
+
+TEST(SaveSystemManager, LoadsDefaultsAndReadsAnyNonZeroIntAsTrue) {
+  TestWorld t;
+  EXPECT_EQ(SaveSystemManager::LoadField("absent", 42), 42);
+  EXPECT_EQ(SaveSystemManager::LoadField("absent", true), true);
+  EXPECT_EQ(SaveSystemManager::LoadField("absent", Vec3(7, 8, 9)), Vec3(7, 8, 9));
+  t.store().SetInt("boolk", 7);
+  EXPECT_TRUE(SaveSystemManager::LoadField("k", false));
+  SaveSystemManager::saveSystemEnabled = false;
+  SaveSystemManager::SaveField("off", 3);
+  EXPECT_EQ(SaveSystemManager::LoadField("k", false), false);  // disabled: the default
+  SaveSystemManager::saveSystemEnabled = true;
+  EXPECT_FALSE(t.store().HasKey("intoff"));
+}
+
+namespace {
+struct Counter : Component, game::ISaveable {
+  int value = 0;
+  int saves = 0;
+  int loads = 0;
+  void Save() override {
+    ++saves;
+    SaveSystemManager::SaveField(gameObject().name + "count", value);
+  }
+  void Load() override {
+    ++loads;
+    value = SaveSystemManager::LoadField(gameObject().name + "count", value);
+  }
+};
+}  // namespace
+
+TEST(SaveLoadHandler, LoadsAtStartSavesOnFocusLossAndIgnoresInactiveSaveables) {
+  TestWorld t;
+  ASSERT_TRUE(game::DataManager::GetSettings()->enableSaving);
+  t.store().SetInt("intActivecount", 11);
+  t.store().SetInt("intHiddencount", 22);
+  GameObject& active = t->CreateObject("Active");
+  Counter& a = active.AddComponent<Counter>();
+  GameObject& hidden = t->CreateObject("Hidden");
+  Counter& h = hidden.AddComponent<Counter>();
+  hidden.SetActive(false);
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step();
+  EXPECT_EQ(a.value, 11);
+  EXPECT_EQ(h.loads, 0);
+  hidden.SetActive(true);  // woken later: still never handled
+  a.value = 12;
+  h.value = 99;
+  t->PostFocus(false);
+  t.Step();
+  t->PostFocus(true);
+  t.Step();
+  t->PostFocus(false);
+  t.Step();
+  EXPECT_EQ(a.saves, 2);  // every focus loss saves again, under the same keys
+  EXPECT_EQ(h.saves, 0);
+  EXPECT_EQ(t.store().GetInt("intActivecount", 0), 12);
+  EXPECT_EQ(t.store().GetInt("intHiddencount", 0), 22);
+}
+
+TEST(SaveLoadHandler, ValuesCommittedAtFrameEndSurviveAKill) {
+  testing_support::TempFolder folder;
+  const std::string path = folder.File("save.db");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto store = KeyValueStore::Open(path);
+    if (!store) _exit(3);
+    TestWorld t(store.get());
+    for (int frame = 0; frame < 50; ++frame) {
+      SaveSystemManager::SaveField("frame" + std::to_string(frame), frame * 10);
+      t.Step();  // the frame's end commits
+    }
+    SaveSystemManager::SaveField("uncommitted", 1);
+    raise(SIGKILL);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  std::string message;
+  auto store = KeyValueStore::Open(path, &message);
+  ASSERT_NE(store, nullptr) << message;
+  EXPECT_TRUE(message.empty()) << message;
+  for (int frame = 0; frame < 50; ++frame) EXPECT_EQ(store->GetInt("intframe" + std::to_string(frame), -1), frame * 10);
+  EXPECT_FALSE(store->HasKey("intuncommitted"));
+}
+
+// A desktop window closed while it has focus must not lose the session: the app delivers a focus
+// loss before the quit, and the handler saves on that focus loss as it always does.
+TEST(SaveLoadHandler, QuitDeliversFocusLossSoTheNextStartLoadsWhatWasPlayed) {
+  testing_support::TempFolder folder;
+  auto store = KeyValueStore::Open(folder.File("save.db"));
+  ASSERT_NE(store, nullptr);
+  {
+    TestWorld first(store.get());
+    Counter& c = first->CreateObject("Shop").AddComponent<Counter>();
+    first->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+    first.Step();
+    c.value = 37;  // played
+    engine::RequestAppQuit(first.world());
+    const long frames = engine::RunHeadless(first.world(), 10.0);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(c.saves, 1);
+  }
+  TestWorld second(store.get());
+  Counter& c = second->CreateObject("Shop").AddComponent<Counter>();
+  second->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  second.Step();
+  EXPECT_EQ(c.value, 37);
+}
+
+TEST(SaveLoadHandler, AHeadlessRunThatEndsByTimeQuitsLikeAWindowClose) {
+  TestWorld t;
+  Counter& c = t->CreateObject("Shop").AddComponent<Counter>();
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  c.value = 5;
+  engine::RunHeadless(t.world(), 0.5);
+  EXPECT_TRUE(t->quitRequested());
+  EXPECT_EQ(c.saves, 1);
+  EXPECT_EQ(t.store().GetInt("intShopcount", 0), 5);
+}
