@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/app/app_loop.hpp"
+#include "engine/app/window_loop.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/storage/data_folder.hpp"
@@ -52,11 +53,15 @@ int RunGame(const AppOptions& options) {
   const bool loaded = options.scene.empty() ? scenes.LoadScene(0, &error) : scenes.LoadScene(options.scene, &error);
   if (!loaded) return Fail(error);
 
-  if (!options.headless) {
-    return Fail(
-        "no window can be opened in this build yet; run with --headless (and --seconds N, --scene NAME)");
+  if (!options.headless || !options.screenshot.empty()) {
+    engine::WindowLoopOptions loop;
+    loop.seconds = options.seconds;
+    loop.screenshot = options.screenshot;
+    loop.visible = !options.headless;  // a headless screenshot draws offscreen
+    if (engine::RunWindowed(world, loop, &error) != 0) return Fail(error);
+  } else {
+    engine::RunHeadless(world, options.seconds);
   }
-  engine::RunHeadless(world, options.seconds);
   if (!scenes.lastError().empty()) return Fail(scenes.lastError());
   store->Commit();
   return 0;

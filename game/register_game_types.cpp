@@ -1,6 +1,9 @@
 #include "game/register_game_types.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/app/shape.hpp"
+#include "engine/camera/camera_registration.hpp"
+#include "engine/fx/fx_registration.hpp"
 #include "engine/ui/register_ui_types.hpp"
 #include "game/core/register_core_types.hpp"
 
@@ -9,6 +12,9 @@ namespace game {
 void RegisterGameTypes() {
   engine::RegisterUiTypes();
   engine::RegisterAnimTypes();
+  engine::RegisterCameraTypes();
+  engine::RegisterFxTypes();
+  engine::RegisterShapeTypes();
   RegisterCoreTypes();
 }
 

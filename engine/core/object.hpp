@@ -38,13 +38,14 @@ class ObjectTable {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
+  // Never destroyed: objects held by other statics (the asset cache) die after ordinary statics.
   static std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots(1);  // slot 0 stays empty so a zero id is never live
-    return slots;
+    static auto* slots = new std::vector<Slot>(1);  // slot 0 stays empty so a zero id is never live
+    return *slots;
   }
   static std::vector<uint32_t>& FreeList() {
-    static std::vector<uint32_t> free;
-    return free;
+    static auto* free = new std::vector<uint32_t>();
+    return *free;
   }
 };
 

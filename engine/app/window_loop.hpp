@@ -1,0 +1,19 @@
+#pragma once
+// The desktop loop: a window, the renderer, input from mouse, touch, keys and gamepad, and frame
+// pacing at the target frame rate. Closing the window delivers a focus loss, then the quit.
+#include <string>
+
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+struct WindowLoopOptions {
+  double seconds = -1;     // stop after this much play; < 0 runs until closed
+  std::string screenshot;  // write a PNG after `seconds` (3 when unset) and stop
+  bool visible = true;     // false: an offscreen window (screenshots without a screen)
+};
+
+// Returns 0 after a normal run; 1 with `error` set when no window can be opened.
+int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error);
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#include "engine/platform/audio_device.hpp"
+
+#include <cstring>
+
+#include <SDL.h>
+
+namespace engine {
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer mixer, std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error) *error = "no sound: " + why;
+    return std::unique_ptr<AudioDevice>();
+  };
+  if (!mixer) return fail("no mixer given");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return fail(why);
+  }
+  std::unique_ptr<AudioDevice> device(new AudioDevice());
+  device->mixer_ = std::move(mixer);
+
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = kChannels;
+  want.samples = 1024;  // about 21 ms: short enough for footsteps, long enough for software mixing
+  want.callback = &AudioDevice::Callback;
+  want.userdata = device.get();
+  SDL_AudioSpec have{};
+  // No allowed changes: SDL converts, so the mixer always sees float stereo at 48 kHz.
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (id == 0) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return fail(why);
+  }
+  device->device_ = id;
+  device->sampleRate_ = have.freq;
+  SDL_PauseAudioDevice(id, 0);
+  return device;
+}
+
+AudioDevice::~AudioDevice() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // waits for a running callback to return
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void AudioDevice::SetPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+void AudioDevice::Lock() { SDL_LockAudioDevice(device_); }
+void AudioDevice::Unlock() { SDL_UnlockAudioDevice(device_); }
+
+void AudioDevice::Callback(void* self, unsigned char* stream, int bytes) {
+  std::memset(stream, 0, static_cast<size_t>(bytes));
+  auto* device = static_cast<AudioDevice*>(self);
+  const int frames = bytes / static_cast<int>(sizeof(float) * kChannels);
+  device->mixer_(reinterpret_cast<float*>(stream), frames);
+}
+
+}  // namespace engine

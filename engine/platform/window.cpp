@@ -1,0 +1,348 @@
+#include "engine/platform/window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+
+namespace engine {
+
+struct Window::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  SDL_GameController* gamepad = nullptr;
+  SDL_JoystickID gamepadId = -1;
+  ImGuiContext* ui = nullptr;
+  bool gles = false;
+  bool hasFocus = true;
+  float deadzone = 0.15f;
+  std::vector<std::string> held;
+  PointerState pointer;
+  bool fingerActive = false;
+  SDL_FingerID finger = 0;
+
+  ~Impl() {
+    if (ui) {
+      ImGui::SetCurrentContext(ui);
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext(ui);
+    }
+    if (gamepad) SDL_GameControllerClose(gamepad);
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+  }
+};
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+
+void SetContextAttributes(bool gles, int samples) {
+  SDL_GL_ResetAttributes();
+  if (gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+
+struct OpenedWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool gles = false;
+};
+
+// One attempt at a window plus context of one API; on failure everything made is released.
+bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, std::string& why) {
+  SetContextAttributes(gles, samples);
+  Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
+  if (!window) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    why = SDL_GetError();
+    SDL_DestroyWindow(window);
+    return false;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  const bool isDesktop = epoxy_is_desktop_gl();
+  const int version = epoxy_gl_version();
+  if (isDesktop == gles || version < (gles ? 30 : 33)) {
+    why = std::string(gles ? "OpenGL ES 3" : "OpenGL 3.3") + " is not available (got " +
+          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ")";
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    return false;
+  }
+  out.window = window;
+  out.context = context;
+  out.gles = gles;
+  return true;
+}
+
+float ApplyDeadzone(float length, float deadzone) {
+  if (length <= deadzone) return 0.0f;
+  return std::min(1.0f, (length - deadzone) / (1.0f - deadzone));
+}
+
+float AxisValue(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+  return std::clamp(SDL_GameControllerGetAxis(pad, axis) / 32767.0f, -1.0f, 1.0f);
+}
+
+void AddUnique(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+void Remove(std::vector<std::string>& names, const std::string& name) {
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error) {
+  auto fail = [error](std::string why) {
+    std::replace(why.begin(), why.end(), '\n', ' ');  // the caller prints one line
+    if (error) *error = "cannot open a window: " + why;
+    return std::unique_ptr<Window>();
+  };
+  // Gamepads keep reporting while a hidden or unfocused window runs (tests, autoplay).
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(kSubsystems) != 0) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(kSubsystems);
+    return fail(why);
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->deadzone = std::clamp(desc.stickDeadzone, 0.0f, 0.95f);
+
+  std::vector<bool> apis;
+  if (desc.api != GlApi::Gles) apis.push_back(false);
+  if (desc.api != GlApi::DesktopCore) apis.push_back(true);
+  std::string why;
+  OpenedWindow opened;
+  for (bool gles : apis) {
+    if (desc.msaaSamples > 0 && TryOpen(desc, gles, desc.msaaSamples, opened, why)) break;
+    if (TryOpen(desc, gles, 0, opened, why)) break;
+  }
+  if (!opened.window) return fail(why);  // Impl's destructor releases the subsystems
+  impl->window = opened.window;
+  impl->context = opened.context;
+  impl->gles = opened.gles;
+
+  SDL_GL_SetSwapInterval(0);
+  impl->ui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini in whatever folder the game runs from
+  io.LogFilename = nullptr;
+  ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->context);
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+void Window::PollEvents(PlatformEvents& events) {
+  Impl& s = *impl_;
+  events = PlatformEvents{};
+  s.pointer.pressed = false;
+  s.pointer.released = false;
+  auto setFocus = [&](bool focus) {
+    if (focus == s.hasFocus) return;
+    s.hasFocus = focus;
+    events.focusChanges.push_back(focus);
+  };
+  auto openGamepad = [&](int deviceIndex) {
+    if (s.gamepad || !SDL_IsGameController(deviceIndex)) return;
+    s.gamepad = SDL_GameControllerOpen(deviceIndex);
+    if (!s.gamepad) return;
+    s.gamepadId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s.gamepad));
+    events.gamepadOpened = true;
+  };
+  auto pointerDown = [&](glm::vec2 at) {
+    s.pointer.position = at;
+    s.pointer.down = true;
+    s.pointer.pressed = true;
+  };
+  auto pointerUp = [&](glm::vec2 at) {
+    s.pointer.position = at;
+    s.pointer.down = false;
+    s.pointer.released = true;
+  };
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(s.window, &windowW, &windowH);
+  auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
+    return glm::vec2(f.x * static_cast<float>(windowW), f.y * static_cast<float>(windowH));
+  };
+
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (s.ui) ImGui_ImplSDL2_ProcessEvent(&e);
+    switch (e.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+        events.quitRequested = true;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        setFocus(false);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        setFocus(true);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST: setFocus(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: setFocus(true); break;
+          case SDL_WINDOWEVENT_CLOSE: events.quitRequested = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: events.resized = true; break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        std::string name = SDL_GetKeyName(e.key.keysym.sym);
+        if (name.empty()) break;
+        AddUnique(events.keysDown, name);
+        AddUnique(s.held, name);
+        break;
+      }
+      case SDL_KEYUP: {
+        std::string name = SDL_GetKeyName(e.key.keysym.sym);
+        if (name.empty()) break;
+        AddUnique(events.keysUp, name);
+        Remove(s.held, name);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && !s.fingerActive)
+          s.pointer.position = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        break;
+      case SDL_FINGERDOWN:
+        if (!s.fingerActive) {
+          s.fingerActive = true;
+          s.finger = e.tfinger.fingerId;
+          pointerDown(fingerAt(e.tfinger));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (s.fingerActive && e.tfinger.fingerId == s.finger) s.pointer.position = fingerAt(e.tfinger);
+        break;
+      case SDL_FINGERUP:
+        if (s.fingerActive && e.tfinger.fingerId == s.finger) {
+          s.fingerActive = false;
+          pointerUp(fingerAt(e.tfinger));
+        }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        openGamepad(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (s.gamepad && e.cdevice.which == s.gamepadId) {
+          SDL_GameControllerClose(s.gamepad);
+          s.gamepad = nullptr;
+          s.gamepadId = -1;
+          events.gamepadClosed = true;
+          for (int i = 0; i < SDL_NumJoysticks() && !s.gamepad; ++i) openGamepad(i);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  events.hasFocus = s.hasFocus;
+  events.keysHeld = s.held;
+  events.pointer = s.pointer;
+  events.gamepadConnected = s.gamepad != nullptr;
+  if (s.gamepad) {
+    // SDL's Y axis grows downwards; the game's stick points up for forward.
+    glm::vec2 raw(AxisValue(s.gamepad, SDL_CONTROLLER_AXIS_LEFTX),
+                  -AxisValue(s.gamepad, SDL_CONTROLLER_AXIS_LEFTY));
+    float length = glm::length(raw);
+    if (length > 0.0f) events.stick = raw / length * ApplyDeadzone(length, s.deadzone);
+  }
+  if (s.ui) {
+    const ImGuiIO& io = ImGui::GetIO();
+    events.uiWantsPointer = io.WantCaptureMouse;
+    events.uiWantsKeyboard = io.WantCaptureKeyboard;
+  }
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(impl_->window); }
+
+glm::ivec2 Window::Size() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  return {w, h};
+}
+
+Image Window::ReadPixels() const {
+  Image image;
+  glm::ivec2 size = Size();
+  image.width = size.x;
+  image.height = size.y;
+  image.rgba.resize(static_cast<size_t>(size.x) * size.y * 4);
+  if (image.rgba.empty()) return image;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> bottomUp(image.rgba.size());
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  const size_t row = static_cast<size_t>(size.x) * 4;
+  for (int y = 0; y < size.y; ++y)
+    std::copy_n(bottomUp.data() + (size.y - 1 - y) * row, row, image.rgba.data() + y * row);
+  // The screen is opaque whatever blending left in the back buffer's alpha.
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+bool Window::Rumble(int milliseconds, float strength) {
+  if (!impl_->gamepad || milliseconds <= 0) return false;
+  const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+  return SDL_GameControllerRumble(impl_->gamepad, level, level, static_cast<Uint32>(milliseconds)) == 0;
+}
+
+bool Window::HasGamepad() const { return impl_->gamepad != nullptr; }
+bool Window::IsGles() const { return impl_->gles; }
+
+std::string Window::GlDescription() const {
+  auto text = [](GLenum name) {
+    const GLubyte* s = glGetString(name);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return text(GL_VERSION) + " | " + text(GL_RENDERER) + " | " + (driver ? driver : "?");
+}
+
+void Window::BeginUiFrame() {
+  if (impl_->ui) ImGui_ImplSDL2_NewFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,595 @@
+#include "engine/render/renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include "engine/render/shader_sources.hpp"
+#include "engine/render/ui_painter.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr int kBucketCount = kPrimitiveKindCount * 4;  // kind x mirrored x translucent
+
+// Attribute layout shared by every mesh VAO (matches kMeshVertex).
+constexpr GLuint kInstanceModel = 2;   // four vec4 columns: 2..5
+constexpr GLuint kInstanceNormal = 6;  // three vec3 columns: 6..8
+constexpr GLuint kInstanceColor = 9;
+
+struct MeshInstance {
+  glm::mat4 model;
+  glm::mat3 normal;
+  glm::vec4 color;
+};
+static_assert(sizeof(MeshInstance) == 29 * sizeof(float), "instance data must be tightly packed");
+
+struct BlobInstance {
+  glm::vec4 centreRadius;
+  float opacity;
+};
+
+struct ParticleInstance {
+  glm::vec4 positionSize;
+  glm::vec4 color;
+};
+
+struct FlatVertex {
+  glm::vec3 position;
+  float alpha;
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+struct MeshProgram {
+  GLuint id = 0;
+  GLint viewProjection = -1, toLight = -1, lightColor = -1, ambient = -1, cameraPosition = -1;
+};
+struct BlobProgram {
+  GLuint id = 0;
+  GLint viewProjection = -1, shadowColor = -1;
+};
+struct ParticleProgram {
+  GLuint id = 0;
+  GLint viewProjection = -1, cameraRight = -1, cameraUp = -1;
+};
+struct FlatProgram {
+  GLuint id = 0;
+  GLint viewProjection = -1, color = -1;
+};
+struct VignetteProgram {
+  GLuint id = 0;
+  GLint color = -1, intensity = -1, smoothness = -1;
+};
+
+GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
+  GLuint shader = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buffer[1024] = {};
+    glGetShaderInfoLog(shader, sizeof(buffer) - 1, nullptr, buffer);
+    log = buffer;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+// Builds one program; on failure `error` names it and carries the first line of the driver log.
+GLuint Link(const ShaderSource& source, bool gles, std::string& error) {
+  std::string log;
+  GLuint vs = Compile(GL_VERTEX_SHADER, WithDialect(source.vertex, gles), log);
+  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, WithDialect(source.fragment, gles), log) : 0;
+  GLuint program = 0;
+  if (vs && fs) {
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char buffer[1024] = {};
+      glGetProgramInfoLog(program, sizeof(buffer) - 1, nullptr, buffer);
+      log = buffer;
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  if (!program) {
+    std::string firstLine = log.substr(0, log.find('\n'));
+    error = std::string("shader '") + source.name + "' does not build: " + firstLine;
+  }
+  return program;
+}
+
+void Upload(GLenum target, GLuint buffer, size_t bytes, const void* data) {
+  glBindBuffer(target, buffer);
+  // Orphaning: the driver may still be reading last frame's copy.
+  glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+  if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+// Radius of the sphere around each unit primitive (all are centred on their origin).
+constexpr float kBoundingRadius[kPrimitiveKindCount] = {0.8661f, 0.5f, 1.0f, 1.1181f, 0.7072f, 7.0711f};
+
+// The six clip planes of a view-projection matrix (OpenGL depth -1..1), pointing inwards.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  std::array<glm::vec4, 6> planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                                     row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  return planes;
+}
+
+bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const MeshDraw& d) {
+  const glm::vec3 centre(d.model[3]);
+  const float scale = std::sqrt(std::max({glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])),
+                                          glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])),
+                                          glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2]))}));
+  const float radius = kBoundingRadius[static_cast<int>(d.kind)] * scale;
+  for (const glm::vec4& p : planes)
+    if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+  return false;
+}
+
+void Uniform(GLint at, const glm::vec3& v) { glUniform3f(at, v.x, v.y, v.z); }
+void Uniform(GLint at, const glm::mat4& m) { glUniformMatrix4fv(at, 1, GL_FALSE, &m[0][0]); }
+
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+void SetAlphaBlending() {
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  // Keeps the back buffer's alpha at 1, so a read-back screenshot stays opaque.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  Window& window;
+  bool gles = false;
+  MeshProgram mesh;
+  BlobProgram blob;
+  ParticleProgram particle;
+  FlatProgram flat;
+  VignetteProgram vignette;
+  std::array<GpuMesh, kPrimitiveKindCount> primitives{};
+  GLuint instanceBuffer = 0;
+  GLuint quadBuffer = 0;  // four corners (-1..1) shared by blobs and particles
+  GLuint blobVao = 0, blobBuffer = 0;
+  GLuint particleVao = 0, particleBuffer = 0;
+  GLuint arrowVao = 0, arrowBuffer = 0;
+  GLuint emptyVao = 0;  // core profiles need a bound VAO even for buffer-less draws
+  UiPainter ui;
+  bool uiBackend = false;
+  bool uiFrameOpen = false;
+  RenderStats stats;
+
+  // Scratch reused every frame so steady frames do not allocate.
+  std::vector<MeshInstance> instances;
+  std::vector<int> meshBucket;  // per frame.meshes entry, -1 when it draws nothing
+  std::array<int, kBucketCount> bucketCount{};
+  std::array<int, kBucketCount + 1> bucketStart{};
+  std::vector<BlobInstance> blobs;
+  std::vector<ParticleInstance> particles;
+  std::vector<FlatVertex> arrow;
+
+  explicit Impl(Window& w) : window(w) {}
+  ~Impl();
+
+  bool Init(std::string& error);
+  void DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection);
+  void DrawBucketRange(int first, int last);
+  void DrawBlobs(const RenderFrame& frame, const glm::mat4& viewProjection);
+  void DrawArrow(const RenderFrame& frame, const glm::mat4& viewProjection);
+  void DrawParticles(const RenderFrame& frame, const glm::mat4& viewProjection);
+  void DrawVignette(const Vignette& v);
+  void DrawUi(const RenderFrame& frame, int width, int height);
+  void BeginUi(int width, int height);
+};
+
+Renderer::Impl::~Impl() {
+  if (uiBackend) ImGui_ImplOpenGL3_Shutdown();
+  for (GpuMesh& m : primitives) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  GLuint buffers[] = {instanceBuffer, quadBuffer, blobBuffer, particleBuffer, arrowBuffer};
+  glDeleteBuffers(5, buffers);
+  GLuint arrays[] = {blobVao, particleVao, arrowVao, emptyVao};
+  glDeleteVertexArrays(4, arrays);
+  for (GLuint program : {mesh.id, blob.id, particle.id, flat.id, vignette.id}) glDeleteProgram(program);
+}
+
+bool Renderer::Impl::Init(std::string& error) {
+  gles = window.IsGles();
+  const auto& sources = RendererShaderSources();
+  mesh.id = Link(sources[0], gles, error);
+  blob.id = mesh.id ? Link(sources[1], gles, error) : 0;
+  particle.id = blob.id ? Link(sources[2], gles, error) : 0;
+  flat.id = particle.id ? Link(sources[3], gles, error) : 0;
+  vignette.id = flat.id ? Link(sources[4], gles, error) : 0;
+  if (!vignette.id) return false;
+
+  mesh.viewProjection = glGetUniformLocation(mesh.id, "uViewProjection");
+  mesh.toLight = glGetUniformLocation(mesh.id, "uToLight");
+  mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
+  mesh.ambient = glGetUniformLocation(mesh.id, "uAmbient");
+  mesh.cameraPosition = glGetUniformLocation(mesh.id, "uCameraPosition");
+  blob.viewProjection = glGetUniformLocation(blob.id, "uViewProjection");
+  blob.shadowColor = glGetUniformLocation(blob.id, "uShadowColor");
+  particle.viewProjection = glGetUniformLocation(particle.id, "uViewProjection");
+  particle.cameraRight = glGetUniformLocation(particle.id, "uCameraRight");
+  particle.cameraUp = glGetUniformLocation(particle.id, "uCameraUp");
+  flat.viewProjection = glGetUniformLocation(flat.id, "uViewProjection");
+  flat.color = glGetUniformLocation(flat.id, "uColor");
+  vignette.color = glGetUniformLocation(vignette.id, "uColor");
+  vignette.intensity = glGetUniformLocation(vignette.id, "uIntensity");
+  vignette.smoothness = glGetUniformLocation(vignette.id, "uSmoothness");
+
+  glGenBuffers(1, &instanceBuffer);
+  for (int k = 0; k < kPrimitiveKindCount; ++k) {
+    PrimitiveMesh data = BuildPrimitiveMesh(static_cast<PrimitiveKind>(k));
+    GpuMesh& m = primitives[k];
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    for (GLuint a = kInstanceModel; a <= kInstanceColor; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+
+  const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};  // a triangle strip
+  glGenBuffers(1, &quadBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+
+  glGenVertexArrays(1, &blobVao);
+  glGenBuffers(1, &blobBuffer);
+  glBindVertexArray(blobVao);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, blobBuffer);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BlobInstance), Offset(offsetof(BlobInstance, centreRadius)));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(BlobInstance), Offset(offsetof(BlobInstance, opacity)));
+  glVertexAttribDivisor(2, 1);
+
+  glGenVertexArrays(1, &particleVao);
+  glGenBuffers(1, &particleBuffer);
+  glBindVertexArray(particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), Offset(offsetof(ParticleInstance, positionSize)));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), Offset(offsetof(ParticleInstance, color)));
+  glVertexAttribDivisor(2, 1);
+
+  glGenVertexArrays(1, &arrowVao);
+  glGenBuffers(1, &arrowBuffer);
+  glBindVertexArray(arrowVao);
+  glBindBuffer(GL_ARRAY_BUFFER, arrowBuffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), Offset(offsetof(FlatVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), Offset(offsetof(FlatVertex, alpha)));
+
+  glGenVertexArrays(1, &emptyVao);
+  glBindVertexArray(0);
+
+  ui.LoadFonts();
+  if (!ImGui_ImplOpenGL3_Init(gles ? "#version 300 es" : "#version 330 core")) {
+    error = "the Dear ImGui OpenGL backend does not start";
+    return false;
+  }
+  uiBackend = true;
+  if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+    error = "the Dear ImGui OpenGL backend cannot build its shaders or font atlas";
+    return false;
+  }
+  GLenum glError = glGetError();
+  if (glError != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(glError) + " while setting up the renderer";
+    return false;
+  }
+  return true;
+}
+
+void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection) {
+  // Count, then place: one pass to size each bucket, one to write instances in bucket order.
+  bucketCount.fill(0);
+  auto bucketOf = [](const MeshDraw& d, float det) {
+    int b = static_cast<int>(d.kind);
+    if (det < 0.0f) b += kPrimitiveKindCount;
+    if (d.color.a < 0.999f) b += 2 * kPrimitiveKindCount;
+    return b;
+  };
+  std::vector<int>& buckets = meshBucket;
+  buckets.assign(frame.meshes.size(), -1);
+  const std::array<glm::vec4, 6> planes = FrustumPlanes(viewProjection);
+  for (size_t i = 0; i < frame.meshes.size(); ++i) {
+    const MeshDraw& d = frame.meshes[i];
+    if (d.color.a <= 0.0f) continue;
+    float det = glm::determinant(glm::mat3(d.model));
+    if (std::abs(det) < 1e-12f) continue;  // a zero scale draws nothing
+    if (OutsideFrustum(planes, d)) {
+      ++stats.culled;
+      continue;
+    }
+    buckets[i] = bucketOf(d, det);
+    ++bucketCount[buckets[i]];
+  }
+  bucketStart[0] = 0;
+  for (int b = 0; b < kBucketCount; ++b) bucketStart[b + 1] = bucketStart[b] + bucketCount[b];
+  instances.resize(static_cast<size_t>(bucketStart[kBucketCount]));
+  std::array<int, kBucketCount> cursor{};
+  for (size_t i = 0; i < frame.meshes.size(); ++i) {
+    if (buckets[i] < 0) continue;
+    const MeshDraw& d = frame.meshes[i];
+    int slot = bucketStart[buckets[i]] + cursor[buckets[i]]++;
+    instances[slot] = {d.model, glm::transpose(glm::inverse(glm::mat3(d.model))), d.color};
+  }
+  stats.meshInstances = static_cast<int>(instances.size());
+  if (instances.empty()) return;
+  Upload(GL_ARRAY_BUFFER, instanceBuffer, instances.size() * sizeof(MeshInstance), instances.data());
+
+  glUseProgram(mesh.id);
+  Uniform(mesh.viewProjection, viewProjection);
+  float lightLength = glm::length(frame.light.direction);
+  glm::vec3 toLight = lightLength > 0.0f ? -frame.light.direction / lightLength : glm::vec3(0, 1, 0);
+  Uniform(mesh.toLight, toLight);
+  Uniform(mesh.lightColor, frame.light.color * frame.light.intensity);
+  Uniform(mesh.ambient, frame.light.ambient);
+  Uniform(mesh.cameraPosition, frame.camera.position);
+
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  DrawBucketRange(0, 2 * kPrimitiveKindCount);
+}
+
+void Renderer::Impl::DrawBucketRange(int first, int last) {
+  for (int b = first; b < last; ++b) {
+    if (bucketCount[b] == 0) continue;
+    const GpuMesh& m = primitives[b % kPrimitiveKindCount];
+    const bool mirrored = (b / kPrimitiveKindCount) % 2 == 1;
+    // Our meshes wind clockwise on screen when seen from outside (left-handed view, GL window y up).
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const size_t base = static_cast<size_t>(bucketStart[b]) * sizeof(MeshInstance);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                            Offset(base + offsetof(MeshInstance, model) + c * sizeof(glm::vec4)));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(kInstanceNormal + c, 3, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                            Offset(base + offsetof(MeshInstance, normal) + c * sizeof(glm::vec3)));
+    glVertexAttribPointer(kInstanceColor, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          Offset(base + offsetof(MeshInstance, color)));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, bucketCount[b]);
+    ++stats.drawCalls;
+    stats.triangles += m.indexCount / 3 * bucketCount[b];
+  }
+}
+
+void Renderer::Impl::DrawBlobs(const RenderFrame& frame, const glm::mat4& viewProjection) {
+  blobs.clear();
+  for (const ShadowBlob& b : frame.blobs)
+    if (b.radius > 0.0f && b.opacity > 0.0f) blobs.push_back({glm::vec4(b.position, b.radius), b.opacity});
+  if (blobs.empty()) return;
+  Upload(GL_ARRAY_BUFFER, blobBuffer, blobs.size() * sizeof(BlobInstance), blobs.data());
+  glUseProgram(blob.id);
+  Uniform(blob.viewProjection, viewProjection);
+  // A cool, slightly violet shade reads as shadow on warm pastel floors better than grey.
+  Uniform(blob.shadowColor, glm::vec3(0.18f, 0.12f, 0.22f));
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  SetAlphaBlending();
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  glBindVertexArray(blobVao);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(blobs.size()));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  ++stats.drawCalls;
+  stats.triangles += 2 * static_cast<int>(blobs.size());
+}
+
+void Renderer::Impl::DrawArrow(const RenderFrame& frame, const glm::mat4& viewProjection) {
+  if (!frame.guideArrow) return;
+  const GuideArrow& g = *frame.guideArrow;
+  glm::vec2 from(g.from.x, g.from.z), to(g.to.x, g.to.z);
+  glm::vec2 delta = to - from;
+  float length = glm::length(delta);
+  if (length < 1e-4f || g.width <= 0.0f || g.color.a <= 0.0f) return;
+  glm::vec2 dir = delta / length;
+  glm::vec2 side(dir.y, -dir.x);
+  const float halfShaft = 0.5f * g.width;
+  const float halfHead = 1.25f * g.width;
+  const float headLength = std::min(length, 2.2f * g.width);
+  const float y = g.from.y + 0.02f;
+  glm::vec2 neck = to - dir * headLength;
+  auto at = [y](glm::vec2 p, float alpha) { return FlatVertex{{p.x, y, p.y}, alpha}; };
+  arrow.clear();
+  // The tail fades in so the arrow seems to grow out of the player's feet.
+  if (length > headLength) {
+    FlatVertex t0 = at(from + side * halfShaft, 0.0f), t1 = at(from - side * halfShaft, 0.0f);
+    FlatVertex n0 = at(neck + side * halfShaft, 1.0f), n1 = at(neck - side * halfShaft, 1.0f);
+    arrow.insert(arrow.end(), {t0, t1, n1, t0, n1, n0});
+  }
+  arrow.insert(arrow.end(), {at(neck + side * halfHead, 1.0f), at(neck - side * halfHead, 1.0f), at(to, 1.0f)});
+  Upload(GL_ARRAY_BUFFER, arrowBuffer, arrow.size() * sizeof(FlatVertex), arrow.data());
+  glUseProgram(flat.id);
+  Uniform(flat.viewProjection, viewProjection);
+  glUniform4f(flat.color, g.color.r, g.color.g, g.color.b, g.color.a);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  SetAlphaBlending();
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -8.0f);
+  glBindVertexArray(arrowVao);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrow.size()));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  ++stats.drawCalls;
+  stats.triangles += static_cast<int>(arrow.size()) / 3;
+}
+
+void Renderer::Impl::DrawParticles(const RenderFrame& frame, const glm::mat4& viewProjection) {
+  particles.clear();
+  for (const Billboard& p : frame.particles)
+    if (p.size > 0.0f && p.color.a > 0.0f) particles.push_back({glm::vec4(p.position, p.size), p.color});
+  if (particles.empty()) return;
+  // Far to near, so translucent particles blend over the ones behind them.
+  const glm::vec3 eye = frame.camera.position, forward = frame.camera.Forward();
+  std::sort(particles.begin(), particles.end(), [&](const ParticleInstance& a, const ParticleInstance& b) {
+    return glm::dot(glm::vec3(a.positionSize) - eye, forward) > glm::dot(glm::vec3(b.positionSize) - eye, forward);
+  });
+  Upload(GL_ARRAY_BUFFER, particleBuffer, particles.size() * sizeof(ParticleInstance), particles.data());
+  glUseProgram(particle.id);
+  Uniform(particle.viewProjection, viewProjection);
+  Uniform(particle.cameraRight, frame.camera.Right());
+  Uniform(particle.cameraUp, frame.camera.Up());
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  SetAlphaBlending();
+  glBindVertexArray(particleVao);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles.size()));
+  ++stats.drawCalls;
+  stats.triangles += 2 * static_cast<int>(particles.size());
+}
+
+void Renderer::Impl::DrawVignette(const Vignette& v) {
+  if (v.intensity <= 0.0f) return;
+  glUseProgram(vignette.id);
+  Uniform(vignette.color, v.color);
+  glUniform1f(vignette.intensity, std::clamp(v.intensity, 0.0f, 1.0f));
+  glUniform1f(vignette.smoothness, std::clamp(v.smoothness, 0.01f, 1.0f));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  SetAlphaBlending();
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_DEPTH_TEST);
+  ++stats.drawCalls;
+  ++stats.triangles;
+}
+
+void Renderer::Impl::BeginUi(int width, int height) {
+  if (uiFrameOpen) return;
+  ImGui_ImplOpenGL3_NewFrame();
+  window.BeginUiFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  ImGui::NewFrame();
+  uiFrameOpen = true;
+}
+
+void Renderer::Impl::DrawUi(const RenderFrame& frame, int width, int height) {
+  BeginUi(width, height);
+  ui.Paint(*ImGui::GetBackgroundDrawList(), frame.ui);
+  stats.uiCommands = static_cast<int>(frame.ui.size());
+  ImGui::Render();
+  uiFrameOpen = false;
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+std::unique_ptr<Renderer> Renderer::Create(Window& window, std::string* error) {
+  auto impl = std::make_unique<Impl>(window);
+  std::string why;
+  if (!impl->Init(why)) {
+    if (error) *error = "cannot start the renderer: " + why;
+    return nullptr;
+  }
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Renderer::~Renderer() {
+  if (impl_->uiFrameOpen) ImGui::EndFrame();
+}
+
+void Renderer::BeginUi(int width, int height) { impl_->BeginUi(width, height); }
+
+void Renderer::Render(const RenderFrame& frame, int width, int height) {
+  Impl& r = *impl_;
+  r.stats = {};
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+  if (r.gles)
+    glClearDepthf(1.0f);
+  else
+    glClearDepth(1.0);  // glClearDepthf is only core from OpenGL 4.1
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const glm::mat4 viewProjection = frame.camera.Projection(aspect) * frame.camera.View();
+  r.DrawMeshes(frame, viewProjection);
+  r.DrawBlobs(frame, viewProjection);
+  if (r.bucketStart[kBucketCount] > r.bucketStart[2 * kPrimitiveKindCount]) {
+    glUseProgram(r.mesh.id);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    SetAlphaBlending();
+    r.DrawBucketRange(2 * kPrimitiveKindCount, kBucketCount);
+  }
+  r.DrawArrow(frame, viewProjection);
+  r.DrawParticles(frame, viewProjection);
+  r.DrawVignette(frame.vignette);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  r.DrawUi(frame, width, height);
+}
+
+void Renderer::Finish() { glFinish(); }
+const RenderStats& Renderer::Stats() const { return impl_->stats; }
+bool Renderer::IsGles() const { return impl_->gles; }
+
+}  // namespace engine

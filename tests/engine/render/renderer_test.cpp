@@ -1,0 +1,241 @@
+#include "engine/render/renderer.hpp"
+
+#include <functional>
+#include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <imgui.h>
+
+#include "tests/engine/render/gl_fixture.hpp"
+
+namespace {
+
+using engine::MeshDraw;
+using engine::PrimitiveKind;
+using engine::RenderFrame;
+using render_test::Brightness;
+using render_test::Distance;
+using render_test::Rgb;
+using render_test::Rgb255;
+
+const glm::vec4 kFloor(0.5f, 0.55f, 0.5f, 1.0f);
+const glm::vec4 kRed(0.9f, 0.1f, 0.1f, 1.0f);
+
+RenderFrame FloorScene() {
+  RenderFrame f;
+  f.camera = engine::CameraView::LookingAt({0, 6, -6}, {0, 0, 0}, 50.0f);
+  f.clearColor = {0.1f, 0.15f, 0.3f, 1.0f};
+  f.meshes.push_back({PrimitiveKind::Plane, glm::mat4(1.0f), kFloor});
+  return f;
+}
+
+glm::mat4 UnitBoxOnTheFloor(glm::vec3 scale = glm::vec3(1.0f)) {
+  return glm::scale(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0}), scale);
+}
+
+int CountPixels(const engine::Image& image, glm::ivec2 lo, glm::ivec2 hi, const std::function<bool(glm::ivec3)>& test) {
+  int n = 0;
+  for (int y = lo.y; y < hi.y; ++y)
+    for (int x = lo.x; x < hi.x; ++x)
+      if (test(glm::ivec3(glm::u8vec3(image.At(x, y))))) ++n;
+  return n;
+}
+
+class RendererTest : public render_test::GlTest {};
+
+TEST_F(RendererTest, DrawsTheFloorARedBoxAndALabel) {
+  RenderFrame f = FloorScene();
+  f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), kRed});
+  const glm::vec3 labelAt = Project(f, {2.5f, 0, -2.5f});
+  f.ui.push_back(engine::UiCommand::Text(glm::vec2(labelAt), "SALON", 32, {1, 1, 1, 1}));
+  const engine::Image image = Draw(f);
+
+  const glm::ivec3 top = Rgb(image, Project(f, {0, 1, 0}));
+  const glm::ivec3 front = Rgb(image, Project(f, {0, 0.5f, -0.5f}));
+  EXPECT_GT(top.r, 170) << "box top " << testing::PrintToString(top);
+  EXPECT_LT(top.g, 70);
+  EXPECT_LT(top.b, 70);
+  EXPECT_GT(front.r, 100);
+  // The sunlit top is brighter than the front; seeing the box's inside faces would reverse it.
+  EXPECT_GT(top.r, front.r + 25) << "front " << testing::PrintToString(front);
+
+  // An up-facing surface under the default balance reads close to its own colour.
+  EXPECT_LE(Distance(Rgb(image, Project(f, {-3, 0, 2})), Rgb255(glm::vec3(kFloor))), 30);
+
+  const glm::ivec2 lo(glm::vec2(labelAt) - glm::vec2(70, 22)), hi(glm::vec2(labelAt) + glm::vec2(70, 22));
+  int white = CountPixels(image, lo, hi, [](glm::ivec3 c) { return c.r > 235 && c.g > 235 && c.b > 235; });
+  int outline = CountPixels(image, lo, hi, [](glm::ivec3 c) { return c.r < 60 && c.g < 60 && c.b < 60; });
+  EXPECT_GT(white, 60) << "label glyphs";
+  EXPECT_GT(outline, 60) << "label outline";
+
+  std::set<std::uint32_t> colours;
+  int clear = 0;
+  for (size_t i = 0; i < image.rgba.size(); i += 4) {
+    colours.insert(image.rgba[i] | image.rgba[i + 1] << 8 | image.rgba[i + 2] << 16);
+    if (Distance(glm::ivec3(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]), Rgb255(glm::vec3(f.clearColor))) <= 2)
+      ++clear;
+  }
+  EXPECT_GT(colours.size(), 50u) << "the picture is blank";
+  EXPECT_LT(clear, kWidth * kHeight / 2);
+
+  EXPECT_EQ(renderer_->Stats().meshInstances, 2);
+  EXPECT_EQ(renderer_->Stats().uiCommands, 1);
+}
+
+TEST_F(RendererTest, TheSameFrameGivesTheSamePicture) {
+  RenderFrame f = FloorScene();
+  f.meshes.push_back({PrimitiveKind::Sphere, UnitBoxOnTheFloor(), kRed});
+  f.particles.push_back({{1, 1, 0}, 0.5f, {1, 1, 0, 0.5f}});
+  f.ui.push_back(engine::UiCommand::RadialFill({100, 100}, 30, 0.4f, {1, 1, 1, 0.5f}));
+  const engine::Image first = Draw(f);
+  EXPECT_EQ(first.rgba, Draw(f).rgba);
+}
+
+// A negative scale flips the triangles' winding; the renderer must not cull the wrong side.
+TEST_F(RendererTest, MirroredMeshesLookLikeTheirOriginal) {
+  RenderFrame f = FloorScene();
+  f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), kRed});
+  const engine::Image plain = Draw(f);
+  f.meshes.back().model = UnitBoxOnTheFloor({-1, 1, 1});
+  const engine::Image mirrored = Draw(f);
+  for (glm::vec3 p : {glm::vec3(0, 1, 0), glm::vec3(0, 0.5f, -0.5f), glm::vec3(-0.5f, 0.5f, 0)})
+    EXPECT_LE(Distance(Rgb(plain, Project(f, p)), Rgb(mirrored, Project(f, p))), 4) << p.x << " " << p.y << " " << p.z;
+}
+
+TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreSkipped) {
+  struct CullCase {
+    const char* name;
+    PrimitiveKind kind;
+    glm::vec3 position;
+    float scale;
+    bool culled;
+  };
+  const std::vector<CullCase> cases = {
+      {"in front", PrimitiveKind::Box, {0, 0.5f, 0}, 1, false},
+      {"behind the camera", PrimitiveKind::Box, {0, 0.5f, -20}, 1, true},
+      {"far to the right", PrimitiveKind::Sphere, {60, 0, 0}, 1, true},
+      {"beyond the far plane", PrimitiveKind::Box, {0, 0, 2000}, 1, true},
+      {"centre outside but the edge reaches in", PrimitiveKind::Plane, {40, 0, 0}, 8, false},
+      {"centre above the top edge, lower tip inside", PrimitiveKind::Capsule, {0, 4.2f, 3}, 2, false},
+      {"wholly above the top edge", PrimitiveKind::Capsule, {0, 9, 3}, 2, true},
+  };
+  for (const CullCase& c : cases) {
+    RenderFrame f = FloorScene();
+    f.meshes.clear();
+    f.meshes.push_back({c.kind, glm::scale(glm::translate(glm::mat4(1.0f), c.position), glm::vec3(c.scale)), kRed});
+    Draw(f);
+    EXPECT_EQ(renderer_->Stats().culled, c.culled ? 1 : 0) << c.name;
+    EXPECT_EQ(renderer_->Stats().meshInstances, c.culled ? 0 : 1) << c.name;
+  }
+}
+
+enum class Expect { Unchanged, Darker, Near };
+
+struct Probe {
+  glm::vec3 point;       // world point, or a pixel when `screen` is set
+  Expect expect;
+  glm::vec3 color{0.0f};  // for Near
+  int tolerance = 6;
+  bool screen = false;
+};
+
+struct FeatureCase {
+  const char* name;
+  std::function<void(RenderFrame&)> add;
+  std::vector<Probe> probes;
+};
+
+// Each case adds one feature to the plain floor and compares the picture with the floor alone.
+TEST_F(RendererTest, EachFeatureChangesOnlyWhereItIs) {
+  const glm::vec3 overhead(0, 8, -1.2f);
+  const engine::CameraView above = engine::CameraView::LookingAt(overhead, {0, 1, 0}, 50.0f);
+  const glm::vec3 floorLit = glm::vec3(Rgb255(glm::vec3(kFloor))) / 255.0f;
+  const std::vector<FeatureCase> cases = {
+      {"blob shadow",
+       [](RenderFrame& f) { f.blobs.push_back({{0, 0, 0}, 1.0f, 0.8f}); },
+       {{{0, 0, 0}, Expect::Darker}, {{1.6f, 0, 0}, Expect::Unchanged}}},
+      {"guide arrow",
+       [](RenderFrame& f) { f.guideArrow = engine::GuideArrow{{-2, 0, 0}, {2, 0, 0}, {0, 1, 0, 1}, 0.5f}; },
+       {{{1.3f, 0, 0}, Expect::Near, {0, 1, 0}, 40},
+        {{-1.98f, 0, 0}, Expect::Unchanged, {}, 10},  // the tail fades in from nothing
+        {{0, 0, 1.2f}, Expect::Unchanged}}},
+      {"billboard faces a camera looking almost straight down",
+       [&](RenderFrame& f) {
+         f.camera = above;
+         f.particles.push_back({{0, 1, 0}, 1.0f, {1, 0, 1, 1}});
+       },
+       {{{0, 1, 0}, Expect::Near, {1, 0, 1}, 30},
+        {glm::vec3(0, 1, 0) + above.Up() * 0.28f, Expect::Near, {1, 0, 1}, 40},
+        {glm::vec3(0, 1, 0) + above.Right() * 0.8f, Expect::Unchanged}}},
+      {"vignette",
+       [](RenderFrame& f) { f.vignette = {1.0f, 0.5f, {0, 0, 0}}; },
+       {{{3, 3, 0}, Expect::Darker, {}, 6, true}, {{kWidth / 2, kHeight / 2, 0}, Expect::Unchanged, {}, 2, true}}},
+      {"translucent mesh",
+       [](RenderFrame& f) { f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), {kRed.r, kRed.g, kRed.b, 0.5f}}); },
+       {{{0, 1, 0}, Expect::Near, 0.5f * (glm::vec3(0.92f, 0.1f, 0.1f) + floorLit), 40}, {{2, 0, 2}, Expect::Unchanged}}},
+      {"zero scale draws nothing",
+       [](RenderFrame& f) { f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(glm::vec3(0.0f)), kRed}); },
+       {{{0, 0, 0}, Expect::Unchanged, {}, 0}}},
+  };
+  for (const FeatureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderFrame base = FloorScene();
+    RenderFrame with = FloorScene();
+    c.add(with);
+    base.camera = with.camera;
+    const engine::Image before = Draw(base);
+    const engine::Image after = Draw(with);
+    for (const Probe& p : c.probes) {
+      const glm::vec2 at = p.screen ? glm::vec2(p.point) : glm::vec2(with.camera.WorldToScreen(p.point, kWidth, kHeight));
+      const glm::ivec3 was = Rgb(before, at), now = Rgb(after, at);
+      SCOPED_TRACE("at pixel " + std::to_string(at.x) + ", " + std::to_string(at.y) + ": " +
+                   testing::PrintToString(was) + " -> " + testing::PrintToString(now));
+      switch (p.expect) {
+        case Expect::Unchanged: EXPECT_LE(Distance(was, now), p.tolerance); break;
+        case Expect::Darker: EXPECT_LT(Brightness(now), Brightness(was) - 60); break;
+        case Expect::Near: EXPECT_LE(Distance(now, Rgb255(p.color)), p.tolerance); break;
+      }
+    }
+  }
+}
+
+TEST_F(RendererTest, DebugWindowsFromBeginUiDrawOverTheFrameUi) {
+  RenderFrame f = FloorScene();
+  f.ui.push_back(engine::UiCommand::Rect({0, 0}, {kWidth, kHeight}, {1, 1, 0, 1}));
+  const glm::vec2 inside(90, 90);
+  EXPECT_EQ(Rgb(Draw(f), inside), glm::ivec3(255, 255, 0));
+
+  renderer_->BeginUi(kWidth, kHeight);
+  ImGui::SetNextWindowPos(ImVec2(20, 20));
+  ImGui::SetNextWindowSize(ImVec2(150, 120));
+  ImGui::Begin("Debug");
+  ImGui::Text("frame 1");
+  ImGui::End();
+  renderer_->BeginUi(kWidth, kHeight);  // a second call in the same frame changes nothing
+  const glm::ivec3 panel = Rgb(Draw(f), inside);
+  EXPECT_LT(Brightness(panel), 200) << testing::PrintToString(panel);
+  // The next frame without BeginUi has no panel again.
+  EXPECT_EQ(Rgb(Draw(f), inside), glm::ivec3(255, 255, 0));
+}
+
+// The phone path: the same shaders and UI under an OpenGL ES 3 context.
+class GlesRendererTest : public render_test::GlTest {
+ protected:
+  engine::GlApi Api() const override { return engine::GlApi::Gles; }
+};
+
+TEST_F(GlesRendererTest, DrawsTheSameSceneUnderOpenGlEs) {
+  ASSERT_TRUE(window_->IsGles());
+  ASSERT_TRUE(renderer_->IsGles());
+  RenderFrame f = FloorScene();
+  f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), kRed});
+  f.ui.push_back(engine::UiCommand::Rect({10, 10}, {40, 20}, {0, 0, 1, 1}));
+  const engine::Image image = Draw(f);
+  const glm::ivec3 top = Rgb(image, Project(f, {0, 1, 0}));
+  EXPECT_GT(top.r, 170) << testing::PrintToString(top);
+  EXPECT_LT(top.g, 70);
+  EXPECT_LE(Distance(Rgb(image, Project(f, {-3, 0, 2})), Rgb255(glm::vec3(kFloor))), 30);
+  EXPECT_EQ(Rgb(image, {30, 20}), glm::ivec3(0, 0, 255));
+}
+
+}  // namespace
