@@ -7,7 +7,7 @@
 
 #include "engine/core/world.hpp"
 
-extern std::atomic<long> gAllocations;  // alloc_counter.cpp
+#include "bench/support/allocation_counter.hpp"
 
 namespace {
 
@@ -43,14 +43,14 @@ void BM_HeadlessFrame(benchmark::State& state) {
       w.StartRoutine(w.Timers(0.05 + 0.001 * (i % 50)));
   }
   world.Step(200);  // warm up: starts, vectors at their working sizes
-  const long before = gAllocations.load();
+  const long before = static_cast<long>(bench::AllocationCount());
   long frames = 0;
   for (auto _ : state) {
     world.Step();
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+      benchmark::Counter(static_cast<double>(static_cast<long>(bench::AllocationCount()) - before) / static_cast<double>(frames));
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond);
 

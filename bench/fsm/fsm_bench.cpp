@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "bench/fsm/allocation_counter.hpp"
+#include "bench/support/allocation_counter.hpp"
 #include "game/core/finite_state_machine.hpp"
 
 namespace {

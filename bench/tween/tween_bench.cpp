@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/tween/allocation_counter.hpp"
+#include "bench/support/allocation_counter.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
@@ -64,11 +64,11 @@ struct TweenySetup {
 
 void BM_OurMoveTweens(benchmark::State& state) {
   OurSetup ours;
-  const size_t before = tween_bench::AllocationCount();
+  const size_t before = bench::AllocationCount();
   for (auto _ : state) ours.Frame();
   const double frames = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] =
-      static_cast<double>(tween_bench::AllocationCount() - before) / frames;
+      static_cast<double>(bench::AllocationCount() - before) / frames;
   state.counters["tweens"] = kTweens;
 }
 BENCHMARK(BM_OurMoveTweens)->Unit(benchmark::kMillisecond);

@@ -1,20 +1,20 @@
-#include "bench/tween/allocation_counter.hpp"
+#include "bench/support/allocation_counter.hpp"
 
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::size_t allocations = 0;  // the benchmarks run on one thread
+std::size_t allocationCount = 0;  // benchmarks are single-threaded
 
 void* Allocate(std::size_t size) noexcept {
-  ++allocations;
+  ++allocationCount;
   return std::malloc(size == 0 ? 1 : size);
 }
 }  // namespace
 
-namespace tween_bench {
-std::size_t AllocationCount() { return allocations; }
-}  // namespace tween_bench
+namespace bench {
+std::size_t AllocationCount() { return allocationCount; }
+}  // namespace bench
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;
