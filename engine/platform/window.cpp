@@ -10,7 +10,16 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace engine {
+
+namespace {
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+}  // namespace
 
 struct Window::Impl {
   SDL_Window* window = nullptr;
@@ -35,13 +44,42 @@ struct Window::Impl {
     if (gamepad) SDL_GameControllerClose(gamepad);
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(kSubsystems);
   }
 };
 
 namespace {
 
-constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+// Sanitizer builds only. Mesa's EGL, its software rasteriser and the LLVM it compiles shaders
+// with keep some allocations for the life of the process. SDL unloads the driver when video
+// shuts down, after which LeakSanitizer cannot even name the module that made them; so the
+// driver libraries are pinned in memory once loaded, and their allocations are suppressed.
+void PinDriverLibraries() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        for (std::string_view part : {"/dri/", "mesa", "gallium", "LLVM", "glapi"})
+          if (name.find(part) != std::string_view::npos) {
+            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // a reference never closed
+            break;
+          }
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Every program that links a window gets this list; a program may hold only one.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:/dri/\nleak:libEGL_mesa\nleak:libgallium\nleak:libLLVM\nleak:libglapi\n";
+}
+#endif
+
+namespace {
 
 void SetContextAttributes(bool gles, int samples) {
   SDL_GL_ResetAttributes();
@@ -85,6 +123,7 @@ bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, 
     return false;
   }
   SDL_GL_MakeCurrent(window, context);
+  PinDriverLibraries();
   const bool isDesktop = epoxy_is_desktop_gl();
   const int version = epoxy_gl_version();
   if (isDesktop == gles || version < (gles ? 30 : 33)) {

@@ -30,7 +30,7 @@
 namespace engine {
 
 struct RenderStats {
-  int drawCalls = 0;  // 3D draws, not counting the UI
+  int drawCalls = 0;      // 3D draws, not counting the UI
   int meshInstances = 0;  // mesh draws sent to the GPU
   int culled = 0;         // mesh draws skipped as wholly outside the view
   int triangles = 0;

@@ -1,0 +1,211 @@
+// Ray casts and the character sweep. Bullet's broadphase supplies the candidates; the shapes are
+// met with our exact geometry (world_shape.hpp), which stays exact on boxes of any size.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/physics_world_impl.hpp"
+
+namespace engine {
+namespace {
+
+constexpr float kMaxRayDistance = 10000.0f;
+constexpr int kDepenetrationPasses = 3;
+// How far the push-out at the end of a move may reach beyond the move itself.
+constexpr float kPushReach = 0.5f;
+
+uint32_t IndexOf(const btBroadphaseProxy* proxy) {
+  return static_cast<uint32_t>(
+      static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+}
+
+struct RayCandidates : btBroadphaseRayCallback {
+  RayCandidates(const PhysicsWorld::Impl& w, glm::vec3 o, glm::vec3 d, float maxDistance,
+                const SolidFilter& f)
+      : world(w), origin(o), direction(d), filter(f) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = d[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / d[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = maxDistance;
+    best.distance = maxDistance;
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    const uint32_t index = IndexOf(proxy);
+    if (!world.Accepts(filter, index)) return true;
+    RayShapeHit h;
+    if (!RayShape(world.ShapeOf(world.slots[index]), origin, direction, best.distance, h))
+      return true;
+    // Equal distances go to the lower index, whatever order the tree visits them in.
+    if (best.hit && h.distance == best.distance && index > best.index) return true;
+    best = {true, index, h.distance, h.normal};
+    return true;
+  }
+  const PhysicsWorld::Impl& world;
+  glm::vec3 origin;
+  glm::vec3 direction;
+  const SolidFilter& filter;
+  ExactRayHit best;
+};
+
+struct BoxCandidates : btBroadphaseAabbCallback {
+  BoxCandidates(const PhysicsWorld::Impl& w, const SolidFilter& f, std::vector<uint32_t>& o)
+      : world(w), filter(f), out(o) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    const uint32_t index = IndexOf(proxy);
+    if (world.Accepts(filter, index)) out.push_back(index);
+    return true;
+  }
+  const PhysicsWorld::Impl& world;
+  const SolidFilter& filter;
+  std::vector<uint32_t>& out;
+};
+
+void Classify(glm::vec3 normal, CharacterCollisions& collisions) {
+  if (normal.y > 0.7f) {
+    collisions.below = true;
+  } else if (normal.y < -0.7f) {
+    collisions.above = true;
+  } else {
+    collisions.sides = true;
+  }
+}
+
+// Removes from v every component that points into one of the planes (normals towards the
+// character). Two planes leave only their crease; more, or a reversal, leave nothing.
+glm::vec3 ClipToPlanes(glm::vec3 v, const glm::vec3* planes, int count, glm::vec3 intent) {
+  for (int i = 0; i < count; ++i) {
+    const float into = glm::dot(v, planes[i]);
+    if (into < 0.0f) v -= planes[i] * into;
+  }
+  bool blocked = false;
+  for (int i = 0; i < count; ++i) blocked |= glm::dot(v, planes[i]) < -1e-5f;
+  if (blocked && count >= 2) {
+    const glm::vec3 crease = glm::cross(planes[count - 2], planes[count - 1]);
+    const float len2 = glm::dot(crease, crease);
+    v = len2 > 1e-8f ? crease * (glm::dot(v, crease) / len2) : glm::vec3(0.0f);
+    blocked = false;
+    for (int i = 0; i < count; ++i) blocked |= glm::dot(v, planes[i]) < -1e-5f;
+  }
+  if (blocked || glm::dot(v, intent) <= 0.0f) return glm::vec3(0.0f);
+  return v;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::Accepts(const SolidFilter& filter, uint32_t index) const {
+  const ColliderSlot& s = slots[index];
+  return index != filter.exclude && !s.desc.isTrigger &&
+         ((filter.layerMask >> s.desc.layer) & 1u) &&
+         (filter.group == 0 || s.desc.bodyGroup != filter.group);
+}
+
+ExactRayHit PhysicsWorld::Impl::CastRay(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                        const SolidFilter& filter) const {
+  RayCandidates candidates(*this, origin, direction, maxDistance, filter);
+  broadphase->rayTest(ToBt(origin), ToBt(origin + direction * maxDistance), candidates);
+  return candidates.best;
+}
+
+void PhysicsWorld::Impl::GatherSolids(const Aabb& box, const SolidFilter& filter,
+                                      std::vector<uint32_t>& out) const {
+  BoxCandidates candidates(*this, filter, out);
+  broadphase->aabbTest(ToBt(box.min), ToBt(box.max), candidates);
+  std::sort(out.begin(), out.end());  // a fixed order whatever the tree looks like
+}
+
+RaycastHit PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                 uint32_t layerMask) {
+  Impl& w = *impl_;
+  const float length = glm::length(direction);
+  if (!(length > 1e-8f) || !(maxDistance > 0.0f)) return {};
+  w.SyncBullet();
+  const ExactRayHit found = w.CastRay(origin, direction / length,
+                                      std::min(maxDistance, kMaxRayDistance), {layerMask, 0, 0});
+  if (!found.hit) return {};
+  RaycastHit hit;
+  hit.hit = true;
+  hit.collider = w.IdOf(found.index);
+  hit.point = origin + direction / length * found.distance;
+  hit.normal = found.normal;
+  hit.distance = found.distance;
+  hit.userData = w.slots[found.index].desc.userData;
+  return hit;
+}
+
+glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta) {
+  Impl& w = *impl_;
+  ColliderSlot* found = w.Find(id);
+  if (!found) return glm::vec3(0.0f);
+  ColliderSlot& s = *found;
+  if (!s.desc.enabled) {
+    // A disabled character collides with nothing, as it is not there.
+    SetColliderPose(id, s.position + delta, s.rotation);
+    s.characterCollisions = {};
+    return s.position;
+  }
+  w.SyncBullet();
+
+  const float skin = w.settings.characterSkin;
+  const WorldShape start = EnclosingRound(w.ShapeOf(s));
+  // Everything the move, its slides and its push-out can reach, looked up once.
+  Aabb reach = ComputeAabb(start);
+  const glm::vec3 grow(glm::length(delta) + 4.0f * skin + kPushReach);
+  reach.min -= grow;
+  reach.max += grow;
+  w.nearby.clear();
+  w.GatherSolids(reach, {~0u, id.index, s.desc.bodyGroup}, w.nearby);
+  w.nearbyShapes.clear();
+  for (uint32_t index : w.nearby) w.nearbyShapes.push_back(w.ShapeOf(w.slots[index]));
+
+  WorldShape mover = start;
+  glm::vec3 remaining = delta;
+  glm::vec3 planes[3];
+  int planeCount = 0;
+  CharacterCollisions collisions;
+  for (int iteration = 0; iteration < w.settings.characterIterations; ++iteration) {
+    if (glm::dot(remaining, remaining) < 1e-12f) break;
+    SweepHit first;
+    bool hit = false;
+    for (const WorldShape& other : w.nearbyShapes) {
+      SweepHit h;
+      if (SweepRound(mover, remaining, other, skin, h) && h.fraction < first.fraction) {
+        first = h;
+        hit = true;
+      }
+    }
+    mover.center += remaining * first.fraction;
+    if (!hit) break;
+    Classify(first.normal, collisions);
+    remaining *= 1.0f - first.fraction;
+    if (planeCount == 3) break;
+    planes[planeCount++] = first.normal;
+    remaining = ClipToPlanes(remaining, planes, planeCount, delta);
+  }
+
+  // Push out of whatever is closer than the skin: the drift a grazing slide lets in, or a
+  // collider that moved into the character. Count what earlier pushes of the pass already did.
+  for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
+    glm::vec3 push(0.0f);
+    for (const WorldShape& other : w.nearbyShapes) {
+      const Separation sep = RoundSeparation(mover, other);
+      if (pass == 0 && sep.distance <= 2.0f * skin) Classify(sep.normal, collisions);
+      const float need = skin - sep.distance - glm::dot(push, sep.normal);
+      if (need > 1e-6f) push += sep.normal * need;
+    }
+    if (glm::dot(push, push) == 0.0f) break;
+    mover.center += push;
+  }
+
+  const glm::vec3 position = s.position + (mover.center - start.center);
+  SetColliderPose(id, position, s.rotation);
+  s.characterCollisions = collisions;
+  return position;
+}
+
+CharacterCollisions PhysicsWorld::GetCharacterCollisions(ColliderId id) const {
+  const ColliderSlot* s = impl_->Find(id);
+  return s ? s->characterCollisions : CharacterCollisions{};
+}
+
+}  // namespace engine

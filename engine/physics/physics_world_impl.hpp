@@ -1,0 +1,189 @@
+#pragma once
+// Private to engine/physics (it includes Bullet): the state behind PhysicsWorld, shared by
+// physics_world.cpp (colliders, bodies, stepping), physics_queries.cpp (ray casts, character
+// sweeps) and physics_vehicles.cpp.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/trigger_contacts.hpp"
+#include "engine/physics/world_shape.hpp"
+
+namespace engine {
+
+inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+inline bool CountsAsBody(BodyKind kind) {
+  return kind == BodyKind::Kinematic || kind == BodyKind::Dynamic;
+}
+
+struct ColliderSlot {
+  uint32_t generation = 1;
+  bool alive = false;
+  ColliderDesc desc;  // shape, centre, flags, layer, group, user data; pose lives below
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+  // Body settings, kept for every collider so a later switch to Dynamic keeps them.
+  float mass = 1.0f;
+  bool useGravity = true;
+  float linearDamping = 0.0f;
+  float angularDamping = 0.05f;
+  bool customCenterOfMass = false;
+  glm::vec3 centerOfMass{0.0f};  // collider-local; used when customCenterOfMass
+
+  std::unique_ptr<btConvexShape> shape;       // the shape itself, centred at its own origin
+  std::unique_ptr<btCompoundShape> compound;  // shape offset from a custom centre of mass
+  std::unique_ptr<btRigidBody> body;
+  bool inBullet = false;
+
+  bool contactsDirty = false;
+  bool bulletDirty = false;
+  CharacterCollisions characterCollisions;
+  uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
+
+  // Where the Bullet body's origin sits in the collider's frame: the centre of mass for a Dynamic
+  // body, the shape centre otherwise.
+  glm::vec3 BodyOrigin() const {
+    if (desc.body == BodyKind::Dynamic && customCenterOfMass) return centerOfMass;
+    return desc.center;
+  }
+  // Solid colliders and Dynamic bodies need Bullet; triggers that are not Dynamic do not.
+  bool WantsBullet() const {
+    return alive && desc.enabled && (!desc.isTrigger || desc.body == BodyKind::Dynamic);
+  }
+};
+
+// Which solid colliders a ray or a character sweep may meet.
+struct SolidFilter {
+  uint32_t layerMask = ~0u;
+  uint32_t exclude = 0;  // a collider index to skip (the character, the chassis); 0 skips none
+  uint32_t group = 0;    // a body group to skip; 0 skips none
+};
+
+struct ExactRayHit {
+  bool hit = false;
+  uint32_t index = 0;
+  float distance = 0.0f;
+  glm::vec3 normal{0.0f};
+};
+
+struct WheelState {
+  glm::vec3 connectionPoint{0.0f};  // chassis collider frame
+  float motorTorque = 0.0f;
+  float brakeTorque = 0.0f;
+  float radius = 0.4f;
+};
+
+// Casts a wheel's suspension ray against solid colliders other than its own chassis.
+class VehicleRaycaster : public btVehicleRaycaster {
+ public:
+  VehicleRaycaster(const PhysicsWorld::Impl* impl, uint32_t chassis)
+      : impl_(impl), chassis_(chassis) {}
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override;
+
+ private:
+  const PhysicsWorld::Impl* impl_;
+  uint32_t chassis_;
+};
+
+struct VehicleSlot {
+  uint32_t generation = 1;
+  bool alive = false;
+  bool inWorld = false;
+  uint32_t chassis = 0;
+  std::unique_ptr<VehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::vector<WheelState> wheels;
+};
+
+struct PhysicsWorld::Impl {
+  explicit Impl(const PhysicsSettings& s);
+  ~Impl();
+
+  // Colliders.
+  ColliderSlot* Find(ColliderId id);
+  const ColliderSlot* Find(ColliderId id) const;
+  ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
+  WorldShape ShapeOf(const ColliderSlot& s) const {
+    return MakeWorldShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+  }
+  btTransform BodyTransform(const ColliderSlot& s) const;
+  void MarkMoved(uint32_t index);
+  void RebuildShape(ColliderSlot& s);
+  void CreateBody(uint32_t index);
+  void ConfigureBody(ColliderSlot& s);
+  void AddToBullet(uint32_t index);
+  void RemoveFromBullet(uint32_t index);
+  void AttachContacts(uint32_t index);
+  // Takes a collider out of Bullet and the trigger pass, runs `change`, puts it back as it now
+  // wants to be. keepContacts: see TriggerContacts::Erase.
+  template <typename Change>
+  void Reconfigure(uint32_t index, bool keepContacts, Change&& change);
+
+  // Queries: Bullet's broadphase finds candidates, our exact geometry decides.
+  bool Accepts(const SolidFilter& filter, uint32_t index) const;
+  ExactRayHit CastRay(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                      const SolidFilter& filter) const;
+  void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out) const;
+
+  // Bullet sync and stepping.
+  void SyncBullet();
+  void StepDynamics(float dt);
+  void ReadBackDynamics();
+  void UpdateContacts();
+
+  // Vehicles.
+  VehicleSlot* FindVehicle(VehicleId id);
+  const VehicleSlot* FindVehicle(VehicleId id) const;
+  void AttachVehicle(VehicleSlot& v);
+  void DetachVehicle(VehicleSlot& v);
+  void DestroyVehicleSlot(uint32_t index);
+  void ApplyVehicleControls(float dt);
+  void RefreshVehiclesOf(ColliderSlot& s);
+
+  PhysicsSettings settings;
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::vector<ColliderSlot> slots;  // slot 0 unused
+  std::vector<uint32_t> freeSlots;
+  int liveColliders = 0;
+  std::vector<uint32_t> contactsDirty;
+  std::vector<uint32_t> bulletDirty;
+  std::vector<uint32_t> dynamicBodies;  // Dynamic colliders in the Bullet world, unordered
+  std::vector<uint32_t> nearby;         // scratch for character moves
+  std::vector<WorldShape> nearbyShapes;
+  bool dynamicsSteppedLastStep = false;
+
+  TriggerContacts contacts;
+  std::vector<ContactChange> changes;
+  std::vector<TriggerEvent> events;
+
+  std::vector<VehicleSlot> vehicles;  // slot 0 unused
+  std::vector<uint32_t> freeVehicles;
+};
+
+template <typename Change>
+void PhysicsWorld::Impl::Reconfigure(uint32_t index, bool keepContacts, Change&& change) {
+  ColliderSlot& s = slots[index];
+  const bool hadContacts = contacts.Contains(index);
+  RemoveFromBullet(index);
+  if (hadContacts) contacts.Erase(index, keepContacts);
+  change(s);
+  ConfigureBody(s);
+  if (s.WantsBullet()) AddToBullet(index);
+  if (s.alive && s.desc.enabled) AttachContacts(index);
+  RefreshVehiclesOf(s);
+}
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include "engine/physics/trigger_contacts.hpp"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+btDbvtVolume BoundsOf(const WorldShape& shape) {
+  const Aabb box = ComputeAabb(shape);
+  return btDbvtVolume::FromMM(btVector3(box.min.x, box.min.y, box.min.z),
+                              btVector3(box.max.x, box.max.y, box.max.z));
+}
+
+void* LeafData(uint32_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index)); }
+uint32_t LeafIndex(const btDbvtNode* leaf) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(leaf->data));
+}
+
+}  // namespace
+
+// Turns tree hits of one body collider into candidate keys.
+struct TriggerContacts::Query : btDbvt::ICollide {
+  TriggerContacts* self = nullptr;
+  uint32_t body = 0;
+  const Entry* entry = nullptr;
+  bool solids = false;  // querying the solid tree: `body` is a trigger, the hit is not
+
+  void Process(const btDbvtNode* leaf) override {
+    const uint32_t other = LeafIndex(leaf);
+    if (other == body) return;
+    const Entry& o = self->entries_[other];
+    if (entry->bodyGroup != 0 && entry->bodyGroup == o.bodyGroup) return;
+    uint64_t key = 0;
+    if (solids) {
+      key = Key(body, other);
+    } else if (!entry->isTrigger) {
+      key = Key(other, body);
+    } else {
+      // Two triggers. When both are bodies each finds the other; keep the find of the lower index.
+      if (o.hasBody && other < body) return;
+      key = body < other ? Key(body, other) : Key(other, body);
+    }
+    self->candidates_.push_back(key);
+  }
+};
+
+void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup,
+                             const WorldShape& shape) {
+  if (index >= entries_.size()) entries_.resize(index + 1);
+  Entry& e = entries_[index];
+  if (e.inserted) Erase(index, true);
+  e.shape = shape;
+  e.box = BoundsOf(shape);
+  e.bodyGroup = bodyGroup;
+  e.isTrigger = isTrigger;
+  e.hasBody = hasBody;
+  e.inserted = true;
+  e.tree = isTrigger ? Tree::Triggers : (hasBody ? Tree::None : Tree::Solids);
+  e.leaf = nullptr;
+  if (e.tree != Tree::None) {
+    btDbvtVolume fat = e.box;
+    fat.Expand(btVector3(margin_, margin_, margin_));
+    e.leaf = TreeOf(e)->insert(fat, LeafData(index));
+  }
+  if (hasBody) {
+    e.bodyListSlot = static_cast<uint32_t>(bodies_.size());
+    bodies_.push_back(index);
+  }
+}
+
+void TriggerContacts::Erase(uint32_t index, bool keepContacts) {
+  if (!Contains(index)) return;
+  Entry& e = entries_[index];
+  if (e.leaf) TreeOf(e)->remove(e.leaf);
+  e.leaf = nullptr;
+  e.tree = Tree::None;
+  if (e.hasBody) {
+    const uint32_t moved = bodies_.back();
+    bodies_[e.bodyListSlot] = moved;
+    entries_[moved].bodyListSlot = e.bodyListSlot;
+    bodies_.pop_back();
+  }
+  e.inserted = false;
+  if (!keepContacts) {
+    std::erase_if(contacts_, [index](uint64_t key) {
+      return static_cast<uint32_t>(key >> 32) == index || static_cast<uint32_t>(key) == index;
+    });
+  }
+}
+
+void TriggerContacts::Move(uint32_t index, const WorldShape& shape) {
+  if (!Contains(index)) return;
+  Entry& e = entries_[index];
+  e.shape = shape;
+  e.box = BoundsOf(shape);
+  if (e.leaf) {
+    btDbvtVolume box = e.box;
+    TreeOf(e)->update(e.leaf, box, margin_);
+  }
+}
+
+void TriggerContacts::Update(std::vector<ContactChange>& changes) {
+  candidates_.clear();
+  Query query;
+  query.self = this;
+  for (uint32_t body : bodies_) {
+    const Entry& e = entries_[body];
+    query.body = body;
+    query.entry = &e;
+    query.solids = false;
+    triggers_.collideTV(triggers_.m_root, e.box, query);
+    if (e.isTrigger) {
+      query.solids = true;
+      solids_.collideTV(solids_.m_root, e.box, query);
+    }
+  }
+
+  next_.clear();
+  for (uint64_t key : candidates_) {
+    const Entry& a = entries_[static_cast<uint32_t>(key >> 32)];
+    const Entry& b = entries_[static_cast<uint32_t>(key)];
+    if (ShapesOverlap(a.shape, b.shape)) next_.push_back(key);
+  }
+  std::sort(next_.begin(), next_.end());
+
+  // Merge of two sorted lists: keys only in the old one ended, keys only in the new one began.
+  size_t i = 0;
+  size_t j = 0;
+  while (i < contacts_.size() || j < next_.size()) {
+    if (j == next_.size() || (i < contacts_.size() && contacts_[i] < next_[j])) {
+      changes.push_back(
+          {static_cast<uint32_t>(contacts_[i] >> 32), static_cast<uint32_t>(contacts_[i]), false});
+      ++i;
+    } else if (i == contacts_.size() || next_[j] < contacts_[i]) {
+      changes.push_back(
+          {static_cast<uint32_t>(next_[j] >> 32), static_cast<uint32_t>(next_[j]), true});
+      ++j;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  contacts_.swap(next_);
+
+  triggers_.optimizeIncremental(1);
+  solids_.optimizeIncremental(1);
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// Private to engine/physics (it includes Bullet): trigger contact tracking.
+//
+// Guarantee: after Update, the contact list holds exactly the pairs (trigger, other) whose shapes
+// overlap, where both are inserted (enabled), at least one of them belongs to a body and they are
+// not parts of one body group. Enter and exit changes come out sorted by pair key. Erase drops a
+// collider's contacts at once and reports nothing for them.
+// Assumption: the caller keeps each inserted collider's shape current through Move before Update.
+// Algorithm: two Bullet dynamic AABB trees: one of enabled triggers, one of enabled solid colliders
+// without a body. Each body collider queries the trigger tree; each body trigger also queries the
+// solid tree. That reaches every pair the rule allows and no pair between two body-less colliders,
+// and body colliders (most of what moves) need no tree of their own. Candidates get an exact shape
+// test; the sorted result is merged against last step's sorted list to find enters and exits.
+// Data: entries indexed by collider index; a dense list of body colliders; contacts as sorted
+// 64-bit keys (first index << 32 | second index), double-buffered.
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/physics/world_shape.hpp"
+
+namespace engine {
+
+struct ContactChange {
+  uint32_t first = 0;   // a trigger
+  uint32_t second = 0;  // the other collider (a trigger too when first < second and both are)
+  bool enter = true;
+};
+
+class TriggerContacts {
+ public:
+  explicit TriggerContacts(float margin) : margin_(margin) {}
+  TriggerContacts(const TriggerContacts&) = delete;
+  TriggerContacts& operator=(const TriggerContacts&) = delete;
+
+  void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup,
+              const WorldShape& shape);
+  // keepContacts: the collider is only being reclassified (trigger flag or body kind changed), so
+  // its contacts stay and the next Update decides whether they still hold.
+  void Erase(uint32_t index, bool keepContacts = false);
+  void Move(uint32_t index, const WorldShape& shape);
+  bool Contains(uint32_t index) const {
+    return index < entries_.size() && entries_[index].inserted;
+  }
+
+  void Update(std::vector<ContactChange>& changes);
+  std::span<const uint64_t> Contacts() const { return contacts_; }
+
+  static uint64_t Key(uint32_t first, uint32_t second) {
+    return (static_cast<uint64_t>(first) << 32) | second;
+  }
+
+ private:
+  enum class Tree : uint8_t { None, Triggers, Solids };
+  struct Entry {
+    WorldShape shape;
+    btDbvtVolume box;  // exact bounds of the shape
+    btDbvtNode* leaf = nullptr;
+    uint32_t bodyGroup = 0;
+    uint32_t bodyListSlot = 0;
+    Tree tree = Tree::None;
+    bool inserted = false;
+    bool isTrigger = false;
+    bool hasBody = false;
+  };
+  struct Query;
+
+  btDbvt* TreeOf(const Entry& e) { return e.tree == Tree::Triggers ? &triggers_ : &solids_; }
+
+  float margin_;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> bodies_;
+  btDbvt triggers_;
+  btDbvt solids_;
+  std::vector<uint64_t> candidates_;
+  std::vector<uint64_t> contacts_;
+  std::vector<uint64_t> next_;
+};
+
+}  // namespace engine

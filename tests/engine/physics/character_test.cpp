@@ -1,0 +1,179 @@
+// The character sweep: it stops at walls and slides along them, never passes one, moves freely
+// along the floor it stands on, and ignores what is not solid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/engine/physics/physics_test_world.hpp"
+
+namespace engine {
+namespace {
+
+using test::PhysicsTestWorld;
+
+constexpr float kRadius = 0.5f;
+constexpr float kSkin = 0.01f;  // the default PhysicsSettings skin
+
+struct WallCase {
+  const char* name;
+  float degreesIntoWall;  // 0 runs parallel to the wall, 90 straight at it
+  float stride;           // metres per frame
+  float wallHalfThickness;
+};
+
+const WallCase kWallCases[] = {
+    {"grazing", 5, 0.05f, 0.5f},
+    {"shallow", 30, 0.05f, 0.5f},
+    {"steep", 60, 0.1f, 0.5f},
+    {"head on", 89, 0.1f, 0.5f},
+    {"fast into a thin wall", 45, 0.8f, 0.02f},
+    {"faster than its own size", 70, 2.5f, 0.02f},
+};
+
+class SlideAlongWall : public testing::TestWithParam<WallCase> {};
+
+TEST_P(SlideAlongWall, NeverPassesAndKeepsTheAlongWallMotion) {
+  const WallCase& c = GetParam();
+  PhysicsTestWorld w;
+  w.Floor(400);
+  constexpr float kFace = 1.5f;  // the wall's face towards the character
+  w.Box({kFace + c.wallHalfThickness, 2, 0}, {c.wallHalfThickness, 2, 400});
+  const ColliderId character = w.Capsule({0, 0.05f, 0});
+  const float angle = glm::radians(c.degreesIntoWall);
+  const glm::vec3 stride = c.stride * glm::vec3(std::sin(angle), 0, std::cos(angle));
+  const glm::vec3 gravityStep{0, -0.02f, 0};
+
+  constexpr int kFrames = 300;
+  glm::vec3 position(0);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    position = w.world.MoveCharacter(character, stride + gravityStep);
+    ASSERT_LE(position.x + kRadius, kFace + 1e-4f) << "frame " << frame;
+    ASSERT_GE(position.y, 0.0f) << "frame " << frame;
+    w.world.Step(test::kDt);
+  }
+  // Pressed against the wall, standing on the floor, having kept every bit of along-wall motion.
+  EXPECT_NEAR(position.x + kRadius, kFace - kSkin, 2e-3f);
+  EXPECT_NEAR(position.y, kSkin, 2e-3f);
+  EXPECT_NEAR(position.z, kFrames * stride.z, 1e-3f * kFrames * c.stride);
+  EXPECT_TRUE(w.world.GetCharacterCollisions(character).sides);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, SlideAlongWall, testing::ValuesIn(kWallCases),
+                         [](const testing::TestParamInfo<WallCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+class CharacterOnFloor : public testing::Test {
+ protected:
+  void SetUp() override {
+    w.Floor();
+    character = w.Capsule({0, 1, 0});
+    // Settle onto the floor the way a game applies gravity.
+    for (int i = 0; i < 30; ++i) w.world.MoveCharacter(character, {0, -0.1f, 0});
+  }
+  PhysicsTestWorld w;
+  ColliderId character;
+};
+
+TEST_F(CharacterOnFloor, LandsOneSkinAboveTheFloorAndKnowsItIsGrounded) {
+  const glm::vec3 p = w.world.GetColliderPose(character).position;
+  EXPECT_NEAR(p.y, kSkin, 2e-3f);
+  EXPECT_EQ(w.world.GetCharacterCollisions(character), (CharacterCollisions{.below = true}));
+}
+
+TEST_F(CharacterOnFloor, HorizontalMovesAreNotHeldBackByTheFloor) {
+  const float startY = w.world.GetColliderPose(character).position.y;
+  glm::vec3 p(0);
+  for (int i = 0; i < 50; ++i) p = w.world.MoveCharacter(character, {0.1f, 0, 0.05f});
+  EXPECT_NEAR(p.x, 5.0f, 1e-3f);
+  EXPECT_NEAR(p.z, 2.5f, 1e-3f);
+  EXPECT_NEAR(p.y, startY, 1e-4f);
+  // With gravity pressing it into the floor, the horizontal part still goes through whole.
+  for (int i = 0; i < 50; ++i) p = w.world.MoveCharacter(character, {-0.1f, -0.3f, 0});
+  EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(p.y, startY, 2e-3f);
+}
+
+TEST_F(CharacterOnFloor, CrossesSeamsOfATiledFloor) {
+  for (int i = 0; i < 10; ++i) w.Box({2.0f + i, -0.25f, 0}, {0.5f, 0.25f, 0.5f});  // tops at 0
+  glm::vec3 p(0);
+  for (int i = 0; i < 100; ++i) p = w.world.MoveCharacter(character, {0.1f, -0.05f, 0});
+  EXPECT_NEAR(p.x, 10.0f, 1e-3f);
+}
+
+TEST_F(CharacterOnFloor, StopsInACornerOutsideBothWalls) {
+  w.Box({2, 2, 0}, {0.5f, 2, 10});  // face at x = 1.5
+  w.Box({0, 2, 2}, {10, 2, 0.5f});  // face at z = 1.5
+  glm::vec3 p(0);
+  for (int i = 0; i < 200; ++i) {
+    p = w.world.MoveCharacter(character, {0.07f, -0.02f, 0.05f});
+    ASSERT_LE(p.x + kRadius, 1.5f + 1e-4f);
+    ASSERT_LE(p.z + kRadius, 1.5f + 1e-4f);
+  }
+  EXPECT_NEAR(p.x + kRadius, 1.5f - kSkin, 2e-3f);
+  EXPECT_NEAR(p.z + kRadius, 1.5f - kSkin, 2e-3f);
+  EXPECT_EQ(w.world.GetCharacterCollisions(character),
+            (CharacterCollisions{.sides = true, .below = true}));
+}
+
+TEST_F(CharacterOnFloor, WalksThroughTriggersDisabledWallsAndItsOwnGroup) {
+  w.Box({2, 1, 0}, {0.5f, 1, 5}, BodyKind::None, true);
+  const ColliderId disabled = w.Box({4, 1, 0}, {0.5f, 1, 5});
+  w.world.SetColliderEnabled(disabled, false);
+  ColliderDesc groupWall;
+  groupWall.shape = ShapeDesc::Box({0.5f, 1, 5});
+  groupWall.position = {8, 1, 0};
+  groupWall.bodyGroup = 3;
+  w.world.CreateCollider(groupWall);
+  ColliderDesc self;
+  self.shape = ShapeDesc::Capsule(kRadius, 2);
+  self.center = {0, 1, 0};
+  self.position = {0, kSkin, 2};
+  self.body = BodyKind::Kinematic;
+  self.bodyGroup = 3;
+  const ColliderId member = w.world.CreateCollider(self);
+
+  glm::vec3 p(0);
+  for (int i = 0; i < 60; ++i) p = w.world.MoveCharacter(character, {0.1f, 0, 0});
+  EXPECT_NEAR(p.x, 6.0f, 1e-3f);
+  for (int i = 0; i < 100; ++i) p = w.world.MoveCharacter(member, {0.1f, 0, 0});
+  EXPECT_NEAR(p.x, 10.0f, 1e-3f);
+  // Outside the group the same wall blocks.
+  for (int i = 0; i < 30; ++i) p = w.world.MoveCharacter(character, {0.1f, 0, 0});
+  EXPECT_NEAR(p.x + kRadius, 7.5f - kSkin, 2e-3f);
+  // Enabled again, the other wall blocks once more.
+  w.world.SetColliderEnabled(disabled, true);
+  for (int i = 0; i < 100; ++i) p = w.world.MoveCharacter(character, {-0.1f, 0, 0});
+  EXPECT_NEAR(p.x - kRadius, 4.5f + kSkin, 2e-3f);
+}
+
+TEST_F(CharacterOnFloor, IsPushedOutWhenAColliderMovesIntoIt) {
+  const ColliderId door = w.Box({3, 1, 0}, {0.5f, 1, 2}, BodyKind::Kinematic);
+  w.world.SetColliderPose(door, {0.8f, 1, 0}, {1, 0, 0, 0});  // face at x = 0.3, inside the capsule
+  const glm::vec3 p = w.world.MoveCharacter(character, {0, 0, 0});
+  EXPECT_NEAR(p.x + kRadius, 0.3f - kSkin, 2e-3f);
+}
+
+TEST_F(CharacterOnFloor, HitsTheCeilingAbove) {
+  w.Box({0, 3.0f, 0}, {2, 0.5f, 2});  // underside at y = 2.5
+  glm::vec3 p(0);
+  for (int i = 0; i < 20; ++i) p = w.world.MoveCharacter(character, {0, 0.1f, 0});
+  EXPECT_NEAR(p.y + 2.0f, 2.5f - kSkin, 2e-3f);
+  EXPECT_EQ(w.world.GetCharacterCollisions(character), (CharacterCollisions{.above = true}));
+}
+
+TEST_F(CharacterOnFloor, MovedCharacterIsSeenByTriggersAtTheNextStep) {
+  const ColliderId zone = w.Box({3, 1, 0}, {0.5f, 1, 0.5f}, BodyKind::None, true);
+  w.world.Step(test::kDt);
+  for (int i = 0; i < 30; ++i) w.world.MoveCharacter(character, {0.1f, 0, 0});
+  w.world.Step(test::kDt);
+  ASSERT_EQ(w.world.TriggerEvents().size(), 1u);
+  EXPECT_EQ(w.world.TriggerEvents()[0].trigger, zone);
+}
+
+}  // namespace
+}  // namespace engine
