@@ -142,7 +142,7 @@ class Svf {
     ic2_ = 2.0f * v2 - ic2_;
     switch (mode) {
       case Filter::kLowPass: return v2;
-      case Filter::kBandPass: return k * v1;  // unity gain at the centre
+      case Filter::kBandPass: return k * v1;  // a gain of one at the centre
       case Filter::kHighPass: return x - k * v1 - v2;
     }
     return v2;

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A WAV assembled field by field, so a test can break exactly one thing.
-struct WavSpec {
+struct WavLayout {
   std::uint16_t format = 1;
   std::uint16_t channels = 1;
   std::uint32_t sampleRate = 48000;
@@ -42,29 +42,29 @@ void Tag(std::vector<std::uint8_t>& b, const char* t) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
 }
 
-std::vector<std::uint8_t> BuildWav(const WavSpec& spec) {
+std::vector<std::uint8_t> BuildWav(const WavLayout& layout) {
   std::vector<std::uint8_t> body;
   Tag(body, "WAVE");
-  if (spec.listChunkFirst) {
+  if (layout.listChunkFirst) {
     Tag(body, "LIST");
     U32(body, 3);
     body.insert(body.end(), {'a', 'b', 'c', 0});  // 3 bytes and the pad byte
   }
-  if (spec.writeFmt) {
+  if (layout.writeFmt) {
     Tag(body, "fmt ");
-    U32(body, spec.fmtSize);
-    U16(body, spec.format);
-    U16(body, spec.channels);
-    U32(body, spec.sampleRate);
-    U32(body, spec.sampleRate * spec.channels * spec.bits / 8);
-    U16(body, static_cast<std::uint16_t>(spec.channels * spec.bits / 8));
-    U16(body, spec.bits);
-    for (std::uint32_t i = 16; i < spec.fmtSize; ++i) body.push_back(0);
+    U32(body, layout.fmtSize);
+    U16(body, layout.format);
+    U16(body, layout.channels);
+    U32(body, layout.sampleRate);
+    U32(body, layout.sampleRate * layout.channels * layout.bits / 8);
+    U16(body, static_cast<std::uint16_t>(layout.channels * layout.bits / 8));
+    U16(body, layout.bits);
+    for (std::uint32_t i = 16; i < layout.fmtSize; ++i) body.push_back(0);
   }
-  if (spec.writeData) {
+  if (layout.writeData) {
     Tag(body, "data");
-    U32(body, static_cast<std::uint32_t>(static_cast<int>(spec.samples.size() * 2) + spec.dataSizeDelta));
-    for (std::int16_t s : spec.samples) U16(body, static_cast<std::uint16_t>(s));
+    U32(body, static_cast<std::uint32_t>(static_cast<int>(layout.samples.size() * 2) + layout.dataSizeDelta));
+    for (std::int16_t s : layout.samples) U16(body, static_cast<std::uint16_t>(s));
   }
   std::vector<std::uint8_t> file;
   Tag(file, "RIFF");
@@ -113,12 +113,12 @@ TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
 }
 
 TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
-  WavSpec spec;
-  spec.channels = 2;
-  spec.sampleRate = 22050;
-  spec.samples = {16384, 0, -16384, -16384, 32767, 32767};
-  spec.listChunkFirst = true;
-  WavResult loaded = LoadWav(Write("duet.wav", BuildWav(spec)));
+  WavLayout layout;
+  layout.channels = 2;
+  layout.sampleRate = 22050;
+  layout.samples = {16384, 0, -16384, -16384, 32767, 32767};
+  layout.listChunkFirst = true;
+  WavResult loaded = LoadWav(Write("duet.wav", BuildWav(layout)));
   ASSERT_TRUE(loaded.clip.has_value()) << loaded.error;
   EXPECT_EQ(loaded.clip->sampleRate, 22050);
   ASSERT_EQ(loaded.clip->Frames(), 3);
@@ -129,10 +129,10 @@ TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
 }
 
 TEST_F(WavFileTest, ExtensibleFormatCarryingPcmIsRead) {
-  WavSpec spec;
-  spec.format = 0xFFFE;
-  spec.fmtSize = 40;
-  std::vector<std::uint8_t> bytes = BuildWav(spec);
+  WavLayout layout;
+  layout.format = 0xFFFE;
+  layout.fmtSize = 40;
+  std::vector<std::uint8_t> bytes = BuildWav(layout);
   // The sub-format GUID's first two bytes sit 24 bytes into the fmt body: PCM is 1.
   const std::size_t fmtBody = 12 + 8;
   bytes[fmtBody + 24] = 1;
@@ -157,47 +157,47 @@ TEST_F(WavFileTest, BadFileErrorNamesThePath) {
 
 struct Malformed {
   const char* label;
-  WavSpec spec;
+  WavLayout layout;
   const char* expected;  // part of the message
 };
 
 class WavMalformed : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(WavMalformed, IsRefusedWithAMessage) {
-  WavResult loaded = ParseWav(BuildWav(GetParam().spec), "bad");
+  WavResult loaded = ParseWav(BuildWav(GetParam().layout), "bad");
   EXPECT_FALSE(loaded.clip.has_value());
   EXPECT_EQ(loaded.error.rfind("bad: ", 0), 0u) << loaded.error;
   EXPECT_NE(loaded.error.find(GetParam().expected), std::string::npos) << loaded.error;
 }
 
-WavSpec With(void (*change)(WavSpec&)) {
-  WavSpec spec;
-  change(spec);
-  return spec;
+WavLayout With(void (*change)(WavLayout&)) {
+  WavLayout layout;
+  change(layout);
+  return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WavMalformed,
     ::testing::Values(
-        Malformed{"float", With([](WavSpec& s) { s.format = 3; }), "not PCM"},
-        Malformed{"eightBit", With([](WavSpec& s) { s.bits = 8; }), "8 bits"},
-        Malformed{"sixChannels", With([](WavSpec& s) { s.channels = 6; }), "channel count 6"},
-        Malformed{"zeroRate", With([](WavSpec& s) { s.sampleRate = 0; }), "sample rate"},
-        Malformed{"shortFmt", With([](WavSpec& s) { s.fmtSize = 12; }), "fmt chunk too short"},
-        Malformed{"noFmt", With([](WavSpec& s) { s.writeFmt = false; }), "no fmt chunk"},
-        Malformed{"noData", With([](WavSpec& s) { s.writeData = false; }), "no data chunk"},
-        Malformed{"dataTooLong", With([](WavSpec& s) { s.dataSizeDelta = 2; }), "past the end"},
-        Malformed{"hugeData", With([](WavSpec& s) { s.dataSizeDelta = 0x7FFFFF00; }), "past the end"},
-        Malformed{"halfFrame", With([](WavSpec& s) { s.channels = 2; s.samples = {1, 2, 3}; }), "whole number"},
-        Malformed{"noSamples", With([](WavSpec& s) { s.samples.clear(); }), "no samples"}),
+        Malformed{"float", With([](WavLayout& s) { s.format = 3; }), "not PCM"},
+        Malformed{"eightBit", With([](WavLayout& s) { s.bits = 8; }), "8 bits"},
+        Malformed{"sixChannels", With([](WavLayout& s) { s.channels = 6; }), "channel count 6"},
+        Malformed{"zeroRate", With([](WavLayout& s) { s.sampleRate = 0; }), "sample rate"},
+        Malformed{"shortFmt", With([](WavLayout& s) { s.fmtSize = 12; }), "fmt chunk too short"},
+        Malformed{"noFmt", With([](WavLayout& s) { s.writeFmt = false; }), "no fmt chunk"},
+        Malformed{"noData", With([](WavLayout& s) { s.writeData = false; }), "no data chunk"},
+        Malformed{"dataTooLong", With([](WavLayout& s) { s.dataSizeDelta = 2; }), "past the end"},
+        Malformed{"hugeData", With([](WavLayout& s) { s.dataSizeDelta = 0x7FFFFF00; }), "past the end"},
+        Malformed{"halfFrame", With([](WavLayout& s) { s.channels = 2; s.samples = {1, 2, 3}; }), "whole number"},
+        Malformed{"noSamples", With([](WavLayout& s) { s.samples.clear(); }), "no samples"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A file cut short anywhere (a failed copy, a half-written download) is an error, never a read
 // past the end; only the whole file loads.
 TEST(WavTruncated, EveryPrefixIsRefusedButTheWhole) {
-  WavSpec spec;
-  spec.listChunkFirst = true;
-  const std::vector<std::uint8_t> whole = BuildWav(spec);
+  WavLayout layout;
+  layout.listChunkFirst = true;
+  const std::vector<std::uint8_t> whole = BuildWav(layout);
   for (std::size_t n = 0; n < whole.size(); ++n) {
     const std::vector<std::uint8_t> prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
     WavResult loaded = ParseWav(prefix, "cut");
