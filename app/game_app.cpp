@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "engine/app/app_loop.hpp"
 #include "engine/app/window_loop.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/script/run_report.hpp"
+#include "engine/script/script_runner.hpp"
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/store_service.hpp"
+#include "app/report_sections.hpp"
 #include "game/register_game_types.hpp"
 
 namespace fs = std::filesystem;
@@ -33,11 +37,28 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The first gameplay scene of the build list; a run that starts at the splash times its script
+// from the first frame of this one.
+constexpr int kGameplaySceneIndex = 1;
+
+// A report that cannot be written should stop the run before it starts, not after it.
+std::string ReportFolderProblem(const std::string& report) {
+  const fs::path folder = fs::path(report).parent_path();
+  if (folder.empty() || fs::is_directory(folder)) return {};
+  return report + ": no folder " + folder.string() + " to write the report in";
+}
+
 }  // namespace
 
 int RunGame(const AppOptions& options) {
   engine::AssetDatabase::SetRoot(FindAssets(options.executable));
   game::RegisterGameTypes();
+
+  engine::Script script;
+  std::string error;
+  if (!options.script.empty() && !engine::LoadScript(options.script, script, &error)) return Fail(error);
+  if (!options.report.empty())
+    if (const std::string problem = ReportFolderProblem(options.report); !problem.empty()) return Fail(problem);
 
   const std::string folder = options.dataDir.empty() ? engine::DefaultDataFolder() : options.dataDir;
   std::string message;
@@ -46,9 +67,19 @@ int RunGame(const AppOptions& options) {
   if (!message.empty()) std::fprintf(stderr, "salon: %s\n", message.c_str());
 
   engine::World world;
+  // The runner's Input phase must come before the Input service's, so it is the first service.
+  auto& runner = world.Service<engine::ScriptRunner>();
+  runner.SetScript(std::move(script));
+  if (options.scene.empty())
+    runner.SetClockStart([](const engine::World& w) { return w.sceneBuildIndex == kGameplaySceneIndex; });
   world.Service<engine::StoreService>().SetStore(store.get());
+  // The report reads the scene as the quit arrives, before singletons take their objects down.
+  engine::RunReport report;
+  AddGameSections(report, world);
+  auto BuildReport = [&] { return report.Build(world, runner.reads()); };
+  std::optional<nlohmann::json> finalReport;
+  if (!options.report.empty()) world.beforeQuit = [&] { finalReport = BuildReport(); };
   auto& scenes = world.Service<engine::SceneManager>();
-  std::string error;
   if (!scenes.LoadBuildList(&error)) return Fail(error);
   const bool loaded = options.scene.empty() ? scenes.LoadScene(0, &error) : scenes.LoadScene(options.scene, &error);
   if (!loaded) return Fail(error);
@@ -64,6 +95,16 @@ int RunGame(const AppOptions& options) {
   }
   if (!scenes.lastError().empty()) return Fail(scenes.lastError());
   store->Commit();
+
+  // Written however the run ended (time up, a quit step, a window close, a failed step).
+  std::string reportError;
+  bool reportWritten = true;
+  if (!options.report.empty()) {
+    if (!finalReport) finalReport = BuildReport();  // no quit was delivered (a failed step)
+    reportWritten = engine::RunReport::Write(options.report, *finalReport, &reportError);
+  }
+  if (!runner.error().empty()) return Fail(runner.error());
+  if (!reportWritten) return Fail(reportError);
   return 0;
 }
 

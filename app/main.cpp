@@ -22,8 +22,12 @@ int main(int argc, char** argv) {
   cli.add_option("--report", options.report, "Write a JSON report of the run to FILE at exit");
   try {
     cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::Success& e) {
     return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // One line, like every other reason the game cannot start.
+    std::fprintf(stderr, "salon: %s (see --help)\n", e.what());
+    return e.get_exit_code() != 0 ? e.get_exit_code() : 1;
   }
   options.executable = argv[0];
   return app::RunGame(options);

@@ -4,8 +4,15 @@
 #include "engine/app/shape.hpp"
 #include "engine/camera/camera_registration.hpp"
 #include "engine/fx/fx_registration.hpp"
+#include "engine/nav/nav_registration.hpp"
+#include "engine/physics/physics_registration.hpp"
 #include "engine/ui/register_ui_types.hpp"
+#include "game/carry/register_carry_types.hpp"
 #include "game/core/register_core_types.hpp"
+#include "game/money/register_money_types.hpp"
+#include "game/player/register_movement_types.hpp"
+#include "game/player/register_player_types.hpp"
+#include "game/vehicles/register_vehicle_types.hpp"
 
 namespace game {
 
@@ -15,7 +22,14 @@ void RegisterGameTypes() {
   engine::RegisterCameraTypes();
   engine::RegisterFxTypes();
   engine::RegisterShapeTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterNavTypes();
   RegisterCoreTypes();
+  RegisterMovementTypes();
+  RegisterPlayerTypes();
+  RegisterCarryTypes();
+  RegisterMoneyTypes();
+  RegisterVehicleTypes();
 }
 
 }  // namespace game

@@ -46,7 +46,13 @@ bool Animator::SetController(const std::string& name) {
 void Animator::OnCreate() {
   if (!controller.empty()) SetController(controller);
 }
-void Animator::OnEnable() { world().Service<AnimationSystem>().Add(this); }
+// An animator switched off and on again plays from its entry state with fresh parameters, so a
+// pooled or re-shown object (a pop-up, a customer put back on the floor) starts its clip anew.
+void Animator::OnEnable() {
+  if (wasEnabled_ && loaded_) state_.Restart();
+  wasEnabled_ = true;
+  world().Service<AnimationSystem>().Add(this);
+}
 void Animator::OnDisable() { world().Service<AnimationSystem>().Remove(this); }
 void Animator::OnDestroy() {
   if (auto* s = world().FindService<AnimationSystem>()) s->Remove(this);

@@ -40,6 +40,7 @@ class Animator : public Component {
   AnimatorState state_;
   std::shared_ptr<const AnimatorController> loaded_;
   std::string loadedName_;
+  bool wasEnabled_ = false;
   std::vector<AnimEventFire> events_;
 };
 

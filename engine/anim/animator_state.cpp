@@ -35,6 +35,13 @@ void AnimatorState::SetController(const AnimatorController* controller) {
   blendElapsed_ = 0;
 }
 
+void AnimatorState::Restart() {
+  const AnimatorController* controller = controller_;
+  controller_ = nullptr;  // so no parameter value carries over
+  values_.clear();
+  SetController(controller);
+}
+
 int AnimatorState::Find(std::string_view name, AnimParamType type) const {
   if (!controller_) return -1;
   int index = controller_->FindParameter(name);

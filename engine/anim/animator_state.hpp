@@ -65,6 +65,8 @@ class AnimatorState {
   // default, and triggers are cleared: a pending trigger was meant for the old state machine.
   // Setting the controller already playing changes nothing; null stops the animator.
   void SetController(const AnimatorController* controller);
+  // Back to the entry state with every parameter at its default, as a freshly set controller.
+  void Restart();
   const AnimatorController* Controller() const { return controller_; }
 
   // Setters return false (and change nothing) for an unknown name or a parameter of another

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/anim/animator.hpp"
 #include "engine/app/app_loop.hpp"
+#include "engine/app/character_pose.hpp"
 #include "engine/app/shape.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/camera/camera_system.hpp"
 #include "engine/core/field_codec.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/desktop_devices.hpp"
 #include "engine/platform/image.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
@@ -73,6 +76,18 @@ void ToUiCommands(const UiDrawList& list, std::vector<UiCommand>& out) {
   }
 }
 
+// The on-screen bend of an animated body, as a world-space matrix applied after the shape's own.
+Mat4 BodyPose(const Animator& animator) {
+  const AnimatorState& state = animator.state();
+  const float speed = animator.GetFloat("speed");
+  const float t = state.ClipTime();
+  const PoseOffset now = PoseFor(state.Pose(), speed, t);
+  const PoseOffset offset = state.BlendWeight() < 1.0f ? Mix(PoseFor(state.PreviousPose(), speed, t), now, state.BlendWeight()) : now;
+  if (offset == PoseOffset{}) return Mat4(1.0f);
+  const Mat4 root = animator.transform().LocalToWorld();
+  return root * PoseMatrix(offset) * glm::inverse(root);
+}
+
 void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
   frame.camera = ViewOf(world);
   frame.meshes.clear();
@@ -80,11 +95,21 @@ void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
   frame.ui.clear();
   std::vector<Shape*> shapes;
   world.FindAll(shapes);
+  const Animator* lastAnimator = nullptr;
+  Mat4 lastPose(1.0f);
   for (Shape* s : shapes) {
     if (!s->enabled()) continue;
     MeshDraw d;
     d.kind = static_cast<PrimitiveKind>(s->kind);
     d.model = s->transform().LocalToWorld();
+    // Shapes of one body come one after another, so one cached pose serves the whole body.
+    if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
+      if (animator != lastAnimator) {
+        lastAnimator = animator;
+        lastPose = BodyPose(*animator);
+      }
+      d.model = lastPose * d.model;
+    }
     d.color = s->color;
     frame.meshes.push_back(d);
     if (s->shadow) {
@@ -124,11 +149,14 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     if (error) *error = "no renderer: " + why;
     return 1;
   }
+  // Sound and rumble; a machine without them plays silently. Closed before the window.
+  auto devices = options.visible ? OpenDesktopDevices(world, window.get()) : nullptr;
   auto& input = world.Service<Input>();
   PlatformEvents events;
   RenderFrame frame;
   const double stopAt = !options.screenshot.empty() && options.seconds < 0 ? 3.0 : options.seconds;
   auto last = std::chrono::steady_clock::now();
+  bool shotTaken = false;
   while (!world.quitRequested()) {
     window->PollEvents(events);
     const glm::ivec2 size = window->Size();
@@ -147,7 +175,10 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     for (bool focus : events.focusChanges) world.PostFocus(focus);
     if (events.quitRequested) RequestAppQuit(world);
     const bool timeUp = stopAt >= 0 && world.time.unscaledTime >= stopAt;
-    if (timeUp && !world.quitRequested()) RequestAppQuit(world);
+    // The quit is delivered inside Frame and singletons take their objects down on it, so the
+    // screenshot frame runs first and the quit is posted on the frame after it.
+    const bool shootNow = timeUp && !options.screenshot.empty() && !shotTaken;
+    if (timeUp && !shootNow && !world.quitRequested()) RequestAppQuit(world);
 
     const auto now = std::chrono::steady_clock::now();
     const double dt = std::chrono::duration<double>(now - last).count();
@@ -156,11 +187,12 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
 
     BuildFrame(world, size, frame);
     renderer->Render(frame, size.x, size.y);
-    if (timeUp && !options.screenshot.empty()) {
+    if (shootNow) {
       if (!WritePng(options.screenshot, window->ReadPixels(), &why)) {
         if (error) *error = "cannot write the screenshot: " + why;
         return 1;
       }
+      shotTaken = true;
     }
     window->Swap();
     // Frame pacing: sleep off what is left of the target frame.

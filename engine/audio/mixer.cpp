@@ -68,7 +68,6 @@ Mixer::Slot* Mixer::Find(VoiceId voice) {
 const Mixer::Slot* Mixer::Find(VoiceId voice) const { return const_cast<Mixer*>(this)->Find(voice); }
 
 VoiceId Mixer::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
-  if (recorder_ != nullptr) recorder_->Record(clip.name, volume, pitch, loop);
   if (clip.Empty() || clip.sampleRate <= 0) return {};
   std::lock_guard lock(mutex_);
   int index = PickSlot();

@@ -27,8 +27,9 @@
 // what it knows of each voice, guarded by `mutex_`; `voices_`, the audio thread's playback state.
 // `tails_` holds fading copies of stopped or stolen voices so a slot can be reused at once.
 //
-// Headless runs need no device: attach an AudioRecorder to log every Play(), and call Mix() on a
-// scratch buffer if voices should advance and end.
+// Headless runs need no device: call Mix() on a scratch buffer if voices should advance and end.
+// The mixer keeps no log of what it played: the world's AudioSystem records each play once, with
+// its frame, before it reaches any output.
 //
 //   engine::Mixer mixer;
 //   engine::VoiceId hum = mixer.Play(*library.Find("engine"), 0.4f, 1.0f, /*loop=*/true);
@@ -41,7 +42,6 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
-#include "engine/audio/audio_recorder.hpp"
 
 namespace engine {
 
@@ -68,8 +68,7 @@ class Mixer {
   explicit Mixer(MixerSettings settings = {});
 
   // Main thread. Volume is clamped to [0, kMaxVolume]; pitch to [kMinPitch, kMaxPitch] (NaN: 1).
-  // Returns an invalid id for an empty clip or when every slot holds a loop; the recorder, if
-  // any, logs the request either way.
+  // Returns an invalid id for an empty clip or when every slot holds a loop.
   VoiceId Play(const AudioClip& clip, float volume = 1.0f, float pitch = 1.0f, bool loop = false);
   void Stop(VoiceId voice);
   void StopAll();
@@ -79,7 +78,6 @@ class Mixer {
   int PlayingCount() const;
   void SetMasterVolume(float volume);
   float MasterVolume() const;
-  void SetRecorder(AudioRecorder* recorder) { recorder_ = recorder; }
   int SampleRate() const { return sampleRate_; }
   int MaxVoices() const { return static_cast<int>(voices_.size()); }
 
@@ -131,7 +129,6 @@ class Mixer {
   std::vector<Slot> slots_;  // guarded by mutex_
   float master_ = 1;         // guarded by mutex_
   std::uint64_t playCounter_ = 0;
-  AudioRecorder* recorder_ = nullptr;
 
   // Audio thread only.
   std::vector<Voice> voices_;

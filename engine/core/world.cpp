@@ -32,7 +32,20 @@ World::~World() {
   // Routines and delays first: their frames may hold references into components.
   scheduler_.Clear();
   for (auto& s : services_) s->OnSceneUnloaded();
-  // Children before parents so no transform points at a freed parent.
+  // Children before parents so no transform points at a freed parent. Creation order is not
+  // enough: an object made early may since have been parented under a newer one (a customer
+  // seated on a chair), so order by depth, deepest last, and free from the back.
+  std::vector<size_t> depth(objects_.size());
+  for (size_t i = 0; i < objects_.size(); ++i)
+    for (Transform* p = objects_[i]->transform_.parent_; p; p = p->parent_) ++depth[i];
+  std::vector<size_t> order(objects_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return depth[a] < depth[b]; });
+  std::vector<std::unique_ptr<GameObject>> sorted;
+  sorted.reserve(objects_.size());
+  for (size_t i : order) sorted.push_back(std::move(objects_[i]));
+  objects_ = std::move(sorted);
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
   while (!objects_.empty()) {
     objects_.back()->transform_.children_.clear();
     objects_.pop_back();
@@ -328,6 +341,7 @@ void World::DeliverPlatformEvents() {
   std::vector<PlatformEvent> events;
   events.swap(platformEvents_);
   for (const PlatformEvent& e : events) {
+    if (e.kind == PlatformEvent::Quit && !quit_ && beforeQuit) beforeQuit();
     // Snapshot: a hook may create or destroy components.
     std::vector<Component*> targets;
     FindAll<Component>(targets);

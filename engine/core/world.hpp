@@ -127,6 +127,9 @@ class World {
   // --- platform events -----------------------------------------------------------------------
   void PostFocus(bool hasFocus);
   void RequestQuit();
+  // Runs once as the quit is delivered, before any OnQuit hook: the last moment the whole scene
+  // is there to read (singletons take their objects down on quit).
+  std::function<void()> beforeQuit;
   bool quitRequested() const { return quit_; }
   bool hasFocus() const { return hasFocus_; }
 

@@ -19,4 +19,10 @@ int AudioSystem::PlayCount(const std::string& clip) const {
   return static_cast<int>(std::count_if(plays_.begin(), plays_.end(), [&](const SoundPlay& p) { return p.clip == clip; }));
 }
 
+const SoundPlay* AudioSystem::LastPlay(const std::string& clip) const {
+  for (auto it = plays_.rbegin(); it != plays_.rend(); ++it)
+    if (it->clip == clip) return &*it;
+  return nullptr;
+}
+
 }  // namespace engine

@@ -1,6 +1,14 @@
 #pragma once
 // The world's sound: forwards plays to an AudioOutput (none: silent) and logs every play with the
 // frame it was asked for, so headless runs and tests can check what would have been heard.
+//
+// This log is the one record of sounds: outputs (the mixer on a desktop, a fake in tests) keep
+// none, so each play appears once whether the world is silent or audible. A play is logged when
+// it is asked for, before the output sees it: an unknown clip or a play the output refuses is
+// still in the log, since the game did ask for it.
+//
+//   world.Service<AudioSystem>().SetOutput(std::make_unique<MixerOutput>(mixer, clips));
+//   const SoundPlay* coin = world.Service<AudioSystem>().LastPlay("coin");  // frame, volume, pitch
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +31,8 @@ class AudioSystem final : public WorldService {
  public:
   explicit AudioSystem(World& world) : WorldService(world) {}
 
+  // Null makes the world silent. Set it at start-up, before sources play: a voice id from the
+  // previous output could name another voice of the new one.
   void SetOutput(std::unique_ptr<AudioOutput> output) { output_ = std::move(output); }
   AudioOutput* output() const { return output_.get(); }
 
@@ -34,6 +44,8 @@ class AudioSystem final : public WorldService {
   bool recording = true;
   const std::vector<SoundPlay>& RecordedPlays() const { return plays_; }
   int PlayCount(const std::string& clip) const;
+  // The most recent play of `clip`, or nullptr when it never played.
+  const SoundPlay* LastPlay(const std::string& clip) const;
   void ClearRecorded() { plays_.clear(); }
 
  private:

@@ -30,6 +30,23 @@ std::unique_ptr<btConvexShape> MakeBulletShape(const ShapeDesc& shape) {
   return nullptr;
 }
 
+// Bullet's own mask test, plus: parts of one body group never make a pair, so the carried
+// colliders of a body do not push its simulated one.
+struct GroupFilter : btOverlapFilterCallback {
+  explicit GroupFilter(const PhysicsWorld::Impl* w) : impl(w) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    const int ia = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex();
+    const int ib = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex();
+    if (ia <= 0 || ib <= 0) return true;
+    const uint32_t ga = impl->slots[static_cast<uint32_t>(ia)].desc.bodyGroup;
+    return ga == 0 || ga != impl->slots[static_cast<uint32_t>(ib)].desc.bodyGroup;
+  }
+  const PhysicsWorld::Impl* impl;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -39,6 +56,8 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), contacts(s.bro
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
+  groupFilter = std::make_unique<GroupFilter>(this);
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(groupFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), configuration.get());
@@ -395,6 +414,17 @@ void PhysicsWorld::SetBodyKind(ColliderId id, BodyKind kind) {
 BodyKind PhysicsWorld::GetBodyKind(ColliderId id) const {
   const ColliderSlot* s = impl_->Find(id);
   return s ? s->desc.body : BodyKind::None;
+}
+
+void PhysicsWorld::SetBodyGroup(ColliderId id, uint32_t group) {
+  const ColliderSlot* s = impl_->Find(id);
+  if (!s || s->desc.bodyGroup == group) return;
+  impl_->Reconfigure(id.index, true, [&](ColliderSlot& slot) { slot.desc.bodyGroup = group; });
+}
+
+uint32_t PhysicsWorld::GetBodyGroup(ColliderId id) const {
+  const ColliderSlot* s = impl_->Find(id);
+  return s ? s->desc.bodyGroup : 0;
 }
 
 uint64_t PhysicsWorld::GetUserData(ColliderId id) const {

@@ -79,6 +79,10 @@ class PhysicsWorld {
   void SetColliderLayer(ColliderId id, uint8_t layer);
   void SetBodyKind(ColliderId id, BodyKind kind);
   BodyKind GetBodyKind(ColliderId id) const;
+  // Moves a collider to another body group (0: none). Its contacts stay; the next step decides.
+  // Solid colliders of one group never collide in the dynamics either.
+  void SetBodyGroup(ColliderId id, uint32_t group);
+  uint32_t GetBodyGroup(ColliderId id) const;
   uint64_t GetUserData(ColliderId id) const;
   int ColliderCount() const;
 

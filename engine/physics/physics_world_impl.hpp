@@ -149,6 +149,8 @@ struct PhysicsWorld::Impl {
   void RefreshVehiclesOf(ColliderSlot& s);
 
   PhysicsSettings settings;
+  // First so it outlives the broadphase whose pair cache holds it.
+  std::unique_ptr<btOverlapFilterCallback> groupFilter;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;

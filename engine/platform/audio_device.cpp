@@ -3,8 +3,30 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace engine {
+
+namespace {
+
+extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card, SDL's ALSA backend fails (SDL_GetError says why, and the
+// caller logs that one line) but libasound first prints its own eight lines of configuration
+// errors to stderr. Its handler is process-wide and only ever prints; point it at nothing.
+void QuietAlsa() {
+  static const bool done = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept: SDL loads the same one
+    if (alsa == nullptr) return false;
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(&IgnoreAlsaMessage);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer mixer, std::string* error) {
   auto fail = [error](const std::string& why) {
@@ -12,6 +34,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer mixer, std::string* error) 
     return std::unique_ptr<AudioDevice>();
   };
   if (!mixer) return fail("no mixer given");
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

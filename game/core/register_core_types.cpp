@@ -9,6 +9,15 @@
 #include "engine/ui/image.hpp"
 #include "game/core/save_load_handler.hpp"
 #include "game/core/splash_screen.hpp"
+#include "game/core/camera_looker.hpp"
+#include "game/core/max_resource_pop_up.hpp"
+#include "game/core/money_pop_up.hpp"
+#include "game/core/object_pooler.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/core/sfx_manager.hpp"
+#include "game/core/ui_manager.hpp"
+#include "game/core/vantage_controller.hpp"
+#include "game/core/walk_vfx.hpp"
 
 namespace game {
 
@@ -95,6 +104,47 @@ void RegisterCoreTypes() {
       .Op("LoadScene", &LoadingScreen::LoadScene);
   RegisterComponent<SaveLoadHandler>("SaveLoadHandler");
   RegisterComponent<CustomNumber>("CustomNumber").Field("bigNum", &CustomNumber::bigNum);
+
+  RegisterComponent<CameraLooker>("CameraLooker");
+  RegisterComponent<VantageController>("VantageController").Field("virtualCamera", &VantageController::virtualCamera);
+  RegisterComponent<UiManager>("UiManager")
+      .Field("joystick", &UiManager::joystick)
+      .Field("joystickCanvasGroup", &UiManager::joystickCanvasGroup)
+      .Field("moneyText", &UiManager::moneyText)
+      .Field("maxResourcePopUp", &UiManager::maxResourcePopUp)
+      .Field("objectsParent", &UiManager::objectsParent)
+      .Field("moneyPopUp", &UiManager::moneyPopUp)
+      .Op("UpdateMoneyUI", &UiManager::UpdateMoneyUI);
+  RegisterComponent<MoneyPopUp>("MoneyPopUp")
+      .Field("valueTxt", &MoneyPopUp::valueTxt)
+      .Op("PopUp", &MoneyPopUp::PopUp)
+      .Op("Disable", &MoneyPopUp::Disable);
+  RegisterComponent<MaxResourcePopUp>("MaxResourcePopUp")
+      .Field("textObj", &MaxResourcePopUp::textObj)
+      .Field("popUpDuration", &MaxResourcePopUp::popUpDuration)
+      .Field("textDuration", &MaxResourcePopUp::textDuration)
+      .Op("PopUp", &MaxResourcePopUp::PopUp);
+  RegisterComponent<ObjectPooler>("ObjectPooler")
+      .Field("overridePools", &ObjectPooler::overridePools)
+      .Field("pools", &ObjectPooler::pools);
+  RegisterComponent<ParticlesManager>("ParticlesManager")
+      .Field("overrideParticles", &ParticlesManager::overrideParticles)
+      .Field("particles", &ParticlesManager::particles)
+      .Op("TestSpawn", &ParticlesManager::TestSpawn);
+  RegisterComponent<SFXManager>("SFXManager")
+      .Field("chayrisXma", &SFXManager::chayrisXma)
+      .Field("pickUp_1", &SFXManager::pickUp_1)
+      .Field("pickUp_2", &SFXManager::pickUp_2)
+      .Field("pickUp_3", &SFXManager::pickUp_3)
+      .Op("PlayChayrisXma", &SFXManager::PlayChayrisXma)
+      .Op("PlayPickUp_1", &SFXManager::PlayPickUp_1)
+      .Op("PlayPickUp_2", &SFXManager::PlayPickUp_2)
+      .Op("PlayPickUp_3", &SFXManager::PlayPickUp_3);
+  RegisterComponent<WalkVfx>("WalkVfx")
+      .Field("leftFoot", &WalkVfx::leftFoot)
+      .Field("rightFoot", &WalkVfx::rightFoot)
+      .Op("SpawnParticleLeft", &WalkVfx::SpawnParticleLeft)
+      .Op("SpawnParticleRight", &WalkVfx::SpawnParticleRight);
 }
 
 }  // namespace game

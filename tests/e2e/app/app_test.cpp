@@ -1,35 +1,15 @@
 // The salon executable from the outside: exit status and the one message it prints.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/storage/key_value_store.hpp"
+#include "tests/e2e/app/salon_process.hpp"
 #include "tests/support/test_world.hpp"
 
-namespace {
-
-struct RunResult {
-  int status;
-  std::string output;
-};
-
-RunResult Salon(const std::string& args) {
-  const std::string command = "env -u DISPLAY SDL_AUDIODRIVER=dummy " SALON_BINARY " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  RunResult r{-1, {}};
-  if (!pipe) return r;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
-
-}  // namespace
+using e2e::RunResult;
+using e2e::Salon;
 
 TEST(App, HeadlessRunOfTheGameSceneEndsCleanly) {
   testing_support::TempFolder data;

@@ -318,6 +318,19 @@ TEST(AnimatorSwap, NewControllerStartsInItsEntryStateKeepingValuesOfTheSameName)
   EXPECT_EQ(p.Step(0.0f), Ops{"IdleStart"});
 }
 
+TEST(AnimatorSwap, RestartGoesBackToTheEntryStateWithDefaults) {
+  auto walking = Make(kMachine);
+  Player p(walking.get());
+  p.anim.SetFloat("speed", 0.8f);
+  p.Step(0.5f);
+  ASSERT_EQ(p.anim.StateName(), "Walk");
+  p.anim.Restart();
+  EXPECT_EQ(p.anim.StateName(), "Idle");
+  EXPECT_DOUBLE_EQ(p.anim.StateTime(), 0.0);
+  EXPECT_FLOAT_EQ(p.anim.GetFloat("speed"), 0.0f);
+  EXPECT_EQ(p.Step(0.0f), Ops{"IdleStart"}) << "the entry events fire again";
+}
+
 TEST(AnimatorSwap, NoControllerDoesNothing) {
   AnimatorState anim;
   std::vector<AnimEventFire> fired;

@@ -7,8 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/audio_recorder.hpp"
-
 namespace engine {
 namespace {
 
@@ -301,39 +299,6 @@ TEST(MixerVoices, EmptyClipGivesNoVoice) {
   VoiceId voice = mixer.Play(empty);
   EXPECT_FALSE(voice.IsValid());
   EXPECT_EQ(mixer.PlayingCount(), 0);
-}
-
-TEST(MixerRecorder, RecordsEveryPlayWithTheRecorderClock) {
-  Mixer mixer({.maxVoices = 1});
-  AudioRecorder recorder;
-  mixer.SetRecorder(&recorder);
-  AudioClip pop = ConstantClip("pop", 100, 0.1f);
-  AudioClip hum = ConstantClip("engine", 100, 0.1f);
-  AudioClip empty;
-  empty.name = "empty";
-
-  recorder.SetTime(1.5);
-  mixer.Play(pop, 0.7f, 1.2f);
-  recorder.SetTime(2.0);
-  mixer.Play(hum, 0.4f, 1.0f, true);
-  mixer.Play(pop);    // refused: the only slot loops
-  mixer.Play(empty);  // no voice, still asked for
-
-  ASSERT_EQ(recorder.Plays().size(), 4u);
-  const PlayRecord& first = recorder.Plays()[0];
-  EXPECT_EQ(first.clip, "pop");
-  EXPECT_FLOAT_EQ(first.volume, 0.7f);
-  EXPECT_FLOAT_EQ(first.pitch, 1.2f);
-  EXPECT_FALSE(first.loop);
-  EXPECT_DOUBLE_EQ(first.time, 1.5);
-  EXPECT_TRUE(recorder.Plays()[1].loop);
-  EXPECT_EQ(recorder.Count("pop"), 2);
-  EXPECT_EQ(recorder.Count("horn"), 0);
-  ASSERT_NE(recorder.Last("pop"), nullptr);
-  EXPECT_DOUBLE_EQ(recorder.Last("pop")->time, 2.0);
-  EXPECT_EQ(recorder.Last("horn"), nullptr);
-  recorder.Clear();
-  EXPECT_TRUE(recorder.Plays().empty());
 }
 
 // The device thread mixes while the game thread plays and stops. Whatever the interleaving,

@@ -220,3 +220,27 @@ TEST(Lifecycle, TransformWorldPoseFollowsParent) {
   EXPECT_NEAR(child.transform().position().x, 2, 1e-5);
   EXPECT_NEAR(child.transform().eulerAngles().y, 90, 1e-3);
 }
+
+namespace {
+// Reads its world pose as it is freed, as a navigation agent does when it leaves its crowd.
+struct PoseReader : Component {
+  explicit PoseReader(Vec3& out) : seen(&out) {}
+  ~PoseReader() override { *seen = transform().position(); }
+  Vec3* seen;
+};
+}  // namespace
+
+TEST(Lifecycle, TeardownFreesChildrenBeforeParentsMadeAfterThem) {
+  // An object made first and later parented under a newer one (a customer seated on a chair)
+  // must not outlive its parent while the world is torn down; the sanitizer build catches it.
+  Vec3 seen{0.0f};
+  {
+    World world;
+    GameObject& customer = world.CreateObject("Customer");
+    customer.AddComponent<PoseReader>(seen);
+    GameObject& chair = world.CreateObject("Chair");
+    chair.transform().SetPosition({3, 0, 0});
+    customer.transform().SetParent(&chair.transform(), false);
+  }
+  EXPECT_NEAR(seen.x, 3.0f, 1e-5f);
+}

@@ -91,6 +91,60 @@ TEST_F(RendererTest, TheSameFrameGivesTheSamePicture) {
   EXPECT_EQ(first.rgba, Draw(f).rgba);
 }
 
+// A game scene grows after its first frame (the player spawns, bills drop, the money text shows).
+// The later frame has more instances in a bucket that existed, a bucket that did not and the
+// first UI after an empty UI frame; each must reach the picture, and leave it again after.
+TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
+  const glm::vec4 kBlue(0.1f, 0.2f, 0.95f, 1.0f), kYellow(0.95f, 0.85f, 0.1f, 1.0f);
+  const glm::vec4 kGreenText(0.0f, 1.0f, 0.0f, 1.0f);
+  auto boxAt = [](glm::vec3 p) { return glm::scale(glm::translate(glm::mat4(1.0f), p), glm::vec3(0.8f)); };
+  RenderFrame first = FloorScene();
+  for (float x : {-2.0f, 0.0f, 2.0f}) first.meshes.push_back({PrimitiveKind::Box, boxAt({x, 0.4f, 2}), kRed});
+
+  RenderFrame later = first;
+  later.meshes.insert(later.meshes.begin() + 1, {PrimitiveKind::Box, boxAt({2, 0.4f, -1.5f}), kYellow});
+  later.meshes.push_back({PrimitiveKind::Capsule, glm::translate(glm::mat4(1.0f), {-1.5f, 1, -1}), kBlue});
+  const glm::vec2 textAt(kWidth / 2.0f, 30.0f);
+  later.ui.push_back(engine::UiCommand::Text(textAt, "88", 40, kGreenText, glm::vec2(0.5f), engine::TextEffect::None));
+
+  const glm::vec3 redBox(-2, 0.8f, 2), yellowBox(2, 0.8f, -1.5f), capsule(-1.5f, 1, -1.4f);
+  const glm::ivec2 lo(glm::vec2(textAt) - glm::vec2(40, 22)), hi(glm::vec2(textAt) + glm::vec2(40, 22));
+  auto textPixels = [&](const engine::Image& image) {
+    return CountPixels(image, lo, hi, [](glm::ivec3 c) { return c.g > 200 && c.r < 60 && c.b < 60; });
+  };
+  auto expectFirstFrame = [&](const engine::Image& image) {
+    EXPECT_GT(Rgb(image, Project(first, redBox)).r, 170);
+    EXPECT_LE(Distance(Rgb(image, Project(first, yellowBox)), Rgb255(glm::vec3(kFloor))), 30) << "no yellow box yet";
+    EXPECT_LT(Rgb(image, Project(first, capsule)).b, 150) << "no capsule yet";
+    EXPECT_EQ(textPixels(image), 0) << "no text yet";
+  };
+
+  {
+    SCOPED_TRACE("first frame");
+    expectFirstFrame(Draw(first));
+    EXPECT_EQ(renderer_->Stats().uiCommands, 0);
+  }
+
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("later frame " + std::to_string(i));
+    const engine::Image image = Draw(later);
+    EXPECT_EQ(renderer_->Stats().meshInstances, 6);
+    const glm::ivec3 yellow = Rgb(image, Project(later, yellowBox)), blue = Rgb(image, Project(later, capsule));
+    EXPECT_GT(yellow.r, 170) << testing::PrintToString(yellow);
+    EXPECT_GT(yellow.g, 150);
+    EXPECT_LT(yellow.b, 90);
+    EXPECT_GT(blue.b, 170) << testing::PrintToString(blue);
+    EXPECT_LT(blue.r, 90);
+    EXPECT_GT(Rgb(image, Project(later, redBox)).r, 170) << "the first frame's boxes stay";
+    EXPECT_GT(textPixels(image), 40) << "text glyphs";
+  }
+
+  {
+    SCOPED_TRACE("back to the first frame");
+    expectFirstFrame(Draw(first));
+  }
+}
+
 // A negative scale flips the triangles' winding; the renderer must not cull the wrong side.
 TEST_F(RendererTest, MirroredMeshesLookLikeTheirOriginal) {
   RenderFrame f = FloorScene();

@@ -1,0 +1,69 @@
+#include "engine/app/character_pose.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr float kTau = 6.2831853f;
+
+// Two steps per second at full speed: one bob per step, a sway per stride.
+PoseOffset Walk(float speed, float t, float carryLean) {
+  const float s = std::clamp(speed, 0.0f, 1.0f);
+  const float phase = t * 2.0f * kTau * 0.5f;
+  PoseOffset p;
+  p.lift.y = std::abs(std::sin(phase)) * 0.12f * s;
+  p.lean.x = 7.0f * s - carryLean;
+  p.lean.z = std::sin(phase) * 4.0f * s;
+  return p;
+}
+
+}  // namespace
+
+PoseOffset PoseFor(std::string_view pose, float speed, float clipTime) {
+  const float breathe = std::sin(clipTime * kTau * 0.5f);
+  PoseOffset p;
+  if (pose == "idle") {
+    p.lift.y = 0.015f * breathe;
+  } else if (pose == "walk") {
+    p = Walk(speed, clipTime, 0.0f);
+  } else if (pose == "carry_walk") {
+    p = Walk(speed, clipTime, 6.0f);
+  } else if (pose == "carry_idle") {
+    p.lean.x = -5.0f;
+    p.lift.y = 0.015f * breathe;
+  } else if (pose == "carried") {
+    // Lying across the carrier's back, rocking a little with its steps.
+    p.lean.x = -80.0f;
+    p.lean.z = 3.0f * breathe;
+  } else if (pose == "sit") {
+    p.lift.y = -0.35f;
+    p.lean.x = -10.0f;
+  } else if (pose == "recline") {
+    p.lift.y = -0.35f;
+    p.lean.x = -35.0f;
+  } else if (pose == "sit_hands") {
+    p.lift.y = -0.35f;
+    p.lean.x = 8.0f;
+  } else if (pose == "wash" || pose == "cut") {
+    p.lean.x = 12.0f;
+    p.lean.y = 10.0f * std::sin(clipTime * kTau * (pose == "cut" ? 2.0f : 1.0f));
+  } else if (pose == "nails") {
+    p.lean.x = 18.0f;
+    p.lift.y = -0.05f + 0.02f * breathe;
+  }
+  return p;
+}
+
+PoseOffset Mix(const PoseOffset& from, const PoseOffset& to, float weight) {
+  const float w = std::clamp(weight, 0.0f, 1.0f);
+  return {glm::mix(from.lift, to.lift, w), glm::mix(from.lean, to.lean, w)};
+}
+
+Mat4 PoseMatrix(const PoseOffset& offset) {
+  return glm::translate(Mat4(1.0f), offset.lift) * glm::mat4_cast(EulerToQuat(offset.lean));
+}
+
+}  // namespace engine

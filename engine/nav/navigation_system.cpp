@@ -1,0 +1,190 @@
+#include "engine/nav/navigation_system.hpp"
+
+#include <cmath>
+
+#include "engine/core/game_object.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/physics/collider.hpp"
+
+namespace engine {
+namespace {
+
+NavAgentParams ParamsOf(const NavMeshAgent& a) {
+  NavAgentParams p;
+  p.speed = a.speed;
+  p.acceleration = a.acceleration;
+  p.angularSpeed = a.angularSpeed;
+  p.stoppingDistance = a.stoppingDistance;
+  p.radius = a.radius;
+  p.height = a.height;
+  p.avoidance = a.avoidance;
+  return p;
+}
+
+bool SameParams(const NavAgentParams& a, const NavAgentParams& b) {
+  return a.speed == b.speed && a.acceleration == b.acceleration &&
+         a.angularSpeed == b.angularSpeed && a.stoppingDistance == b.stoppingDistance &&
+         a.radius == b.radius && a.height == b.height && a.avoidance == b.avoidance;
+}
+
+constexpr float kYawTolerance = 0.01f;  // degrees
+
+// Degrees; 0 faces +Z, 90 faces +X, as the crowd counts.
+float YawOf(Quat rotation) {
+  const Vec3 f = rotation * Vec3(0.0f, 0.0f, 1.0f);
+  if (f.x * f.x + f.z * f.z < 1e-8f) return 0.0f;
+  return std::atan2(f.x, f.z) * kRad2Deg;
+}
+
+}  // namespace
+
+NavigationSystem::NavigationSystem(World& world) : WorldService(world) { agents_.reserve(256); }
+
+// The world frees its objects before its services, so no agent outlives the system.
+NavigationSystem::~NavigationSystem() = default;
+
+void NavigationSystem::MarkDirty() {
+  dirty_ = true;
+  failed_ = false;
+}
+
+bool NavigationSystem::EnsureBaked() {
+  if (dirty_ && !failed_) Bake();
+  return nav_.IsBaked() && !dirty_;
+}
+
+bool NavigationSystem::Bake() {
+  NavBakeInput input;
+  input.settings = settings;
+  CollectBakeInput(input);
+  dirty_ = false;
+  if (input.indices.empty()) {
+    lastError_ = "no walkable floor: no enabled collider on a navigationStatic object";
+    failed_ = true;
+    dirty_ = true;
+    return false;
+  }
+  if (!nav_.Bake(input)) {
+    lastError_ = nav_.LastError();
+    failed_ = true;
+    dirty_ = true;
+    return false;
+  }
+  lastError_.clear();
+  failed_ = false;
+  // A bake drops every path; each enabled agent starts again from its transform (where it was
+  // written last, or where a new scene put it), not from where the old mesh had it.
+  for (NavMeshAgent* a : agents_) {
+    const Vec3 p = a->transform().position();
+    if (!nav_.IsOnNavMesh(a->id_) || !nav_.Warp(a->id_, p)) nav_.SetAgentEnabled(a->id_, true, p);
+  }
+  return true;
+}
+
+void NavigationSystem::CollectBakeInput(NavBakeInput& input) const {
+  for (const Transform* root : world().roots()) CollectObject(root->gameObject(), input);
+}
+
+void NavigationSystem::CollectObject(const GameObject& object, NavBakeInput& input) const {
+  // activeInHierarchy (not the components' enable state): a scene being placed is baked whole.
+  if (!object.activeInHierarchy() || object.isDestroyQueued()) return;
+  std::vector<Collider*> colliders;
+  object.GetComponents<Collider>(colliders);
+  for (const Collider* c : colliders) {
+    if (!c->enabled() || c->isTrigger) continue;
+    const Transform& t = object.transform();
+    const auto* box = dynamic_cast<const BoxCollider*>(c);
+    Vec3 center;
+    Vec3 half;
+    Quat rotation{1, 0, 0, 0};
+    if (box) {
+      const Vec3 scale = t.lossyScale();
+      rotation = t.rotation();
+      center = t.position() + rotation * (c->center * scale);
+      half = glm::abs(box->size * scale) * 0.5f;
+    } else {
+      c->WorldBounds(center, half);
+    }
+    if (object.navigationStatic)
+      input.AddBox(center, half, rotation);
+    else if (!c->IsBody())
+      input.AddObstacle(center, half, rotation);
+  }
+  for (const Transform* child : object.transform().children())
+    CollectObject(child->gameObject(), input);
+}
+
+void NavigationSystem::EnableAgent(NavMeshAgent& a) {
+  const Transform& t = a.transform();
+  a.applied_ = ParamsOf(a);
+  if (!nav_.IsValid(a.id_)) {
+    a.id_ = nav_.AddAgent(t.position(), a.applied_);
+  } else {
+    nav_.SetParams(a.id_, a.applied_);
+    nav_.SetAgentEnabled(a.id_, true, t.position());
+  }
+  // Start from the transform's facing, and leave the transform's rotation alone until it turns.
+  a.writtenYaw_ = YawOf(t.rotation());
+  nav_.SetYaw(a.id_, a.writtenYaw_);
+  if (a.listIndex_ < 0) {
+    a.listIndex_ = static_cast<int32_t>(agents_.size());
+    agents_.push_back(&a);
+  }
+}
+
+void NavigationSystem::DisableAgent(NavMeshAgent& a) {
+  nav_.SetAgentEnabled(a.id_, false, a.transform().position());
+  if (a.listIndex_ < 0) return;
+  NavMeshAgent* last = agents_.back();
+  agents_[static_cast<size_t>(a.listIndex_)] = last;
+  last->listIndex_ = a.listIndex_;
+  agents_.pop_back();
+  a.listIndex_ = -1;
+}
+
+void NavigationSystem::DestroyAgent(NavMeshAgent& a) {
+  DisableAgent(a);
+  nav_.RemoveAgent(a.id_);
+  a.id_ = {};
+}
+
+void NavigationSystem::SyncAgent(NavMeshAgent& a) {
+  const NavAgentParams p = ParamsOf(a);
+  if (SameParams(p, a.applied_)) return;
+  nav_.SetParams(a.id_, p);
+  a.applied_ = p;
+}
+
+void NavigationSystem::OnPhase(FramePhase phase) {
+  if (phase != FramePhase::Navigation || agents_.empty()) return;
+  if (!EnsureBaked()) return;
+  for (NavMeshAgent* a : agents_) {
+    SyncAgent(*a);
+    // A facing set by the game since our last write is where turning goes on from.
+    if (a->updateRotation) {
+      const float yaw = YawOf(a->transform().rotation());
+      if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) > kYawTolerance) {
+        nav_.SetYaw(a->id_, yaw);
+        a->writtenYaw_ = yaw;
+      }
+    }
+  }
+  nav_.Update(world().time.deltaTime);
+  WriteTransforms();
+}
+
+void NavigationSystem::WriteTransforms() {
+  for (NavMeshAgent* a : agents_) {
+    if (!nav_.IsOnNavMesh(a->id_)) continue;
+    Transform& t = a->transform();
+    t.SetPosition(nav_.Position(a->id_));
+    if (!a->updateRotation) continue;
+    // Only a turn is written, so a facing the game gives a standing agent stays.
+    const float yaw = nav_.Yaw(a->id_);
+    if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) < kYawTolerance) continue;
+    t.SetRotation(EulerToQuat({0.0f, yaw, 0.0f}));
+    a->writtenYaw_ = yaw;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "game/carry/pickupable.hpp"
+
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/core/sfx_manager.hpp"
+#include "game/core/tunable_stats.hpp"
+
+namespace game {
+
+void Pickupable::OnCreate() {
+  collider = GetComponent<engine::Collider>();
+  ApplySharedStats(overrideStats, stats, &GeneralData::pickupable);
+}
+
+void Pickupable::Pickup(engine::Transform& parent, engine::Vec3 desLocalPos) {
+  OnPickupStart();
+  transform().SetParent(&parent, true);
+  // The callback may outlive this component (RemoveAllComponents), never the object.
+  engine::Ref<Pickupable> self(this);
+  engine::Tweens::LocalJump(transform(), desLocalPos, stats.jumpPower, 1, stats.transferDuration)
+      .OnComplete([self] {
+        if (self) self->OnPickupFinish();
+      });
+  engine::Tweens::LocalRotate(transform(), engine::Vec3(0.0f), stats.transferDuration, engine::RotateMode::Fast);
+  if (collider) collider->SetEnabled(false);
+  if (playSound)
+    if (SFXManager* sfx = SFXManager::instance()) sfx->PlayPickUp_2();
+}
+
+void Pickupable::Drop(engine::Transform& parent, engine::Vec3 desLocalPos, engine::Ease ease, float jumpPower,
+                      float jumpTime) {
+  OnDropStart();
+  transform().SetParent(&parent, true);
+  engine::Ref<Pickupable> self(this);
+  engine::Tweens::LocalJump(transform(), desLocalPos, jumpPower, 1, jumpTime).SetEase(ease).OnComplete([self] {
+    if (self) self->OnDropFinish();
+  });
+  engine::Tweens::LocalRotate(transform(), engine::Vec3(0.0f), jumpTime, engine::RotateMode::Fast);
+}
+
+void Pickupable::OnPickupFinish() {
+  if (ParticlesManager* particles = ParticlesManager::Instance())
+    particles->SpawnParticle("resourceReceive", transform().position(), transform());
+  engine::Tweens::PunchScale(transform(), engine::Vec3(1.0f) * stats.punchScale, kPunchDuration, 1, 1.0f);
+}
+
+void Pickupable::RemoveAllComponents() {
+  // The transform is part of the object, not a component, so every component goes. Destroys are
+  // deferred, so the list stays intact while it is walked.
+  std::vector<engine::Component*> all;
+  gameObject().GetComponents<engine::Component>(all);
+  for (engine::Component* c : all) world().Destroy(*c);
+}
+
+}  // namespace game

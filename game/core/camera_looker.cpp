@@ -1,0 +1,14 @@
+#include "game/core/camera_looker.hpp"
+
+#include "engine/core/transform.hpp"
+#include "game/core/helpers.hpp"
+
+namespace game {
+
+void CameraLooker::OnUpdate() {
+  engine::Camera* cam = Helpers::mainCamera();
+  if (!cam) return;
+  transform().LookAt(cam->transform().position(), engine::Up());
+}
+
+}  // namespace game

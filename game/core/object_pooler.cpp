@@ -1,0 +1,62 @@
+#include "game/core/object_pooler.hpp"
+
+#include "engine/core/world.hpp"
+#include "game/core/data_manager.hpp"
+
+namespace game {
+
+void ObjectPooler::OnStart() {
+  if (IsRegisteredInstance()) SetUpPools();  // a duplicate is on its way out: no clones for it
+}
+
+void ObjectPooler::SetUpPools() {
+  if (!overridePools) {
+    if (ObjectPoolerData* data = DataManager::GetObjectPoolerData()) pools = data->objectPools;
+  }
+  engine::World& w = world();
+  for (const ObjectPoolerPool& pool : pools) {
+    if (poolDictionary.count(pool.tag)) continue;  // the first entry of a tag wins
+    std::deque<engine::Ref<engine::GameObject>> queue;
+    engine::GameObject* templ = templates_.Get(transform(), pool.templatePrefab);
+    for (int i = 0; templ && i < pool.size; ++i) {
+      engine::GameObject& clone = w.Instantiate(*templ, &transform());
+      queue.emplace_back(&clone);
+      clone.SetActive(false);
+    }
+    poolDictionary.emplace(pool.tag, std::move(queue));
+  }
+}
+
+engine::GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, engine::Vec3 spawnPosition,
+                                                engine::Quat spawnRotation) {
+  auto it = poolDictionary.find(tag);
+  if (it == poolDictionary.end()) return nullptr;
+  auto& queue = it->second;
+  // A destroyed clone (someone broke the pool contract) is skipped rather than handed out.
+  while (!queue.empty() && !queue.front()) queue.pop_front();
+  if (queue.empty()) return nullptr;
+
+  engine::GameObject* head = queue.front().Get();
+  queue.pop_front();
+  queue.emplace_back(head);
+  engine::GameObject* out = head;
+  if (head->activeSelf()) {
+    // Still in use: the pool grows by a copy of it.
+    engine::GameObject& clone = MakeClone(*head);
+    queue.emplace_back(&clone);
+    out = &clone;
+  } else {
+    head->SetActive(true);
+  }
+  out->transform().SetPosition(spawnPosition);
+  out->transform().SetRotation(spawnRotation);
+  return out;
+}
+
+engine::GameObject& ObjectPooler::MakeClone(engine::GameObject& original) {
+  engine::GameObject& clone = world().Instantiate(original, &transform());
+  clone.name = original.name;
+  return clone;
+}
+
+}  // namespace game

@@ -1,0 +1,19 @@
+#include "game/core/walk_vfx.hpp"
+
+#include "game/core/particles_manager.hpp"
+
+namespace game {
+
+namespace {
+void SpawnAt(const engine::Ref<engine::GameObject>& foot) {
+  ParticlesManager* particles = ParticlesManager::Instance();
+  engine::GameObject* f = foot.Get();
+  if (!particles || !f) return;
+  particles->SpawnParticle(WalkVfx::kTag, f->transform().position());
+}
+}  // namespace
+
+void WalkVfx::SpawnParticleLeft() { SpawnAt(leftFoot); }
+void WalkVfx::SpawnParticleRight() { SpawnAt(rightFoot); }
+
+}  // namespace game

@@ -1,0 +1,145 @@
+#include "game/money/money_pile.hpp"
+
+#include <algorithm>
+
+#include "engine/physics/rigidbody.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/core/ui_manager.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+
+namespace game {
+
+namespace {
+int Ms(float seconds) { return static_cast<int>(seconds * 1000.0f); }
+
+constexpr float kBlastRadius = 10.0f;
+constexpr float kBlastUpwards = 2.0f;
+constexpr float kBlastDepth = -1.0f;  // the burst comes from below the pile
+constexpr int kCreditDelayMs = 500;
+}  // namespace
+
+// The points are markers only: they are read, never shown.
+void MoneyPile::OnCreate() {
+  if (!moneyParent) return;
+  for (engine::Transform* point : moneyParent->transform().children()) moneyPoints.emplace_back(&point->gameObject());
+  moneyParent->SetActive(false);
+}
+
+// As for the grid: the saved money is there one frame after start.
+void MoneyPile::OnStart() { StartRoutine(LayOutAfterLoad()); }
+
+engine::Routine MoneyPile::LayOutAfterLoad() {
+  co_await engine::NextFrame{};
+  const int count = BillsFor(money);
+  for (int i = 0; i < count; ++i) {
+    engine::Transform* point = GetMoneyPoint();
+    if (!point) break;
+    engine::GameObject* bill = TakeBill(point->position(), point->rotation());
+    if (!bill) break;
+    moneyStack.emplace_back(bill);
+  }
+}
+
+engine::Transform* MoneyPile::GetMoneyPoint() const {
+  const size_t n = moneyStack.size();
+  if (n >= moneyPoints.size() || !moneyPoints[n]) return nullptr;
+  return &moneyPoints[n]->transform();
+}
+
+void MoneyPile::ReceiveMoney(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) {
+  Receive(sourcePos, meshAmount, moneyAmount);
+}
+
+void MoneyPile::Test() { ReceiveMoney({0, 0, 0}, 30, 100); }
+void MoneyPile::Test2() { Collect(); }
+
+engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) {
+  co_await engine::HostedBy{*this};
+  for (int i = 0; i < meshAmount; ++i) {
+    if (engine::GameObject* bill = TakeBill(sourcePos)) {
+      if (engine::Transform* point = GetMoneyPoint()) {
+        moneyStack.emplace_back(bill);
+        engine::Tweens::Jump(bill->transform(), point->position(), stats.jumpPower, 1, stats.receiveTime);
+        bill->transform().SetRotation(point->rotation());
+      } else {
+        // No room: the bill is seen going into the pile, then it is gone.
+        const engine::Vec3 into = moneyParent ? moneyParent->transform().position() : transform().position();
+        engine::Ref<engine::GameObject> spare(bill);
+        engine::Tweens::Jump(bill->transform(), into, stats.jumpPower, 1, stats.receiveTime).OnComplete([spare] {
+          if (spare) spare->SetActive(false);
+        });
+      }
+    }
+    if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
+  }
+  co_await engine::Delay{Ms(stats.receiveTime)};
+  money += moneyAmount;  // always in full: the points limit the bills, not the money
+}
+
+void MoneyPile::Collect() { CollectAsync(); }
+
+float MoneyPile::Uniform(float lo, float hi) {
+  if (!(lo < hi)) return lo;
+  return std::uniform_real_distribution<float>(lo, hi)(rng_);
+}
+
+engine::Vec3 MoneyPile::Centre() const {
+  return MeanXZ(moneyStack, moneyParent ? moneyParent->transform().position() : transform().position());
+}
+
+engine::Async MoneyPile::CollectAsync() {
+  co_await engine::HostedBy{*this};
+  const int amount = money;
+  if (amount == 0) co_return;
+  money = 0;
+
+  const engine::Vec3 centre = Centre();
+  SpawnBlast(centre);
+  const engine::Vec3 blastOrigin{centre.x, kBlastDepth, centre.z};
+  for (auto it = moneyStack.rbegin(); it != moneyStack.rend(); ++it) {
+    engine::GameObject* bill = it->Get();
+    if (!bill) continue;
+    engine::Tweens::KillTweensOf(bill->transform());  // a bill still landing bursts from where it is
+    // A bill can still carry the body of an unfinished earlier collection: one body is enough.
+    engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>();
+    if (!body) body = &bill->AddComponent<engine::Rigidbody>();
+    body->AddExplosionForce(Uniform(stats.minFroce, stats.maxForce), blastOrigin, kBlastRadius, kBlastUpwards,
+                            engine::ForceMode::Impulse);
+    const float tx = Uniform(-stats.torqueForce, stats.torqueForce);
+    const float ty = Uniform(-stats.torqueForce, stats.torqueForce);
+    const float tz = Uniform(-stats.torqueForce, stats.torqueForce);
+    body->AddTorque({tx, ty, tz}, engine::ForceMode::Impulse);
+  }
+
+  co_await engine::Delay{Ms(stats.spreadDuration)};
+
+  // Bills that land from here on are not part of this collection; they stay for the next one.
+  std::vector<engine::Ref<engine::GameObject>> released(moneyStack.rbegin(), moneyStack.rend());
+  Player* player = Player::Instance();
+  for (auto& ref : released) {
+    engine::GameObject* bill = ref.Get();
+    if (!bill) continue;
+    if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) world().Destroy(*body);
+    engine::Tweens::KillTweensOf(bill->transform());
+    if (player && player->moneySpawnPoint) {
+      engine::Tweens::MoveTowardsTarget(bill->transform(), player->moneySpawnPoint->transform(), stats.shrinkTime)
+          .OnComplete([ref] {
+            if (ref) ref->SetActive(false);
+          });
+    } else {
+      ReleaseBill(*bill);
+    }
+  }
+
+  co_await engine::Delay{kCreditDelayMs};
+
+  SpawnCollectEffect();
+  std::erase_if(moneyStack, [&](const engine::Ref<engine::GameObject>& bill) {
+    return std::find(released.begin(), released.end(), bill) != released.end();
+  });
+  if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
+  if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
+}
+
+}  // namespace game

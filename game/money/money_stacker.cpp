@@ -1,0 +1,55 @@
+#include "game/money/money_stacker.hpp"
+
+#include "engine/physics/collider.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/core/object_pooler.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "game/player/player.hpp"
+
+namespace game {
+
+std::string MoneyStacker::SaveKey() const { return gameObject().name + "money"; }
+
+void MoneyStacker::Save() { SaveSystemManager::SaveField(SaveKey(), money); }
+
+void MoneyStacker::Load() { money = SaveSystemManager::LoadField(SaveKey(), money); }
+
+void MoneyStacker::OnTriggerEnter(engine::Collider& other) {
+  if (other.gameObject().GetComponent<Player>()) Collect();
+}
+
+engine::GameObject* MoneyStacker::TakeBill(engine::Vec3 position, engine::Quat rotation) {
+  ObjectPooler* pooler = ObjectPooler::Instance();
+  return pooler ? pooler->SpawnFromPool("money", position, rotation) : nullptr;
+}
+
+void MoneyStacker::ReleaseBill(engine::GameObject& bill) {
+  engine::Tweens::KillTweensOf(bill.transform());
+  bill.SetActive(false);
+}
+
+void MoneyStacker::SpawnBlast(engine::Vec3 centre) {
+  if (ParticlesManager* fx = ParticlesManager::Instance()) fx->SpawnParticle("moneyBlast", {centre.x, 0.3f, centre.z});
+}
+
+void MoneyStacker::SpawnCollectEffect() {
+  ParticlesManager* fx = ParticlesManager::Instance();
+  Player* player = Player::Instance();
+  if (!fx || !player || !player->moneySpawnPoint) return;
+  fx->SpawnParticle("moneyCollect", player->moneySpawnPoint->transform().position(), player->transform());
+}
+
+engine::Vec3 MoneyStacker::MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills, engine::Vec3 fallback) {
+  engine::Vec3 sum(0.0f);
+  int count = 0;
+  for (const auto& bill : bills) {
+    if (!bill) continue;
+    sum += bill->transform().position();
+    ++count;
+  }
+  if (count == 0) return fallback;
+  return {sum.x / count, 0.0f, sum.z / count};
+}
+
+}  // namespace game

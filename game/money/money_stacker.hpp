@@ -1,0 +1,64 @@
+#pragma once
+// Money stacks: places in the salon where earned money waits until the player walks over it.
+//
+// Guarantees. A payment (ReceiveMoney) flies its bills from the payer into the stack and adds its
+// money only once its closing wait is over; a collection credits everything held to the balance
+// in one UpdateMoney call. Only the player's collider entering the stack's trigger collects:
+// money that lands while the player stands inside waits for the next entry. The money held is
+// saved under "int" + <object name> + "money", so stack names must be unique in a scene.
+//
+// Assumptions. Bills are pooled objects (tag "money"): a stack never creates or destroys one, it
+// hands them back by deactivating them. The bills are a picture of the money, not a count of it:
+// a loaded amount shows money / 10 bills (100 from 1000 on), whatever the payments were.
+//
+// Algorithm. Two kinds share this base: MoneyStackerBasic lays bills out in a world-aligned grid,
+// MoneyPile puts them on designer-placed points and bursts them with physics when collected.
+// Payers cannot tell them apart. Both lay out their loaded money one frame after their start hook,
+// because the save handler loads in its own start hook, in no fixed order with theirs. A
+// collection's "moneyBlast" goes under the mean x/z of the bills shown, or under the stack's
+// anchor (grid start point, pile money parent) when money is held with no bill shown.
+//
+// Data. Each kind keeps its bills in `moneyStack`, a vector of checked handles used as a stack
+// (back = top), so a bill that somebody destroyed reads as none instead of dangling.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/math.hpp"
+#include "game/core/saveable.hpp"
+
+namespace game {
+
+class MoneyStacker : public engine::Component, public ISaveable {
+ public:
+  int money = 10;
+
+  // One payment of `moneyAmount`, shown as `meshAmount` bills flying from `sourcePos` (world).
+  // Returns at once; the payment completes over time.
+  virtual void ReceiveMoney(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) = 0;
+  // Credits everything held to the balance.
+  virtual void Collect() = 0;
+
+  void Save() final;
+  void Load() final;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ protected:
+  // Bills shown for an amount at load: one per 10 money, at most 100 (from 1000 money on).
+  static int BillsFor(int money) { return money < 1000 ? money / 10 : 100; }
+  // A pooled bill at `position` (identity rotation unless given), or null without a pool.
+  static engine::GameObject* TakeBill(engine::Vec3 position, engine::Quat rotation = engine::Quat(1, 0, 0, 0));
+  // Back to the pool. Its tweens die with it, so a bill handed out again is never steered by
+  // the flight of its previous use.
+  static void ReleaseBill(engine::GameObject& bill);
+  // The burst under the collected bills and the sparkle on the player's money point.
+  static void SpawnBlast(engine::Vec3 centre);
+  static void SpawnCollectEffect();
+  // Mean world x and z of `bills` (y unused); `fallback` when there are none.
+  static engine::Vec3 MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills, engine::Vec3 fallback);
+
+  std::string SaveKey() const;
+};
+
+}  // namespace game

@@ -1,0 +1,99 @@
+#include "game/money/money_stacker_basic.hpp"
+
+#include "engine/tween/tween.hpp"
+#include "game/core/sfx_manager.hpp"
+#include "game/core/ui_manager.hpp"
+#include "game/money/resource_manager.hpp"
+
+namespace game {
+
+namespace {
+// Seconds to whole milliseconds, truncated, as every delay of the game counts them.
+int Ms(float seconds) { return static_cast<int>(seconds * 1000.0f); }
+}  // namespace
+
+// The saved money is loaded by the save handler's own start hook, which may run after this one:
+// one frame later it has.
+void MoneyStackerBasic::OnStart() { StartRoutine(LayOutAfterLoad()); }
+
+engine::Routine MoneyStackerBasic::LayOutAfterLoad() {
+  co_await engine::NextFrame{};
+  LoadMoneyMeshes();
+}
+
+engine::Vec3 MoneyStackerBasic::Anchor() const {
+  return startPoint ? startPoint->transform().position() : transform().position();
+}
+
+engine::Vec3 MoneyStackerBasic::GetMoneyPosition() const {
+  const int n = static_cast<int>(moneyStack.size());
+  const engine::Vec3 s = stats.itemSpacing;
+  const engine::Vec3 p = Anchor();
+  const int perLayer = stats.sizeX * stats.sizeZ;
+  return {p.x + s.x * static_cast<float>(n % stats.sizeX) - 0.5f * s.x * static_cast<float>(stats.sizeX - 1),
+          p.y + s.y * static_cast<float>(n / perLayer),
+          p.z - s.z * static_cast<float>((n / stats.sizeX) % stats.sizeZ)};
+}
+
+void MoneyStackerBasic::LoadMoneyMeshes() {
+  const int count = BillsFor(money);
+  for (int i = 0; i < count; ++i) {
+    engine::GameObject* bill = TakeBill(GetMoneyPosition());
+    if (!bill) return;
+    moneyStack.emplace_back(bill);
+  }
+}
+
+void MoneyStackerBasic::ShowFullText() {
+  if (!fullTxt) return;
+  fullTxt->SetActive(true);
+  fullTxt->transform().SetLocalPosition({0.0f, stats.itemSpacing.y * static_cast<float>(stats.maxHeight), 0.0f});
+}
+
+void MoneyStackerBasic::ReceiveMoney(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) {
+  Receive(sourcePos, meshAmount, moneyAmount);
+}
+
+void MoneyStackerBasic::Test() { ReceiveMoney({0, 0, 0}, 30, 100); }
+
+engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) {
+  co_await engine::HostedBy{*this};
+  const int n = static_cast<int>(moneyStack.size());
+  if (stats.hasCapacity) {
+    const int cap = capacity();
+    if (n == cap) co_return;  // a full stack loses the payment
+    if (n + meshAmount >= cap) {
+      meshAmount = cap - n;  // only the bills that fit fly; the money is not cut
+      ShowFullText();
+    }
+  }
+  for (int i = 0; i < meshAmount; ++i) {
+    // Each bill takes the slot free at its own spawn, so payments running at once interleave.
+    if (engine::GameObject* bill = TakeBill(sourcePos)) {
+      const engine::Vec3 target = GetMoneyPosition();
+      moneyStack.emplace_back(bill);
+      engine::Tweens::Jump(bill->transform(), target, stats.jumpPower, 1, stats.receiveDuration);
+      engine::Tweens::Rotate(bill->transform(), {0, 0, 0}, stats.receiveDuration);
+    }
+    if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
+  }
+  co_await engine::Delay{Ms(stats.receiveDuration)};
+  money += moneyAmount;
+}
+
+void MoneyStackerBasic::Collect() {
+  const int amount = money;
+  if (amount == 0) return;
+  money = 0;
+  SpawnBlast(MeanXZ(moneyStack, Anchor()));
+  for (auto& bill : moneyStack)
+    if (bill) ReleaseBill(*bill);
+  SpawnCollectEffect();
+  moneyStack.clear();
+  if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
+  if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
+  if (fullTxt && fullTxt->activeSelf()) fullTxt->SetActive(false);
+  if (SFXManager* sfx = SFXManager::instance()) sfx->PlayPickUp_3();
+}
+
+}  // namespace game

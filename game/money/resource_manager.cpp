@@ -1,0 +1,35 @@
+#include "game/money/resource_manager.hpp"
+
+#include "game/core/save_system_manager.hpp"
+#include "game/core/tunable_stats.hpp"
+#include "game/core/ui_manager.hpp"
+
+namespace game {
+
+void ResourceManager::OnCreate() {
+  Singleton<ResourceManager>::OnCreate();
+  ApplySharedStats(overrideStats, stats, &GeneralData::resources);
+}
+
+// The display is refreshed here and again by Load, whichever of the two runs last.
+void ResourceManager::OnStart() { RefreshDisplay(); }
+
+void ResourceManager::UpdateMoney(int amount) {
+  stats.money += amount;
+  RefreshDisplay();
+  onMoneyChanged.Invoke(amount);
+}
+
+void ResourceManager::Save() { SaveSystemManager::SaveField("money", stats.money); }
+
+// Loading is not a change of the balance: no onMoneyChanged.
+void ResourceManager::Load() {
+  stats.money = SaveSystemManager::LoadField("money", stats.money);
+  RefreshDisplay();
+}
+
+void ResourceManager::RefreshDisplay() const {
+  if (UiManager* ui = UiManager::Instance()) ui->UpdateMoneyUI(stats.money);
+}
+
+}  // namespace game

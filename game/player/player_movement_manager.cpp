@@ -1,0 +1,24 @@
+#include "game/player/player_movement_manager.hpp"
+
+#include "game/player/player_movements.hpp"
+#include "game/player/player_navmesh_movement.hpp"
+
+namespace game {
+
+void PlayerMovementManager::OnStart() {
+  // The joystick state becomes current as the scene left it; Enable() would release and show the
+  // joystick, which is the scene's choice at start.
+  currentMovementState = playerMovement;
+}
+
+void PlayerMovementManager::OnUpdate() {
+  if (MovementState* state = currentMovementState.Get()) state->UpdateMovements();
+}
+
+void PlayerMovementManager::SwitchMovementState(MovementState* newState) {
+  if (MovementState* old = currentMovementState.Get()) old->Disable();
+  currentMovementState = newState;
+  if (newState) newState->Enable();
+}
+
+}  // namespace game

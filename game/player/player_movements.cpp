@@ -1,0 +1,90 @@
+#include "game/player/player_movements.hpp"
+
+#include <algorithm>
+
+#include "engine/camera/camera.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/core/world.hpp"
+#include "engine/physics/character_controller.hpp"
+#include "engine/ui/joystick.hpp"
+#include "game/core/helpers.hpp"
+#include "game/core/tunable_stats.hpp"
+#include "game/core/ui_manager.hpp"
+#include "game/player/player_animator.hpp"
+
+namespace game {
+
+namespace {
+
+// A camera axis flattened onto the ground; a nearly vertical axis gives nothing rather than a
+// noisy direction.
+engine::Vec3 GroundDirection(engine::Vec3 axis) {
+  axis.y = 0.0f;
+  const float len = glm::length(axis);
+  return len > 0.00001f ? axis / len : engine::Vec3(0.0f);
+}
+
+// Normalised linear interpolation along the shorter arc; cheaper than a slerp and what the
+// character's turn has always felt like.
+engine::Quat Nlerp(engine::Quat from, engine::Quat to, float t) {
+  if (glm::dot(from, to) < 0.0f) to = -to;
+  const engine::Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t,
+                       from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
+  return glm::normalize(q);
+}
+
+}  // namespace
+
+void PlayerMovements::OnCreate() { ApplySharedStats(overrideStats, stats, &GeneralData::playerMovements); }
+
+void PlayerMovements::OnStart() {
+  if (UiManager* ui = UiManager::Instance()) joystick = ui->joystick;
+}
+
+float PlayerMovements::GetCurrentSpeed() const {
+  const engine::CharacterController* cc = characterController.Get();
+  return cc ? glm::length(cc->velocity()) : 0.0f;
+}
+
+void PlayerMovements::Enable() {
+  if (engine::Joystick* j = joystick.Get()) {
+    j->gameObject().SetActive(true);
+    j->Release();
+  }
+}
+
+void PlayerMovements::Disable() {
+  if (engine::Joystick* j = joystick.Get()) j->gameObject().SetActive(false);
+  if (PlayerAnimator* a = playerAnimator.Get()) a->SetMoveAnimation(0.0f);
+}
+
+void PlayerMovements::UpdateMovements() {
+  engine::Vec3 camForward(0.0f), camRight(0.0f);
+  if (engine::Camera* cam = Helpers::mainCamera()) {
+    camForward = cam->transform().forward();
+    camRight = cam->transform().right();
+  }
+  const engine::Joystick* j = joystick.Get();
+  const engine::Vec3 forward = GroundDirection(camForward);
+  const float v = j ? j->Vertical() : 0.0f;
+  const engine::Vec3 right = GroundDirection(camRight);
+  const float h = j ? j->Horizontal() : 0.0f;
+
+  const engine::Vec3 d = forward * v + right * h;
+  unitSpeed = glm::length(d);
+
+  PlayerAnimator* anim = playerAnimator.Get();
+  if (unitSpeed * stats.moveSpeed < stats.minMoveSpeed) {
+    if (anim) anim->SetMoveAnimation(0.0f);
+    return;
+  }
+  const float dt = world().time.deltaTime;
+  if (engine::CharacterController* cc = characterController.Get()) cc->Move(d * stats.moveSpeed * dt);
+  const engine::Quat target = engine::LookRotation(d, engine::Up());
+  const float t = std::clamp(stats.rotationSpeed * dt, 0.0f, 1.0f);
+  transform().SetRotation(Nlerp(transform().rotation(), target, t));
+  if (anim) anim->SetMoveAnimation(unitSpeed);
+}
+
+}  // namespace game

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/world.hpp"
+#include "game/core/object_pooler.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+class PoolerTest : public ::testing::Test {
+ protected:
+  // A pooler with its own pools, started (its start hook builds the pools).
+  ObjectPooler& MakePooler(std::vector<ObjectPoolerPool> pools) {
+    GameObject& go = tw->CreateObject("Pooler");
+    go.transform().SetPosition({0, -5, 0});
+    ObjectPooler& p = go.AddComponent<ObjectPooler>();
+    p.overridePools = true;
+    p.pools = std::move(pools);
+    tw.Step();
+    return p;
+  }
+  std::vector<GameObject*> Queue(ObjectPooler& p, const std::string& tag) {
+    std::vector<GameObject*> out;
+    for (auto& r : p.poolDictionary.at(tag)) out.push_back(r.Get());
+    return out;
+  }
+  GameObject* Spawn(ObjectPooler& p, Vec3 at = Vec3(0), Quat rot = Quat(1, 0, 0, 0)) {
+    return p.SpawnFromPool("money", at, rot);
+  }
+  testing_support::TestWorld tw;
+};
+
+TEST_F(PoolerTest, StartMakesInactiveClonesOfThePrefabUnderThePooler) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 3}});
+  auto q = Queue(p, "money");
+  ASSERT_EQ(q.size(), 3u);
+  for (GameObject* o : q) {
+    EXPECT_EQ(o->name, "MoneyBill");
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_EQ(o->transform().parent(), &p.transform());
+    EXPECT_EQ(o->transform().childCount(), 2);  // the bill and its stripe came along
+  }
+}
+
+TEST_F(PoolerTest, BusyHeadGrowsThePoolWithACloneNamedLikeItsSource) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 2}});
+  GameObject* a = Spawn(p);
+  GameObject* b = Spawn(p);
+  a->name = "BillA";  // to tell which one was copied
+  const uint64_t clonesBefore = tw->instantiateCount();
+  const Quat turn = EulerToQuat({0, 90, 0});
+  GameObject* c = Spawn(p, {1, 2, 3}, turn);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+  EXPECT_EQ(tw->instantiateCount(), clonesBefore + 1);
+  EXPECT_EQ(c->name, "BillA");
+  EXPECT_TRUE(c->activeSelf());
+  EXPECT_EQ(c->transform().parent(), &p.transform());
+  EXPECT_NEAR(glm::length(c->transform().position() - Vec3(1, 2, 3)), 0, 1e-5);
+  EXPECT_NEAR(Angle(c->transform().rotation(), turn), 0, 1e-3);
+  EXPECT_EQ(Queue(p, "money"), (std::vector<GameObject*>{b, a, c}));
+}
+
+TEST_F(PoolerTest, OnlyTheHeadIsExaminedSoAnIdleSecondDoesNotHelp) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 2}});
+  GameObject* a = Spawn(p);
+  GameObject* b = Spawn(p);
+  b->SetActive(false);  // queue: A (busy), B (idle)
+  GameObject* c = Spawn(p);
+  EXPECT_NE(c, b);
+  EXPECT_NE(c, a);
+  EXPECT_FALSE(b->activeSelf());
+  EXPECT_EQ(Queue(p, "money"), (std::vector<GameObject*>{b, a, c}));
+}
+
+TEST_F(PoolerTest, ReusedIdleObjectKeepsItsParentAndTakesThePose) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 2}});
+  GameObject& stack = tw->CreateObject("Stack");
+  stack.transform().SetPosition({10, 0, 0});
+  stack.transform().SetEulerAngles({0, 45, 0});
+  GameObject* a = Spawn(p);
+  a->transform().SetParent(&stack.transform());
+  a->SetActive(false);
+  Spawn(p)->SetActive(false);
+  const Quat rot = EulerToQuat({0, 0, 30});
+  GameObject* again = Spawn(p, {4, 5, 6}, rot);
+  ASSERT_EQ(again, a);
+  EXPECT_TRUE(a->activeSelf());
+  EXPECT_EQ(a->transform().parent(), &stack.transform());
+  EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4);
+  EXPECT_NEAR(Angle(a->transform().rotation(), rot), 0, 1e-2);
+}
+
+TEST_F(PoolerTest, FirstEntryOfATagWinsAndUndefinedTagsGiveNull) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 1}, {"money", "MoneyBill", 4}, {"other", "MoneyBill", 2}});
+  EXPECT_EQ(p.poolDictionary.at("money").size(), 1u);
+  EXPECT_EQ(p.poolDictionary.at("other").size(), 2u);
+  EXPECT_EQ(p.SpawnFromPool("coins", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+  EXPECT_EQ(p.SpawnFromPool("", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+}
+
+TEST_F(PoolerTest, NothingIsDefinedBeforeTheStartHook) {
+  GameObject& go = tw->CreateObject("Pooler");
+  ObjectPooler& p = go.AddComponent<ObjectPooler>();
+  p.overridePools = true;
+  p.pools = {{"money", "MoneyBill", 2}};
+  EXPECT_EQ(p.SpawnFromPool("money", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+  tw.Step();
+  EXPECT_NE(p.SpawnFromPool("money", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+}
+
+TEST_F(PoolerTest, AMissingPrefabGivesAnEmptyPoolNotACrash) {
+  ObjectPooler& p = MakePooler({{"money", "NoSuchPrefab", 3}});
+  EXPECT_TRUE(p.poolDictionary.at("money").empty());
+  EXPECT_EQ(Spawn(p), nullptr);
+}
+
+TEST_F(PoolerTest, SteadySpawningWithinThePoolSizeClonesNothing) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 5}});
+  const uint64_t warm = tw->instantiateCount();
+  std::vector<GameObject*> live;
+  for (int frame = 0; frame < 300; ++frame) {
+    live.push_back(Spawn(p, {0, 0, static_cast<float>(frame)}));
+    if (live.size() == 5) {  // hand the oldest back, as a stack that pays out would
+      live.front()->SetActive(false);
+      live.erase(live.begin());
+    }
+    tw.Step();
+  }
+  EXPECT_EQ(tw->instantiateCount(), warm);
+  EXPECT_EQ(p.poolDictionary.at("money").size(), 5u);
+}
+
+}  // namespace

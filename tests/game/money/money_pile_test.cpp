@@ -1,0 +1,205 @@
+// The physics pile: bills on designer points, overflow bills that vanish into the pile, and the
+// collection that bursts the bills, flies them to the player and credits after a fixed wait.
+#include <gtest/gtest.h>
+
+#include "engine/physics/rigidbody.hpp"
+#include "tests/game/money/money_rig.hpp"
+
+using engine::Vec3;
+using game::MoneyPile;
+using money_test::MoneyEvents;
+using money_test::MoneyRig;
+using money_test::Near;
+
+namespace {
+
+MoneyPile::Stats PileStats() {
+  MoneyPile::Stats s;
+  s.spreadDuration = 0.5f;
+  s.shrinkTime = 0.25f;
+  s.receiveTime = 0.25f;
+  s.receiveInterval = 0.1f;
+  s.jumpPower = 1.0f;
+  s.minFroce = 3.0f;
+  s.maxForce = 5.0f;
+  s.torqueForce = 1.0f;
+  return s;
+}
+
+std::vector<Vec3> RingOfPoints(int count) {
+  std::vector<Vec3> points;
+  for (int i = 0; i < count; ++i) {
+    const float a = glm::radians(360.0f * static_cast<float>(i) / static_cast<float>(count));
+    points.push_back({std::cos(a), 0.1f, std::sin(a)});
+  }
+  return points;
+}
+
+void StartAndLayOut(MoneyRig& rig) { rig.t.Step(2); }
+
+TEST(MoneyPile, LaysOutOneBillPerPointAndStopsAtTheLastPoint) {
+  MoneyRig rig;
+  const Vec3 at{2.0f, 0.0f, -1.0f};
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 150, RingOfPoints(8), at);  // 15 bills wanted
+  ASSERT_EQ(pile.moneyPoints.size(), 8u);
+  EXPECT_FALSE(pile.moneyParent->activeSelf()) << "the points are markers and stay hidden";
+  rig.t.Step();
+  EXPECT_TRUE(pile.moneyStack.empty());
+  rig.t.Step();
+  ASSERT_EQ(pile.moneyStack.size(), 8u);
+  EXPECT_EQ(rig.ActiveBills(), 8);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    engine::Transform& point = pile.moneyParent->transform().GetChild(i);
+    EXPECT_EQ(pile.moneyPoints[i].Get(), &point.gameObject());
+    EXPECT_TRUE(Near(pile.moneyStack[i]->transform().position(), point.position()));
+    EXPECT_LT(engine::Angle(pile.moneyStack[i]->transform().rotation(), point.rotation()), 0.1f);
+  }
+  EXPECT_EQ(pile.GetMoneyPoint(), nullptr);
+  EXPECT_EQ(pile.money, 150);
+}
+
+TEST(MoneyPile, BillsWithoutAFreePointVanishIntoThePileButTheMoneyCountsInFull) {
+  MoneyRig rig;
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 70, RingOfPoints(8));  // one point left
+  StartAndLayOut(rig);
+  ASSERT_EQ(pile.moneyStack.size(), 7u);
+  engine::Transform& lastPoint = pile.moneyParent->transform().GetChild(7);
+  const Vec3 source{0.0f, 1.0f, 5.0f};
+  pile.ReceiveMoney(source, 3, 40);  // 3 x 0.1 s + 0.25 s
+  ASSERT_EQ(pile.moneyStack.size(), 8u);
+  engine::GameObject* landing = pile.moneyStack.back().Get();
+  EXPECT_LT(engine::Angle(landing->transform().rotation(), lastPoint.rotation()), 0.1f) << "turned at once";
+  rig.t.Advance(0.125);
+  EXPECT_EQ(pile.moneyStack.size(), 8u);
+  ASSERT_EQ(rig.ActiveBills(), 9);  // the second bill flies but is not on the pile
+  rig.t.Advance(0.5);  // every jump is over
+  EXPECT_TRUE(Near(landing->transform().position(), lastPoint.position()));
+  EXPECT_EQ(rig.ActiveBills(), 8);
+  EXPECT_EQ(pile.money, 110);
+}
+
+TEST(MoneyPile, PaymentMoneyCountsOnlyAfterTheClosingWait) {
+  MoneyRig rig;
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 0, RingOfPoints(8));
+  StartAndLayOut(rig);
+  pile.ReceiveMoney({0, 1, 5}, 3, 40);  // done at 0.55 s
+  rig.t.Advance(0.5);
+  EXPECT_EQ(pile.money, 0);
+  rig.t.Advance(0.0625);
+  EXPECT_EQ(pile.money, 40);
+}
+
+class MoneyPileCollect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rig.PlacePlayer({6.0f, 0.0f, 0.0f});
+    rig.t.Step();
+  }
+  MoneyRig rig{nullptr, 100};
+};
+
+TEST_F(MoneyPileCollect, BillsBurstWithPhysicsThenFlyToThePlayerAndTheCreditFollowsHalfASecondLater) {
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 40, RingOfPoints(4), {0.0f, 0.5f, 0.0f});
+  StartAndLayOut(rig);
+  ASSERT_EQ(pile.moneyStack.size(), 4u);
+  std::vector<engine::GameObject*> bills;
+  for (auto& b : pile.moneyStack) bills.push_back(b.Get());
+  MoneyEvents events;
+
+  pile.Collect();
+  EXPECT_EQ(pile.money, 0);
+  engine::GameObject* blast = rig.ActiveEffect("moneyBlast");
+  ASSERT_NE(blast, nullptr);
+  EXPECT_TRUE(Near(blast->transform().position(), Vec3(0.0f, 0.3f, 0.0f)));
+  for (engine::GameObject* bill : bills) ASSERT_NE(bill->GetComponent<engine::Rigidbody>(), nullptr);
+
+  rig.t.Step(2);
+  for (engine::GameObject* bill : bills) {
+    const engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>();
+    const Vec3 v = body->velocity();
+    const Vec3 outward = bill->transform().position() - Vec3(0.0f, 0.0f, 0.0f);
+    EXPECT_GT(v.y, 0.0f) << "the burst comes from below and lifts";
+    EXPECT_GT(v.x * outward.x + v.z * outward.z, 0.0f) << "the burst pushes away from the middle";
+    EXPECT_GT(glm::length(body->angularVelocity()), 0.0f) << "each bill spins";
+  }
+
+  rig.t.Advance(0.5);  // the spread is over: bodies gone, bills chasing the money point
+  for (engine::GameObject* bill : bills) {
+    EXPECT_EQ(bill->GetComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_TRUE(bill->activeSelf());
+  }
+  EXPECT_TRUE(events.changes.empty());
+  rig.t.Advance(0.3);  // the flight (0.25 s) is over
+  for (engine::GameObject* bill : bills) {
+    EXPECT_FALSE(bill->activeSelf());
+    EXPECT_TRUE(Near(bill->transform().position(), rig.moneyPoint->transform().position()));
+  }
+  EXPECT_TRUE(events.changes.empty());
+  EXPECT_EQ(pile.moneyStack.size(), 4u) << "the bills stay on the pile until the credit";
+  rig.t.Advance(0.2);  // 0.5 s after the release
+  EXPECT_EQ(events.changes, std::vector<int>{40});
+  EXPECT_EQ(rig.bank->stats.money, 140);
+  EXPECT_EQ(rig.popUpText->text, "+40");
+  EXPECT_TRUE(pile.moneyStack.empty());
+  engine::GameObject* sparkle = rig.ActiveEffect("moneyCollect");
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_EQ(sparkle->transform().parent(), &rig.player->transform());
+  EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 0) << "a pile makes no pick-up sound";
+}
+
+TEST_F(MoneyPileCollect, ALongFlightIsStillUnderWayWhenTheMoneyIsCredited) {
+  MoneyPile::Stats stats = PileStats();
+  stats.shrinkTime = 0.8f;
+  MoneyPile& pile = rig.AddPile("Pile", stats, 30, RingOfPoints(4));
+  StartAndLayOut(rig);
+  engine::GameObject* bill = pile.moneyStack.front().Get();
+  pile.Collect();
+  rig.t.Advance(1.0125);  // 0.5 s spread + 0.5 s
+  EXPECT_EQ(rig.bank->stats.money, 130);
+  EXPECT_TRUE(rig.popUp->gameObject().activeSelf());
+  EXPECT_TRUE(bill->activeSelf()) << "still flying";
+  rig.t.Advance(0.4);
+  EXPECT_FALSE(bill->activeSelf());
+}
+
+TEST_F(MoneyPileCollect, MoneyWithoutBillsStillWaitsTheWholeCollection) {
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 5, RingOfPoints(4), {-2.0f, 0.0f, 3.0f});
+  StartAndLayOut(rig);
+  ASSERT_TRUE(pile.moneyStack.empty());
+  pile.Collect();
+  engine::GameObject* blast = rig.ActiveEffect("moneyBlast");
+  ASSERT_NE(blast, nullptr);
+  EXPECT_TRUE(Near(blast->transform().position(), Vec3(-2.0f, 0.3f, 3.0f)));  // the pile's money parent
+  rig.t.Advance(0.975);
+  EXPECT_EQ(rig.bank->stats.money, 100);
+  rig.t.Advance(0.05);
+  EXPECT_EQ(rig.bank->stats.money, 105);
+}
+
+// Bills that land during the burst go with it; bills that land after the release stay for the
+// next collection, and every payment's money waits for the collection after its own end.
+TEST_F(MoneyPileCollect, PaymentsDuringACollectionWaitForTheNextOne) {
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 20, RingOfPoints(6));
+  StartAndLayOut(rig);
+  pile.Collect();
+  rig.t.Advance(0.1);
+  pile.ReceiveMoney({0, 1, 5}, 1, 30);  // lands in the spread
+  rig.t.Advance(0.5);                   // 0.6 s: released
+  ASSERT_EQ(pile.moneyStack.size(), 3u);
+  pile.ReceiveMoney({0, 1, 5}, 1, 50);  // after the release
+  engine::GameObject* late = pile.moneyStack.back().Get();
+  rig.t.Advance(0.5);  // 1.1 s: credited
+  EXPECT_EQ(rig.bank->stats.money, 120);
+  ASSERT_EQ(pile.moneyStack.size(), 1u);
+  EXPECT_EQ(pile.moneyStack[0].Get(), late);
+  EXPECT_TRUE(late->activeSelf());
+  EXPECT_EQ(pile.money, 80);
+  pile.Collect();
+  rig.t.Advance(1.1);
+  EXPECT_EQ(rig.bank->stats.money, 200);
+  EXPECT_FALSE(late->activeSelf());
+  EXPECT_EQ(rig.ActiveBills(), 0);
+}
+
+}  // namespace

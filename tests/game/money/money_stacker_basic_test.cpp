@@ -1,0 +1,261 @@
+// The grid stack: bills laid out at load, payments that fly bills into grid slots and count their
+// money at the end, the capacity rule and the collection.
+#include <gtest/gtest.h>
+
+#include "tests/game/money/money_rig.hpp"
+
+using engine::Vec3;
+using game::MoneyStackerBasic;
+using money_test::MoneyEvents;
+using money_test::MoneyRig;
+using money_test::Near;
+
+namespace {
+
+MoneyStackerBasic::Stats GridStats() {
+  MoneyStackerBasic::Stats s;
+  s.sizeX = 2;
+  s.sizeZ = 3;
+  s.maxHeight = 4;
+  s.itemSpacing = {1.0f, 0.2f, 1.0f};
+  s.receiveDuration = 0.5f;
+  s.receiveInterval = 0.1f;
+  s.jumpPower = 1.0f;
+  return s;
+}
+
+// Start hooks, then the frame the stack waits for the save system.
+void StartAndLayOut(MoneyRig& rig) { rig.t.Step(2); }
+
+struct LoadCase {
+  int money;
+  size_t bills;
+};
+
+class MoneyStackerBasicLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(MoneyStackerBasicLoad, ShowsOneBillPerTenMoneyAndAtMostAHundred) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), GetParam().money);
+  rig.t.Step();
+  EXPECT_TRUE(stack.moneyStack.empty()) << "laid out before the save system had a frame to load";
+  rig.t.Step();
+  EXPECT_EQ(stack.moneyStack.size(), GetParam().bills);
+  EXPECT_EQ(rig.ActiveBills(), static_cast<int>(GetParam().bills));
+  EXPECT_EQ(stack.money, GetParam().money);
+  EXPECT_FALSE(stack.fullTxt->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, MoneyStackerBasicLoad,
+                         ::testing::Values(LoadCase{0, 0}, LoadCase{9, 0}, LoadCase{10, 1}, LoadCase{995, 99},
+                                           LoadCase{1000, 100}, LoadCase{5000, 100}),
+                         [](const auto& info) { return "Money" + std::to_string(info.param.money); });
+
+TEST(MoneyStackerBasic, GridRowsAreCentredOnXGoTowardsMinusZAndIgnoreTheStackRotation) {
+  MoneyRig rig;
+  const Vec3 anchor{3.0f, 1.0f, -2.0f};
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 70, anchor);
+  stack.transform().SetEulerAngles({0.0f, 90.0f, 0.0f});
+  StartAndLayOut(rig);
+  ASSERT_EQ(stack.moneyStack.size(), 7u);
+  const float xs[] = {-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f};
+  const float zs[] = {0, 0, -1, -1, -2, -2, 0};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const float y = i < 6 ? 0.0f : 0.2f;
+    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), anchor + Vec3(xs[i], y, zs[i])));
+    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().eulerAngles(), Vec3(0)));
+  }
+  EXPECT_TRUE(Near(stack.GetMoneyPosition(), anchor + Vec3(0.5f, 0.2f, 0.0f)));  // the eighth slot
+}
+
+struct CapacityCase {
+  const char* name;
+  int loadedMoney;
+  int meshAmount;
+  size_t billsAfter;
+  bool fullLabel;
+  int moneyAfter;
+};
+
+class MoneyStackerBasicCapacity : public ::testing::TestWithParam<CapacityCase> {};
+
+// Capacity 2 x 3 x 1 = 6 bills; every payment is worth 20.
+TEST_P(MoneyStackerBasicCapacity, FliesOnlyWhatFitsAndDropsPaymentsIntoAFullStack) {
+  const CapacityCase& c = GetParam();
+  MoneyRig rig;
+  MoneyStackerBasic::Stats stats = GridStats();
+  stats.hasCapacity = true;
+  stats.maxHeight = 1;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", stats, c.loadedMoney);
+  StartAndLayOut(rig);
+  const Vec3 source{5.0f, 1.0f, 5.0f};
+  stack.ReceiveMoney(source, c.meshAmount, 20);
+  rig.t.Advance(1.0);
+  EXPECT_EQ(stack.moneyStack.size(), c.billsAfter);
+  EXPECT_EQ(stack.fullTxt->activeSelf(), c.fullLabel);
+  if (c.fullLabel) {
+    EXPECT_TRUE(Near(stack.fullTxt->transform().localPosition(), Vec3(0.0f, 0.2f, 0.0f)));
+  }
+  EXPECT_EQ(stack.money, c.moneyAfter);
+  for (size_t i = 0; i < stack.moneyStack.size(); ++i)
+    EXPECT_FALSE(Near(stack.moneyStack[i]->transform().position(), source)) << "bill " << i << " never landed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoneyStackerBasicCapacity,
+    ::testing::Values(CapacityCase{"RoomLeft", 10, 3, 4, false, 30},
+                      CapacityCase{"OneSlotLeft", 50, 3, 6, true, 70},   // one bill flies, all 20 count
+                      CapacityCase{"ExactlyFills", 30, 3, 6, true, 50},  // reaching capacity shows the label
+                      CapacityCase{"Full", 60, 3, 6, false, 60},         // the payment is lost
+                      CapacityCase{"LoadedPastCapacity", 80, 3, 8, true, 100}),  // not "full": money counts
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MoneyStackerBasic, BillsJumpFromTheSourceOneIntervalApartAndTheMoneyCountsAtTheEnd) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 0);
+  StartAndLayOut(rig);
+  const Vec3 source{4.0f, 1.0f, 0.0f};
+  stack.ReceiveMoney(source, 4, 35);  // 4 x 0.1 s + 0.5 s = 0.9 s
+  ASSERT_EQ(stack.moneyStack.size(), 1u);
+  EXPECT_TRUE(Near(stack.moneyStack[0]->transform().position(), source));
+  engine::Transform& first = stack.moneyStack[0]->transform();
+  rig.t.Advance(0.125);  // a quarter of the flight: the arc lifts the bill above both ends
+  EXPECT_GT(first.position().y, 1.2f);
+  EXPECT_EQ(stack.moneyStack.size(), 2u);
+  rig.t.Advance(0.125);
+  EXPECT_EQ(stack.moneyStack.size(), 3u);
+  rig.t.Advance(0.6);  // 0.85 s: the last bill (sent at 0.3 s) has landed
+  EXPECT_EQ(stack.money, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
+  rig.t.Advance(0.0625);
+  EXPECT_EQ(stack.money, 35);
+}
+
+TEST(MoneyStackerBasic, ZeroIntervalStartsEveryBillInTheSameFrame) {
+  MoneyRig rig;
+  MoneyStackerBasic::Stats stats = GridStats();
+  stats.receiveInterval = 0;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", stats, 0);
+  StartAndLayOut(rig);
+  stack.ReceiveMoney({4, 1, 0}, 5, 50);
+  EXPECT_EQ(stack.moneyStack.size(), 5u);
+  rig.t.Advance(0.5);
+  EXPECT_EQ(stack.money, 50);
+}
+
+TEST(MoneyStackerBasic, PaymentsRunningTogetherTakeTheSlotFreeAtEachSpawn) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 0);
+  StartAndLayOut(rig);
+  stack.ReceiveMoney({4, 1, 0}, 3, 30);
+  stack.ReceiveMoney({-4, 1, 0}, 3, 30);
+  rig.t.Advance(1.0);
+  ASSERT_EQ(stack.moneyStack.size(), 6u);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2)))) << i;
+  EXPECT_EQ(stack.money, 60);
+}
+
+TEST(MoneyStackerBasic, CollectCreditsOnceWithEffectsPopUpAndSoundAndEmptiesTheStack) {
+  MoneyRig rig(nullptr, 100);
+  MoneyStackerBasic::Stats stats = GridStats();
+  stats.hasCapacity = true;
+  stats.maxHeight = 1;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", stats, 40, {2.0f, 0.0f, 6.0f});
+  StartAndLayOut(rig);
+  stack.ReceiveMoney({4, 1, 0}, 2, 25);  // fills the grid: the label shows
+  rig.t.Advance(1.0);
+  ASSERT_TRUE(stack.fullTxt->activeSelf());
+  ASSERT_EQ(stack.moneyStack.size(), 6u);
+  MoneyEvents events;
+
+  stack.Collect();
+  EXPECT_EQ(stack.money, 0);
+  EXPECT_EQ(rig.bank->stats.money, 165);
+  EXPECT_EQ(events.changes, std::vector<int>{65});  // one credit for the whole amount
+  EXPECT_EQ(rig.moneyText->text, "165");
+  EXPECT_TRUE(rig.popUp->gameObject().activeSelf());
+  EXPECT_EQ(rig.popUpText->text, "+65");
+  EXPECT_TRUE(stack.moneyStack.empty());
+  EXPECT_EQ(rig.ActiveBills(), 0);
+  EXPECT_FALSE(stack.fullTxt->activeSelf());
+  EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
+  engine::GameObject* blast = rig.ActiveEffect("moneyBlast");
+  ASSERT_NE(blast, nullptr);
+  EXPECT_TRUE(Near(blast->transform().position(), Vec3(2.0f, 0.3f, 5.0f)));  // under the grid's middle
+  engine::GameObject* sparkle = rig.ActiveEffect("moneyCollect");
+  ASSERT_NE(sparkle, nullptr);
+  EXPECT_EQ(sparkle->transform().parent(), &rig.player->transform());
+  EXPECT_TRUE(Near(sparkle->transform().position(), rig.moneyPoint->transform().position()));
+
+  stack.Collect();  // nothing left: nothing happens
+  EXPECT_EQ(events.changes.size(), 1u);
+  EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
+}
+
+TEST(MoneyStackerBasic, NoMoneyMeansNoCollectionEvenWithBillsShown) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 0);
+  StartAndLayOut(rig);
+  stack.ReceiveMoney({4, 1, 0}, 3, 0);
+  rig.t.Advance(1.0);
+  MoneyEvents events;
+  stack.Collect();
+  EXPECT_EQ(stack.moneyStack.size(), 3u);
+  EXPECT_TRUE(events.changes.empty());
+  EXPECT_EQ(rig.ActiveEffects("moneyBlast") + rig.ActiveEffects("moneyCollect"), 0);
+  EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 0);
+  EXPECT_FALSE(rig.popUp->gameObject().activeSelf());
+}
+
+TEST(MoneyStackerBasic, MoneyWithoutBillsBlastsAtTheAnchor) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 5, {-3.0f, 2.0f, 4.0f});
+  StartAndLayOut(rig);
+  ASSERT_TRUE(stack.moneyStack.empty());
+  stack.Collect();
+  engine::GameObject* blast = rig.ActiveEffect("moneyBlast");
+  ASSERT_NE(blast, nullptr);
+  EXPECT_TRUE(Near(blast->transform().position(), Vec3(-3.0f, 0.3f, 4.0f)));
+  EXPECT_EQ(rig.bank->stats.money, 105);
+}
+
+// A collection while a payment is in the air takes the bills that already left, and the payment's
+// money, added at its end, waits in the stack for the next collection.
+TEST(MoneyStackerBasic, CollectingDuringAPaymentLeavesItsMoneyForTheNextCollection) {
+  MoneyRig rig(nullptr, 0);
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 20);
+  StartAndLayOut(rig);
+  stack.ReceiveMoney({4, 1, 0}, 3, 30);
+  rig.t.Advance(0.15);  // two bills out, both flying
+  ASSERT_EQ(stack.moneyStack.size(), 4u);
+  engine::GameObject* flying = stack.moneyStack[2].Get();
+  const Vec3 whereCaught = flying->transform().position();
+  stack.Collect();
+  EXPECT_EQ(rig.bank->stats.money, 20);
+  rig.t.Advance(1.0);
+  EXPECT_FALSE(flying->activeSelf());
+  EXPECT_TRUE(Near(flying->transform().position(), whereCaught)) << "a returned bill kept flying";
+  ASSERT_EQ(stack.moneyStack.size(), 1u);  // the third bill left after the collection
+  EXPECT_TRUE(Near(stack.moneyStack[0]->transform().position(), Vec3(-0.5f, 0, 0)));
+  EXPECT_EQ(stack.money, 30);
+  stack.Collect();
+  EXPECT_EQ(rig.bank->stats.money, 50);
+}
+
+TEST(MoneyStackerBasic, SavesAndLoadsItsMoneyUnderItsObjectName) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 10);
+  stack.money = 77;
+  stack.Save();
+  EXPECT_EQ(rig.t.store().GetInt("intStackmoney", -1), 77);
+  rig.t.store().SetInt("intStackmoney", 120);
+  stack.Load();
+  EXPECT_EQ(stack.money, 120);
+  rig.t.store().DeleteAll();
+  stack.Load();  // nothing stored: keeps what it holds
+  EXPECT_EQ(stack.money, 120);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The balance: every change through UpdateMoney, shown as plain digits and announced as the signed
+// change; saved and loaded under "int" + "money".
+#include <gtest/gtest.h>
+
+#include "game/core/data_manager.hpp"
+#include "tests/game/money/money_rig.hpp"
+
+using money_test::MoneyEvents;
+using money_test::MoneyRig;
+
+namespace {
+
+struct UpdateCase {
+  const char* name;
+  int balance;
+  std::vector<int> amounts;
+  int expectedBalance;
+  const char* expectedText;
+};
+
+class ResourceManagerUpdate : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(ResourceManagerUpdate, AddsTheSignedAmountShowsTheBalanceAndAnnouncesTheChange) {
+  const UpdateCase& c = GetParam();
+  MoneyRig rig(nullptr, c.balance);
+  rig.t.Step();
+  MoneyEvents events;
+  for (int amount : c.amounts) rig.bank->UpdateMoney(amount);
+  EXPECT_EQ(rig.bank->stats.money, c.expectedBalance);
+  EXPECT_EQ(rig.moneyText->text, c.expectedText);
+  EXPECT_EQ(events.changes, c.amounts);  // the change, never the new balance
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceManagerUpdate,
+    ::testing::Values(UpdateCase{"Spend", 100, {-30}, 70, "70"},
+                      UpdateCase{"Zero", 100, {0}, 100, "100"},  // still refreshed and announced
+                      UpdateCase{"BelowZero", 10, {-15}, -5, "-5"},
+                      UpdateCase{"Several", 0, {25, 5, -10}, 20, "20"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResourceManager, StartBalanceComesFromGeneralDataUnlessOverriddenAndStartShowsIt) {
+  money_test::RegisterTypes();
+  game::GeneralData* data = game::DataManager::GetGeneralData();
+  ASSERT_NE(data, nullptr);
+  const int shared = data->resources.money;
+  for (bool overrideStats : {false, true}) {
+    SCOPED_TRACE(overrideStats);
+    MoneyRig rig(nullptr, shared + 321, overrideStats);
+    const int expected = overrideStats ? shared + 321 : shared;
+    EXPECT_EQ(rig.bank->stats.money, expected);
+    EXPECT_EQ(rig.moneyText->text, "");
+    rig.t.Step();  // the start hook shows the balance
+    EXPECT_EQ(rig.moneyText->text, std::to_string(expected));
+  }
+}
+
+TEST(ResourceManager, SaveAndLoadUseTheMoneyKeyAndLoadingAnnouncesNothing) {
+  MoneyRig rig(nullptr, 40);
+  rig.t.Step();
+  MoneyEvents events;
+  rig.bank->Load();  // nothing stored: the start balance stays
+  EXPECT_EQ(rig.bank->stats.money, 40);
+
+  rig.bank->UpdateMoney(2);
+  rig.bank->Save();
+  EXPECT_EQ(rig.t.store().GetInt("intmoney", -1), 42);
+
+  rig.t.store().SetInt("intmoney", 1234);
+  rig.moneyText->text = "stale";
+  rig.bank->Load();
+  EXPECT_EQ(rig.bank->stats.money, 1234);
+  EXPECT_EQ(rig.moneyText->text, "1234");
+  EXPECT_EQ(events.changes, std::vector<int>{2});  // only the update, not the load
+}
+
+TEST(ResourceManager, ListenersOutliveTheInstanceTheySubscribedUnder) {
+  MoneyEvents events;
+  {
+    MoneyRig first;
+    first.bank->UpdateMoney(5);
+  }
+  MoneyRig second;
+  second.bank->UpdateMoney(-3);
+  EXPECT_EQ(events.changes, (std::vector<int>{5, -3}));
+}
+
+}  // namespace
