@@ -12,7 +12,7 @@
 #include "engine/core/field_codec.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/desktop_devices.hpp"
-#include "engine/platform/image.hpp"
+#include "engine/platform/pixel_image.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui_pass.hpp"

@@ -342,8 +342,8 @@ glm::ivec2 Window::Size() const {
   return {w, h};
 }
 
-Image Window::ReadPixels() const {
-  Image image;
+PixelImage Window::ReadPixels() const {
+  PixelImage image;
   glm::ivec2 size = Size();
   image.width = size.x;
   image.height = size.y;

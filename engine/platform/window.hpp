@@ -26,7 +26,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/platform/image.hpp"
+#include "engine/platform/pixel_image.hpp"
 #include "engine/platform/platform_events.hpp"
 
 namespace engine {
@@ -60,7 +60,7 @@ class Window {
   void Swap();
   glm::ivec2 Size() const;  // drawable size in pixels
   // The back buffer as drawn so far (call before Swap), top row first, alpha forced to 255.
-  Image ReadPixels() const;
+  PixelImage ReadPixels() const;
 
   // Rumbles the open gamepad; false when there is none or it cannot rumble.
   bool Rumble(int milliseconds, float strength);

@@ -40,9 +40,9 @@ class GlTest : public ::testing::Test {
     window_.reset();
   }
 
-  engine::Image Draw(const engine::RenderFrame& frame) {
+  engine::PixelImage Draw(const engine::RenderFrame& frame) {
     renderer_->Render(frame, kWidth, kHeight);
-    engine::Image image = window_->ReadPixels();
+    engine::PixelImage image = window_->ReadPixels();
     window_->Swap();
     return image;
   }
@@ -55,7 +55,7 @@ class GlTest : public ::testing::Test {
   std::unique_ptr<engine::Renderer> renderer_;
 };
 
-inline glm::ivec3 Rgb(const engine::Image& image, glm::vec2 pixel) {
+inline glm::ivec3 Rgb(const engine::PixelImage& image, glm::vec2 pixel) {
   return glm::ivec3(glm::u8vec3(image.At(static_cast<int>(pixel.x), static_cast<int>(pixel.y))));
 }
 

@@ -33,7 +33,7 @@ glm::mat4 UnitBoxOnTheFloor(glm::vec3 scale = glm::vec3(1.0f)) {
   return glm::scale(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0}), scale);
 }
 
-int CountPixels(const engine::Image& image, glm::ivec2 lo, glm::ivec2 hi, const std::function<bool(glm::ivec3)>& test) {
+int CountPixels(const engine::PixelImage& image, glm::ivec2 lo, glm::ivec2 hi, const std::function<bool(glm::ivec3)>& test) {
   int n = 0;
   for (int y = lo.y; y < hi.y; ++y)
     for (int x = lo.x; x < hi.x; ++x)
@@ -48,7 +48,7 @@ TEST_F(RendererTest, DrawsTheFloorARedBoxAndALabel) {
   f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), kRed});
   const glm::vec3 labelAt = Project(f, {2.5f, 0, -2.5f});
   f.ui.push_back(engine::UiCommand::Text(glm::vec2(labelAt), "SALON", 32, {1, 1, 1, 1}));
-  const engine::Image image = Draw(f);
+  const engine::PixelImage image = Draw(f);
 
   const glm::ivec3 top = Rgb(image, Project(f, {0, 1, 0}));
   const glm::ivec3 front = Rgb(image, Project(f, {0, 0.5f, -0.5f}));
@@ -87,7 +87,7 @@ TEST_F(RendererTest, TheSameFrameGivesTheSamePicture) {
   f.meshes.push_back({PrimitiveKind::Sphere, UnitBoxOnTheFloor(), kRed});
   f.particles.push_back({{1, 1, 0}, 0.5f, {1, 1, 0, 0.5f}});
   f.ui.push_back(engine::UiCommand::RadialFill({100, 100}, 30, 0.4f, {1, 1, 1, 0.5f}));
-  const engine::Image first = Draw(f);
+  const engine::PixelImage first = Draw(f);
   EXPECT_EQ(first.rgba, Draw(f).rgba);
 }
 
@@ -109,10 +109,10 @@ TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
 
   const glm::vec3 redBox(-2, 0.8f, 2), yellowBox(2, 0.8f, -1.5f), capsule(-1.5f, 1, -1.4f);
   const glm::ivec2 lo(glm::vec2(textAt) - glm::vec2(40, 22)), hi(glm::vec2(textAt) + glm::vec2(40, 22));
-  auto textPixels = [&](const engine::Image& image) {
+  auto textPixels = [&](const engine::PixelImage& image) {
     return CountPixels(image, lo, hi, [](glm::ivec3 c) { return c.g > 200 && c.r < 60 && c.b < 60; });
   };
-  auto expectFirstFrame = [&](const engine::Image& image) {
+  auto expectFirstFrame = [&](const engine::PixelImage& image) {
     EXPECT_GT(Rgb(image, Project(first, redBox)).r, 170);
     EXPECT_LE(Distance(Rgb(image, Project(first, yellowBox)), Rgb255(glm::vec3(kFloor))), 30) << "no yellow box yet";
     EXPECT_LT(Rgb(image, Project(first, capsule)).b, 150) << "no capsule yet";
@@ -127,7 +127,7 @@ TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
 
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE("later frame " + std::to_string(i));
-    const engine::Image image = Draw(later);
+    const engine::PixelImage image = Draw(later);
     EXPECT_EQ(renderer_->Stats().meshInstances, 6);
     const glm::ivec3 yellow = Rgb(image, Project(later, yellowBox)), blue = Rgb(image, Project(later, capsule));
     EXPECT_GT(yellow.r, 170) << testing::PrintToString(yellow);
@@ -149,9 +149,9 @@ TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
 TEST_F(RendererTest, MirroredMeshesLookLikeTheirOriginal) {
   RenderFrame f = FloorScene();
   f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), kRed});
-  const engine::Image plain = Draw(f);
+  const engine::PixelImage plain = Draw(f);
   f.meshes.back().model = UnitBoxOnTheFloor({-1, 1, 1});
-  const engine::Image mirrored = Draw(f);
+  const engine::PixelImage mirrored = Draw(f);
   for (glm::vec3 p : {glm::vec3(0, 1, 0), glm::vec3(0, 0.5f, -0.5f), glm::vec3(-0.5f, 0.5f, 0)})
     EXPECT_LE(Distance(Rgb(plain, Project(f, p)), Rgb(mirrored, Project(f, p))), 4) << p.x << " " << p.y << " " << p.z;
 }
@@ -237,8 +237,8 @@ TEST_F(RendererTest, EachFeatureChangesOnlyWhereItIs) {
     RenderFrame with = FloorScene();
     c.add(with);
     base.camera = with.camera;
-    const engine::Image before = Draw(base);
-    const engine::Image after = Draw(with);
+    const engine::PixelImage before = Draw(base);
+    const engine::PixelImage after = Draw(with);
     for (const Probe& p : c.probes) {
       const glm::vec2 at = p.screen ? glm::vec2(p.point) : glm::vec2(with.camera.WorldToScreen(p.point, kWidth, kHeight));
       const glm::ivec3 was = Rgb(before, at), now = Rgb(after, at);
@@ -284,7 +284,7 @@ TEST_F(GlesRendererTest, DrawsTheSameSceneUnderOpenGlEs) {
   RenderFrame f = FloorScene();
   f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), kRed});
   f.ui.push_back(engine::UiCommand::Rect({10, 10}, {40, 20}, {0, 0, 1, 1}));
-  const engine::Image image = Draw(f);
+  const engine::PixelImage image = Draw(f);
   const glm::ivec3 top = Rgb(image, Project(f, {0, 1, 0}));
   EXPECT_GT(top.r, 170) << testing::PrintToString(top);
   EXPECT_LT(top.g, 70);

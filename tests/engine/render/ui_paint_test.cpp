@@ -26,7 +26,7 @@ struct UiCase {
 
 class UiPaintTest : public render_test::GlTest {
  protected:
-  engine::Image DrawUi(const std::vector<UiCommand>& commands) {
+  engine::PixelImage DrawUi(const std::vector<UiCommand>& commands) {
     engine::RenderFrame f;
     f.clearColor = {0, 0, 0, 1};
     f.ui = commands;
@@ -62,7 +62,7 @@ TEST_F(UiPaintTest, ShapesCoverTheirAreaOnly) {
   };
   for (const UiCase& u : cases) {
     SCOPED_TRACE(u.name);
-    const engine::Image image = DrawUi(u.commands);
+    const engine::PixelImage image = DrawUi(u.commands);
     for (const Sample& s : u.samples) {
       glm::ivec3 got = Rgb(image, s.pixel);
       EXPECT_LE(Distance(got, s.expected), 3) << "at " << s.pixel.x << ", " << s.pixel.y << " got "
@@ -78,7 +78,7 @@ struct TextBox {
 };
 
 // The box around the pixels brighter than `threshold` on their green channel.
-TextBox Ink(const engine::Image& image, int threshold) {
+TextBox Ink(const engine::PixelImage& image, int threshold) {
   TextBox box;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
@@ -104,7 +104,7 @@ TEST_F(UiPaintTest, TextIsPlacedByItsAlignment) {
 
   // A larger size makes larger glyphs, drawn from a larger font atlas rather than a blown-up
   // small one: the soft fringe around the strokes stays thin.
-  const engine::Image bigImage = DrawUi({UiCommand::Text({160, 120}, "HAIR", 80, kWhite, glm::vec2(0.5f), engine::TextEffect::None)});
+  const engine::PixelImage bigImage = DrawUi({UiCommand::Text({160, 120}, "HAIR", 80, kWhite, glm::vec2(0.5f), engine::TextEffect::None)});
   const TextBox big = Ink(bigImage, 128);
   EXPECT_NEAR(static_cast<float>(big.hi.x - big.lo.x), 2.0f * (centred.hi.x - centred.lo.x), 6.0f);
   const int solid = Ink(bigImage, 230).count;
@@ -121,7 +121,7 @@ TEST_F(UiPaintTest, OutlineSurroundsTheGlyphsAndShadowFallsBelowRight) {
   auto draw = [&](engine::TextEffect effect) {
     UiCommand text = UiCommand::Text({160, 120}, "HAIR", 40, {0, 1, 0, 1}, glm::vec2(0.5f), effect);
     text.secondaryColor = {1, 0, 0, 1};
-    const engine::Image image = DrawUi({text});
+    const engine::PixelImage image = DrawUi({text});
     Split s;
     int green = 0;
     for (int y = 0; y < image.height; ++y)

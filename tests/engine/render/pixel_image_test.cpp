@@ -1,4 +1,4 @@
-#include "engine/platform/image.hpp"
+#include "engine/platform/pixel_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ class PngTest : public ::testing::Test {
 };
 
 // Top row red, bottom row blue, so an upside-down file is caught.
-engine::Image TwoBands(int w, int h) {
-  engine::Image image{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4)};
+engine::PixelImage TwoBands(int w, int h) {
+  engine::PixelImage image{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4)};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = &image.rgba[(static_cast<size_t>(y) * w + x) * 4];
@@ -40,7 +40,7 @@ engine::Image TwoBands(int w, int h) {
 }
 
 TEST_F(PngTest, WritesAnUprightPngThatReadsBackTheSame) {
-  const engine::Image image = TwoBands(37, 20);
+  const engine::PixelImage image = TwoBands(37, 20);
   const std::string path = (dir_ / "shot.png").string();
   std::string error;
   ASSERT_TRUE(engine::WritePng(path, image, &error)) << error;
@@ -66,10 +66,10 @@ TEST_F(PngTest, WritesAnUprightPngThatReadsBackTheSame) {
 
 TEST_F(PngTest, RefusesEmptyImagesAndUnwritablePaths) {
   std::string error;
-  EXPECT_FALSE(engine::WritePng((dir_ / "empty.png").string(), engine::Image{}, &error));
+  EXPECT_FALSE(engine::WritePng((dir_ / "empty.png").string(), engine::PixelImage{}, &error));
   EXPECT_NE(error.find("empty"), std::string::npos) << error;
 
-  engine::Image shortData{4, 4, std::vector<std::uint8_t>(10)};
+  engine::PixelImage shortData{4, 4, std::vector<std::uint8_t>(10)};
   EXPECT_FALSE(engine::WritePng((dir_ / "short.png").string(), shortData, &error));
 
   const std::string missing = (dir_ / "no_such_folder" / "shot.png").string();
@@ -78,12 +78,12 @@ TEST_F(PngTest, RefusesEmptyImagesAndUnwritablePaths) {
   EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
-TEST(Image, AtCountsFromTheTopLeftAndClampsToTheEdge) {
-  const engine::Image image = TwoBands(8, 6);
+TEST(PixelImage, AtCountsFromTheTopLeftAndClampsToTheEdge) {
+  const engine::PixelImage image = TwoBands(8, 6);
   EXPECT_EQ(image.At(3, 0), glm::u8vec4(255, 3, 0, 255));
   EXPECT_EQ(image.At(3, 5), glm::u8vec4(0, 3, 255, 255));
   EXPECT_EQ(image.At(-4, 99), image.At(0, 5));
-  EXPECT_EQ(engine::Image{}.At(0, 0), glm::u8vec4(0));
+  EXPECT_EQ(engine::PixelImage{}.At(0, 0), glm::u8vec4(0));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/platform/image.hpp"
+#include "engine/platform/pixel_image.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace engine {
 
-glm::u8vec4 Image::At(int x, int y) const {
+glm::u8vec4 PixelImage::At(int x, int y) const {
   if (Empty()) return glm::u8vec4(0);
   x = std::clamp(x, 0, width - 1);
   y = std::clamp(y, 0, height - 1);
@@ -29,7 +29,7 @@ bool WritePng(const std::string& path, int width, int height, const std::uint8_t
   return true;
 }
 
-bool WritePng(const std::string& path, const Image& image, std::string* error) {
+bool WritePng(const std::string& path, const PixelImage& image, std::string* error) {
   if (image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
     if (error) *error = "cannot write " + path + ": image data is shorter than its size";
     return false;
