@@ -156,8 +156,10 @@ void NavigationSystem::SyncAgent(NavMeshAgent& a) {
 }
 
 void NavigationSystem::OnPhase(FramePhase phase) {
-  if (phase != FramePhase::Navigation || agents_.empty()) return;
-  if (!EnsureBaked()) return;
+  if (phase != FramePhase::Navigation) return;
+  // Baked in the first phase after a load even with no agent enabled yet, so the mesh shows the
+  // scene as it was loaded rather than as it stands when the first agent happens to appear.
+  if (!EnsureBaked() || agents_.empty()) return;
   for (NavMeshAgent* a : agents_) {
     SyncAgent(*a);
     // A facing set by the game since our last write is where turning goes on from.

@@ -3,7 +3,7 @@
 // NavMeshAgent components on it.
 //
 // What it guarantees. The mesh is baked from the colliders of the loaded scene the first time it
-// is needed after a scene load or MarkDirty (an agent call, or a navigation phase with agents):
+// is needed after a scene load or MarkDirty (an agent call, or the next navigation phase):
 // enabled colliders on active objects marked `navigationStatic` are walkable floors (a box by its
 // most upward face, any other shape by the top of its bounding box); every other enabled, solid,
 // non-trigger collider on an active object that is not a body is an obstacle, by its bounding

@@ -34,6 +34,23 @@ bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
   return false;
 }
 
+// A wheel's fields as the vehicle takes them (the connection point is added when it is built).
+WheelDesc WheelShape(const WheelCollider& w) {
+  WheelDesc d;
+  d.radius = w.radius;
+  d.suspensionRestLength = w.suspensionDistance;
+  d.suspensionStiffness = w.suspensionStiffness;
+  d.dampingRelaxation = w.suspensionDamping;
+  d.frictionSlip = w.frictionSlip;
+  return d;
+}
+
+bool SameWheelShape(const WheelDesc& a, const WheelDesc& b) {
+  return a.radius == b.radius && a.suspensionRestLength == b.suspensionRestLength &&
+         a.suspensionStiffness == b.suspensionStiffness &&
+         a.dampingRelaxation == b.dampingRelaxation && a.frictionSlip == b.frictionSlip;
+}
+
 uint8_t LayerOf(const GameObject& o) { return static_cast<uint8_t>(o.layer & 31); }
 
 bool ObjectGone(const GameObject& o) {
@@ -429,6 +446,12 @@ void PhysicsSystem::RemoveWheel(WheelCollider& wheel) {
   wheelsDirty_ = true;
 }
 
+// A simulated rigid body on the wheel's object or above it to carry the wheel.
+bool PhysicsSystem::HasChassis(const WheelCollider& wheel) const {
+  const Rigidbody* rb = wheel.attachedRigidbody();
+  return rb && !rb->main_.IsNull() && world_.GetBodyKind(rb->main_) == BodyKind::Dynamic;
+}
+
 // Bullet cannot take a wheel off a vehicle, so any change of wheels rebuilds them all.
 void PhysicsSystem::RebuildVehicles() {
   wheelsDirty_ = false;
@@ -436,27 +459,32 @@ void PhysicsSystem::RebuildVehicles() {
   vehicles_.clear();
   for (WheelCollider* w : wheels_) {
     w->wheel_ = {};
+    if (!HasChassis(*w)) continue;
     Rigidbody* rb = w->attachedRigidbody();
-    if (!rb || rb->main_.IsNull() || world_.GetBodyKind(rb->main_) != BodyKind::Dynamic) continue;
     const VehicleId vehicle = world_.CreateVehicle(rb->main_);
     if (std::find(vehicles_.begin(), vehicles_.end(), vehicle) == vehicles_.end())
       vehicles_.push_back(vehicle);
     const Pose chassis = world_.GetColliderPose(rb->main_);
-    WheelDesc d;
+    WheelDesc d = WheelShape(*w);
     d.connectionPoint =
         glm::inverse(chassis.rotation) * (w->transform().position() - chassis.position);
-    d.radius = w->radius;
-    d.suspensionRestLength = w->suspensionDistance;
-    d.suspensionStiffness = w->suspensionStiffness;
-    d.dampingRelaxation = w->suspensionDamping;
-    d.frictionSlip = w->frictionSlip;
     w->wheel_ = world_.AddWheel(vehicle, d);
+    w->applied_ = d;
   }
 }
 
 void PhysicsSystem::ApplyWheels() {
-  for (WheelCollider* w : wheels_)
-    if (!world_.IsValid(w->wheel_.vehicle)) wheelsDirty_ = true;  // new, or its chassis went
+  for (WheelCollider* w : wheels_) {
+    if (w->wheel_.IsNull()) {
+      // A wheel with no chassis waits for one without rebuilding every other car each phase
+      // (which would reset their suspension and spin).
+      if (HasChassis(*w)) wheelsDirty_ = true;
+    } else if (!world_.IsValid(w->wheel_.vehicle)) {
+      wheelsDirty_ = true;  // its chassis went
+    } else if (!SameWheelShape(WheelShape(*w), w->applied_)) {
+      wheelsDirty_ = true;  // size, suspension and grip live in the built vehicle
+    }
+  }
   if (wheelsDirty_) RebuildVehicles();
   for (WheelCollider* w : wheels_) {
     if (w->wheel_.IsNull()) continue;

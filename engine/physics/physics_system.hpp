@@ -116,6 +116,7 @@ class PhysicsSystem final : public WorldService {
   void PrepareBody(Rigidbody& body, float dt);
   void WriteBack(Rigidbody& body);
   void SyncColliders();
+  bool HasChassis(const WheelCollider& wheel) const;
   void RebuildVehicles();
   void ApplyWheels();
   void DispatchEvents();

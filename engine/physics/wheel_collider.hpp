@@ -11,7 +11,7 @@ class Rigidbody;
 // A wheel of the Rigidbody found on its object or an ancestor (the chassis). Its local position
 // under the chassis is the connection point. Values are applied in the physics phase, where the
 // chassis' vehicle is built the first time it is needed (and rebuilt when its set of enabled
-// wheels changes). The suspension points down the chassis' -Y and the wheel rolls it along +Z.
+// wheels changes, or a wheel's size, suspension or grip does). The suspension points down the chassis' -Y and the wheel rolls it along +Z.
 class WheelCollider : public Component {
  public:
   ~WheelCollider() override;
@@ -38,6 +38,7 @@ class WheelCollider : public Component {
   friend class PhysicsSystem;
   PhysicsSystem* system_ = nullptr;
   WheelId wheel_;
+  WheelDesc applied_;  // what the built vehicle was given
   int32_t listIndex_ = -1;
 };
 

@@ -24,6 +24,9 @@ void Cooldown::StartCooldown(engine::Transform& targetTransform, std::function<v
   if (IsRoutineRunning(fadeCoroutine)) StopRoutine(fadeCoroutine);
   fadeCoroutine = StartRoutine(FadeRoutine(false));
   SetFillAmount(0.0f);
+  // A ring serves one item: a fill left running for an item that vanished would otherwise keep
+  // filling the same image and call back for it. Stopping from inside its own completion is safe.
+  if (IsRoutineRunning(cooldownCoroutine)) StopRoutine(cooldownCoroutine);
   cooldownCoroutine = StartRoutine(FillRoutine(&targetTransform.gameObject(), std::move(onCompleteAction)));
 }
 

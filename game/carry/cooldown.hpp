@@ -6,7 +6,8 @@
 // frame; on the first step after the fill reached 1 it empties, fades out and calls the
 // completion, about coolDown seconds plus one frame after the start. Stop cancels the fill
 // without calling back, empties and fades out. A faded-out ring deactivates its object.
-// Assumptions. A ring serves one target at a time: callers start it only when it is idle. The
+// Assumptions. A ring serves one target at a time: callers start it when it is idle; starting it
+// while a fill still runs (its item vanished) drops that fill without calling it back. The
 // ring sits in a screen-space canvas whose world positions are screen pixels; its start hook
 // moves it under UiManager's objectsParent (keeping its world position) with no rotation.
 #include <functional>

@@ -46,7 +46,8 @@ void DelayedStacker::OnPlayerEnterTrigger(engine::Collider& collider) {
   }
 
   pickupsQueue.emplace_back(pickupable);
-  if (!remainingPickup) StartPickingUp(*pickupsQueue.front());
+  // Through CheckNextPickup: a queued item destroyed meanwhile is skipped, never dereferenced.
+  if (!remainingPickup) CheckNextPickup();
 }
 
 void DelayedStacker::StartPickingUp(Pickupable& pickupable) {

@@ -8,7 +8,8 @@
 // `FollowTarget` runs as a routine hosted by the follower object's first component and ends
 // with it; it never touches the follower's rotation.
 // Assumptions. One live world (World::Current()); camera-based calls need a main camera and
-// return zero vectors without one.
+// return zero vectors without one, except GetWorldPositionOfCanvasElement, which then reads the
+// element as drawn straight onto the screen and gives its own x and y.
 #include <cstdint>
 
 #include "engine/camera/camera.hpp"

@@ -79,9 +79,16 @@ engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int mon
 
 void MoneyPile::Collect() { CollectAsync(); }
 
+// Both ends can come out, and bounds given the wrong way round still span the range between
+// them: a designer's negative torqueForce spins as much as its positive twin.
 float MoneyPile::Uniform(float lo, float hi) {
-  if (!(lo < hi)) return lo;
-  return std::uniform_real_distribution<float>(lo, hi)(rng_);
+  const double u = static_cast<double>(rng_() - std::minstd_rand::min()) /
+                   static_cast<double>(std::minstd_rand::max() - std::minstd_rand::min());
+  return static_cast<float>(static_cast<double>(lo) + (static_cast<double>(hi) - static_cast<double>(lo)) * u);
+}
+
+bool MoneyPile::InFlight(const engine::Ref<engine::GameObject>& bill) const {
+  return std::find(inFlight_.begin(), inFlight_.end(), bill) != inFlight_.end();
 }
 
 engine::Vec3 MoneyPile::Centre() const {
@@ -99,7 +106,7 @@ engine::Async MoneyPile::CollectAsync() {
   const engine::Vec3 blastOrigin{centre.x, kBlastDepth, centre.z};
   for (auto it = moneyStack.rbegin(); it != moneyStack.rend(); ++it) {
     engine::GameObject* bill = it->Get();
-    if (!bill) continue;
+    if (!bill || InFlight(*it)) continue;  // an earlier collection is already flying it home
     engine::Tweens::KillTweensOf(bill->transform());  // a bill still landing bursts from where it is
     // A bill can still carry the body of an unfinished earlier collection: one body is enough.
     engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>();
@@ -115,7 +122,10 @@ engine::Async MoneyPile::CollectAsync() {
   co_await engine::Delay{Ms(stats.spreadDuration)};
 
   // Bills that land from here on are not part of this collection; they stay for the next one.
-  std::vector<engine::Ref<engine::GameObject>> released(moneyStack.rbegin(), moneyStack.rend());
+  std::vector<engine::Ref<engine::GameObject>> released;
+  for (auto it = moneyStack.rbegin(); it != moneyStack.rend(); ++it)
+    if (!InFlight(*it)) released.push_back(*it);
+  inFlight_.insert(inFlight_.end(), released.begin(), released.end());
   Player* player = Player::Instance();
   for (auto& ref : released) {
     engine::GameObject* bill = ref.Get();
@@ -135,9 +145,11 @@ engine::Async MoneyPile::CollectAsync() {
   co_await engine::Delay{kCreditDelayMs};
 
   SpawnCollectEffect();
-  std::erase_if(moneyStack, [&](const engine::Ref<engine::GameObject>& bill) {
+  const auto ours = [&](const engine::Ref<engine::GameObject>& bill) {
     return std::find(released.begin(), released.end(), bill) != released.end();
-  });
+  };
+  std::erase_if(moneyStack, ours);
+  std::erase_if(inFlight_, ours);
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
   if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
 }

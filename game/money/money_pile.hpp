@@ -9,7 +9,8 @@
 // `spreadDuration` later every bill loses its body and chases the player's money point for
 // `shrinkTime`, and 0.5 s after that the whole amount is credited, whether or not the bills
 // have arrived. A collection releases only the bills it flew: bills that land on the pile after
-// the release stay there for the next collection (their money too).
+// the release stay there for the next collection (their money too), and bills an earlier
+// collection is still flying are left to it.
 #include <random>
 #include <vector>
 
@@ -57,8 +58,13 @@ class MoneyPile : public MoneyStacker {
   engine::Async CollectAsync();
   engine::Vec3 Centre() const;
   float Uniform(float lo, float hi);
+  bool InFlight(const engine::Ref<engine::GameObject>& bill) const;
 
   std::minstd_rand rng_{20240601u};
+  // Bills a collection has sent to the player and not yet credited. They stay on the pile until
+  // that credit, but a collection started meanwhile leaves them alone: bursting them would cut
+  // their flight short and strand them, body and all, outside the pool.
+  std::vector<engine::Ref<engine::GameObject>> inFlight_;
 };
 
 }  // namespace game

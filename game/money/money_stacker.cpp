@@ -1,5 +1,7 @@
 #include "game/money/money_stacker.hpp"
 
+#include "engine/physics/rigidbody.hpp"
+
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/object_pooler.hpp"
@@ -21,7 +23,12 @@ void MoneyStacker::OnTriggerEnter(engine::Collider& other) {
 
 engine::GameObject* MoneyStacker::TakeBill(engine::Vec3 position, engine::Quat rotation) {
   ObjectPooler* pooler = ObjectPooler::Instance();
-  return pooler ? pooler->SpawnFromPool("money", position, rotation) : nullptr;
+  engine::GameObject* bill = pooler ? pooler->SpawnFromPool("money", position, rotation) : nullptr;
+  // A busy head is cloned as it is, and a bill bursting off a pile carries a body: the copy would
+  // fall under gravity instead of following its flight.
+  if (bill)
+    if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) bill->world().Destroy(*body);
+  return bill;
 }
 
 void MoneyStacker::ReleaseBill(engine::GameObject& bill) {

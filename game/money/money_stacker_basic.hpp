@@ -4,8 +4,8 @@
 // own rotation.
 //
 // With `hasCapacity` the grid holds sizeX * sizeZ * maxHeight bills: a payment into a full grid is
-// dropped (no bills, no money), one that would overfill it flies only the bills that fit and
-// shows the full label, but keeps its whole money amount. "Full" means exactly at capacity, so a
+// dropped (no bills, no money), one that reaches or passes capacity flies only the bills that fit
+// and shows the full label, but keeps its whole money amount. "Full" means exactly at capacity, so a
 // stack loaded with more bills than fit still takes money (it only flies no bills).
 #include <vector>
 
@@ -57,7 +57,6 @@ class MoneyStackerBasic : public MoneyStacker {
   engine::Routine LayOutAfterLoad();
   engine::Async Receive(engine::Vec3 sourcePos, int meshAmount, int moneyAmount);
   engine::Vec3 Anchor() const;
-  engine::Vec3 Centre() const;
 };
 
 }  // namespace game

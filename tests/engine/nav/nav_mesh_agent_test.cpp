@@ -175,6 +175,16 @@ TEST_F(AgentWorld, MeshIsRebakedAfterMarkDirtyAndAfterASceneUnload) {
   EXPECT_NEAR(agent.remainingDistance(), 8.0f, 0.1f);
 }
 
+TEST_F(AgentWorld, TheFirstPhaseAfterALoadBakesEvenWithNoAgentYet) {
+  nav().OnSceneUnloaded();  // as a load leaves it, before any agent exists
+  w.Step();
+  EXPECT_FALSE(nav().isDirty());
+  Crate();  // placed after the bake: not part of the mesh
+  NavMeshAgent& agent = Agent({-6, 0, 0.1f});
+  ASSERT_TRUE(agent.SetDestination({6, 0, 0}));
+  EXPECT_NEAR(agent.remainingDistance(), 12.0f, 0.1f);
+}
+
 TEST_F(AgentWorld, BakeTakesFloorsFromStaticObjectsAndObstaclesFromTheRest) {
   Crate({5, 1, 5});
   GameObject& zone = w.Object("Zone", {-5, 1, -5});

@@ -87,6 +87,35 @@ TEST_F(CarComponent, AWheelRemovedRebuildsTheVehicleWithTheOthers) {
   EXPECT_GT(Position().z, 0.5f);
 }
 
+TEST_F(CarComponent, WheelFieldsChangedAtRunTimeApply) {
+  // Bigger wheels on the same suspension lift the chassis by the difference in radius.
+  const float before = Position().y;
+  for (WheelCollider* wheel : wheels) wheel->radius = kWheelRadius + 0.2f;
+  w.Step(160);
+  EXPECT_NEAR(Position().y - before, 0.2f, 0.03f);
+  for (WheelCollider* wheel : wheels) {
+    EXPECT_TRUE(wheel->isGrounded());
+    Vec3 p;
+    Quat q;
+    wheel->GetWorldPose(p, q);
+    EXPECT_NEAR(p.y, kWheelRadius + 0.2f, 0.03f);
+  }
+}
+
+TEST_F(CarComponent, AWheelWithoutChassisElsewhereLeavesTheCarAlone) {
+  GameObject& loose = w.Object("LooseWheel", {5, 0.3f, 5});
+  loose.AddComponent<WheelCollider>();
+  w.Step();
+  // The car's wheels roll on from where they were: the vehicle was not built again.
+  Vec3 p;
+  Quat before, after;
+  Drive(400.0f, 20);
+  wheels[2]->GetWorldPose(p, before);
+  w.Step();
+  wheels[2]->GetWorldPose(p, after);
+  EXPECT_GT(Angle(before, after), 1.0f);
+}
+
 TEST(WheelWithoutChassis, ReportsItsTransformAndIsNotGrounded) {
   ComponentWorld w;
   w.Floor();

@@ -152,6 +152,31 @@ TEST_F(DelayedStackerTest, LeavingTheOnlyItemEmptiesAndHidesTheRing) {
   EXPECT_GE(StepUntilStacked(a), kCoolDown - 0.02);
 }
 
+// An item can vanish under the ring (a customer sent away, an item cleared by a station). The
+// ring's next item must still get a full fill of its own, and the items after it theirs.
+TEST_F(DelayedStackerTest, AnItemDestroyedUnderTheRingLeavesTheNextItemsAFullFillEach) {
+  MakeDelayedPlayer(false, 4);
+  Pickupable& a = MakeItem("A", {1, 0, 2});
+  Pickupable& b = MakeItem("B", {-1, 0, 2});
+  Pickupable& c = MakeItem("C", {0, 0, 3});
+  Step();
+  Touch(a);
+  Touch(b);
+  Advance(0.5);
+  world().Destroy(a.gameObject());
+  Step();
+  const double touched = world().time.time;
+  Touch(c);
+  EXPECT_EQ(delayed->remainingPickup, &b);
+  StepUntilStacked(b);
+  StepUntilStacked(c);
+  ASSERT_TRUE(Stacked(b));
+  ASSERT_TRUE(Stacked(c));
+  EXPECT_NEAR(pickedAt[&b] - touched, kCoolDown, 0.03);
+  EXPECT_NEAR(pickedAt[&c] - pickedAt[&b], kCoolDown, 0.03);
+  EXPECT_EQ(delayed->pickups.size(), 2u);
+}
+
 TEST_F(DelayedStackerTest, LeavingAWaitingItemTakesItOutOfTheQueue) {
   MakeDelayedPlayer(false, 4);
   Pickupable& a = MakeItem("A", {1, 0, 2});

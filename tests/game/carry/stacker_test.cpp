@@ -206,8 +206,10 @@ TEST_F(StackerTest, SharedStatsReplaceTheStackersUnlessOverridden) {
   Stacker& shared = MakeStacker<Stacker>("Shared", world().CreateObject("Holder").transform(), Grid(3, 3, 9));
   shared.overrideStats = false;
   Step();
-  const game::StackerStats* data = &game::DataManager::GetGeneralData()->stacker;
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(shared.Capacity(), data->sizeX * data->sizeZ * data->maxHeight);
+  const game::GeneralData* general = game::DataManager::GetGeneralData();
+  ASSERT_NE(general, nullptr);
+  const game::StackerStats& data = general->stacker;
+  ASSERT_NE(data.sizeX * data.sizeZ * data.maxHeight, 81) << "the shared grid must differ from the stacker's own";
+  EXPECT_EQ(shared.Capacity(), data.sizeX * data.sizeZ * data.maxHeight);
   EXPECT_EQ(itemStack->Capacity(), 6) << "an overriding stacker keeps its own grid";
 }

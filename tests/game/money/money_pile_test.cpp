@@ -148,6 +148,34 @@ TEST_F(MoneyPileCollect, BillsBurstWithPhysicsThenFlyToThePlayerAndTheCreditFoll
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 0) << "a pile makes no pick-up sound";
 }
 
+// The spin bound works whichever sign the designer gives it: each bill gets its own random spin
+// with components of both signs.
+class MoneyPileSpin : public MoneyPileCollect, public ::testing::WithParamInterface<float> {};
+
+TEST_P(MoneyPileSpin, EveryBillSpinsItsOwnWayWhateverTheSignOfTheBound) {
+  MoneyPile::Stats stats = PileStats();
+  stats.torqueForce = GetParam();
+  MoneyPile& pile = rig.AddPile("Pile", stats, 60, RingOfPoints(6));
+  StartAndLayOut(rig);
+  ASSERT_EQ(pile.moneyStack.size(), 6u);
+  pile.Collect();
+  std::vector<Vec3> spins;
+  for (auto& bill : pile.moneyStack) spins.push_back(bill->GetComponent<engine::Rigidbody>()->angularVelocity());
+  bool positive = false, negative = false, distinct = false;
+  for (const Vec3& w : spins) {
+    for (int axis = 0; axis < 3; ++axis) {
+      positive |= w[axis] > 0.0f;
+      negative |= w[axis] < 0.0f;
+    }
+    distinct |= glm::length(w - spins.front()) > 1e-3f;
+  }
+  EXPECT_TRUE(positive && negative) << "spins drawn from one side of the range only";
+  EXPECT_TRUE(distinct) << "every bill got the same spin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, MoneyPileSpin, ::testing::Values(1.0f, -1.0f),
+                         [](const auto& info) { return info.param > 0 ? std::string("Positive") : std::string("Negative"); });
+
 TEST_F(MoneyPileCollect, ALongFlightIsStillUnderWayWhenTheMoneyIsCredited) {
   MoneyPile::Stats stats = PileStats();
   stats.shrinkTime = 0.8f;
@@ -200,6 +228,25 @@ TEST_F(MoneyPileCollect, PaymentsDuringACollectionWaitForTheNextOne) {
   EXPECT_EQ(rig.bank->stats.money, 200);
   EXPECT_FALSE(late->activeSelf());
   EXPECT_EQ(rig.ActiveBills(), 0);
+}
+
+// Re-entering while the bills of the last collection are still on their way to the player starts
+// a second collection: the bills already flying keep flying and go back to the pool, none is left
+// lying about with a body on it.
+TEST_F(MoneyPileCollect, ASecondCollectionLeavesTheBillsOfTheFirstOnTheirWay) {
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 20, RingOfPoints(6));
+  StartAndLayOut(rig);
+  pile.Collect();
+  rig.t.Advance(0.1);
+  pile.ReceiveMoney({0, 1, 5}, 1, 30);  // lands in the spread, its money counts at 0.45 s
+  rig.t.Advance(0.5);                   // 0.6 s: three bills are flying to the player
+  ASSERT_EQ(pile.money, 30);
+  pile.Collect();
+  rig.t.Advance(1.5);  // both collections are over
+  EXPECT_EQ(rig.bank->stats.money, 150);
+  EXPECT_TRUE(pile.moneyStack.empty());
+  EXPECT_EQ(rig.ActiveBills(), 0);
+  for (engine::GameObject* bill : rig.Bills()) EXPECT_EQ(bill->GetComponent<engine::Rigidbody>(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // money at the end, the capacity rule and the collection.
 #include <gtest/gtest.h>
 
+#include "engine/physics/rigidbody.hpp"
+
 #include "tests/game/money/money_rig.hpp"
 
 using engine::Vec3;
@@ -142,6 +144,21 @@ TEST(MoneyStackerBasic, ZeroIntervalStartsEveryBillInTheSameFrame) {
   EXPECT_EQ(stack.moneyStack.size(), 5u);
   rig.t.Advance(0.5);
   EXPECT_EQ(stack.money, 50);
+}
+
+TEST(MoneyStackerBasic, ABillClonedFromOneBurstingOffAPileFliesInsteadOfFalling) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 0);
+  StartAndLayOut(rig);
+  // Every bill of the pool is out and the head is mid-burst with a body, so the pool clones it.
+  for (engine::GameObject* bill : rig.Bills()) bill->SetActive(true);
+  rig.Bills().front()->AddComponent<engine::Rigidbody>();
+  stack.ReceiveMoney({4, 1, 0}, 1, 10);
+  ASSERT_EQ(stack.moneyStack.size(), 1u);
+  engine::GameObject* flown = stack.moneyStack[0].Get();
+  rig.t.Advance(0.6);
+  EXPECT_EQ(flown->GetComponent<engine::Rigidbody>(), nullptr);
+  EXPECT_TRUE(Near(flown->transform().position(), Vec3(-0.5f, 0, 0))) << "it landed on the first slot";
 }
 
 TEST(MoneyStackerBasic, PaymentsRunningTogetherTakeTheSlotFreeAtEachSpawn) {
