@@ -117,6 +117,7 @@ struct NavAgentParams {
   float radius = 0.4f;
   float height = 2.0f;
   NavAvoidance avoidance = NavAvoidance::Low;
+  bool operator==(const NavAgentParams&) const = default;
 };
 
 struct NavAgentId {

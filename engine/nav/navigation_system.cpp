@@ -21,12 +21,6 @@ NavAgentParams ParamsOf(const NavMeshAgent& a) {
   return p;
 }
 
-bool SameParams(const NavAgentParams& a, const NavAgentParams& b) {
-  return a.speed == b.speed && a.acceleration == b.acceleration &&
-         a.angularSpeed == b.angularSpeed && a.stoppingDistance == b.stoppingDistance &&
-         a.radius == b.radius && a.height == b.height && a.avoidance == b.avoidance;
-}
-
 constexpr float kYawTolerance = 0.01f;  // degrees
 
 // Degrees; 0 faces +Z, 90 faces +X, as the crowd counts.
@@ -150,7 +144,7 @@ void NavigationSystem::DestroyAgent(NavMeshAgent& a) {
 
 void NavigationSystem::SyncAgent(NavMeshAgent& a) {
   const NavAgentParams p = ParamsOf(a);
-  if (SameParams(p, a.applied_)) return;
+  if (p == a.applied_) return;
   nav_.SetParams(a.id_, p);
   a.applied_ = p;
 }
