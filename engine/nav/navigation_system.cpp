@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/slot_list.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 
@@ -120,20 +121,12 @@ void NavigationSystem::EnableAgent(NavMeshAgent& a) {
   // Start from the transform's facing, and leave the transform's rotation alone until it turns.
   a.writtenYaw_ = YawOf(t.rotation());
   nav_.SetYaw(a.id_, a.writtenYaw_);
-  if (a.listIndex_ < 0) {
-    a.listIndex_ = static_cast<int32_t>(agents_.size());
-    agents_.push_back(&a);
-  }
+  SlotListAdd<NavMeshAgent, &NavMeshAgent::listIndex_>(agents_, a);
 }
 
 void NavigationSystem::DisableAgent(NavMeshAgent& a) {
   nav_.SetAgentEnabled(a.id_, false, a.transform().position());
-  if (a.listIndex_ < 0) return;
-  NavMeshAgent* last = agents_.back();
-  agents_[static_cast<size_t>(a.listIndex_)] = last;
-  last->listIndex_ = a.listIndex_;
-  agents_.pop_back();
-  a.listIndex_ = -1;
+  SlotListRemove<NavMeshAgent, &NavMeshAgent::listIndex_>(agents_, a);
 }
 
 void NavigationSystem::DestroyAgent(NavMeshAgent& a) {

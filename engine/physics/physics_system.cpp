@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/slot_list.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/kinematic_body.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -228,24 +229,14 @@ void PhysicsSystem::UnbindBody(Rigidbody& rb) {
 }
 
 void PhysicsSystem::AddBody(Rigidbody& rb) {
-  if (rb.listIndex_ < 0) {
-    rb.listIndex_ = static_cast<int32_t>(bodies_.size());
-    bodies_.push_back(&rb);
-  }
+  SlotListAdd<Rigidbody, &Rigidbody::listIndex_>(bodies_, rb);
   rb.appliedKinematic_ = rb.isKinematic;
   bodiesDirty_ = true;
 }
 
 void PhysicsSystem::RemoveBody(Rigidbody& rb) {
   UnbindBody(rb);
-  if (rb.listIndex_ >= 0) {
-    Rigidbody* last = bodies_.back();
-    bodies_[static_cast<size_t>(rb.listIndex_)] = last;
-    last->listIndex_ = rb.listIndex_;
-    bodies_.pop_back();
-    rb.listIndex_ = -1;
-    bodiesDirty_ = true;
-  }
+  if (SlotListRemove<Rigidbody, &Rigidbody::listIndex_>(bodies_, rb)) bodiesDirty_ = true;
 }
 
 void PhysicsSystem::PushSettings(Rigidbody& rb) {
@@ -359,22 +350,13 @@ void PhysicsSystem::EnableCollider(Collider& c) {
     SyncCollider(c);
     world_.SetColliderEnabled(c.id_, true);
   }
-  if (c.activeIndex_ < 0) {
-    c.activeIndex_ = static_cast<int32_t>(colliders_.size());
-    colliders_.push_back(&c);
-  }
+  SlotListAdd<Collider, &Collider::activeIndex_>(colliders_, c);
 }
 
 void PhysicsSystem::DisableCollider(Collider& c) {
   world_.SetColliderEnabled(c.id_, false);
   if (c.kind_ == BodyKind::Dynamic) bodiesDirty_ = true;  // its body needs another main
-  if (c.activeIndex_ >= 0) {
-    Collider* last = colliders_.back();
-    colliders_[static_cast<size_t>(c.activeIndex_)] = last;
-    last->activeIndex_ = c.activeIndex_;
-    colliders_.pop_back();
-    c.activeIndex_ = -1;
-  }
+  SlotListRemove<Collider, &Collider::activeIndex_>(colliders_, c);
 }
 
 void PhysicsSystem::DestroyCollider(Collider& c) {
@@ -428,20 +410,12 @@ void PhysicsSystem::SyncTransforms() {
 // ---- wheels ---------------------------------------------------------------------------------
 
 void PhysicsSystem::AddWheel(WheelCollider& wheel) {
-  if (wheel.listIndex_ < 0) {
-    wheel.listIndex_ = static_cast<int32_t>(wheels_.size());
-    wheels_.push_back(&wheel);
-  }
+  SlotListAdd<WheelCollider, &WheelCollider::listIndex_>(wheels_, wheel);
   wheelsDirty_ = true;
 }
 
 void PhysicsSystem::RemoveWheel(WheelCollider& wheel) {
-  if (wheel.listIndex_ < 0) return;
-  WheelCollider* last = wheels_.back();
-  wheels_[static_cast<size_t>(wheel.listIndex_)] = last;
-  last->listIndex_ = wheel.listIndex_;
-  wheels_.pop_back();
-  wheel.listIndex_ = -1;
+  if (!SlotListRemove<WheelCollider, &WheelCollider::listIndex_>(wheels_, wheel)) return;
   wheel.wheel_ = {};
   wheelsDirty_ = true;
 }

@@ -125,6 +125,34 @@ void Upload(GLenum target, GLuint buffer, size_t bytes, const void* data) {
   if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// A float attribute of an instance record: its component count and byte offset.
+struct InstanceField {
+  GLint components;
+  size_t offset;
+};
+
+// A vertex array that draws the shared unit quad (attribute 0) once per record of its own
+// instance buffer, whose two fields are attributes 1 and 2 (blobs and particles).
+void MakeInstancedQuad(GLuint quad, GLsizei stride, InstanceField first, InstanceField second, GLuint& vao,
+                       GLuint& instances) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &instances);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, quad);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, instances);
+  GLuint attribute = 1;
+  for (const InstanceField& f : {first, second}) {
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, f.components, GL_FLOAT, GL_FALSE, stride, Offset(f.offset));
+    glVertexAttribDivisor(attribute, 1);
+    ++attribute;
+  }
+}
+
 // Radius of the sphere around each unit primitive (all are centred on their origin).
 constexpr float kBoundingRadius[kPrimitiveKindCount] = {0.8661f, 0.5f, 1.0f, 1.1181f, 0.7072f, 7.0711f};
 
@@ -151,7 +179,6 @@ bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const MeshDraw& d) {
 void Uniform(GLint at, const glm::vec3& v) { glUniform3f(at, v.x, v.y, v.z); }
 void Uniform(GLint at, const glm::mat4& m) { glUniformMatrix4fv(at, 1, GL_FALSE, &m[0][0]); }
 
-const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 void SetAlphaBlending() {
   glEnable(GL_BLEND);
@@ -275,33 +302,10 @@ bool Renderer::Impl::Init(std::string& error) {
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
   glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
 
-  glGenVertexArrays(1, &blobVao);
-  glGenBuffers(1, &blobBuffer);
-  glBindVertexArray(blobVao);
-  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, blobBuffer);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BlobInstance), Offset(offsetof(BlobInstance, centreRadius)));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(BlobInstance), Offset(offsetof(BlobInstance, opacity)));
-  glVertexAttribDivisor(2, 1);
-
-  glGenVertexArrays(1, &particleVao);
-  glGenBuffers(1, &particleBuffer);
-  glBindVertexArray(particleVao);
-  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), Offset(offsetof(ParticleInstance, positionSize)));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), Offset(offsetof(ParticleInstance, color)));
-  glVertexAttribDivisor(2, 1);
+  MakeInstancedQuad(quadBuffer, sizeof(BlobInstance), {4, offsetof(BlobInstance, centreRadius)},
+                    {1, offsetof(BlobInstance, opacity)}, blobVao, blobBuffer);
+  MakeInstancedQuad(quadBuffer, sizeof(ParticleInstance), {4, offsetof(ParticleInstance, positionSize)},
+                    {4, offsetof(ParticleInstance, color)}, particleVao, particleBuffer);
 
   glGenVertexArrays(1, &arrowVao);
   glGenBuffers(1, &arrowBuffer);
