@@ -2,6 +2,8 @@
 // A sound an object makes: one clip, played from its start on Play() (cutting off the previous
 // play of this source) and on every activation when `playOnAwake` is set. Deactivating or
 // destroying the object stops it. Sounds are not positional: volume is what the player hears.
+// A source is silent until asked: `playOnAwake` is off unless the data turns it on, so a scene
+// full of one-shot sources makes no noise at load.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +17,7 @@ class AudioSource : public Component {
   float volume = 1.0f;
   float pitch = 1.0f;
   bool loop = false;
-  bool playOnAwake = true;
+  bool playOnAwake = false;
 
   void Play();
   void Stop();

@@ -46,6 +46,10 @@ engine::GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, engine::
     queue.emplace_back(&clone);
     out = &clone;
   } else {
+    // Users hand objects back by deactivating them wherever they are, often under something that
+    // moves (a bill collected ends under the player). Taken back under the pooler before it wakes,
+    // an object never follows its last user around, nor wakes inactive under a hidden parent.
+    if (head->transform().parent() != &transform()) head->transform().SetParent(&transform());
     head->SetActive(true);
   }
   out->transform().SetPosition(spawnPosition);

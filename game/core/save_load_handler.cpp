@@ -1,30 +1,109 @@
 #include "game/core/save_load_handler.hpp"
 
+#include <algorithm>
+
 #include "engine/core/world.hpp"
 #include "game/core/data_manager.hpp"
 
 namespace game {
 
-static bool SavingEnabled() {
+namespace {
+
+bool SavingEnabled() {
   Settings* s = DataManager::GetSettings();
   return s && s->enableSaving;
 }
 
+// Calls Track on every handler of the world twice a frame: in the input phase, before the start
+// hooks, for objects woken between frames or by the input (scripts); and in the last phase
+// before the frame's destroys, for objects woken or destroyed by the frame's hooks, while a
+// destroyed saveable is still there to be asked for its values.
+class SaveTracking final : public engine::WorldService {
+ public:
+  using WorldService::WorldService;
+  uint32_t Phases() const override {
+    return engine::PhaseBit(engine::FramePhase::Input) | engine::PhaseBit(engine::FramePhase::Render);
+  }
+  void OnPhase(engine::FramePhase) override {
+    std::erase_if(handlers, [](const engine::Ref<SaveLoadHandler>& h) { return !h; });
+    for (size_t i = 0; i < handlers.size(); ++i)
+      if (SaveLoadHandler* h = handlers[i].Get()) h->Track();
+  }
+  std::vector<engine::Ref<SaveLoadHandler>> handlers;
+};
+
+}  // namespace
+
 void SaveLoadHandler::OnStart() {
-  // One search: saveables that appear or wake up later are never handled.
   std::vector<ISaveable*> found;
-  world().FindAll(found);
-  objectsToSave.assign(found.begin(), found.end());
-  if (!SavingEnabled()) return;
-  for (auto& s : objectsToSave)
-    if (ISaveable* saveable = s.Get()) saveable->Load();
+  world().FindAll(found, /*includeInactive=*/true);
+  const bool load = SavingEnabled();
+  for (ISaveable* saveable : found) {
+    auto* component = dynamic_cast<engine::Component*>(saveable);
+    if (!component) continue;
+    if (component->gameObject().activeInHierarchy())
+      Admit(*saveable, load);
+    else
+      waiting_.emplace_back(saveable);
+  }
+  world().Service<SaveTracking>().handlers.emplace_back(this);
+}
+
+void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
+  objectsToSave.emplace_back(&saveable);
+  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(&saveable)), std::nullopt});
+  if (load) saveable.Load();
+}
+
+// Destroyed with its object or an ancestor, or on its own (its object then no longer lists it).
+bool SaveLoadHandler::GoingAway(const engine::Component& component, const ISaveable& saveable) {
+  for (const engine::Transform* t = &component.transform(); t; t = t->parent())
+    if (t->gameObject().isDestroyQueued()) return true;
+  scratch_.clear();
+  component.gameObject().GetComponents<ISaveable>(scratch_);
+  return std::find(scratch_.begin(), scratch_.end(), &saveable) == scratch_.end();
+}
+
+void SaveLoadHandler::Track() {
+  if (!waiting_.empty()) {
+    const bool load = SavingEnabled();
+    // Admitting loads, and a Load may activate or destroy other objects: walk by index.
+    for (size_t i = 0; i < waiting_.size();) {
+      ISaveable* saveable = waiting_[i].Get();
+      auto* component = dynamic_cast<engine::Component*>(saveable);
+      if (!component || GoingAway(*component, *saveable)) {
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));  // gone before it ever woke
+      } else if (component->gameObject().activeInHierarchy()) {
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        Admit(*saveable, load);
+      } else {
+        ++i;
+      }
+    }
+  }
+  for (size_t i = 0; i < members_.size(); ++i) {
+    Member& m = members_[i];
+    if (m.last) continue;
+    ISaveable* saveable = m.saveable.Get();
+    engine::Component* component = m.component.Get();
+    if (!saveable || !component) continue;  // gone unseen: nothing left to capture
+    if (GoingAway(*component, *saveable)) {
+      SaveSnapshot snapshot = SaveSystemManager::Capture(*saveable);
+      members_[i].last = std::move(snapshot);
+    }
+  }
 }
 
 void SaveLoadHandler::OnFocusChanged(bool hasFocus) {
   if (hasFocus || !SavingEnabled()) return;
-  // A saveable removed since the search (the tutorial ends itself) reads as none and is skipped.
-  for (auto& s : objectsToSave)
-    if (ISaveable* saveable = s.Get()) saveable->Save();
+  Track();
+  for (size_t i = 0; i < members_.size(); ++i) {
+    if (members_[i].last) {
+      SaveSystemManager::Write(*members_[i].last);
+    } else if (ISaveable* saveable = members_[i].saveable.Get()) {
+      saveable->Save();
+    }
+  }
 }
 
 }  // namespace game

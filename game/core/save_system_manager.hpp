@@ -3,10 +3,26 @@
 // ("int" + "money"), vectors are split into "_x", "_y", "_z" floats with no prefix.
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/math.hpp"
 
 namespace game {
+
+class ISaveable;
+
+// The values one Save() wrote, kept to be written again later under the same keys.
+struct SaveSnapshot {
+  enum class Slot { Int, Float, String };
+  struct Value {
+    std::string key;  // the stored key, type prefix included
+    Slot slot = Slot::Int;
+    int i = 0;
+    float f = 0;
+    std::string s;
+  };
+  std::vector<Value> values;
+};
 
 class SaveSystemManager {
  public:
@@ -59,7 +75,13 @@ class SaveSystemManager {
 
   static void ClearAllData();
 
+  // Runs `saveable.Save()` with its writes going into the returned snapshot instead of the store.
+  static SaveSnapshot Capture(ISaveable& saveable);
+  // Writes a snapshot into the store, as the Save() it came from would have.
+  static void Write(const SaveSnapshot& snapshot);
+
  private:
+  static inline SaveSnapshot* capture_ = nullptr;
   static void SaveInt(const std::string& key, int value);
   static void SaveFloat(const std::string& key, float value);
   static void SaveString(const std::string& key, const std::string& value);

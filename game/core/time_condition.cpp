@@ -1,15 +1,16 @@
 #include "game/core/time_condition.hpp"
 
-#include <chrono>
 #include <utility>
+
+#include "engine/core/world.hpp"
 
 namespace game {
 
 TimeCondition::TimeCondition(float time, Clock clock) : timeLimit(time), clock(std::move(clock)) {}
 
-double TimeCondition::SteadyClockSeconds() {
-  using Seconds = std::chrono::duration<double>;
-  return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+double TimeCondition::WorldWallClock() {
+  const engine::World* world = engine::World::Current();
+  return world ? world->clock().WallClock() : 0.0;
 }
 
 bool TimeCondition::IsFullfilled() {

@@ -3,8 +3,9 @@
 //
 // IsFullfilled arms the timer on its first call and on the first call after it has fired, and
 // reports true once when `timeLimit` seconds of wall-clock time have passed since it was armed.
-// It ignores the game-time scale and pauses: it reads the clock it was given, which defaults to
-// the process's steady clock (never jumps back when the system time is adjusted).
+// It ignores the game-time scale and pauses. By default it reads the wall clock of the current
+// world, never the process's own: headless runs and tests advance that clock by the fixed step,
+// so a timer fires on the same frame every run.
 #include <functional>
 
 namespace game {
@@ -14,11 +15,12 @@ class TimeCondition {
   // Seconds since some fixed origin; only differences are used.
   using Clock = std::function<double()>;
 
-  explicit TimeCondition(float time, Clock clock = SteadyClockSeconds);
+  explicit TimeCondition(float time, Clock clock = WorldWallClock);
 
   bool IsFullfilled();
 
-  static double SteadyClockSeconds();
+  // The current world's wall clock; without a world, time stands still at 0.
+  static double WorldWallClock();
 
   double startTime = 0;  // clock reading when the timer was last armed
   float timeLimit = 0;   // seconds

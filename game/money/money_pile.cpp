@@ -5,6 +5,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/ui_manager.hpp"
+#include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 
@@ -41,8 +42,13 @@ engine::Routine MoneyPile::LayOutAfterLoad() {
   }
 }
 
+// Bills a collection is flying home stay in moneyStack until the credit, but their points are
+// empty already: the next point is the count of the bills lying after them. Counting the flyers
+// would put a bill that lands in the credit wait on a later point, and once the flyers leave the
+// list, list index and point would no longer match (the next payment stacking two bills on one
+// point and leaving another bare).
 engine::Transform* MoneyPile::GetMoneyPoint() const {
-  const size_t n = moneyStack.size();
+  const size_t n = moneyStack.size() - std::min(flying_, moneyStack.size());
   if (n >= moneyPoints.size() || !moneyPoints[n]) return nullptr;
   return &moneyPoints[n]->transform();
 }
@@ -56,6 +62,7 @@ void MoneyPile::Test2() { Collect(); }
 
 engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) {
   co_await engine::HostedBy{*this};
+  arriving_ += moneyAmount;  // saved with the pile from the first bill on
   for (int i = 0; i < meshAmount; ++i) {
     if (engine::GameObject* bill = TakeBill(sourcePos)) {
       if (engine::Transform* point = GetMoneyPoint()) {
@@ -74,7 +81,8 @@ engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int mon
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
   co_await engine::Delay{Ms(stats.receiveTime)};
-  money += moneyAmount;  // always in full: the points limit the bills, not the money
+  arriving_ -= moneyAmount;
+  money = AddMoney(money, moneyAmount);  // always in full: the points limit the bills, not the money
 }
 
 void MoneyPile::Collect() { CollectAsync(); }
@@ -87,10 +95,6 @@ float MoneyPile::Uniform(float lo, float hi) {
   return static_cast<float>(static_cast<double>(lo) + (static_cast<double>(hi) - static_cast<double>(lo)) * u);
 }
 
-bool MoneyPile::InFlight(const engine::Ref<engine::GameObject>& bill) const {
-  return std::find(inFlight_.begin(), inFlight_.end(), bill) != inFlight_.end();
-}
-
 engine::Vec3 MoneyPile::Centre() const {
   return MeanXZ(moneyStack, moneyParent ? moneyParent->transform().position() : transform().position());
 }
@@ -100,13 +104,14 @@ engine::Async MoneyPile::CollectAsync() {
   const int amount = money;
   if (amount == 0) co_return;
   money = 0;
+  leaving_ += amount;  // still saved with the pile until the balance has it
 
   const engine::Vec3 centre = Centre();
   SpawnBlast(centre);
   const engine::Vec3 blastOrigin{centre.x, kBlastDepth, centre.z};
-  for (auto it = moneyStack.rbegin(); it != moneyStack.rend(); ++it) {
-    engine::GameObject* bill = it->Get();
-    if (!bill || InFlight(*it)) continue;  // an earlier collection is already flying it home
+  for (size_t i = moneyStack.size(); i-- > flying_;) {  // from the top; flyers are an earlier collection's
+    engine::GameObject* bill = moneyStack[i].Get();
+    if (!bill) continue;
     engine::Tweens::KillTweensOf(bill->transform());  // a bill still landing bursts from where it is
     // A bill can still carry the body of an unfinished earlier collection: one body is enough.
     engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>();
@@ -122,12 +127,12 @@ engine::Async MoneyPile::CollectAsync() {
   co_await engine::Delay{Ms(stats.spreadDuration)};
 
   // Bills that land from here on are not part of this collection; they stay for the next one.
-  std::vector<engine::Ref<engine::GameObject>> released;
-  for (auto it = moneyStack.rbegin(); it != moneyStack.rend(); ++it)
-    if (!InFlight(*it)) released.push_back(*it);
-  inFlight_.insert(inFlight_.end(), released.begin(), released.end());
+  // This collection's bills are the block after the flyers of earlier collections, which credit
+  // first (every collection waits the same), so at its credit they are the front of the list.
+  const size_t released = moneyStack.size() - std::min(flying_, moneyStack.size());
   Player* player = Player::Instance();
-  for (auto& ref : released) {
+  for (size_t i = moneyStack.size(); i-- > moneyStack.size() - released;) {
+    engine::Ref<engine::GameObject> ref = moneyStack[i];
     engine::GameObject* bill = ref.Get();
     if (!bill) continue;
     if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) world().Destroy(*body);
@@ -141,15 +146,17 @@ engine::Async MoneyPile::CollectAsync() {
       ReleaseBill(*bill);
     }
   }
+  flying_ += released;
 
   co_await engine::Delay{kCreditDelayMs};
 
   SpawnCollectEffect();
-  const auto ours = [&](const engine::Ref<engine::GameObject>& bill) {
-    return std::find(released.begin(), released.end(), bill) != released.end();
-  };
-  std::erase_if(moneyStack, ours);
-  std::erase_if(inFlight_, ours);
+  // By entry, not by bill: a bill that arrived home before the credit may already be back from
+  // the pool and lying on the pile again, a new entry that must stay.
+  const size_t done = std::min({released, flying_, moneyStack.size()});
+  moneyStack.erase(moneyStack.begin(), moneyStack.begin() + static_cast<std::ptrdiff_t>(done));
+  flying_ -= done;
+  leaving_ -= amount;
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
   if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
 }

@@ -58,13 +58,13 @@ class MoneyPile : public MoneyStacker {
   engine::Async CollectAsync();
   engine::Vec3 Centre() const;
   float Uniform(float lo, float hi);
-  bool InFlight(const engine::Ref<engine::GameObject>& bill) const;
 
   std::minstd_rand rng_{20240601u};
-  // Bills a collection has sent to the player and not yet credited. They stay on the pile until
-  // that credit, but a collection started meanwhile leaves them alone: bursting them would cut
-  // their flight short and strand them, body and all, outside the pool.
-  std::vector<engine::Ref<engine::GameObject>> inFlight_;
+  // The first flying_ entries of moneyStack are bills a collection has sent to the player and not
+  // yet credited. They stay listed until that credit, but a collection started meanwhile leaves
+  // them alone: bursting them would cut their flight short and strand them, body and all,
+  // outside the pool.
+  size_t flying_ = 0;
 };
 
 }  // namespace game

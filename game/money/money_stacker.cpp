@@ -7,13 +7,16 @@
 #include "game/core/object_pooler.hpp"
 #include "game/core/particles_manager.hpp"
 #include "game/core/save_system_manager.hpp"
+#include "game/money/money_amount.hpp"
 #include "game/player/player.hpp"
 
 namespace game {
 
 std::string MoneyStacker::SaveKey() const { return gameObject().name + "money"; }
 
-void MoneyStacker::Save() { SaveSystemManager::SaveField(SaveKey(), money); }
+int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leaving_); }
+
+void MoneyStacker::Save() { SaveSystemManager::SaveField(SaveKey(), SavedMoney()); }
 
 void MoneyStacker::Load() { money = SaveSystemManager::LoadField(SaveKey(), money); }
 

@@ -18,8 +18,16 @@
 // collection's "moneyBlast" goes under the mean x/z of the bills shown, or under the stack's
 // anchor (grid start point, pile money parent) when money is held with no bill shown.
 //
+// Money in flight. A payment's money counts in `money` only at its end and a pile's collection
+// empties `money` at once but credits the balance 0.85 s later, yet a save may come in between
+// and the run end right after it. So the saved amount is `money` plus the payments still flying
+// in plus the collections not yet credited: every unit of money is in exactly one saved place
+// (this stack or the balance) at every frame. The same rule holds wherever money moves (see
+// ResourceManager).
+//
 // Data. Each kind keeps its bills in `moneyStack`, a vector of checked handles used as a stack
 // (back = top), so a bill that somebody destroyed reads as none instead of dangling.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +52,9 @@ class MoneyStacker : public engine::Component, public ISaveable {
   void Load() final;
   void OnTriggerEnter(engine::Collider& other) override;
 
+  // What a save writes now: `money` with the money still on its way in or out.
+  int SavedMoney() const;
+
  protected:
   // Bills shown for an amount at load: one per 10 money, at most 100 (from 1000 money on).
   static int BillsFor(int money) { return money < 1000 ? money / 10 : 100; }
@@ -59,6 +70,10 @@ class MoneyStacker : public engine::Component, public ISaveable {
   static engine::Vec3 MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills, engine::Vec3 fallback);
 
   std::string SaveKey() const;
+
+  // Payments whose closing wait is not over, and collections not yet credited to the balance.
+  int64_t arriving_ = 0;
+  int64_t leaving_ = 0;
 };
 
 }  // namespace game

@@ -1,8 +1,13 @@
 #include "game/money/money_stacker_basic.hpp"
 
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
 #include "engine/tween/tween.hpp"
 #include "game/core/sfx_manager.hpp"
 #include "game/core/ui_manager.hpp"
+#include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
 
 namespace game {
@@ -11,6 +16,23 @@ namespace {
 // Seconds to whole milliseconds, truncated, as every delay of the game counts them.
 int Ms(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 }  // namespace
+
+// A grid of no columns or no rows has no slot to put a bill in (and the layout would divide by
+// zero); the designer hears about it once, by name, and the stack goes on as one bill wide.
+void MoneyStackerBasic::OnCreate() {
+  const auto mend = [this](int& size, const char* field) {
+    if (size >= 1) return;
+    spdlog::error("{}: MoneyStackerBasic.stats.{} is {}, but a money grid needs at least 1; using 1",
+                  gameObject().Path(), field, size);
+    size = 1;
+  };
+  mend(stats.sizeX, "sizeX");
+  mend(stats.sizeZ, "sizeZ");
+}
+
+int MoneyStackerBasic::capacity() const {
+  return ClampMoney(static_cast<int64_t>(std::max(stats.sizeX, 1)) * std::max(stats.sizeZ, 1) * stats.maxHeight);
+}
 
 // The saved money is loaded by the save handler's own start hook, which may run after this one:
 // one frame later it has.
@@ -25,14 +47,16 @@ engine::Vec3 MoneyStackerBasic::Anchor() const {
   return startPoint ? startPoint->transform().position() : transform().position();
 }
 
+// Sizes are read as at least 1 here too: a script may set them after the creation hook.
 engine::Vec3 MoneyStackerBasic::GetMoneyPosition() const {
-  const int n = static_cast<int>(moneyStack.size());
+  const int64_t n = static_cast<int64_t>(moneyStack.size());
   const engine::Vec3 s = stats.itemSpacing;
   const engine::Vec3 p = Anchor();
-  const int perLayer = stats.sizeX * stats.sizeZ;
-  return {p.x + s.x * static_cast<float>(n % stats.sizeX) - 0.5f * s.x * static_cast<float>(stats.sizeX - 1),
-          p.y + s.y * static_cast<float>(n / perLayer),
-          p.z - s.z * static_cast<float>((n / stats.sizeX) % stats.sizeZ)};
+  const int64_t sizeX = std::max(stats.sizeX, 1);
+  const int64_t sizeZ = std::max(stats.sizeZ, 1);
+  return {p.x + s.x * static_cast<float>(n % sizeX) - 0.5f * s.x * static_cast<float>(sizeX - 1),
+          p.y + s.y * static_cast<float>(n / (sizeX * sizeZ)),
+          p.z - s.z * static_cast<float>((n / sizeX) % sizeZ)};
 }
 
 void MoneyStackerBasic::LoadMoneyMeshes() {
@@ -62,11 +86,12 @@ engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount,
   if (stats.hasCapacity) {
     const int cap = capacity();
     if (n == cap) co_return;  // a full stack loses the payment
-    if (n + meshAmount >= cap) {
+    if (static_cast<int64_t>(n) + meshAmount >= cap) {
       meshAmount = cap - n;  // only the bills that fit fly; the money is not cut
       ShowFullText();
     }
   }
+  arriving_ += moneyAmount;  // saved with the stack from the first bill on
   for (int i = 0; i < meshAmount; ++i) {
     // Each bill takes the slot free at its own spawn, so payments running at once interleave.
     if (engine::GameObject* bill = TakeBill(sourcePos)) {
@@ -78,7 +103,8 @@ engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount,
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
   co_await engine::Delay{Ms(stats.receiveDuration)};
-  money += moneyAmount;
+  arriving_ -= moneyAmount;
+  money = AddMoney(money, moneyAmount);
 }
 
 void MoneyStackerBasic::Collect() {

@@ -49,8 +49,9 @@ class MoneyStackerBasic : public MoneyStacker {
   // Lays out the bills of the current money at once: no flight, no capacity, no label.
   void LoadMoneyMeshes();
   void ShowFullText();
-  int capacity() const { return stats.sizeX * stats.sizeZ * stats.maxHeight; }
+  int capacity() const;
 
+  void OnCreate() override;
   void OnStart() override;
 
  private:

@@ -3,6 +3,7 @@
 #include "game/core/save_system_manager.hpp"
 #include "game/core/tunable_stats.hpp"
 #include "game/core/ui_manager.hpp"
+#include "game/money/money_amount.hpp"
 
 namespace game {
 
@@ -15,9 +16,11 @@ void ResourceManager::OnCreate() {
 void ResourceManager::OnStart() { RefreshDisplay(); }
 
 void ResourceManager::UpdateMoney(int amount) {
-  stats.money += amount;
+  const int before = stats.money;
+  stats.money = AddMoney(before, amount);
   RefreshDisplay();
-  onMoneyChanged.Invoke(amount);
+  // Listeners (income quests) count what came in, not what was asked for at the limit.
+  onMoneyChanged.Invoke(static_cast<int>(static_cast<int64_t>(stats.money) - before));
 }
 
 void ResourceManager::Save() { SaveSystemManager::SaveField("money", stats.money); }

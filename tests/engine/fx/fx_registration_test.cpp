@@ -81,6 +81,7 @@ TEST_F(FxRegistration, ClonesOfAnEffectTemplateKeepItsSettingsAndPlayWhenActivat
   s.clip = "blast";
   s.volume = 0.5f;
   s.pitch = 0.8f;
+  s.playOnAwake = true;  // sources are silent by default; an effect's sound goes off with it
   GuideArrowRenderer& a = tmpl.AddComponent<GuideArrowRenderer>();
   a.target = {1, 2, 3};
   tmpl.SetActive(false);

@@ -78,7 +78,10 @@ TEST_F(PoolerTest, OnlyTheHeadIsExaminedSoAnIdleSecondDoesNotHelp) {
   EXPECT_EQ(Queue(p, "money"), (std::vector<GameObject*>{b, a, c}));
 }
 
-TEST_F(PoolerTest, ReusedIdleObjectKeepsItsParentAndTakesThePose) {
+// A user that parented the object elsewhere (a bill collected onto the player) and gave it back
+// by deactivating it gets it back under the pooler: the next user never finds it following the
+// last one around.
+TEST_F(PoolerTest, ReusedIdleObjectComesBackUnderThePoolerAndTakesThePose) {
   ObjectPooler& p = MakePooler({{"money", "MoneyBill", 2}});
   GameObject& stack = tw->CreateObject("Stack");
   stack.transform().SetPosition({10, 0, 0});
@@ -87,12 +90,15 @@ TEST_F(PoolerTest, ReusedIdleObjectKeepsItsParentAndTakesThePose) {
   a->transform().SetParent(&stack.transform());
   a->SetActive(false);
   Spawn(p)->SetActive(false);
+  stack.SetActive(false);  // its last user is hidden now
   const Quat rot = EulerToQuat({0, 0, 30});
   GameObject* again = Spawn(p, {4, 5, 6}, rot);
   ASSERT_EQ(again, a);
-  EXPECT_TRUE(a->activeSelf());
-  EXPECT_EQ(a->transform().parent(), &stack.transform());
+  EXPECT_TRUE(a->activeInHierarchy());
+  EXPECT_EQ(a->transform().parent(), &p.transform());
   EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4);
+  stack.transform().SetPosition({-10, 0, 0});
+  EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4) << "still moves with its last user";
   EXPECT_NEAR(Angle(a->transform().rotation(), rot), 0, 1e-2);
 }
 

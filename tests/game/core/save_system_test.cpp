@@ -60,6 +60,8 @@ struct Counter : Component, game::ISaveable {
   int value = 0;
   int saves = 0;
   int loads = 0;
+  int valueAtStart = -1;
+  void OnStart() override { valueAtStart = value; }
   void Save() override {
     ++saves;
     SaveSystemManager::SaveField(gameObject().name + "count", value);
@@ -71,34 +73,124 @@ struct Counter : Component, game::ISaveable {
 };
 }  // namespace
 
-TEST(SaveLoadHandler, LoadsAtStartSavesOnFocusLossAndIgnoresInactiveSaveables) {
+TEST(SaveLoadHandler, LoadsAtStartSavesOnFocusLossAndLoadsALateSaveableWhenItWakes) {
   TestWorld t;
   ASSERT_TRUE(game::DataManager::GetSettings()->enableSaving);
   t.store().SetInt("intActivecount", 11);
   t.store().SetInt("intHiddencount", 22);
+  t.store().SetInt("intNevercount", 33);
   GameObject& active = t->CreateObject("Active");
   Counter& a = active.AddComponent<Counter>();
   GameObject& hidden = t->CreateObject("Hidden");
   Counter& h = hidden.AddComponent<Counter>();
   hidden.SetActive(false);
+  GameObject& shed = t->CreateObject("Shed");
+  Counter& n = t->CreateObject("Never", &shed.transform()).AddComponent<Counter>();
+  shed.SetActive(false);
   t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
   t.Step();
   EXPECT_EQ(a.value, 11);
+  EXPECT_EQ(h.loads, 0) << "loaded before it was ever active";
+  t.Step(3);
   EXPECT_EQ(h.loads, 0);
-  hidden.SetActive(true);  // woken later: still never handled
+
+  hidden.SetActive(true);  // built, say, long after the start
+  t.Step();
+  EXPECT_EQ(h.loads, 1);
+  EXPECT_EQ(h.value, 22);
+  EXPECT_EQ(h.valueAtStart, 22) << "its start hook saw the value from before the load";
   a.value = 12;
   h.value = 99;
   t->PostFocus(false);
   t.Step();
   t->PostFocus(true);
   t.Step();
+  hidden.SetActive(false);  // hidden again: still one of the saved
+  h.value = 98;
   t->PostFocus(false);
   t.Step();
   EXPECT_EQ(a.saves, 2);  // every focus loss saves again, under the same keys
-  EXPECT_EQ(h.saves, 0);
+  EXPECT_EQ(h.saves, 2);
+  EXPECT_EQ(h.loads, 1);
   EXPECT_EQ(t.store().GetInt("intActivecount", 0), 12);
-  EXPECT_EQ(t.store().GetInt("intHiddencount", 0), 22);
+  EXPECT_EQ(t.store().GetInt("intHiddencount", 0), 98);
+  EXPECT_EQ(n.loads + n.saves, 0) << "never active: never handled";
+  EXPECT_EQ(t.store().GetInt("intNevercount", 0), 33);
 }
+
+// An object woken by a frame's own hooks (a site built by a routine) is loaded in that frame,
+// before its start hook runs in the next.
+TEST(SaveLoadHandler, ASaveableWokenFromAFrameTickIsLoadedBeforeItsStartHook) {
+  struct Builder : Component {
+    Ref<GameObject> building;
+    int wakeAtFrame = 0;
+    int frames = 0;
+    void OnUpdate() override {
+      if (++frames == wakeAtFrame && building) building->SetActive(true);
+    }
+  };
+  TestWorld t;
+  t.store().SetInt("intSitecount", 40);
+  GameObject& site = t->CreateObject("Site");
+  Counter& c = site.AddComponent<Counter>();
+  site.SetActive(false);
+  Builder& b = t->CreateObject("Builder").AddComponent<Builder>();
+  b.building = &site;
+  b.wakeAtFrame = 3;
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step(5);
+  EXPECT_EQ(c.loads, 1);
+  EXPECT_EQ(c.valueAtStart, 40);
+}
+
+// The tutorial removes itself once done; what it was is still saved at every later focus loss,
+// so clearing the store (the debug panel) and losing focus writes its last values back.
+TEST(SaveLoadHandler, ASaveableDestroyedAfterTheLoadIsStillSavedWithItsLastValues) {
+  enum class Removal { Object, Parent, ComponentOnly };
+  for (Removal removal : {Removal::Object, Removal::Parent, Removal::ComponentOnly}) {
+    SCOPED_TRACE(static_cast<int>(removal));
+    TestWorld t;
+    t.store().SetInt("intTutorialcount", 2);
+    GameObject& root = t->CreateObject("Guide");
+    GameObject& go = t->CreateObject("Tutorial", &root.transform());
+    Counter& c = go.AddComponent<Counter>();
+    Counter& other = t->CreateObject("Stack").AddComponent<Counter>();
+    t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+    t.Step();
+    ASSERT_EQ(c.value, 2);
+    c.value = -1;  // done
+    if (removal == Removal::Object) t->Destroy(go);
+    if (removal == Removal::Parent) t->Destroy(root);
+    if (removal == Removal::ComponentOnly) t->Destroy(c);
+    t.Step();
+    other.value = 7;
+    SaveSystemManager::ClearAllData();
+    for (int pass = 0; pass < 2; ++pass) {
+      t->PostFocus(false);
+      t.Step();
+      t->PostFocus(true);
+      t.Step();
+      EXPECT_EQ(t.store().GetInt("intTutorialcount", 99), -1) << "pass " << pass;
+      EXPECT_EQ(t.store().GetInt("intStackcount", 99), 7);
+    }
+  }
+}
+
+// A saveable destroyed before it ever woke was never loaded, so it is never saved either.
+TEST(SaveLoadHandler, ASaveableDestroyedBeforeItWokeIsNeverSaved) {
+  TestWorld t;
+  GameObject& go = t->CreateObject("Site");
+  go.AddComponent<Counter>();
+  go.SetActive(false);
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step();
+  t->Destroy(go);
+  t.Step();
+  t->PostFocus(false);
+  t.Step();
+  EXPECT_FALSE(t.store().HasKey("intSitecount"));
+}
+
 
 TEST(SaveLoadHandler, ValuesCommittedAtFrameEndSurviveAKill) {
   testing_support::TempFolder folder;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/world.hpp"
+
 namespace game {
 namespace {
 
@@ -74,6 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A clock that steps back never fires early.
         PollCase{"ClockStepsBack", 1.0f, {{10, false}, {9, false}, {10.5, false}, {11, true}}}),
     [](const ::testing::TestParamInfo<PollCase>& info) { return std::string(info.param.name); });
+
+// Without a clock of its own the timer follows the world's: a headless world that steps 1/64 s a
+// frame fires a 2 s timer on the same frame every run, however long the frames take to compute.
+TEST(TimeConditionWorldClock, FollowsTheWorldsClockNotTheProcesss) {
+  engine::World world;
+  TimeCondition condition(2.0f);
+  std::vector<int> fired;
+  for (int frame = 0; frame <= 300; ++frame) {
+    if (condition.IsFullfilled()) fired.push_back(frame);
+    world.Frame(kFrame);
+  }
+  EXPECT_EQ(fired, (std::vector<int>{128, 257}));
+}
 
 }  // namespace
 }  // namespace game
