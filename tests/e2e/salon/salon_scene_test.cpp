@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/fx/audio_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/joystick.hpp"
+#include "game/core/sfx_manager.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/money/money_stacker_basic.hpp"
 #include "game/player/player.hpp"
@@ -121,6 +123,21 @@ TEST_F(SalonScene, TheCameraFollowsThePlayer) {
   tw.Advance(1.5);  // the follow settles
   const Vec3 now = tw->Find("Main Camera")->transform().position() - PlayerAt();
   EXPECT_LT(glm::length(now - offset), 0.05f);
+}
+
+// The sound manager's four one-shot sounds play when the game asks for them, never by themselves
+// at load.
+TEST_F(SalonScene, TheSoundEffectsStaySilentUntilTheGameAsksForThem) {
+  tw.Advance(1.0);  // no input at all
+  AudioSystem& audio = tw->Service<AudioSystem>();
+  for (const char* clip : {"chair", "pop", "whoosh", "cash"}) EXPECT_EQ(audio.PlayCount(clip), 0) << clip;
+  game::SFXManager* sfx = game::SFXManager::instance();
+  ASSERT_NE(sfx, nullptr);
+  sfx->PlayChayrisXma();
+  sfx->PlayPickUp_1();
+  sfx->PlayPickUp_2();
+  sfx->PlayPickUp_3();
+  for (const char* clip : {"chair", "pop", "whoosh", "cash"}) EXPECT_EQ(audio.PlayCount(clip), 1) << clip;
 }
 
 }  // namespace

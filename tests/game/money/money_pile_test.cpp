@@ -250,3 +250,57 @@ TEST_F(MoneyPileCollect, ASecondCollectionLeavesTheBillsOfTheFirstOnTheirWay) {
 }
 
 }  // namespace
+
+// A bill that lands while a collection waits for its credit goes on the first point, and after
+// the credit every later bill finds a point of its own: list and points stay in step.
+TEST_F(MoneyPileCollect, ABillLandingInTheCreditWaitKeepsTheListAndThePointsInStep) {
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 20, RingOfPoints(4));
+  StartAndLayOut(rig);
+  ASSERT_EQ(pile.moneyStack.size(), 2u);
+  pile.Collect();
+  rig.t.Advance(0.6);                   // released at 0.5 s, credited at 1.0 s
+  pile.ReceiveMoney({0, 1, 5}, 1, 10);  // lands in the credit wait
+  rig.t.Advance(0.6);                   // credited, landed
+  ASSERT_EQ(rig.bank->stats.money, 120);
+  ASSERT_EQ(pile.moneyStack.size(), 1u);
+  pile.ReceiveMoney({0, 1, 5}, 3, 30);
+  rig.t.Advance(1.0);
+  ASSERT_EQ(pile.moneyStack.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Vec3 point = pile.moneyParent->transform().GetChild(i).position();
+    int on = 0;
+    for (auto& bill : pile.moneyStack) on += Near(bill->transform().position(), point) ? 1 : 0;
+    EXPECT_EQ(on, 1) << "bills on point " << i;
+    EXPECT_TRUE(Near(pile.moneyStack[i]->transform().position(), point)) << "list entry and point differ";
+  }
+  EXPECT_EQ(pile.GetMoneyPoint(), nullptr);
+}
+
+// The salon's own timing: the bills reach the player (0.4 s) before the credit (0.5 s), go back
+// to the pool and may come straight out again for a payment into this very pile. Such a bill is
+// a new arrival and stays when the collection that flew it is credited.
+TEST_F(MoneyPileCollect, ABillBackFromTheFlightAndPaidInAgainStaysOnThePile) {
+  MoneyPile::Stats stats = PileStats();
+  stats.shrinkTime = 0.2f;
+  MoneyPile& pile = rig.AddPile("Pile", stats, 10, RingOfPoints(4));
+  StartAndLayOut(rig);
+  // A pool of that one bill, so the payment below gets exactly it back.
+  engine::GameObject* only = pile.moneyStack[0].Get();
+  auto& queue = rig.pooler->poolDictionary["money"];
+  queue.clear();
+  queue.emplace_back(only);
+  pile.Collect();
+  rig.t.Advance(0.8);  // released at 0.5 s, home at 0.7 s
+  ASSERT_FALSE(only->activeSelf());
+  pile.ReceiveMoney({0, 1, 5}, 1, 10);
+  rig.t.Advance(0.5);  // credited at 1.0 s
+  ASSERT_EQ(pile.moneyStack.size(), 1u);
+  engine::GameObject* lying = pile.moneyStack[0].Get();
+  EXPECT_TRUE(lying->activeSelf());
+  EXPECT_TRUE(Near(lying->transform().position(), pile.moneyParent->transform().GetChild(0).position()));
+  pile.Collect();
+  rig.t.Advance(1.2);
+  EXPECT_EQ(rig.bank->stats.money, 120);
+  EXPECT_EQ(rig.ActiveBills(), 0) << "a bill was left lying on the pile";
+}

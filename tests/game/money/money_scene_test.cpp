@@ -228,4 +228,50 @@ TEST(MoneySteadyPlay, AThousandPaymentsAndCollectionsCloneNothing) {
   EXPECT_EQ(rig.ActiveBills(), 0);
 }
 
+// A money stack that appears only once something is built (its parent switched on later) is loaded
+// when it appears, lays out what it had saved, and is saved from then on under its own key.
+TEST(MoneySaveLoad, AStackThatAppearsLaterIsLoadedThenAndSavedAfterwards) {
+  MoneyRig rig(nullptr, 0);
+  rig.t.store().SetInt("intYardStackmoney", 70);
+  rig.t.LoadScene(R"({"objects": [{"name": "Yard", "active": false, "children": [
+    {"name": "YardStack", "components": [
+      {"type": "MoneyStackerBasic", "money": 10,
+       "stats": {"receiveDuration": 0.3, "sizeX": 2, "sizeZ": 2, "itemSpacing": [0.6, 0.1, 0.4]}}]}]}]})");
+  rig.world().CreateObject("SaveLoadHandler").AddComponent<game::SaveLoadHandler>();
+  auto* stack = rig.world().Find("Yard/YardStack")->GetComponent<MoneyStackerBasic>();
+  rig.t.Step(10);
+  EXPECT_EQ(stack->money, 10) << "loaded while hidden";
+  rig.world().PostFocus(false);
+  rig.t.Step();
+  EXPECT_EQ(rig.t.store().GetInt("intYardStackmoney", -1), 70) << "saved before it ever appeared";
+
+  rig.world().Find("Yard")->SetActive(true);
+  rig.t.Step(2);
+  EXPECT_EQ(stack->money, 70);
+  EXPECT_EQ(stack->moneyStack.size(), 7u) << "laid out from the loaded money";
+  stack->ReceiveMoney({4, 1, 0}, 1, 25);
+  rig.t.Advance(0.5);
+  rig.world().PostFocus(false);
+  rig.t.Step();
+  EXPECT_EQ(rig.t.store().GetInt("intYardStackmoney", -1), 95);
+}
+
+// A bill that was last parented to the player (items exchanged for money end there) and given back
+// to the pool is laid on a stack like any other: it stays put when the player walks off.
+TEST_F(MoneyScene, ABillLastHeldByThePlayerStaysOnTheStackItIsLaidOn) {
+  for (engine::GameObject* bill : rig.Bills()) {
+    bill->transform().SetParent(&rig.player->transform());
+    bill->SetActive(false);
+  }
+  WorkerPays(3, 30);
+  rig.t.Advance(0.6);
+  ASSERT_EQ(stack->moneyStack.size(), 3u);
+  std::vector<Vec3> laid;
+  for (auto& bill : stack->moneyStack) laid.push_back(bill->transform().position());
+  rig.PlacePlayer({-20, 0, -20});
+  rig.t.Step(2);
+  for (size_t i = 0; i < laid.size(); ++i)
+    EXPECT_TRUE(Near(stack->moneyStack[i]->transform().position(), laid[i])) << "bill " << i << " followed the player";
+}
+
 }  // namespace

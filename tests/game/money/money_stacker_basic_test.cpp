@@ -1,6 +1,11 @@
 // The grid stack: bills laid out at load, payments that fly bills into grid slots and count their
 // money at the end, the capacity rule and the collection.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <limits>
+#include <mutex>
 
 #include "engine/physics/rigidbody.hpp"
 
@@ -273,6 +278,85 @@ TEST(MoneyStackerBasic, SavesAndLoadsItsMoneyUnderItsObjectName) {
   rig.t.store().DeleteAll();
   stack.Load();  // nothing stored: keeps what it holds
   EXPECT_EQ(stack.money, 120);
+}
+
+// Errors the game logs while it lives.
+class ErrorLog : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<std::string> errors;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (msg.level >= spdlog::level::err) errors.emplace_back(msg.payload.data(), msg.payload.size());
+  }
+  void flush_() override {}
+};
+
+struct GridSizeCase {
+  const char* name;
+  const char* sizes;  // the JSON of the two fields
+  const char* field;  // the one named in the error, empty when none is wrong
+  Vec3 thirdBill;     // where the third bill of a payment lands, from the anchor
+};
+
+class MoneyStackerBasicGridSize : public ::testing::TestWithParam<GridSizeCase> {};
+
+// A grid with no columns or no rows used to divide by zero at the first bill. It is named once,
+// by object and field, and laid out as one bill wide on that axis.
+TEST_P(MoneyStackerBasicGridSize, AGridSizeBelowOneIsNamedAndTreatedAsOne) {
+  const GridSizeCase& c = GetParam();
+  auto sink = std::make_shared<ErrorLog>();
+  auto previous = spdlog::default_logger();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("grid", sink));
+  MoneyRig rig(nullptr, 0);
+  rig.t.LoadScene(std::string(R"({"objects": [{"name": "Salon", "children": [{"name": "Stack", "components": [
+      {"type": "MoneyStackerBasic", "money": 0, "stats": {"receiveDuration": 0.1, "itemSpacing": [1, 0.5, 1], )") +
+                  c.sizes + "}}]}]}]}");
+  spdlog::set_default_logger(previous);
+  auto* stack = rig.world().Find("Salon/Stack")->GetComponent<MoneyStackerBasic>();
+  ASSERT_NE(stack, nullptr);
+  if (*c.field) {
+    ASSERT_EQ(sink->errors.size(), 1u);
+    EXPECT_NE(sink->errors[0].find("Salon/Stack"), std::string::npos) << sink->errors[0];
+    EXPECT_NE(sink->errors[0].find(std::string("stats.") + c.field), std::string::npos) << sink->errors[0];
+  } else {
+    EXPECT_TRUE(sink->errors.empty());
+  }
+  StartAndLayOut(rig);
+  stack->ReceiveMoney({3, 1, 0}, 3, 30);
+  rig.t.Advance(0.5);
+  ASSERT_EQ(stack->moneyStack.size(), 3u);
+  EXPECT_TRUE(Near(stack->moneyStack[2]->transform().position(), c.thirdBill));
+  EXPECT_EQ(stack->money, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MoneyStackerBasicGridSize,
+    ::testing::Values(GridSizeCase{"Valid", R"("sizeX": 2, "sizeZ": 2)", "", {-0.5f, 0, -1}},
+                      GridSizeCase{"NoColumns", R"("sizeX": 0, "sizeZ": 2)", "sizeX", {0, 0.5f, 0}},
+                      GridSizeCase{"NegativeZeroColumns", R"("sizeX": -0.0, "sizeZ": 2)", "sizeX", {0, 0.5f, 0}},
+                      GridSizeCase{"NoRows", R"("sizeX": 2, "sizeZ": 0)", "sizeZ", {-0.5f, 0.5f, 0}},
+                      GridSizeCase{"NegativeRows", R"("sizeX": 2, "sizeZ": -3)", "sizeZ", {-0.5f, 0.5f, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sizes set after the creation hook (a script's "set") still never divide by zero.
+TEST(MoneyStackerBasic, AGridSizeSetToZeroLaterStillLaysBillsOut) {
+  MoneyRig rig(nullptr, 0);
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 30);
+  stack.stats.sizeX = 0;
+  stack.stats.sizeZ = 0;
+  StartAndLayOut(rig);
+  ASSERT_EQ(stack.moneyStack.size(), 3u);
+  EXPECT_TRUE(Near(stack.moneyStack[2]->transform().position(), Vec3(0, 0.4f, 0)));
+  stack.stats.hasCapacity = true;
+  stack.stats.sizeX = std::numeric_limits<int>::max();  // a capacity past the int range is no wrap either
+  stack.stats.sizeZ = std::numeric_limits<int>::max();
+  stack.stats.maxHeight = 2;
+  EXPECT_EQ(stack.capacity(), std::numeric_limits<int>::max());
+  stack.ReceiveMoney({3, 1, 0}, 2, 20);
+  rig.t.Advance(1.0);
+  EXPECT_EQ(stack.moneyStack.size(), 5u);
+  EXPECT_EQ(stack.money, 50);
 }
 
 }  // namespace

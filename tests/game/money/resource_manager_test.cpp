@@ -2,6 +2,8 @@
 // change; saved and loaded under "int" + "money".
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/core/data_manager.hpp"
 #include "tests/game/money/money_rig.hpp"
 
@@ -10,12 +12,16 @@ using money_test::MoneyRig;
 
 namespace {
 
+constexpr int kMax = std::numeric_limits<int>::max();
+constexpr int kMin = std::numeric_limits<int>::min();
+
 struct UpdateCase {
   const char* name;
   int balance;
   std::vector<int> amounts;
   int expectedBalance;
   const char* expectedText;
+  std::vector<int> expectedChanges = {};  // when not the amounts: the balance stopped at a limit
 };
 
 class ResourceManagerUpdate : public ::testing::TestWithParam<UpdateCase> {};
@@ -28,7 +34,8 @@ TEST_P(ResourceManagerUpdate, AddsTheSignedAmountShowsTheBalanceAndAnnouncesTheC
   for (int amount : c.amounts) rig.bank->UpdateMoney(amount);
   EXPECT_EQ(rig.bank->stats.money, c.expectedBalance);
   EXPECT_EQ(rig.moneyText->text, c.expectedText);
-  EXPECT_EQ(events.changes, c.amounts);  // the change, never the new balance
+  // The change, never the new balance.
+  EXPECT_EQ(events.changes, c.expectedChanges.empty() ? c.amounts : c.expectedChanges);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,7 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UpdateCase{"Spend", 100, {-30}, 70, "70"},
                       UpdateCase{"Zero", 100, {0}, 100, "100"},  // still refreshed and announced
                       UpdateCase{"BelowZero", 10, {-15}, -5, "-5"},
-                      UpdateCase{"Several", 0, {25, 5, -10}, 20, "20"}),
+                      UpdateCase{"Several", 0, {25, 5, -10}, 20, "20"},
+                      // The balance never wraps: it stops at the ends of the int it is stored as,
+                      // and what is announced is what really changed.
+                      UpdateCase{"MaxThenOne", 0, {kMax, 1}, kMax, "2147483647", {kMax, 0}},
+                      UpdateCase{"PastTheTop", kMax - 5, {10, -3}, kMax - 3, "2147483644", {5, -3}},
+                      UpdateCase{"PastTheBottom", kMin + 5, {-10}, kMin, "-2147483648", {-5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResourceManager, StartBalanceComesFromGeneralDataUnlessOverriddenAndStartShowsIt) {
