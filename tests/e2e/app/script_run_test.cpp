@@ -165,4 +165,36 @@ TEST_F(ScriptedRun, AScriptedWalkIntoTheMoneyStackShowsInTheReportsBalance) {
   EXPECT_EQ(report["reads"][1]["value"]["money"], held);
 }
 
+// The player steps on the money pile, the window loses focus inside the pile's credit wait (its
+// burst and the half second after it) and the game quits. The next run on the same data finds all
+// of the pile's money in one place: still on the pile, or in the balance, never lost, never twice.
+TEST_F(ScriptedRun, APileCollectedJustBeforeAQuitKeepsItsMoneyForTheNextRun) {
+  const Json scene = e2e::LoadSceneFile("salon");
+  const Json* pileObject = e2e::FindSceneObject(scene, "Salon/MoneyPile");
+  ASSERT_NE(pileObject, nullptr);
+  const engine::Vec3 at = e2e::Vec3Of(*pileObject, "position", engine::Vec3(0));
+  const std::string script = Write("pile.json", Json::array({
+      {{"at", 0.0}, {"set", "Salon/MoneyPile:MoneyPile.money"}, {"value", 180}},
+      {{"at", 5.5}, {"place", "Player"}, {"position", {at.x, 0.0, at.z}}},
+      {{"at", 5.6}, {"read", "Salon/MoneyPile:MoneyPile.money"}},
+      {{"at", 5.6}, {"focus", false}},
+      {{"at", 5.65}, {"quit", true}}}).dump());
+  const e2e::RunResult first = e2e::Salon("--scene salon --script " + script + Common());
+  ASSERT_EQ(first.status, 0) << first.output;
+  const Json played = ReadJson(folder.File("r.json"));
+  ASSERT_TRUE(played.is_object()) << "no report";
+  ASSERT_EQ(played["reads"].size(), 1u);
+  ASSERT_EQ(played["reads"][0]["value"], 0) << "the player never collected the pile: " << played.dump();
+  const int balanceBefore = played["balance"].get<int>();  // the credit comes only at 6.35 s
+
+  const e2e::RunResult second = e2e::Salon("--scene salon --seconds 0.5" + Common());
+  ASSERT_EQ(second.status, 0) << second.output;
+  const Json next = ReadJson(folder.File("r.json"));
+  ASSERT_TRUE(next.is_object()) << "no report";
+  const int balance = next["balance"].get<int>();
+  const int pile = next["moneyStackers"]["MoneyPile"].get<int>();
+  EXPECT_TRUE((pile == 180 && balance == balanceBefore) || (pile == 0 && balance == balanceBefore + 180))
+      << "pile " << pile << ", balance " << balance << " (was " << balanceBefore << ")";
+}
+
 }  // namespace
