@@ -1,6 +1,7 @@
 #include "game/money/money_stacker_basic.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -30,8 +31,12 @@ void MoneyStackerBasic::OnCreate() {
   mend(stats.sizeZ, "sizeZ");
 }
 
+// Worked out wide: three designer ints can multiply past the int range.
 int MoneyStackerBasic::capacity() const {
-  return ClampMoney(static_cast<int64_t>(std::max(stats.sizeX, 1)) * std::max(stats.sizeZ, 1) * stats.maxHeight);
+  constexpr int64_t kTop = std::numeric_limits<int>::max();
+  const int64_t perLayer = std::min(kTop, static_cast<int64_t>(std::max(stats.sizeX, 1)) * std::max(stats.sizeZ, 1));
+  const int64_t bills = perLayer * stats.maxHeight;
+  return static_cast<int>(std::clamp<int64_t>(bills, std::numeric_limits<int>::min(), kTop));
 }
 
 // The saved money is loaded by the save handler's own start hook, which may run after this one:

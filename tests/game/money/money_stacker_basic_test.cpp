@@ -351,7 +351,7 @@ TEST(MoneyStackerBasic, AGridSizeSetToZeroLaterStillLaysBillsOut) {
   stack.stats.hasCapacity = true;
   stack.stats.sizeX = std::numeric_limits<int>::max();  // a capacity past the int range is no wrap either
   stack.stats.sizeZ = std::numeric_limits<int>::max();
-  stack.stats.maxHeight = 2;
+  stack.stats.maxHeight = std::numeric_limits<int>::max();
   EXPECT_EQ(stack.capacity(), std::numeric_limits<int>::max());
   stack.ReceiveMoney({3, 1, 0}, 2, 20);
   rig.t.Advance(1.0);
