@@ -52,7 +52,8 @@ int main() {
   return example::Report({
       {"the controller loads from the assets folder", loaded},
       {"the animator starts in the entry state", idleFirst},
-      {"a trigger moves it to the next state and its pose", animator.state().StateName() == "Opening" && animator.pose() == "work"},
+      {"a trigger moves it to the next state and its pose",
+       animator.state().StateName() == "Opening" && animator.pose() == "work"},
       {"the clip's event calls the registered operation once", chime.rings == 1},
   });
 }

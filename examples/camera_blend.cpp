@@ -39,9 +39,11 @@ int main() {
   const engine::Vec3 end = eye.transform().position();
 
   return example::Report({
-      {"the main camera is found by its tag", engine::Camera::Main(world) == eye.GetComponent<engine::Camera>()},
+      {"the main camera is found by its tag",
+       engine::Camera::Main(world) == eye.GetComponent<engine::Camera>()},
       {"the first live shot is a cut", cutToWide},
       {"a higher priority takes over, blending", blending && cameras.LiveCamera() == &closeShot},
-      {"the blend ends on the new shot", !cameras.IsBlending() && glm::length(end - engine::Vec3(0, 2, -3)) < 1e-4f},
+      {"the blend ends on the new shot",
+       !cameras.IsBlending() && glm::length(end - engine::Vec3(0, 2, -3)) < 1e-4f},
   });
 }

@@ -31,7 +31,7 @@ int main() {
   engine::GameObject& bell = world.CreateUnplaced("Bell");  // no hooks until placed
   engine::AudioSource& source = bell.AddComponent<engine::AudioSource>();
   source.clip = "beep";
-  world.Place(bell);  // plays on awake
+  world.Place(bell);                // plays on awake
   std::vector<float> out(2 * 480);  // 10 ms of stereo
   mixer.Mix(out.data(), 480);
   float loudest = 0;

@@ -40,7 +40,8 @@ int main() {
   const float restingY = crate.transform().position().y;
 
   return example::Report({
-      {"the zone hears the crate enter, then leave", bell.log == std::vector<std::string>{"enter Crate", "exit Crate"}},
+      {"the zone hears the crate enter, then leave",
+       bell.log == std::vector<std::string>{"enter Crate", "exit Crate"}},
       {"the crate comes to rest on the floor", restingY > 0.4f && restingY < 0.6f},
   });
 }

@@ -33,8 +33,8 @@ int main() {
     store->SetFloat("volume", 0.25f);  // left pending: the store commits it as it closes
   }
   std::unique_ptr<engine::KeyValueStore> reopened = engine::KeyValueStore::Open(file);
-  const bool readBack = reopened && reopened->GetInt("coins") == 120 && reopened->GetString("name") == "Ada" &&
-                        reopened->GetFloat("volume") == 0.25f;
+  const bool readBack = reopened && reopened->GetInt("coins") == 120 &&
+                        reopened->GetString("name") == "Ada" && reopened->GetFloat("volume") == 0.25f;
   const bool defaultForAbsent = reopened && reopened->GetInt("gems", -1) == -1;
   reopened.reset();
   fs::remove_all(folder);

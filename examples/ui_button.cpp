@@ -43,6 +43,7 @@ int main() {
       {"the pointer over the button reads as over the UI", overUi},
       {"press and release over the button click it once", afterClick == 1},
       {"a release elsewhere does not click", clicks == 1},
-      {"a tapped key is down for one frame only", downOnTap && !input.KeyDown("Space") && !input.KeyHeld("Space")},
+      {"a tapped key is down for one frame only",
+       downOnTap && !input.KeyDown("Space") && !input.KeyHeld("Space")},
   });
 }
