@@ -35,7 +35,9 @@ bool Upgrade::OnUpgrade() {
   if (Player* player = Player::Instance()) {
     if (ParticlesManager* fx = ParticlesManager::Instance())
       fx->SpawnParticle("levelUp", player->transform().position());
-    engine::Tweens::Kill(punchTween);
+    // Completed rather than cut off: a punch cut mid-swing would leave the player's size there
+    // for good, and the next punch would start (and end) from that size.
+    engine::Tweens::Kill(punchTween, /*complete=*/true);
     punchTween = engine::Tweens::PunchScale(player->transform(), engine::Vec3(0.15f), 0.2f, 10, 1.0f);
   }
   levelIndex += 1;
