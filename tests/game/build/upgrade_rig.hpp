@@ -68,6 +68,7 @@ class UpgradeRig {
   game::UpgradeBuilding& AddOffice(std::vector<game::Upgrade> upgrades, const std::string& name = "Office") {
     engine::World& w = rig.world();
     engine::GameObject& canvasObject = w.CreateObject(name + "Canvas");
+    canvasObject.SetActive(false);  // the animator loads its controller when it is created
     canvas = &canvasObject.AddComponent<engine::Canvas>();
     canvas->renderMode = engine::Canvas::RenderMode::CameraCanvas;
     engine::GameObject& panelObject = w.CreateObject("Panel", &canvasObject.transform());
@@ -104,6 +105,7 @@ class UpgradeRig {
     building->upgradePanelVertical = panel;
     building->canvas = canvas;
     building->playerStand = stand;
+    canvasObject.SetActive(true);
     office.SetActive(true);
     return *building;
   }
