@@ -73,6 +73,8 @@ struct ClipCase {
   std::vector<int> taken;  // what the landings took, in order
   bool built;
 };
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class ConstructionClipping : public ::testing::TestWithParam<ClipCase> {};
 
@@ -310,6 +312,8 @@ struct BadSceneCase {
   const char* fields;
   const char* problem;
 };
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const BadSceneCase& c, std::ostream* os) { *os << c.name; }
 
 class ConstructionBadScene : public ::testing::TestWithParam<BadSceneCase> {};
 

@@ -81,6 +81,8 @@ struct IndexCase {
   std::vector<bool> filled;
   bool maxed;
 };
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
 class UpgradePanelIndex : public ::testing::TestWithParam<IndexCase> {};
 

@@ -88,6 +88,8 @@ struct StoredCase {
   int level;
   bool maxed;
 };
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class UpgradeLoad : public ::testing::TestWithParam<StoredCase> {};
 

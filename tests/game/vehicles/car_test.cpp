@@ -148,6 +148,8 @@ struct DeflectionCase {
   float deflection;
   bool moves;
 };
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const DeflectionCase& c, std::ostream* os) { *os << c.name; }
 
 class CarDeflection : public CarRig, public ::testing::WithParamInterface<DeflectionCase> {};
 
