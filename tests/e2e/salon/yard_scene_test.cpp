@@ -13,6 +13,8 @@
 #include "game/build/construction.hpp"
 #include "game/build/upgrade_building.hpp"
 #include "game/build/upgrade_button.hpp"
+#include "game/carry/stacker.hpp"
+#include "engine/ui/text.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_movement_manager.hpp"
@@ -100,6 +102,27 @@ TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBefore
   EXPECT_FALSE(office->isOpen());
   tw.Advance(3.1);
   EXPECT_FALSE(tw->Find("UpgradeCanvas/Vertical/Shown")->activeSelf());
+}
+
+TEST_F(YardScene, TheStackUpgradeRaisesBothCarryingStacksAndTheGazeboUpgradeBuildsTheGazebo) {
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  auto* ai = Find<game::Stacker>("Player/Stacks/AiStack");
+  auto* items = Find<game::Stacker>("Player/Stacks/ItemStack");
+  auto* stack = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Stack");
+  auto* gazebo = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Gazebo");
+  ASSERT_TRUE(bank && ai && items && stack && gazebo);
+  bank->UpdateMoney(1000);
+  const int aiLayers = ai->stats.maxHeight, itemLayers = items->stats.maxHeight;
+  stack->OnButtonCliecked();
+  EXPECT_EQ(ai->stats.maxHeight, aiLayers + 1);
+  EXPECT_EQ(items->stats.maxHeight, itemLayers + 1);
+  GameObject* roof = tw->Find("Yard/Gazebo/Roof");
+  ASSERT_NE(roof, nullptr);
+  EXPECT_FALSE(roof->activeSelf());
+  gazebo->OnButtonCliecked();
+  tw.Advance(2.0);
+  EXPECT_TRUE(roof->activeSelf());
+  EXPECT_EQ(gazebo->levelTxt->text, "Maxed");
 }
 
 TEST_F(YardScene, TheCarIsDrivenOutOfItsSpotAndParkedBackIn) {
