@@ -7,6 +7,7 @@
 #include "engine/nav/nav_registration.hpp"
 #include "engine/physics/physics_registration.hpp"
 #include "engine/ui/register_ui_types.hpp"
+#include "game/build/register_build_types.hpp"
 #include "game/carry/register_carry_types.hpp"
 #include "game/core/register_core_types.hpp"
 #include "game/money/register_money_types.hpp"
@@ -30,6 +31,7 @@ void RegisterGameTypes() {
   RegisterCarryTypes();
   RegisterMoneyTypes();
   RegisterVehicleTypes();
+  RegisterBuildTypes();
 }
 
 }  // namespace game

@@ -50,7 +50,11 @@ engine::TypeBuilder<T> RegisterStacker(const char* name) {
   b.Field("overrideStats", &Stacker::overrideStats)
       .Field("stats", &Stacker::stats)
       .Field("pickups", &Stacker::pickups)
-      .Op("FixPositions", &Stacker::FixPositions);
+      .Op("FixPositions", &Stacker::FixPositions)
+      // For designer-wired effects (upgrades): the stack grows by the given number of layers.
+      .Op("AddMaxHeight", std::function<void(T&, const engine::OpArg&)>([](T& s, const engine::OpArg& arg) {
+            s.stats.maxHeight += engine::TypeBuilder<T>::template ArgAs<int>(arg);
+          }));
   return b;
 }
 }  // namespace

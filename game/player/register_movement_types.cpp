@@ -25,7 +25,11 @@ void RegisterMovementTypes() {
       .Field("playerAnimator", &PlayerMovements::playerAnimator)
       .Field("overrideStats", &PlayerMovements::overrideStats)
       .Field("stats", &PlayerMovements::stats)
-      .Field("unitSpeed", &PlayerMovements::unitSpeed);
+      .Field("unitSpeed", &PlayerMovements::unitSpeed)
+      // For designer-wired effects (upgrades): the walking speed grows by the given units per second.
+      .Op("AddMoveSpeed", std::function<void(PlayerMovements&, const OpArg&)>([](PlayerMovements& m, const OpArg& arg) {
+            m.stats.moveSpeed += TypeBuilder<PlayerMovements>::ArgAs<float>(arg);
+          }));
   RegisterComponent<PlayerNavmeshMovement>("PlayerNavmeshMovement")
       .Field("agent", &PlayerNavmeshMovement::agent)
       .Field("playerAnimator", &PlayerNavmeshMovement::playerAnimator)

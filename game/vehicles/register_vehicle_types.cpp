@@ -5,6 +5,15 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/wheel_collider.hpp"
 #include "engine/ui/joystick.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/physics/character_controller.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
+#include "game/player/player.hpp"
+#include "game/vehicles/car.hpp"
+#include "game/vehicles/car_movement.hpp"
+#include "game/vehicles/car_platform.hpp"
+#include "game/vehicles/get_in_car_trigger.hpp"
 #include "game/vehicles/vehicle_controller.hpp"
 
 namespace engine {
@@ -41,6 +50,36 @@ void RegisterVehicleTypes() {
       .Field("carRb", &V::carRb)
       .Op("MoveInput", &V::MoveInput)
       .Op("SteerInput", &V::SteerInput);
+
+  RegisterRecord<Car::Stats>("Car.Stats").Field("getInTime", &Car::Stats::getInTime);
+  using M = CarMovement::Stats;
+  RegisterRecord<M>("CarMovement.Stats")
+      .Field("moveSpeed", &M::moveSpeed)
+      .Field("minMoveSpeed", &M::minMoveSpeed)
+      .Field("rotationSpeed", &M::rotationSpeed);
+  RegisterRecord<CarPlatform::Stats>("CarPlatform.Stats").Field("parkingTime", &CarPlatform::Stats::parkingTime);
+  // The driver is run-time state: playerInCar is not scene data.
+  RegisterComponent<Car>("Car")
+      .Field("stats", &Car::stats)
+      .Field("movementStats", &Car::movementStats)
+      .Field("carMovement", &Car::carMovement)
+      .Field("cameraObj", &Car::cameraObj)
+      .Field("getInTriggerObjects", &Car::getInTriggerObjects)
+      .Op("GetOut", &Car::GetOut)
+      .Op("DisableMovement", &Car::DisableMovement);
+  RegisterComponent<CarMovement>("CarMovement")
+      .Field("stats", &CarMovement::stats)
+      .Field("anim", &CarMovement::anim)
+      .Field("joystick", &CarMovement::joystick)
+      .Field("joystickCanvasGroup", &CarMovement::joystickCanvasGroup)
+      .Field("characterController", &CarMovement::characterController);
+  RegisterComponent<GetInCarTrigger>("GetInCarTrigger")
+      .Field("fillImage", &GetInCarTrigger::fillImage)
+      .Field("car", &GetInCarTrigger::car)
+      .Field("carStats", &GetInCarTrigger::carStats);
+  RegisterComponent<CarPlatform>("CarPlatform")
+      .Field("stats", &CarPlatform::stats)
+      .Field("parkingPoint", &CarPlatform::parkingPoint);
 }
 
 }  // namespace game

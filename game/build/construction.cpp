@@ -1,0 +1,205 @@
+#include "game/build/construction.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/tween/tween.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "game/core/helpers.hpp"
+#include "game/core/object_pooler.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "game/core/tunable_stats.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+
+namespace game {
+
+namespace {
+
+int Balance() {
+  ResourceManager* bank = ResourceManager::Instance();
+  return bank ? bank->stats.money : 0;
+}
+
+}  // namespace
+
+std::string Construction::CheckStats(const Stats& s) {
+  if (!(s.initialMoneyTransferFrequency > 0.0f))
+    return "initialMoneyTransferFrequency must be above 0, got " + std::to_string(s.initialMoneyTransferFrequency);
+  if (s.initialMoneyAmountPerTransfer < 0)
+    return "initialMoneyAmountPerTransfer must not be negative, got " + std::to_string(s.initialMoneyAmountPerTransfer);
+  if (s.increaseMoneyAmountPerTransfer < 0)
+    return "increaseMoneyAmountPerTransfer must not be negative, got " +
+           std::to_string(s.increaseMoneyAmountPerTransfer);
+  return {};
+}
+
+void Construction::OnCreate() {
+  ApplySharedStats(overrideStats, stats, &GeneralData::construction);
+  // The scene's own values were checked when it loaded; shared ones arrive only now.
+  std::string problem = CheckStats(stats);
+  if (problem.empty() && moneyCost < kMinMoneyCost)
+    problem = "moneyCost must be at least " + std::to_string(kMinMoneyCost) + ", got " + std::to_string(moneyCost);
+  if (!problem.empty()) {
+    refused_ = true;
+    spdlog::error("Construction on '{}' stays closed: {}", gameObject().Path(), problem);
+  }
+  SetMoneyValueText();
+}
+
+void Construction::SetMoneyValueText() {
+  if (engine::Text* t = moneyValueTxt.Get()) t->SetText(std::to_string(moneyCost - currentMoney));
+}
+
+float Construction::Progress() const {
+  if (moneyCost <= 0) return 1.0f;
+  return static_cast<float>(currentMoney) / static_cast<float>(moneyCost);
+}
+
+engine::Vec3 Construction::ReceivePosition() const {
+  return moneyReceivePoint ? moneyReceivePoint->transform().position() : transform().position();
+}
+
+void Construction::StartInteracting(Player& player) {
+  if (built_ || refused_) return;
+  if (engine::GameObject* s = scaler.Get()) {
+    engine::Tweens::Kill(scaleTween_);
+    scaleTween_ = engine::Tweens::Scale(s->transform(), stats.priceBoxScaleValue, stats.priceBoxScaleDuration);
+  }
+  // One payment routine per site: a visit that overlapped the last one's waits would pay twice
+  // as fast and could build twice.
+  StopRoutine(buildingCoroutine);
+  isBuilding = true;
+  engine::Ref<engine::GameObject> spawnPoint = player.moneySpawnPoint;
+  if (!spawnPoint) spawnPoint = &player.gameObject();
+  buildingCoroutine = StartRoutine(BuildCoroutine(spawnPoint));
+}
+
+void Construction::StopInteracting() {
+  if (engine::GameObject* s = scaler.Get()) {
+    engine::Tweens::Kill(scaleTween_);
+    scaleTween_ = engine::Tweens::Scale(s->transform(), 1.0f, stats.priceBoxScaleDuration);
+  }
+  // The routine carries on to its completion check: a bill still in the air may finish the site.
+  isBuilding = false;
+}
+
+engine::Routine Construction::BuildCoroutine(engine::Ref<engine::GameObject> moneySpawnPoint) {
+  co_await engine::WaitForSeconds{stats.initialDelay};
+  int amount = stats.initialMoneyAmountPerTransfer;
+  float frequency = stats.initialMoneyTransferFrequency;
+  double wait = 1.0 / frequency;
+  while (!built_ && currentMoney != moneyCost && isBuilding && Balance() > 0) {
+    const engine::Vec3 from = moneySpawnPoint ? moneySpawnPoint->transform().position() : transform().position();
+    TransferMoney(amount, from);
+    amount += stats.increaseMoneyAmountPerTransfer;
+    co_await engine::WaitForSeconds{wait};
+    // Tested before adding, so the rate may end above the maximum by less than one step.
+    if (stats.increaseFrequencyPerTransfer > 0.0f && frequency < stats.maxMoneyTransferFrequency) {
+      frequency += stats.increaseFrequencyPerTransfer;
+      wait = 1.0 / frequency;
+    }
+  }
+  co_await engine::WaitForSeconds{stats.spawnDelay};
+  if (!built_ && currentMoney == moneyCost) Build();
+}
+
+void Construction::TransferMoney(int moneyAmount, engine::Vec3 moneySpawnPos) {
+  const engine::Vec3 target = ReceivePosition();
+  engine::GameObject* bill = nullptr;
+  if (ObjectPooler* pool = ObjectPooler::Instance())
+    bill = pool->SpawnFromPool("money", moneySpawnPos, engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  engine::Ref<Construction> site = this;
+  engine::Ref<engine::GameObject> flying = bill;
+  auto land = [site, flying, moneyAmount] {
+    engine::GameObject* b = flying.Get();
+    if (Construction* c = site.Get())
+      c->Land(moneyAmount, b);
+    else if (b)
+      b->SetActive(false);  // the site is gone: the money never left the balance
+  };
+  if (!bill) {
+    // No bill to fly (no pool): the payment still lands when a bill would have.
+    engine::Tweens::Float(0.0f, 1.0f, stats.moneyTransferTime, [](float) {}).SetLink(*this).OnComplete(land);
+    return;
+  }
+  engine::Tweens::Jump(bill->transform(), target, stats.moneyJumpPower, 1, stats.moneyTransferTime).OnComplete(land);
+  engine::Tweens::Rotate(bill->transform(), Helpers::RandomVector(180.0f), stats.moneyTransferTime);
+}
+
+void Construction::Land(int moneyAmount, engine::GameObject* bill) {
+  const int remaining = built_ ? 0 : moneyCost - currentMoney;
+  moneyAmount = std::min(moneyAmount, remaining);
+  moneyAmount = std::min(moneyAmount, Balance());
+  moneyAmount = std::max(moneyAmount, 0);
+  GetMoney(moneyAmount);
+  if (engine::Image* img = fillImage.Get()) {
+    engine::Ref<engine::Image> image = img;
+    engine::Tweens::To([image] { return image ? image->fillAmount() : 0.0f; },
+                       [image](float v) {
+                         if (image) image->SetFillAmount(v);
+                       },
+                       Progress(), stats.moneyTransferTime)
+        .SetLink(*img);
+  }
+  if (bill) bill->SetActive(false);
+  OnMoneyReceive();
+}
+
+void Construction::GetMoney(int amount) {
+  currentMoney += amount;
+  if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(-amount);
+  SetMoneyValueText();
+}
+
+void Construction::OnMoneyReceive() {
+  if (ParticlesManager* fx = ParticlesManager::Instance()) fx->SpawnParticle("moneyReceive", ReceivePosition());
+}
+
+void Construction::ShowBuilt() {
+  built_ = true;
+  isBuilding = false;
+  if (engine::GameObject* b = buildingObj.Get()) b->SetActive(true);
+  if (engine::GameObject* c = constructionObj.Get()) c->SetActive(false);
+}
+
+void Construction::Build() {
+  ShowBuilt();
+  if (engine::GameObject* b = buildingObj.Get()) {
+    engine::Tweens::PunchScale(b->transform(), engine::Vec3(stats.buildingPunchSize), stats.punchDuration, 10, 1.0f);
+    if (ParticlesManager* fx = ParticlesManager::Instance()) fx->SpawnParticle("spawn", b->transform().position());
+  }
+}
+
+void Construction::Save() {
+  const std::string& key = gameObject().name;
+  // The save layer puts the type into the stored key, so the flag and the amount never collide.
+  if (built_ || (buildingObj && buildingObj->activeSelf()))
+    SaveSystemManager::SaveField(key, true);
+  else
+    SaveSystemManager::SaveField(key, currentMoney);
+}
+
+void Construction::Load() {
+  const std::string& key = gameObject().name;
+  if (SaveSystemManager::LoadField(key, false)) {
+    // A built site is a paid one: with its amount left at 0 it would still read as open to
+    // anything that asks, and take money again through any trigger outside the site object.
+    ShowBuilt();
+    currentMoney = moneyCost;
+    if (engine::Image* img = fillImage.Get()) img->SetFillAmount(1.0f);
+    SetMoneyValueText();
+    return;
+  }
+  // A stored amount beyond the price (the price was lowered since) counts as the full price;
+  // the routine of the next visit then builds it.
+  currentMoney = std::clamp(SaveSystemManager::LoadField(key, 0), 0, std::max(moneyCost, 0));
+  if (engine::Image* img = fillImage.Get()) img->SetFillAmount(Progress());
+  SetMoneyValueText();
+}
+
+}  // namespace game

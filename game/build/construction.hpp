@@ -1,0 +1,82 @@
+#pragma once
+// A construction site: the player stands in it and pays, bill by bill, until the price is met and
+// the finished building replaces the site.
+//
+// Guarantees. Money leaves the balance only when a bill lands, in the same call that adds it to
+// `currentMoney`, so at any moment between frames each unit is either still in the balance or
+// already in the site (a save never sees it in neither or in both). A bill never takes more than
+// the remaining price nor more than the balance; `currentMoney` never passes `moneyCost`. A site
+// runs at most one payment routine: entering again stops the routine of the earlier visit.
+// Once built (by paying or by loading) a site takes nothing more, builds nothing more, and
+// reports itself fully paid.
+// Assumptions. `moneyCost` is at least 1, the first transfer frequency is above 0 and the bill
+// amounts are not negative; a scene that says otherwise does not load, and shared stats that do
+// leave the site closed with one error naming it. The pool "money" holds the bills.
+// Algorithm. The routine waits `initialDelay`, then sends a bill, raises the amount, waits
+// 1 / frequency and raises the frequency while it is below its maximum, as long as the site is
+// unpaid, the player is inside and the balance is above 0; `spawnDelay` later it builds the site
+// if the price is met. Each bill is a pooled object jumping to the receive point; its landing
+// clips its amount and books it.
+#include "engine/core/game_object.hpp"
+#include "engine/routine/routine.hpp"
+#include "engine/tween/tween_handle.hpp"
+#include "game/core/saveable.hpp"
+#include "game/core/stats_records.hpp"
+#include "game/player/interactable.hpp"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class Construction : public engine::Component, public ISaveable, public IInteractable {
+ public:
+  using Stats = ConstructionStats;
+
+  int moneyCost = 100;
+  int currentMoney = 0;
+  bool overrideStats = false;
+  Stats stats;
+  engine::Ref<engine::GameObject> buildingObj;
+  engine::Ref<engine::GameObject> constructionObj;
+  engine::Ref<engine::GameObject> moneyReceivePoint;
+  engine::Ref<engine::Image> fillImage;
+  engine::Ref<engine::Text> moneyValueTxt;
+  engine::Ref<engine::GameObject> scaler;
+  engine::RoutineHandle buildingCoroutine;
+  bool isBuilding = false;
+
+  void StartInteracting(Player& player) override;
+  void StopInteracting() override;
+  void Save() override;
+  void Load() override;
+
+  void SetMoneyValueText();
+  bool built() const { return built_; }
+  // Why the site's values cannot work (empty when they can).
+  static std::string CheckStats(const Stats& stats);
+
+  void OnCreate() override;
+
+  // The smallest price and first frequency a site works with.
+  static constexpr int kMinMoneyCost = 1;
+
+ private:
+  engine::Routine BuildCoroutine(engine::Ref<engine::GameObject> moneySpawnPoint);
+  void TransferMoney(int moneyAmount, engine::Vec3 moneySpawnPos);
+  void Land(int moneyAmount, engine::GameObject* bill);
+  void GetMoney(int amount);
+  void Build();
+  void OnMoneyReceive();
+  float Progress() const;
+  void ShowBuilt();
+  engine::Vec3 ReceivePosition() const;
+
+  bool built_ = false;
+  bool refused_ = false;  // the stats cannot work: the site stays closed
+  engine::TweenHandle scaleTween_;
+};
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#include "game/build/constructor.hpp"
+
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "engine/tween/tween.hpp"
+
+namespace game {
+
+void Constructor::Build() { StartRoutine(BuildRoutine()); }
+
+engine::Routine Constructor::BuildRoutine() {
+  const double wait = stats.buildInterval;
+  // The children as they stand now: one that is re-parented or destroyed mid-build is skipped.
+  std::vector<engine::Ref<engine::GameObject>> children;
+  for (engine::Transform* child : transform().children()) children.emplace_back(&child->gameObject());
+  for (auto& ref : children) {
+    engine::GameObject* child = ref.Get();
+    if (!child || child->transform().parent() != &transform()) continue;
+    child->SetActive(true);
+    engine::Transform& t = child->transform();
+    const engine::Vec3 target = t.position();
+    t.SetPosition(target + engine::Vec3(0.0f, stats.maxHeight, 0.0f));
+    engine::Tweens::Move(t, target, stats.tweenDuration);
+    co_await engine::WaitForSeconds{wait};
+  }
+}
+
+}  // namespace game

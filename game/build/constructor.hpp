@@ -1,0 +1,28 @@
+#pragma once
+// A structure that puts itself together: on Build its children appear one after another, each
+// dropping from `maxHeight` above its place back into it. Drops overlap when a drop lasts longer
+// than the interval; building again lifts every child again from wherever it stands.
+#include "engine/core/component.hpp"
+#include "engine/routine/routine.hpp"
+
+namespace game {
+
+class Constructor : public engine::Component {
+ public:
+  struct Stats {
+    float tweenDuration = 0;
+    float buildInterval = 0;
+    float maxHeight = 0;
+  };
+
+  Stats stats;
+
+  void Build();
+  // Taking a structure down has no look yet.
+  void UnBuild() {}
+
+ private:
+  engine::Routine BuildRoutine();
+};
+
+}  // namespace game

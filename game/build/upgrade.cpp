@@ -1,0 +1,66 @@
+#include "game/build/upgrade.hpp"
+
+#include <algorithm>
+
+#include "engine/tween/tween.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+
+namespace game {
+
+int Upgrade::LevelWithin(int stored, int levels) { return std::clamp(stored, 0, std::max(levels, 0)); }
+
+int Upgrade::NextPrice() const {
+  if (isMaxed || levelIndex < 0 || levelIndex >= levelCount()) return 0;
+  return priceValues[static_cast<size_t>(levelIndex)].price;
+}
+
+bool Upgrade::CanAfford() const {
+  if (isMaxed || levelIndex >= levelCount()) return false;
+  const ResourceManager* bank = ResourceManager::Instance();
+  const int balance = bank ? bank->stats.money : 0;
+  return NextPrice() <= balance;
+}
+
+bool Upgrade::OnUpgrade() {
+  if (isMaxed || levelIndex >= levelCount()) return false;
+  if (!CanAfford()) return false;
+  const int price = NextPrice();
+  if (price != 0)
+    if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(-price);
+  upgradeAction.Invoke(priceValues[static_cast<size_t>(levelIndex)].value);
+  applied_ = levelIndex + 1;
+  if (Player* player = Player::Instance()) {
+    if (ParticlesManager* fx = ParticlesManager::Instance())
+      fx->SpawnParticle("levelUp", player->transform().position());
+    // Completed rather than cut off: a punch cut mid-swing would leave the player's size there
+    // for good, and the next punch would start (and end) from that size.
+    engine::Tweens::Kill(punchTween, /*complete=*/true);
+    punchTween = engine::Tweens::PunchScale(player->transform(), engine::Vec3(0.15f), 0.2f, 10, 1.0f);
+  }
+  levelIndex += 1;
+  bought_ = true;
+  if (levelIndex == levelCount()) isMaxed = true;
+  return true;
+}
+
+void Upgrade::Save() {
+  // Until something is bought the stored level is the truth: it may lie past this table.
+  if (!bought_) return;
+  SaveSystemManager::SaveField(Key(), levelIndex);
+}
+
+void Upgrade::Load() {
+  const int stored = SaveSystemManager::LoadField(Key(), levelIndex);
+  levelIndex = LevelWithin(stored, levelCount());
+  if (levelIndex >= levelCount()) isMaxed = true;
+}
+
+void Upgrade::ApplyLoadedLevels() {
+  const int bought = std::min(levelIndex, levelCount());
+  for (; applied_ < bought; ++applied_) upgradeAction.Invoke(priceValues[static_cast<size_t>(applied_)].value);
+}
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#pragma once
+// One upgrade of an upgrade building: a table of levels, each with a price and a value, and a
+// designer-wired event that receives the value of each level bought.
+//
+// Guarantees. Entry i of `priceValues` is level i + 1: an upgrade with n entries is bought at most
+// n times and is maxed exactly when `levelIndex` reaches n. Buying costs the level's price, taken
+// through ResourceManager::UpdateMoney; a level priced above the balance is not bought. A stored
+// level is read within the table (past the end counts as maxed, below 0 as 0) and is written back
+// only once something was bought, so a table shortened or lengthened later never loses the
+// stored level. Each bought level's effect runs once per run: levels restored by a load run their
+// effect once, later, through ApplyLoadedLevels, without the purchase's particle and punch.
+// Assumptions. The building owns its upgrades and keeps them in place (a vector sized once).
+#include <string>
+#include <vector>
+
+#include "engine/core/ui_event.hpp"
+#include "engine/tween/tween_handle.hpp"
+#include "game/core/saveable.hpp"
+
+namespace game {
+
+class Upgrade : public ISaveable {
+ public:
+  struct PriceValue {
+    int price = 0;
+    int value = 0;
+  };
+
+  engine::UiEvent<int> upgradeAction;
+  std::string icon;  // sprite name
+  std::string upgradeName;
+  bool isMaxed = false;
+  int levelIndex = 0;  // levels bought so far: the index of the next one
+  std::vector<PriceValue> priceValues{PriceValue{}};
+  engine::TweenHandle punchTween;
+
+  // Buys the next level; false (and nothing changes) when maxed or when it costs more than the
+  // balance.
+  bool OnUpgrade();
+  bool CanAfford() const;
+  // The price of the next level; 0 when maxed.
+  int NextPrice() const;
+  int levelCount() const { return static_cast<int>(priceValues.size()); }
+
+  void Save() override;
+  void Load() override;
+  // Runs the effect of every bought level whose effect has not run in this run, in order.
+  void ApplyLoadedLevels();
+
+  // The level a stored value stands for in a table of `levels` entries.
+  static int LevelWithin(int stored, int levels);
+
+ private:
+  std::string Key() const { return upgradeName + "_upgrade"; }
+  int applied_ = 0;  // levels whose effect has run in this run
+  bool bought_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#include "game/build/upgrade_building.hpp"
+
+#include "engine/camera/camera.hpp"
+#include "engine/camera/virtual_camera.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/core/world.hpp"
+#include "game/build/upgrade_panel.hpp"
+#include "game/core/helpers.hpp"
+#include "game/player/player.hpp"
+#include "game/player/player_movement_manager.hpp"
+#include "game/player/player_movements.hpp"
+
+namespace game {
+
+void UpgradeBuilding::OnStart() {
+  if (engine::Canvas* c = canvas.Get()) {
+    c->worldCamera = Helpers::mainCamera();
+    c->planeDistance = kPlaneDistance;
+  }
+  UpgradePanel* shown = panelType == PanelType::Horizontal ? upgradePanelHorizontal.Get() : upgradePanelVertical.Get();
+  UpgradePanel* hidden = panelType == PanelType::Horizontal ? upgradePanelVertical.Get() : upgradePanelHorizontal.Get();
+  if (hidden && hidden != shown) hidden->gameObject().SetActive(false);
+  if (shown) shown->gameObject().SetActive(true);
+  upgradePanel = shown;
+  if (shown)
+    for (Upgrade& u : upgrades) shown->AddButton(u, *this);
+}
+
+void UpgradeBuilding::OnTriggerEnter(engine::Collider& other) {
+  if (other.gameObject().GetComponent<Player>()) Open();
+}
+
+void UpgradeBuilding::Open() {
+  if (engine::VirtualCamera* cam = virtualCamera.Get()) cam->gameObject().SetActive(true);
+  if (UpgradePanel* p = upgradePanel.Get()) p->Open();
+  PlayerMovementManager* movement = PlayerMovementManager::Instance();
+  if (movement) movement->SwitchMovementState(nullptr);
+  movementDisabled = true;
+  open_ = true;
+  if (Player* player = Player::Instance()) {
+    if (engine::GameObject* stand = playerStand.Get()) {
+      engine::Tweens::Kill(playerTweenRot);
+      engine::Tweens::Kill(playerTweenPos);
+      playerTweenRot = engine::Tweens::Rotate(player->transform(), stand->transform().eulerAngles(), kStandTime);
+      playerTweenPos = engine::Tweens::Move(player->transform(), stand->transform().position(), kStandTime);
+    }
+  }
+  // Once: a second subscription would close the building on every later press and take the
+  // joystick away each time.
+  if (!subscribed_) {
+    closeSubscription_ = engine::Joystick::OnClick.Subscribe(*this, [this] { Close(); });
+    subscribed_ = true;
+  }
+}
+
+void UpgradeBuilding::Close() {
+  if (!open_) return;
+  open_ = false;
+  if (engine::VirtualCamera* cam = virtualCamera.Get()) cam->gameObject().SetActive(false);
+  if (UpgradePanel* p = upgradePanel.Get()) p->Close();
+  if (PlayerMovementManager* movement = PlayerMovementManager::Instance())
+    movement->SwitchMovementState(movement->playerMovement.Get());
+  movementDisabled = false;
+  engine::Tweens::Kill(playerTweenRot);
+  engine::Tweens::Kill(playerTweenPos);
+  if (subscribed_) {
+    engine::Joystick::OnClick.Unsubscribe(closeSubscription_);
+    subscribed_ = false;
+  }
+}
+
+void UpgradeBuilding::OnUpdate() {
+  if (!movementDisabled) return;
+  if (!world().Service<engine::Input>().PointerReleased()) return;
+  if (PlayerMovementManager* movement = PlayerMovementManager::Instance())
+    movement->SwitchMovementState(movement->playerMovement.Get());
+  movementDisabled = false;
+}
+
+void UpgradeBuilding::Save() {
+  for (Upgrade& u : upgrades) u.Save();
+}
+
+void UpgradeBuilding::Load() {
+  for (Upgrade& u : upgrades) u.Load();
+  StartRoutine(ApplyLoadedLevels());
+}
+
+// A frame after the load, as money stacks do: every component the effects reach has started
+// by then, and has copied its shared stats, which would otherwise overwrite the effect.
+engine::Routine UpgradeBuilding::ApplyLoadedLevels() {
+  co_await engine::NextFrame{};
+  for (Upgrade& u : upgrades) u.ApplyLoadedLevels();
+  if (UpgradePanel* p = upgradePanel.Get()) p->RefreshButtons();
+}
+
+}  // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+// A station where the player buys upgrade levels. Walking in puts the player on the stand, shows
+// the building's camera and panel and stops movement; the finger that walked the player in gives
+// movement back when it lifts, and the next press on the joystick closes everything.
+//
+// Guarantees. An open building is subscribed once to the joystick's press, however often it is
+// opened; closing unsubscribes and gives joystick movement back; a closed building ignores Close.
+// Levels restored by a load show on the buttons and have their effects run once, a frame after
+// the load, in list order.
+#include <vector>
+
+#include "engine/core/event.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/tween/tween_handle.hpp"
+#include "game/build/upgrade.hpp"
+#include "game/core/saveable.hpp"
+
+namespace engine {
+class Canvas;
+class VirtualCamera;
+}  // namespace engine
+
+namespace game {
+
+class UpgradePanel;
+
+class UpgradeBuilding : public engine::Component, public ISaveable {
+ public:
+  enum class PanelType { Vertical = 0, Horizontal = 1 };
+
+  PanelType panelType = PanelType::Vertical;
+  std::vector<Upgrade> upgrades;
+  engine::Ref<engine::VirtualCamera> virtualCamera;
+  engine::Ref<UpgradePanel> upgradePanelVertical;
+  engine::Ref<UpgradePanel> upgradePanelHorizontal;
+  engine::Ref<engine::Canvas> canvas;
+  engine::Ref<engine::GameObject> playerStand;
+  engine::Ref<UpgradePanel> upgradePanel;
+  engine::TweenHandle playerTweenRot;
+  engine::TweenHandle playerTweenPos;
+  bool movementDisabled = false;
+
+  static constexpr float kPlaneDistance = 3.0f;
+  static constexpr float kStandTime = 0.35f;
+
+  void Open();
+  void Close();
+  bool isOpen() const { return open_; }
+
+  void Save() override;
+  void Load() override;
+
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  engine::Routine ApplyLoadedLevels();
+  bool open_ = false;
+  bool subscribed_ = false;
+  engine::SubscriptionId closeSubscription_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// The row of level marks of an upgrade button: one clone of the `indicatorPF` prefab per level,
+// made once. Indicator i stands for level i + 1.
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+#include "game/core/prefab_templates.hpp"
+
+namespace game {
+
+class UpgradeLevelIndicator;
+
+class UpgradeIndicatorManager : public engine::Component {
+ public:
+  std::string indicatorPF;  // prefab name
+  std::vector<engine::Ref<UpgradeLevelIndicator>> indicators;
+
+  void InitializeIndicators(int maxLevel);
+  // Fills the indicators of the levels below `currentLevelIndex`; an index past the row fills
+  // them all, a negative one none.
+  void UpdateIndicators(int currentLevelIndex);
+
+ private:
+  PrefabTemplates templates_;
+};
+
+}  // namespace game

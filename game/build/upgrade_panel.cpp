@@ -1,0 +1,58 @@
+#include "game/build/upgrade_panel.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/core/world.hpp"
+#include "game/build/upgrade.hpp"
+#include "game/build/upgrade_button.hpp"
+
+namespace game {
+
+void UpgradePanel::Open() {
+  engine::GameObject* canvas = panelCanvas.Get();
+  if (canvas && !canvas->activeSelf()) {
+    canvas->SetActive(true);  // the animator starts in its entry state
+    return;
+  }
+  if (engine::Animator* a = anim.Get()) a->SetTrigger("Open");
+  if (closeCoroutine) {
+    StopRoutine(closeCoroutine);
+    closeCoroutine = {};
+    closing = false;
+  }
+}
+
+void UpgradePanel::Close() {
+  if (closing) return;
+  closing = true;
+  if (engine::Animator* a = anim.Get()) a->SetTrigger("Close");
+  closeCoroutine = StartRoutine(CloseRoutine());
+}
+
+engine::Routine UpgradePanel::CloseRoutine() {
+  co_await engine::WaitForSeconds{kCloseDelay};
+  closing = false;
+  closeCoroutine = {};
+  // Last: the canvas may be this panel's own object, and switching it off ends this routine.
+  if (engine::GameObject* canvas = panelCanvas.Get()) canvas->SetActive(false);
+}
+
+void UpgradePanel::AddButton(Upgrade& upgrade, const engine::Component& owner) {
+  engine::GameObject* pf = templates_.Get(transform(), buttonPF);
+  if (!pf) return;  // the template's own load error has been reported
+  engine::Transform* parent = buttonsListParent ? &buttonsListParent->transform() : &transform();
+  engine::GameObject& clone = world().Instantiate(*pf, parent);
+  // Named after its upgrade, so scripts and the inspector can tell the buttons apart.
+  clone.name = upgrade.upgradeName.empty() ? clone.name : upgrade.upgradeName;
+  clone.SetActive(true);
+  UpgradeButton* b = clone.GetComponent<UpgradeButton>();
+  if (!b) return;
+  buttons.emplace_back(b);
+  b->Setup(upgrade, owner);
+}
+
+void UpgradePanel::RefreshButtons() {
+  for (auto& b : buttons)
+    if (UpgradeButton* button = b.Get()) button->UpdateUI();
+}
+
+}  // namespace game

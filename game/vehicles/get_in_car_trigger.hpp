@@ -1,0 +1,30 @@
+#pragma once
+// A get-in zone of the car: standing in it fills the image over `getInTime` seconds, and the
+// first frame that finds it full puts the player into the car. Leaving empties it at once.
+#include "engine/core/game_object.hpp"
+#include "engine/routine/routine.hpp"
+#include "game/vehicles/car.hpp"
+
+namespace engine {
+class Image;
+}
+
+namespace game {
+
+class GetInCarTrigger : public engine::Component {
+ public:
+  engine::Ref<engine::Image> fillImage;
+  engine::Ref<Car> car;
+  Car::Stats carStats;
+  engine::RoutineHandle getInCoroutine;
+
+  void OnStart() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+
+ private:
+  engine::Routine GetIn(engine::Ref<Player> player);
+  void StopGetIn();
+};
+
+}  // namespace game

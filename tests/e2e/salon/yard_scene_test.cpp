@@ -1,0 +1,154 @@
+// The yard of the shipped salon scene, played in-process: the doorway in the right wall, the
+// upgrade office worked with the pointer as a player would, and a drive out of the parking spot
+// and back in.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/input.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/ui_rect.hpp"
+#include "game/build/construction.hpp"
+#include "game/build/upgrade_building.hpp"
+#include "game/build/upgrade_button.hpp"
+#include "game/carry/stacker.hpp"
+#include "engine/ui/text.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+#include "game/player/player_movement_manager.hpp"
+#include "game/player/player_movements.hpp"
+#include "game/vehicles/car.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::string ReadSalon() {
+  std::ifstream in(testing_support::AssetsFolder() + "/scenes/salon.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class YardScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tw.LoadScene(ReadSalon());
+    input().SetScreenSize({1280, 720});
+    tw.Step(2);
+    player = game::Player::Instance();
+    ASSERT_NE(player, nullptr);
+  }
+  Input& input() { return tw->Service<Input>(); }
+  void Place(Vec3 p) {
+    player->transform().SetPosition(p);
+    tw.Step();
+  }
+  template <class T>
+  T* Find(const std::string& path) {
+    GameObject* go = tw->Find(path);
+    return go ? go->GetComponent<T>() : nullptr;
+  }
+  void Tap(Vec2 p) {
+    input().PressPointer(p);
+    tw.Step();
+    input().ReleasePointer();
+    tw.Step();
+  }
+
+  testing_support::TestWorld tw;
+  game::Player* player = nullptr;
+};
+
+TEST_F(YardScene, TheDoorwayLetsThePlayerIntoTheYardAndTheWallBesideItDoesNot) {
+  Place({9.0f, 0.0f, 0.0f});
+  input().SetScriptedJoystick(Vec2(1.0f, 0.0f));
+  tw.Advance(1.5);
+  EXPECT_GT(player->transform().position().x, 13.0f) << "through the doorway";
+  Place({9.0f, 0.0f, 6.0f});
+  tw.Advance(1.5);
+  EXPECT_LT(player->transform().position().x, 12.0f) << "through the wall";
+  input().SetScriptedJoystick(std::nullopt);
+}
+
+TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBeforeTheJoystick) {
+  auto* office = Find<game::UpgradeBuilding>("Yard/UpgradeOffice");
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  auto* walking = Find<game::PlayerMovements>("Player");
+  ASSERT_TRUE(office && bank && walking);
+  bank->UpdateMoney(100);
+  const float speed = walking->stats.moveSpeed;
+  // The finger that walks the player in is down as the office opens.
+  input().PressPointer({640, 600});
+  tw.Step();
+  Place({23.0f, 0.0f, 5.0f});
+  ASSERT_TRUE(office->isOpen());
+  EXPECT_EQ(game::PlayerMovementManager::Instance()->currentMovementState.Get(), nullptr);
+  input().ReleasePointer();
+  tw.Step(2);
+  EXPECT_EQ(game::PlayerMovementManager::Instance()->currentMovementState.Get(), walking);
+  auto* button = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Speed");
+  ASSERT_NE(button, nullptr);
+  const Vec2 onButton = button->GetComponent<UiRect>()->screenRect().center();
+  Tap(onButton);
+  EXPECT_EQ(button->upgrade()->levelIndex, 1);
+  EXPECT_EQ(bank->stats.money, 100 - 30);
+  EXPECT_FLOAT_EQ(walking->stats.moveSpeed, speed + 1.0f) << "wired to the walking speed";
+  EXPECT_TRUE(office->isOpen()) << "a press on a button is not a press on the joystick";
+  Tap({200, 600});  // anywhere else: the joystick
+  EXPECT_FALSE(office->isOpen());
+  tw.Advance(3.1);
+  EXPECT_FALSE(tw->Find("UpgradeCanvas/Vertical/Shown")->activeSelf());
+}
+
+TEST_F(YardScene, TheStackUpgradeRaisesBothCarryingStacksAndTheGazeboUpgradeBuildsTheGazebo) {
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  auto* ai = Find<game::Stacker>("Player/Stacks/AiStack");
+  auto* items = Find<game::Stacker>("Player/Stacks/ItemStack");
+  auto* stack = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Stack");
+  auto* gazebo = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Gazebo");
+  ASSERT_TRUE(bank && ai && items && stack && gazebo);
+  bank->UpdateMoney(1000);
+  const int aiLayers = ai->stats.maxHeight, itemLayers = items->stats.maxHeight;
+  stack->OnButtonCliecked();
+  EXPECT_EQ(ai->stats.maxHeight, aiLayers + 1);
+  EXPECT_EQ(items->stats.maxHeight, itemLayers + 1);
+  GameObject* roof = tw->Find("Yard/Gazebo/Roof");
+  ASSERT_NE(roof, nullptr);
+  EXPECT_FALSE(roof->activeSelf());
+  gazebo->OnButtonCliecked();
+  tw.Advance(2.0);
+  EXPECT_TRUE(roof->activeSelf());
+  EXPECT_EQ(gazebo->levelTxt->text, "Maxed");
+}
+
+TEST_F(YardScene, TheCarIsDrivenOutOfItsSpotAndParkedBackIn) {
+  auto* car = Find<game::Car>("Yard/Car");
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->state(), game::Car::State::Parked) << "standing on its spot at start does not park it";
+  // Parking makes the car a child of the spot's parking point, so its path changes on the way.
+  GameObject* zoneObject = tw->Find("Yard/Car/GetInZone");
+  ASSERT_NE(zoneObject, nullptr);
+  const Vec3 zone = zoneObject->transform().position();
+  Place({zone.x, 0.0f, zone.z});
+  tw.Advance(1.7);
+  ASSERT_EQ(car->state(), game::Car::State::Driven);
+  EXPECT_FALSE(player->gameObject().activeSelf());
+  input().SetScriptedJoystick(Vec2(0.0f, 1.0f));
+  tw.Advance(1.2);
+  EXPECT_EQ(car->state(), game::Car::State::Driven) << "left the spot";
+  input().SetScriptedJoystick(Vec2(0.0f, -1.0f));
+  for (int i = 0; i < 400 && car->state() == game::Car::State::Driven; ++i) tw.Step();
+  input().SetScriptedJoystick(std::nullopt);
+  EXPECT_EQ(car->state(), game::Car::State::Parking);
+  tw.Advance(1.0);
+  EXPECT_EQ(car->state(), game::Car::State::Parked);
+  EXPECT_TRUE(player->gameObject().activeSelf());
+  EXPECT_TRUE(zoneObject->activeSelf());
+  EXPECT_NE(tw->Find("Yard/Parking/ParkingPoint/Car"), nullptr);
+}
+
+}  // namespace

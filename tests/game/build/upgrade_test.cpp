@@ -1,0 +1,292 @@
+// Upgrades: the level table, what a level costs, saved levels read within their table, the
+// bought effects restored a frame after a load, and the upgrade office that takes the player's
+// movement while its panel is open.
+#include <gtest/gtest.h>
+
+#include "engine/input/input.hpp"
+#include "engine/storage/key_value_store.hpp"
+#include "engine/tween/tween.hpp"
+#include "tests/game/build/upgrade_rig.hpp"
+
+using build_test::List;
+using build_test::MakeUpgrade;
+using build_test::Received;
+using build_test::ThreeLevels;
+using build_test::UpgradeRig;
+using engine::Vec3;
+using game::Upgrade;
+using money_test::MoneyEvents;
+using money_test::Near;
+
+namespace {
+
+TEST(Upgrade, TheThreeLevelTableHandsOutOneTwoFourAndTheFourthPurchaseDoesNothing) {
+  UpgradeRig r(nullptr, 100);
+  Upgrade u = MakeUpgrade("Speed", ThreeLevels());
+  Received got;
+  got.Listen(u);
+  MoneyEvents money;
+  EXPECT_TRUE(u.OnUpgrade());
+  EXPECT_TRUE(u.OnUpgrade());
+  EXPECT_FALSE(u.isMaxed);
+  EXPECT_TRUE(u.OnUpgrade());
+  EXPECT_TRUE(u.isMaxed);
+  EXPECT_FALSE(u.OnUpgrade());
+  EXPECT_EQ(got.values, (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(u.levelIndex, 3);
+  EXPECT_EQ(money.changes, (std::vector<int>{-10, -20, -40})) << "each level costs its shown price";
+  EXPECT_EQ(r.rig.bank->stats.money, 30);
+}
+
+TEST(Upgrade, TheDefaultTableIsBoughtOnceForNothingWithTheValueZero) {
+  UpgradeRig r(nullptr, 5);
+  Upgrade u;
+  Received got;
+  got.Listen(u);
+  MoneyEvents money;
+  EXPECT_TRUE(u.OnUpgrade());
+  EXPECT_TRUE(u.isMaxed);
+  EXPECT_FALSE(u.OnUpgrade());
+  EXPECT_EQ(got.values, (std::vector<int>{0}));
+  EXPECT_TRUE(money.changes.empty());
+  EXPECT_EQ(r.rig.bank->stats.money, 5);
+}
+
+TEST(Upgrade, ALevelPricedAboveTheBalanceIsNotBought) {
+  UpgradeRig r(nullptr, 15);
+  Upgrade u = MakeUpgrade("Speed", {{20, 1}});
+  Received got;
+  got.Listen(u);
+  EXPECT_FALSE(u.CanAfford());
+  EXPECT_FALSE(u.OnUpgrade());
+  EXPECT_TRUE(got.values.empty());
+  EXPECT_EQ(u.levelIndex, 0);
+  EXPECT_EQ(r.rig.bank->stats.money, 15);
+  r.rig.bank->UpdateMoney(5);
+  EXPECT_TRUE(u.OnUpgrade()) << "exactly the price is enough";
+  EXPECT_EQ(r.rig.bank->stats.money, 0);
+}
+
+TEST(Upgrade, QuickPurchasesRestartThePlayersPunchWithoutLeavingItsSizeChanged) {
+  UpgradeRig r(nullptr, 1000);
+  Upgrade u = MakeUpgrade("Speed", ThreeLevels());
+  r.rig.t.Step();
+  u.OnUpgrade();
+  const engine::TweenHandle first = u.punchTween;
+  r.rig.t.Step(5);  // mid-swing
+  u.OnUpgrade();
+  EXPECT_FALSE(engine::Tweens::IsActive(first));
+  EXPECT_TRUE(engine::Tweens::IsActive(u.punchTween));
+  r.rig.t.Advance(0.5);
+  EXPECT_TRUE(Near(r.rig.player->transform().localScale(), Vec3(1.0f), 1e-5f));
+}
+
+struct StoredCase {
+  const char* name;
+  int stored;
+  int tableSize;
+  int level;
+  bool maxed;
+};
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+class UpgradeLoad : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(UpgradeLoad, ReadsTheStoredLevelWithinItsTableAndLeavesTheStoreAlone) {
+  const StoredCase& c = GetParam();
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("intSpeed_upgrade", c.stored);
+  UpgradeRig r(store.get());
+  std::vector<Upgrade::PriceValue> table;
+  for (int i = 0; i < c.tableSize; ++i) table.push_back({10 * (i + 1), i + 1});
+  Upgrade u = MakeUpgrade("Speed", table);
+  u.Load();
+  EXPECT_EQ(u.levelIndex, c.level);
+  EXPECT_EQ(u.isMaxed, c.maxed);
+  EXPECT_EQ(u.NextPrice(), c.maxed ? 0 : 10 * (c.level + 1));
+  u.Save();  // nothing bought since the load
+  EXPECT_EQ(store->GetInt("intSpeed_upgrade", 0), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UpgradeLoad,
+                         ::testing::Values(StoredCase{"Maxed", 3, 3, 3, true}, StoredCase{"SecondNext", 1, 3, 1, false},
+                                           StoredCase{"PastTheTable", 7, 3, 3, true},
+                                           StoredCase{"Negative", -2, 3, 0, false},
+                                           StoredCase{"EmptyTable", 0, 0, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Upgrade, TwoUpgradesOfOneNameWithTablesOfDifferentLengthShareTheStoredLevel) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("intSpeed_upgrade", 3);
+  UpgradeRig r(store.get());
+  Upgrade shortTable = MakeUpgrade("Speed", {{10, 1}, {20, 2}});
+  Upgrade longTable = MakeUpgrade("Speed", {{10, 1}, {20, 2}, {30, 3}, {40, 4}});
+  shortTable.Load();
+  longTable.Load();
+  EXPECT_TRUE(shortTable.isMaxed);
+  EXPECT_EQ(shortTable.levelIndex, 2);
+  EXPECT_FALSE(longTable.isMaxed);
+  EXPECT_EQ(longTable.levelIndex, 3);
+  EXPECT_TRUE(longTable.OnUpgrade());
+  shortTable.Save();
+  longTable.Save();
+  EXPECT_EQ(store->GetInt("intSpeed_upgrade", 0), 4);
+}
+
+TEST(Upgrade, APurchaseIsSavedUnderTheNameWithUpgradeAppended) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  UpgradeRig r(store.get());
+  Upgrade u = MakeUpgrade("Stack", ThreeLevels());
+  u.OnUpgrade();
+  u.Save();
+  EXPECT_EQ(store->GetInt("intStack_upgrade", -1), 1);
+}
+
+// ---- the office ------------------------------------------------------------------------------
+
+TEST(UpgradeBuilding, LoadedLevelsRunTheirEffectsInOrderAFrameLaterWithoutParticleOrPunch) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("intSpeed_upgrade", 2);
+  store->SetInt("intStack_upgrade", 9);
+  UpgradeRig r(store.get());
+  game::UpgradeBuilding& b = r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels()), MakeUpgrade("Stack", {{5, 7}})));
+  Received speed, stack;
+  speed.Listen(b.upgrades[0]);
+  stack.Listen(b.upgrades[1]);
+  r.rig.t.Step(2);
+  b.Load();
+  EXPECT_TRUE(speed.values.empty()) << "the effects wait a frame, like money stacks";
+  r.rig.t.Step();
+  EXPECT_EQ(speed.values, (std::vector<int>{1, 2}));
+  EXPECT_EQ(stack.values, (std::vector<int>{7}));
+  EXPECT_EQ(r.rig.ActiveEffects("levelUp"), 0);
+  EXPECT_FALSE(engine::Tweens::IsActive(b.upgrades[0].punchTween));
+  // A second load (the saveable woke up again) adds nothing; the next purchase adds its own.
+  b.Load();
+  r.rig.t.Step(2);
+  EXPECT_EQ(speed.values, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(b.upgrades[0].OnUpgrade());
+  EXPECT_EQ(speed.values, (std::vector<int>{1, 2, 4}));
+  // The buttons set up before the load show the loaded levels.
+  ASSERT_NE(r.Button(1), nullptr);
+  EXPECT_EQ(r.Button(1)->levelTxt->text, "Maxed");
+}
+
+TEST(UpgradeBuilding, AnUpgradeWiredToTheWalkingSpeedIsBackAfterARestart) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  auto wire = [](Upgrade& u, game::PlayerMovements& m) {
+    engine::PersistentCall call;
+    call.target = &m.gameObject();
+    call.type = "PlayerMovements";
+    call.operation = "AddMoveSpeed";
+    call.useEventArgument = true;
+    u.upgradeAction.calls.push_back(call);
+  };
+  {
+    UpgradeRig r(store.get());
+    r.walking->stats.moveSpeed = 5.0f;
+    Upgrade u = MakeUpgrade("Speed", ThreeLevels());
+    wire(u, *r.walking);
+    u.OnUpgrade();
+    u.OnUpgrade();
+    EXPECT_FLOAT_EQ(r.walking->stats.moveSpeed, 8.0f);
+    u.Save();
+    r.rig.t.Step();
+  }
+  UpgradeRig r(store.get());
+  r.walking->stats.moveSpeed = 5.0f;
+  Upgrade u = MakeUpgrade("Speed", ThreeLevels());
+  wire(u, *r.walking);
+  game::UpgradeBuilding& b = r.AddOffice(List(std::move(u)));
+  r.rig.t.Step();
+  b.Load();
+  r.rig.t.Step();
+  EXPECT_FLOAT_EQ(r.walking->stats.moveSpeed, 8.0f);
+}
+
+class UpgradeOffice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels())));
+    r.rig.t.Step(2);
+    ASSERT_EQ(r.manager->currentMovementState.Get(), r.walking);
+  }
+  void WalkIn() {
+    r.rig.PlacePlayer(build_test::kOfficePosition);
+    r.rig.t.Step();
+  }
+  engine::Input& input() { return r.rig.world().Service<engine::Input>(); }
+
+  UpgradeRig r;
+};
+
+TEST_F(UpgradeOffice, WalkingInTakesMovementShowsCameraAndPanelAndPutsThePlayerOnTheStand) {
+  WalkIn();
+  EXPECT_TRUE(r.building->isOpen());
+  EXPECT_TRUE(r.virtualCamera->gameObject().activeSelf());
+  EXPECT_TRUE(r.panelCanvas->activeSelf());
+  EXPECT_EQ(r.manager->currentMovementState.Get(), nullptr);
+  EXPECT_FALSE(r.joystick->gameObject().activeSelf());
+  EXPECT_TRUE(r.building->movementDisabled);
+  r.rig.t.Advance(0.4);
+  EXPECT_TRUE(Near(r.rig.player->transform().position(), build_test::kStandPosition));
+  EXPECT_TRUE(Near(r.rig.player->transform().eulerAngles(), r.stand->transform().eulerAngles(), 0.1f));
+}
+
+TEST_F(UpgradeOffice, TheFingerThatWalkedInGivesMovementBackAndTheNextJoystickPressCloses) {
+  WalkIn();
+  input().PressPointer({640, 400});
+  r.rig.t.Step();
+  input().ReleasePointer();
+  r.rig.t.Step(2);
+  EXPECT_FALSE(r.building->movementDisabled);
+  EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
+  EXPECT_TRUE(r.building->isOpen()) << "movement is back, the panel still shows";
+  engine::Joystick::OnClick.Invoke();
+  EXPECT_FALSE(r.building->isOpen());
+  EXPECT_FALSE(r.virtualCamera->gameObject().activeSelf());
+  EXPECT_TRUE(r.panel->closing);
+  EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
+  r.rig.t.Advance(3.1);
+  EXPECT_FALSE(r.panelCanvas->activeSelf());
+}
+
+TEST_F(UpgradeOffice, OpeningTwiceSubscribesCloseOnceSoLaterPressesLeaveMovementAlone) {
+  const size_t before = engine::Joystick::OnClick.HandlerCount();
+  WalkIn();
+  r.building->Open();
+  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), before + 1);
+  engine::Joystick::OnClick.Invoke();
+  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), before);
+  // A press after closing must not take the joystick away again.
+  engine::Joystick::OnClick.Invoke();
+  EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
+  EXPECT_TRUE(r.joystick->gameObject().activeSelf());
+}
+
+TEST_F(UpgradeOffice, ReopeningWhileThePanelClosesKeepsItAndMovesThePlayerBackOntoTheStand) {
+  WalkIn();
+  r.rig.t.Advance(0.5);
+  r.building->Close();
+  r.rig.PlacePlayer({10.0f, 0.0f, -3.0f});
+  r.rig.t.Advance(1.0);
+  WalkIn();
+  EXPECT_TRUE(r.building->isOpen());
+  EXPECT_FALSE(r.panel->closing);
+  r.rig.t.Advance(3.0);
+  EXPECT_TRUE(r.panelCanvas->activeSelf()) << "the close routine was stopped";
+  EXPECT_TRUE(Near(r.rig.player->transform().position(), build_test::kStandPosition));
+}
+
+TEST_F(UpgradeOffice, TheCanvasFacesTheMainCameraAtAPlaneDistanceOfThree) {
+  EXPECT_EQ(r.canvas->worldCamera.Get(), engine::Camera::Main(r.rig.world()));
+  EXPECT_FLOAT_EQ(r.canvas->planeDistance, 3.0f);
+}
+
+}  // namespace
