@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/analytics/analytics_service.hpp"
+#include "engine/analytics/ndjson_analytics_log.hpp"
 #include "engine/app/app_loop.hpp"
 #include "engine/app/window_loop.hpp"
 #include "engine/scene/asset_database.hpp"
@@ -66,7 +68,13 @@ int RunGame(const AppOptions& options) {
   if (!store) return Fail("cannot open the saved game: " + message);
   if (!message.empty()) std::fprintf(stderr, "salon: %s\n", message.c_str());
 
+  std::unique_ptr<engine::NdjsonAnalyticsLog> analyticsLog;  // outlives the world that reports to it
   engine::World world;
+  // Analytics go to a file beside the saved game; a folder that refuses it costs the log only.
+  analyticsLog = engine::NdjsonAnalyticsLog::Open(
+      folder + "/analytics.ndjson", [&world] { return world.clock().WallClock(); }, &message);
+  if (!analyticsLog) std::fprintf(stderr, "salon: analytics are not written: %s\n", message.c_str());
+  world.Service<engine::AnalyticsService>().Attach(analyticsLog.get(), analyticsLog.get());
   // The runner's Input phase must come before the Input service's, so it is the first service.
   auto& runner = world.Service<engine::ScriptRunner>();
   runner.SetScript(std::move(script));

@@ -7,8 +7,10 @@
 #include "engine/nav/nav_registration.hpp"
 #include "engine/physics/physics_registration.hpp"
 #include "engine/ui/register_ui_types.hpp"
+#include "game/analytics/register_analytics_types.hpp"
 #include "game/carry/register_carry_types.hpp"
 #include "game/core/register_core_types.hpp"
+#include "game/guidance/register_guidance_types.hpp"
 #include "game/money/register_money_types.hpp"
 #include "game/player/register_movement_types.hpp"
 #include "game/player/register_player_types.hpp"
@@ -30,6 +32,8 @@ void RegisterGameTypes() {
   RegisterCarryTypes();
   RegisterMoneyTypes();
   RegisterVehicleTypes();
+  RegisterGuidanceTypes();
+  RegisterAnalyticsTypes();
 }
 
 }  // namespace game
