@@ -15,6 +15,7 @@
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/store_service.hpp"
 #include "app/report_sections.hpp"
+#include "game/core/debugger.hpp"
 #include "game/register_game_types.hpp"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,7 @@ std::string ReportFolderProblem(const std::string& report) {
 int RunGame(const AppOptions& options) {
   engine::AssetDatabase::SetRoot(FindAssets(options.executable));
   game::RegisterGameTypes();
+  game::Debugger::allowedThisRun = !options.noDebugPanel;
 
   engine::Script script;
   std::string error;

@@ -6,6 +6,7 @@
 #include "engine/fx/fx_registration.hpp"
 #include "engine/nav/nav_registration.hpp"
 #include "engine/physics/physics_registration.hpp"
+#include "engine/ui/register_panel_controls.hpp"
 #include "engine/ui/register_ui_types.hpp"
 #include "game/analytics/register_analytics_types.hpp"
 #include "game/carry/register_carry_types.hpp"
@@ -20,6 +21,7 @@ namespace game {
 
 void RegisterGameTypes() {
   engine::RegisterUiTypes();
+  engine::RegisterPanelControlTypes();
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   engine::RegisterFxTypes();
