@@ -34,7 +34,7 @@ void RegisterAnalyticsTypes() {
       }))
       .Op("CallTutorialStepStarted", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
         const std::string* name = std::get_if<std::string>(&arg);
-        m.CallTutorialStepStarted(0, name ? *name : std::string());
+        m.CallTutorialStepStarted(name ? *name : std::string());
       }))
       .Op("CallTutorialStepCompleted", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
         const std::string* name = std::get_if<std::string>(&arg);

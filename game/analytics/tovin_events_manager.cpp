@@ -47,6 +47,11 @@ void TovinEventsManager::CallTutorialStepStarted(int activeTutorialIndex, const 
   Analytics().NewDesignEvent(GetFixedString(tutorialStepName, EventCategories::Tutorial));
 }
 
+void TovinEventsManager::CallTutorialStepStarted(const std::string& tutorialStepName) {
+  if (!IsLive()) return;
+  CallTutorialStepStarted(designerStepsStarted_++, tutorialStepName);
+}
+
 void TovinEventsManager::CallTutorialStepCompleted(const std::string& tutorialStepName) {
   if (!IsLive()) return;
   Analytics().TutorialStepCompleted();

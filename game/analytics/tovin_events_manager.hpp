@@ -17,6 +17,9 @@ class TovinEventsManager : public engine::Component {
 
   void CallGameplayStarted();
   void CallTutorialStepStarted(int activeTutorialIndex, const std::string& tutorialStepName);
+  // The designer's form, which carries only the step name: steps are numbered in the order they
+  // start, from 0.
+  void CallTutorialStepStarted(const std::string& tutorialStepName);
   void CallTutorialStepCompleted(const std::string& tutorialStepName);
   void StartPlayTimeForAnalytics();
   void CallProgressionEvent(const std::string& lvlName, int levelIndex);
@@ -37,6 +40,7 @@ class TovinEventsManager : public engine::Component {
   engine::Routine PlayTime();
   // False on a copy that removed itself: it must report nothing, whoever calls it.
   bool IsLive() const { return instance_.Get() == this; }
+  int designerStepsStarted_ = 0;
   static inline engine::Ref<TovinEventsManager> instance_;
 };
 

@@ -61,7 +61,10 @@ void RegisterGuidanceTypes() {
       .Field("currentStageIndex", &TutorialController::currentStageIndex)
       .Op("CompleteAll", &TutorialController::CompleteAll)
       .Op("OnAllStagesComplete", &TutorialController::OnAllStagesComplete);
-  RegisterComponent<ExampleStage>("ExampleStage").Field("objectToSpawn", &TutorialStage::objectToSpawn);
+  RegisterComponent<ExampleStage>("ExampleStage")
+      .Field("objectToSpawn", &TutorialStage::objectToSpawn)
+      .Field("target", &TutorialStage::target)
+      .Field("onStageEnter", &TutorialStage::onStageEnter);
 
   RegisterAsset<QuestData>("QuestData")
       .Field("icon", &QuestData::icon)

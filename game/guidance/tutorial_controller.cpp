@@ -75,7 +75,10 @@ void TutorialController::Load() {
     return;
   }
   currentStageIndex = saved < 0 ? 0 : saved;
-  if (TutorialStage* stage = StageAt(currentStageIndex); stage && fsm) fsm->SetState(stage->GetFsmState());
+  // The stage the machine already stands in is not entered a second time: its entry has designer
+  // calls (release the guide's tasks, start a quest) that must run once.
+  if (TutorialStage* stage = StageAt(currentStageIndex); stage && fsm && fsm->currentState != stage->GetFsmState())
+    fsm->SetState(stage->GetFsmState());
 }
 
 }  // namespace game

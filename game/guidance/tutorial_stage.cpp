@@ -41,7 +41,13 @@ void TutorialStage::OnStart() {
 
 void TutorialStage::OnEnter() {
   if (engine::GameObject* o = objectToSpawn.Get()) o->SetActive(true);
-  if (TutorialController* c = TutorialController::Instance()) c->SetNewTarget(transform().position());
+  if (TutorialController* c = TutorialController::Instance()) c->SetNewTarget(Position());
+  onStageEnter.Invoke();
+}
+
+engine::Vec3 TutorialStage::Position() const {
+  if (engine::GameObject* t = target.Get()) return t->transform().position();
+  return transform().position();
 }
 
 void TutorialStage::OnComplete() {
@@ -51,7 +57,7 @@ void TutorialStage::OnComplete() {
 bool ExampleStage::CompleteCondition() {
   Player* player = Player::Instance();
   if (!player) return false;
-  return glm::distance(transform().position(), player->transform().position()) < kReachDistance;
+  return glm::distance(Position(), player->transform().position()) < kReachDistance;
 }
 
 }  // namespace game

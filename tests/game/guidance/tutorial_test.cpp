@@ -184,3 +184,27 @@ TEST_F(TutorialTest, EndingTheTutorialEarlySavesNothingAndTheNextRunResumes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stage aimed at another object (a customer that walks, a chair) follows it, and its entry
+// calls run once, also when the saved stage is the one the tutorial starts in.
+TEST_F(TutorialTest, AStageWithATargetFollowsItAndItsEntryCallsRunOnce) {
+  Build(2, /*withSaveHandler=*/true);
+  engine::GameObject& walker = tw->world().CreateObject("Walker");
+  walker.transform().SetPosition({-10, 0, 0});
+  auto* first = static_cast<game::ExampleStage*>(controller->stages[0].Get());
+  first->target = &walker;
+  int entries = 0;
+  first->onStageEnter.AddListener([&] { ++entries; });
+  PlacePlayer({0, 0, 10});  // on the stage's own spot, not its target
+  tw->Step(2);
+  EXPECT_EQ(arrow->target, Vec3(-10, 0, 0));
+  EXPECT_EQ(controller->currentStageIndex, 0);
+  EXPECT_EQ(entries, 1) << "the load of stage 0 must not enter it again";
+  walker.transform().SetPosition({0, 0, 9});
+  tw->Step(2);
+  EXPECT_EQ(controller->currentStageIndex, 1);
+}
+
+}  // namespace
