@@ -109,7 +109,8 @@ void Debugger::CollectTestActions() {
     for (const std::string& op : kTestOperations)
       if (info->FindOperation(op)) {
         std::string path = c->gameObject().name;
-        for (engine::Transform* t = c->transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+        for (engine::Transform* t = c->transform().parent(); t; t = t->parent())
+          path = t->gameObject().name + "/" + path;
         testActions.push_back({path + ": " + op, c, op});
       }
   }

@@ -24,7 +24,8 @@ TEST(AnalyticsService, ForwardsEachServiceItsOwnCallsAndCountsThemApart) {
 
   ASSERT_EQ(game.calls.size(), 3u);
   EXPECT_EQ(game.calls[0].call, "Initialize");
-  EXPECT_EQ(game.calls[2], (engine::AnalyticsCall{"gameAnalytics", "NewDesignEvent", Json::array({"Other: Bonus", 2.9f})}));
+  EXPECT_EQ(game.calls[2],
+            (engine::AnalyticsCall{"gameAnalytics", "NewDesignEvent", Json::array({"Other: Bonus", 2.9f})}));
   ASSERT_EQ(publisher.calls.size(), 4u);
   EXPECT_EQ(publisher.calls[1], (engine::AnalyticsCall{"publisher", "TrackProgressionEvent",
                                                       Json::array({"Start", "Other: Bonus", 2})}));

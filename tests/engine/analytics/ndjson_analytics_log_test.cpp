@@ -67,7 +67,8 @@ TEST(NdjsonAnalyticsLog, EachCallIsOneLineWithTimeServiceCallAndArguments) {
 
   const std::vector<Json> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], Json({{"time", 100.0}, {"service", "gameAnalytics"}, {"call", "Initialize"}, {"args", Json::array()}}));
+  EXPECT_EQ(lines[0],
+            Json({{"time", 100.0}, {"service", "gameAnalytics"}, {"call", "Initialize"}, {"args", Json::array()}}));
   EXPECT_EQ(lines[1]["time"], 101.5);
   EXPECT_EQ(lines[1]["args"][0], "Other: Bonus");
   EXPECT_NEAR(lines[1]["args"][1].get<double>(), 2.9, 1e-6);
