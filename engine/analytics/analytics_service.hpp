@@ -2,10 +2,18 @@
 // The world's analytics: the game-analytics and publisher services the game reports to, and a
 // count of every call by name for run reports.
 //
-// Whoever runs the world (the app, a test) attaches the two services; until then calls are only
-// counted. Both interfaces of the service forward to the attached ones, so the game holds one
-// reference and never sees what is behind it. The service outlives scene loads, as the reporting
-// component that survives them expects.
+// Guarantees. Every call is counted, in the order made, whether or not a service is attached, and
+// then handed to the attached service of its kind at once, on the caller's thread. Nothing is
+// dropped, batched or reordered here; what a service does with a call is its own business.
+//
+// Assumptions. Whoever runs the world (the app, a test) attaches the services and keeps them
+// alive for as long as the world may report; the game holds no service of its own and reaches
+// this one through CurrentAnalytics(). The service outlives scene loads, as the reporting
+// component that survives them expects. Main thread only.
+//
+// Algorithm and data. Each interface method builds the call's record once for its count name and
+// forwards the original arguments; the counts are an ordered map from name to number, so a
+// report lists them in a stable order.
 #include <map>
 #include <string>
 
