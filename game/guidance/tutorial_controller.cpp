@@ -1,5 +1,7 @@
 #include "game/guidance/tutorial_controller.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/world.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/save_system_manager.hpp"
@@ -24,6 +26,10 @@ void TutorialController::OnCreate() {
     CompleteAll();
     return;
   }
+  for (size_t i = 0; i < stages.size(); ++i)
+    if (!stages[i].Get())
+      spdlog::error("TutorialController on '{}': stage {} is missing; the tutorial ends before it", gameObject().name,
+                    i);
   TutorialStage* first = StageAt(currentStageIndex < 0 ? 0 : currentStageIndex);
   if (!first) {  // no stages (or a designer index past them): nothing to teach
     CompleteAll();
