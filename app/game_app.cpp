@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/analytics/analytics_service.hpp"
+#include "engine/analytics/ndjson_analytics_log.hpp"
 #include "engine/app/app_loop.hpp"
 #include "engine/app/window_loop.hpp"
 #include "engine/scene/asset_database.hpp"
@@ -13,6 +15,7 @@
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/store_service.hpp"
 #include "app/report_sections.hpp"
+#include "game/core/debugger.hpp"
 #include "game/register_game_types.hpp"
 
 namespace fs = std::filesystem;
@@ -53,6 +56,7 @@ std::string ReportFolderProblem(const std::string& report) {
 int RunGame(const AppOptions& options) {
   engine::AssetDatabase::SetRoot(FindAssets(options.executable));
   game::RegisterGameTypes();
+  game::Debugger::allowedThisRun = !options.noDebugPanel;
 
   engine::Script script;
   std::string error;
@@ -66,7 +70,13 @@ int RunGame(const AppOptions& options) {
   if (!store) return Fail("cannot open the saved game: " + message);
   if (!message.empty()) std::fprintf(stderr, "salon: %s\n", message.c_str());
 
+  std::unique_ptr<engine::NdjsonAnalyticsLog> analyticsLog;  // outlives the world that reports to it
   engine::World world;
+  // Analytics go to a file beside the saved game; a folder that refuses it costs the log only.
+  analyticsLog = engine::NdjsonAnalyticsLog::Open(
+      folder + "/analytics.ndjson", [&world] { return world.clock().WallClock(); }, &message);
+  if (!analyticsLog) std::fprintf(stderr, "salon: analytics are not written: %s\n", message.c_str());
+  world.Service<engine::AnalyticsService>().Attach(analyticsLog.get(), analyticsLog.get());
   // The runner's Input phase must come before the Input service's, so it is the first service.
   auto& runner = world.Service<engine::ScriptRunner>();
   runner.SetScript(std::move(script));

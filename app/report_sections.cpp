@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/analytics/analytics_service.hpp"
 #include "engine/core/field_codec.hpp"
 #include "game/core/save_system_manager.hpp"
 
@@ -103,10 +104,11 @@ Json ReadCustomers(const engine::World& world) {
   return {{"served", 0}, {"gone", gone}};
 }
 
-Json ReadAnalytics(const engine::World&) {
-  // The analytics wrapper and the recording service it will report to are not part of the game
-  // yet; until they are there are no events to count.
-  return Json::object();
+Json ReadAnalytics(const engine::World& world) {
+  Json out = Json::object();
+  if (const auto* service = world.FindService<engine::AnalyticsService>())
+    for (const auto& [name, count] : service->counts()) out[name] = count;
+  return out;
 }
 
 void AddGameSections(engine::RunReport& report, const engine::World& world) {

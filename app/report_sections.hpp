@@ -36,7 +36,8 @@ nlohmann::json ReadCeoTaskIndex(const engine::World& world);
 nlohmann::json ReadTutorialStage(const engine::World& world);
 // {served, gone}: gone counts customers (AI) taken out of play (their objects deactivated).
 nlohmann::json ReadCustomers(const engine::World& world);
-// Event name -> count.
+// Analytics call name -> count (design events by their event name, publisher calls as
+// "publisher.<call>"), as the world's analytics service counted them.
 nlohmann::json ReadAnalytics(const engine::World& world);
 
 // Registers every entry above as the report's section of the same meaning.

@@ -6,10 +6,13 @@
 #include "engine/fx/fx_registration.hpp"
 #include "engine/nav/nav_registration.hpp"
 #include "engine/physics/physics_registration.hpp"
+#include "engine/ui/register_panel_controls.hpp"
 #include "engine/ui/register_ui_types.hpp"
 #include "game/build/register_build_types.hpp"
+#include "game/analytics/register_analytics_types.hpp"
 #include "game/carry/register_carry_types.hpp"
 #include "game/core/register_core_types.hpp"
+#include "game/guidance/register_guidance_types.hpp"
 #include "game/money/register_money_types.hpp"
 #include "game/player/register_movement_types.hpp"
 #include "game/player/register_player_types.hpp"
@@ -19,6 +22,7 @@ namespace game {
 
 void RegisterGameTypes() {
   engine::RegisterUiTypes();
+  engine::RegisterPanelControlTypes();
   engine::RegisterAnimTypes();
   engine::RegisterCameraTypes();
   engine::RegisterFxTypes();
@@ -32,6 +36,8 @@ void RegisterGameTypes() {
   RegisterMoneyTypes();
   RegisterVehicleTypes();
   RegisterBuildTypes();
+  RegisterGuidanceTypes();
+  RegisterAnalyticsTypes();
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "engine/platform/pixel_image.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/panel_controls_draw.hpp"
 #include "engine/ui/ui_pass.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -186,6 +187,9 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     world.Frame(options.visible ? dt : world.fixedStep);
 
     BuildFrame(world, size, frame);
+    // Tester panels are Dear ImGui windows drawn over the game's own UI.
+    renderer->BeginUi(size.x, size.y);
+    DrawPanelControls(world, size.x, size.y);
     renderer->Render(frame, size.x, size.y);
     if (shootNow) {
       if (!WritePng(options.screenshot, window->ReadPixels(), &why)) {

@@ -3,6 +3,7 @@
 #include "engine/core/field_codec.hpp"
 #include "game/core/custom_number.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/debugger.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/loading_screen.hpp"
 #include "game/core/manageable_data_attribute.hpp"
@@ -86,6 +87,7 @@ void RegisterCoreTypes() {
       .Field("enableTutorial", &Settings::enableTutorial)
       .Field("timeScale", &Settings::timeScale)
       .Field("targetFrameRate", &Settings::targetFrameRate)
+      .Field("enableDebugger", &Settings::enableDebugger)
       .Op("ClearData", &Settings::ClearData);
   auto general = RegisterAsset<GeneralData>("GeneralData");
   DescribeSharedRecords<decltype(general), GeneralData>(general);
@@ -103,6 +105,16 @@ void RegisterCoreTypes() {
       .Field("loadingBar", &LoadingScreen::loadingBar)
       .Op("LoadScene", &LoadingScreen::LoadScene);
   RegisterComponent<SaveLoadHandler>("SaveLoadHandler");
+  RegisterComponent<Debugger>("Debugger")
+      .Field("button", &Debugger::button)
+      .Field("window", &Debugger::window)
+      .Field("timeScaler", &Debugger::timeScaler)
+      .Field("resetTimescaleBtn", &Debugger::resetTimescaleBtn)
+      .Field("clearDataBtn", &Debugger::clearDataBtn)
+      .Field("clearTutorialBtn", &Debugger::clearTutorialBtn)
+      .Field("resetSceneBtn", &Debugger::resetSceneBtn)
+      .Field("testActionsParent", &Debugger::testActionsParent)
+      .Op("OnButtonClick", &Debugger::OnButtonClick);
   RegisterComponent<CustomNumber>("CustomNumber").Field("bigNum", &CustomNumber::bigNum);
 
   RegisterComponent<CameraLooker>("CameraLooker");

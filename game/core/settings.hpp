@@ -10,6 +10,7 @@ class Settings : public engine::Asset {
   bool enableTutorial = false;
   float timeScale = 1;
   int targetFrameRate = 80;
+  bool enableDebugger = true;  // the testers' panel (see Debugger)
 
   // Deletes every saved value: a designer command with no caller in the game.
   void ClearData();

@@ -18,6 +18,7 @@
 #include "engine/render/camera_view.hpp"
 #include "tests/e2e/app/salon_process.hpp"
 #include "tests/e2e/app/salon_scene.hpp"
+#include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -149,6 +150,7 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
   if (c.needs && std::system((std::string("command -v ") + c.needs + " > /dev/null 2>&1").c_str()) != 0)
     GTEST_SKIP() << c.needs << " is not installed";
   testing_support::TempFolder folder;
+  testing_support::MarkTutorialDone(folder.path());
   const std::string shot = folder.File("shot.png");
   const e2e::RunResult r = e2e::RunCommand(c.prefix + " " + e2e::SalonBinary() + " " + c.flags + " --screenshot " +
                                            shot + " --seconds 3 --data-dir " + folder.path());

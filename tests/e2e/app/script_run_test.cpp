@@ -6,6 +6,7 @@
 
 #include "tests/e2e/app/salon_process.hpp"
 #include "tests/e2e/app/salon_scene.hpp"
+#include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -37,6 +38,7 @@ void ExpectEveryReportKey(const Json& report) {
 class ScriptedRun : public testing::Test {
  protected:
   void SetUp() override {
+    testing_support::MarkTutorialDone(folder.path());
     const Json scene = e2e::LoadSceneFile("salon");
     const Json* player = e2e::FindSceneObject(scene, "Player");
     ASSERT_NE(player, nullptr) << "the salon scene has no Player";

@@ -13,6 +13,7 @@
 #include "game/money/resource_manager.hpp"
 #include "game/money/money_stacker_basic.hpp"
 #include "game/player/player.hpp"
+#include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -29,6 +30,7 @@ std::string ReadSalon() {
 class SalonScene : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing_support::MarkTutorialDone(tw.store());
     tw.LoadScene(ReadSalon());
     input().SetScreenSize({1280, 720});
     tw.Step(2);

@@ -20,6 +20,7 @@
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"
 #include "game/vehicles/car.hpp"
+#include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -36,6 +37,7 @@ std::string ReadSalon() {
 class YardScene : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing_support::MarkTutorialDone(tw.store());
     tw.LoadScene(ReadSalon());
     input().SetScreenSize({1280, 720});
     tw.Step(2);

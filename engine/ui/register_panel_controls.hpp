@@ -1,0 +1,8 @@
+#pragma once
+
+namespace engine {
+
+// PanelButton, ModalWindow and RadialSlider.
+void RegisterPanelControlTypes();
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "game/analytics/tovin_events_manager.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/analytics/analytics_service.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/world.hpp"
+
+namespace game {
+
+namespace {
+engine::AnalyticsService& Analytics() { return *engine::CurrentAnalytics(); }
+}  // namespace
+
+void TovinEventsManager::OnCreate() {
+  if (instance_.Get() && instance_.Get() != this) {
+    // Only this component goes: the object may carry others (the save handler) that the scene
+    // still needs.
+    world().Destroy(*this);
+    return;
+  }
+  instance_ = this;
+  Analytics().Initialize();
+  gameObject().surviveSceneLoads = true;
+}
+
+void TovinEventsManager::OnStart() {
+  if (!IsLive()) return;
+  CallGameplayStarted();
+  StartPlayTimeForAnalytics();
+}
+
+void TovinEventsManager::OnDestroy() {
+  if (IsLive()) instance_ = nullptr;
+}
+
+void TovinEventsManager::CallGameplayStarted() {
+  if (!IsLive()) return;
+  Analytics().GameplayStarted();
+  Analytics().NewDesignEvent("GameplayStarted");
+}
+
+void TovinEventsManager::CallTutorialStepStarted(int activeTutorialIndex, const std::string& tutorialStepName) {
+  if (!IsLive()) return;
+  Analytics().TutorialStepStarted(activeTutorialIndex);
+  Analytics().NewDesignEvent(GetFixedString(tutorialStepName, EventCategories::Tutorial));
+}
+
+void TovinEventsManager::CallTutorialStepStarted(const std::string& tutorialStepName) {
+  if (!IsLive()) return;
+  CallTutorialStepStarted(designerStepsStarted_++, tutorialStepName);
+}
+
+void TovinEventsManager::CallTutorialStepCompleted(const std::string& tutorialStepName) {
+  if (!IsLive()) return;
+  Analytics().TutorialStepCompleted();
+  Analytics().NewDesignEvent(GetFixedString(tutorialStepName, EventCategories::Tutorial));
+}
+
+void TovinEventsManager::StartPlayTimeForAnalytics() {
+  if (!IsLive() || playtimeProgressionStarted) return;
+  playtimeProgressionStarted = true;
+  StartRoutine(PlayTime());
+}
+
+engine::Routine TovinEventsManager::PlayTime() {
+  int playTime = 0;
+  for (;;) {
+    co_await engine::WaitForSecondsRealtime{60};
+    ++playTime;
+    Analytics().NewDesignEvent("PlayTimeReached: " + std::to_string(playTime));
+  }
+}
+
+void TovinEventsManager::CallProgressionEvent(const std::string& /*lvlName*/, int levelIndex) {
+  if (!IsLive()) return;
+  Analytics().NewDesignEvent("LevelReached: " + std::to_string(levelIndex));
+}
+
+void TovinEventsManager::CustomEvent(float value, const std::string& eventName, EventCategories eventCategory) {
+  if (!IsLive()) return;
+  const std::string name = GetFixedString(eventName, eventCategory);
+  Analytics().NewDesignEvent(name, value);
+  Analytics().TrackProgressionEvent(engine::ProgressionStatus::Start, name, ToWholeNumber(value));
+}
+
+void TovinEventsManager::CustomEvent(const std::string& eventName, EventCategories eventCategory) {
+  if (!IsLive()) return;
+  const std::string name = GetFixedString(eventName, eventCategory);
+  Analytics().NewDesignEvent(name);
+  Analytics().TrackProgressionEvent(engine::ProgressionStatus::Start, name, 0);
+}
+
+std::string TovinEventsManager::GetFixedString(const std::string& eventName, EventCategories eventCategory) {
+  switch (eventCategory) {
+    case EventCategories::Tutorial: return "Tutorial: " + eventName;
+    case EventCategories::Other: return "Other: " + eventName;
+    case EventCategories::none: break;
+  }
+  return eventName;
+}
+
+int TovinEventsManager::ToWholeNumber(float value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kMax = std::numeric_limits<int>::max();
+  constexpr double kMin = std::numeric_limits<int>::min();
+  const double v = std::trunc(static_cast<double>(value));
+  if (v >= kMax) return std::numeric_limits<int>::max();
+  if (v <= kMin) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+// The testers' panel: a corner button (or F1) toggles a window with a game-speed dial, buttons to
+// reset the speed, clear the saved data, end the tutorial and reload the scene, and one button per
+// designer test action found in the scene (Test, TestTile, TestPickUp, TestSpawn, ClearData).
+//
+// The panel can be switched off three ways, each of which wins over the others being on: the
+// build (SALON_DEBUG_PANEL=OFF), the run (`--no-debug-panel`, which sets allowedThisRun) and the
+// data (Settings.enableDebugger). Switched off, its controls are hidden at creation and nothing
+// opens it.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/ui/panel_controls.hpp"
+
+namespace game {
+
+class Debugger : public engine::Component {
+ public:
+  engine::Ref<engine::PanelButton> button;
+  engine::Ref<engine::ModalWindow> window;
+  engine::Ref<engine::RadialSlider> timeScaler;  // percent: 100 is normal speed
+  engine::Ref<engine::PanelButton> resetTimescaleBtn;
+  engine::Ref<engine::PanelButton> clearDataBtn;
+  engine::Ref<engine::PanelButton> clearTutorialBtn;
+  engine::Ref<engine::PanelButton> resetSceneBtn;
+  engine::Ref<engine::GameObject> testActionsParent;  // where the test-action buttons go; none: the window
+
+  // A run that asks for no panel (the command line) clears it before the scene loads.
+  static inline bool allowedThisRun = true;
+  static bool CompiledIn();
+  // Whether this panel may open at all: build, run and Settings together.
+  static bool Allowed();
+
+  // One designer test action: an operation of a component in the scene, or of the Settings asset.
+  struct TestAction {
+    std::string label;  // "Salon/MoneyStack: Test"
+    engine::Ref<engine::Component> component;  // none for the Settings asset's action
+    std::string operation;
+    bool onSettings = false;
+  };
+  std::vector<TestAction> testActions;
+  static inline const std::vector<std::string> kTestOperations{"Test", "TestTile", "TestPickUp", "TestSpawn",
+                                                               "ClearData"};
+
+  void OnButtonClick();
+  // Runs a listed test action; false when it is gone (its object destroyed since).
+  bool RunTestAction(size_t index);
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  void CollectTestActions();
+  void ReloadScene();
+  bool allowed_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include "game/guidance/ceo.hpp"
+
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "game/player/player_movement_manager.hpp"
+#include "game/player/player_movements.hpp"
+#include "game/player/player_navmesh_movement.hpp"
+
+namespace game {
+
+void CEO::OnStart() { InitializeFiniteStateMachine(); }
+
+void CEO::OnUpdate() {
+  if (fsm) fsm->Execute(fsm->Tick());
+}
+
+void CEO::InitializeFiniteStateMachine() {
+  idle_ = std::make_unique<FsmState>();
+  task_ = std::make_unique<FsmState>([this] { StartNewTask(); });
+  talking_ = std::make_unique<FsmState>([this] { StartTalking(); }, FsmAction{}, [this] { ExitTalking(); });
+
+  idle_->When([this] { return !tasks.empty(); }, task_.get(), [this] { SwitchPlayerMovement(false); });
+  task_->When(
+      [this] {
+        engine::NavMeshAgent* a = agent.Get();
+        return !a || a->remainingDistance() - a->stoppingDistance < 0.1f;
+      },
+      talking_.get());
+  talking_->When([this] { return currentTask.finishedSpeech && tasks.empty(); }, idle_.get(),
+                 [this] { SwitchPlayerMovement(true); });
+  talking_->When([this] { return currentTask.finishedSpeech && !tasks.empty(); }, task_.get());
+  fsm = std::make_unique<FiniteStateMachine>(idle_.get());
+}
+
+void CEO::DoNextTasks() {
+  const int count = static_cast<int>(tasksSequences.size());
+  if (currentTasksIndex >= count) return;
+  const int index = currentTasksIndex < 0 ? 0 : currentTasksIndex;
+  GiveTasks(tasksSequences[static_cast<size_t>(index)].tasks);
+  currentTasksIndex = index + 1;
+}
+
+void CEO::GiveTask(const CeoTask& task) { tasks.push_back(task); }
+
+void CEO::GiveTasks(const std::vector<CeoTask>& newTasks) {
+  for (const CeoTask& t : newTasks) tasks.push_back(t);
+}
+
+void CEO::StartNewTask() {
+  currentTask = tasks.front();
+  tasks.pop_front();
+  if (engine::NavMeshAgent* a = agent.Get()) currentTask.GoToDestination(*a);
+  if (currentTask.playerFollow)
+    if (PlayerMovementManager* m = PlayerMovementManager::Instance())
+      if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get()) nav->SetFollowTarget(&transform());
+}
+
+void CEO::StartTalking() {
+  if (engine::GameObject* cam = cmVirtualCamera.Get()) cam->SetActive(true);
+  if (engine::GameObject* box = speechBox.Get()) box->SetActive(true);
+  // A routine from an earlier talk may still run (a re-queued task ends its talk early).
+  StopRoutine(speech_);
+  speech_ = StartRoutine(currentTask.SpeechCoroutine(*this));
+}
+
+void CEO::ExitTalking() {
+  if (engine::GameObject* box = speechBox.Get()) box->SetActive(false);
+  if (engine::GameObject* cam = cmVirtualCamera.Get()) cam->SetActive(false);
+}
+
+void CEO::SwitchPlayerMovement(bool joystick) {
+  PlayerMovementManager* m = PlayerMovementManager::Instance();
+  if (!m) return;
+  if (joystick)
+    m->SwitchMovementState(m->playerMovement.Get());
+  else
+    m->SwitchMovementState(m->navmeshMovement.Get());
+}
+
+void CEO::Save() { SaveSystemManager::SaveField("taskIndex", currentTasksIndex); }
+
+void CEO::Load() { currentTasksIndex = SaveSystemManager::LoadField("taskIndex", currentTasksIndex); }
+
+}  // namespace game

@@ -1,0 +1,78 @@
+#include "game/guidance/quest.hpp"
+
+#include "game/carry/stacker.hpp"
+#include "game/guidance/achivement_system.hpp"
+#include "game/guidance/quest_display.hpp"
+#include "game/money/resource_manager.hpp"
+
+namespace game {
+
+QuestDisplay* Quest::Display() const {
+  AchivementSystem* system = AchivementSystem::Instance();
+  return system ? system->questDisplay.Get() : nullptr;
+}
+
+void Quest::StartQuest() {
+  QuestData* data = questData.Get();
+  if (!data) return;
+  completedSteps = 0;
+  if (!running_) RegisterTriggerAction();
+  running_ = true;
+  if (QuestDisplay* d = Display()) {
+    d->SetUp(*data, completedSteps);
+    d->Show();
+  }
+}
+
+void Quest::Trigger() { Trigger(1); }
+
+void Quest::Trigger(int steps) {
+  // A quest that is not running has nothing to count (a designer call after it completed).
+  QuestData* data = questData.Get();
+  if (!running_ || !data) return;
+  completedSteps += steps;
+  if (QuestDisplay* d = Display()) {
+    // Two quests share the panel: the one that changed takes it over whole, so its count never
+    // shows under the other's description and goal.
+    if (d->shownQuest() == data) {
+      d->UpdateUI(completedSteps);
+    } else {
+      d->SetUp(*data, completedSteps);
+      d->Show();
+    }
+  }
+  if (completedSteps >= data->steps) Complete();
+}
+
+void Quest::Complete() {
+  running_ = false;
+  if (QuestDisplay* d = Display(); d && d->shownQuest() == questData.Get()) d->Hide();
+  RemoveTriggerAction();
+  OnComplete();
+}
+
+void MoneyQuest::RegisterTriggerAction() {
+  subscription_ = ResourceManager::onMoneyChanged.Subscribe(*this, [this](int amount) { OnMoneyChanged(amount); });
+}
+
+void MoneyQuest::RemoveTriggerAction() {
+  ResourceManager::onMoneyChanged.Unsubscribe(subscription_);
+  subscription_ = 0;
+}
+
+void MoneyQuest::OnMoneyChanged(int amount) {
+  if (amount > 0) Trigger(amount);
+}
+
+void ResourceQuest::RegisterTriggerAction() {
+  subscription_ = Stacker::OnPikcupAction.Subscribe(*this, [this](Pickupable&) { OnResourcePickup(); });
+}
+
+void ResourceQuest::RemoveTriggerAction() {
+  Stacker::OnPikcupAction.Unsubscribe(subscription_);
+  subscription_ = 0;
+}
+
+void ResourceQuest::OnResourcePickup() { Trigger(); }
+
+}  // namespace game

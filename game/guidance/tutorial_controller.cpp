@@ -1,0 +1,90 @@
+#include "game/guidance/tutorial_controller.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/core/world.hpp"
+#include "game/core/data_manager.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "game/guidance/tutorial_stage.hpp"
+
+namespace game {
+
+TutorialStage* TutorialController::StageAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(stages.size())) return nullptr;
+  return stages[static_cast<size_t>(index)].Get();
+}
+
+void TutorialController::OnCreate() {
+  Singleton<TutorialController>::OnCreate();
+  if (!IsRegisteredInstance()) {
+    removed_ = true;
+    return;
+  }
+  // The switch comes first: a disabled tutorial must not depend on its stages being sound.
+  Settings* settings = DataManager::GetSettings();
+  if (!settings || !settings->enableTutorial) {
+    CompleteAll();
+    return;
+  }
+  for (size_t i = 0; i < stages.size(); ++i)
+    if (!stages[i].Get())
+      spdlog::error("TutorialController on '{}': stage {} is missing; the tutorial ends before it", gameObject().name,
+                    i);
+  TutorialStage* first = StageAt(currentStageIndex < 0 ? 0 : currentStageIndex);
+  if (!first) {  // no stages (or a designer index past them): nothing to teach
+    CompleteAll();
+    return;
+  }
+  fsm = std::make_unique<FiniteStateMachine>(first->GetFsmState());
+}
+
+void TutorialController::OnUpdate() {
+  if (removed_ || !fsm) return;
+  fsm->Execute(fsm->Tick());
+}
+
+void TutorialController::OnAllStagesComplete() {
+  if (removed_) return;
+  currentStageIndex = -1;
+  Save();
+  Remove();
+}
+
+void TutorialController::Save() {
+  // Once removed only the completion itself is written (above, before the removal): a tutorial
+  // ended early keeps its saved stage, and one found complete at load keeps what was stored.
+  if (removed_) return;
+  SaveSystemManager::SaveField(saveKey, currentStageIndex);
+}
+
+void TutorialController::CompleteAll() { Remove(); }
+
+void TutorialController::Remove() {
+  if (removed_ && gameObject().isDestroyQueued()) return;
+  removed_ = true;
+  // The arrow goes with the object; until the destroy lands at the end of the frame nothing may
+  // draw it either.
+  if (engine::GuideArrowRenderer* arrow = arrowRenderer.Get()) arrow->visible = false;
+  world().Destroy(gameObject());
+}
+
+void TutorialController::SetNewTarget(engine::Vec3 targetPos) {
+  if (engine::GuideArrowRenderer* arrow = arrowRenderer.Get()) arrow->SetTarget(targetPos);
+}
+
+void TutorialController::Load() {
+  if (removed_) return;
+  const int saved = SaveSystemManager::LoadField(saveKey, 0);
+  if (saved == -1 || saved >= static_cast<int>(stages.size())) {
+    currentStageIndex = -1;
+    Remove();
+    return;
+  }
+  currentStageIndex = saved < 0 ? 0 : saved;
+  // The stage the machine already stands in is not entered a second time: its entry has designer
+  // calls (release the guide's tasks, start a quest) that must run once.
+  if (TutorialStage* stage = StageAt(currentStageIndex); stage && fsm && fsm->currentState != stage->GetFsmState())
+    fsm->SetState(stage->GetFsmState());
+}
+
+}  // namespace game

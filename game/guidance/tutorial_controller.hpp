@@ -1,0 +1,52 @@
+#pragma once
+// The tutorial: its stages run one after another through a state machine (one state per stage)
+// while a guide arrow points at the current one. The current stage's index is saved; when the
+// last stage is done the index becomes -1, is saved at once, and the controller's object (arrow
+// included) goes away for good.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/fx/guide_arrow_renderer.hpp"
+#include "game/core/finite_state_machine.hpp"
+#include "game/core/saveable.hpp"
+#include "game/core/static_singleton.hpp"
+
+namespace game {
+
+class TutorialStage;
+
+class TutorialController : public Singleton<TutorialController>, public ISaveable {
+ public:
+  static inline const std::string saveKey = "tutorial";
+
+  std::vector<engine::Ref<TutorialStage>> stages;
+  engine::Ref<engine::GuideArrowRenderer> arrowRenderer;
+  std::unique_ptr<FiniteStateMachine> fsm;
+  int currentStageIndex = 0;
+
+  void OnAllStagesComplete();
+  // Ends the tutorial for this run without saving anything: the next run resumes where the last
+  // save left it.
+  void CompleteAll();
+  void SetNewTarget(engine::Vec3 targetPos);
+
+  void Save() override;
+  // A saved -1, or an index at or past the last stage (the list was shortened since), counts as
+  // complete and removes the tutorial; the stored value is left as it is. A negative index other
+  // than -1 starts from the first stage.
+  void Load() override;
+
+  void OnCreate() override;
+  void OnUpdate() override;
+
+  bool removed() const { return removed_; }
+
+ private:
+  TutorialStage* StageAt(int index) const;
+  void Remove();
+  bool removed_ = false;
+};
+
+}  // namespace game

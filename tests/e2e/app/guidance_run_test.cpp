@@ -1,0 +1,121 @@
+// The salon through the real executable, twice on one data folder: a first run that follows the
+// tutorial to its end, and a second that finds it done.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/app/salon_process.hpp"
+#include "tests/e2e/app/salon_scene.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using e2e::Json;
+
+Json ReadJson(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return nullptr;
+  return Json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+// The value of the read of `path` at `at`, or null.
+Json ReadAt(const Json& report, double at, const std::string& path) {
+  for (const Json& r : report["reads"])
+    if (r["at"] == at && r["path"] == path) return r.value("value", Json());
+  return nullptr;
+}
+
+// Waits out the guide's first talk (joystick movement is its own again), walks a little, then
+// steps onto each stage's target: the customer, the wash chair, the money stack.
+constexpr const char* kFollowTheTutorial = R"([
+  {"at": 0.5, "read": "Tutorial:TutorialController.currentStageIndex"},
+  {"at": 0.5, "read": "QuestCanvas/QuestPanel.active"},
+  {"at": 4, "read": "GuideCanvas/SpeechBox.active"},
+  {"at": 16, "read": "Player:PlayerMovementManager.currentMovementState"},
+  {"at": 16, "read": "Player.position"},
+  {"at": 16, "joystick": [-1, 0]},
+  {"at": 17, "joystick": [0, 0]},
+  {"at": 17, "read": "Player.position"},
+  {"at": 17.5, "place": "Player", "position": [-7.2, 0, -1.2]},
+  {"at": 18, "read": "Tutorial:TutorialController.currentStageIndex"},
+  {"at": 18.5, "place": "Player", "position": [-6, 0, 4.8]},
+  {"at": 19, "read": "Tutorial:TutorialController.currentStageIndex"},
+  {"at": 19.5, "place": "Player", "position": [-3, 0, 0.6]},
+  {"at": 21, "read": "QuestCanvas/QuestPanel/Steps:Text.text"},
+  {"at": 24, "quit": true}
+])";
+
+constexpr const char* kLookAround = R"([
+  {"at": 0.5, "read": "QuestCanvas/QuestPanel.active"},
+  {"at": 0.5, "read": "Debugger/Toggle.active"},
+  {"at": 4, "read": "GuideCanvas/SpeechBox.active"},
+  {"at": 5, "quit": true}
+])";
+
+class GuidanceRun : public testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder.File(name)) << text;
+    return folder.File(name);
+  }
+  Json Run(const std::string& script, const std::string& extra = "") {
+    const std::string report = folder.File("report-" + std::to_string(++runs) + ".json");
+    const e2e::RunResult r = e2e::Salon("--headless --scene salon --data-dir " + folder.path() + " --script " +
+                                        Write("script.json", script) + " --report " + report + extra);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return ReadJson(report);
+  }
+  testing_support::TempFolder folder;
+  int runs = 0;
+};
+
+TEST_F(GuidanceRun, TheTutorialFollowedToItsEndIsGoneInTheNextRun) {
+  const Json first = Run(kFollowTheTutorial);
+  ASSERT_TRUE(first.is_object());
+  EXPECT_EQ(ReadAt(first, 0.5, "Tutorial:TutorialController.currentStageIndex"), 0);
+  EXPECT_EQ(ReadAt(first, 0.5, "QuestCanvas/QuestPanel.active"), true) << "the first stage starts a quest";
+  EXPECT_EQ(ReadAt(first, 4, "GuideCanvas/SpeechBox.active"), true) << "the guide talks at the start";
+  EXPECT_EQ(ReadAt(first, 16, "Player:PlayerMovementManager.currentMovementState"), "Player:PlayerMovements");
+  const Json before = ReadAt(first, 16, "Player.position"), after = ReadAt(first, 17, "Player.position");
+  ASSERT_TRUE(before.is_array() && after.is_array());
+  EXPECT_LT(after[0].get<double>(), before[0].get<double>() - 2) << "the joystick walks the player left";
+  EXPECT_EQ(ReadAt(first, 18, "Tutorial:TutorialController.currentStageIndex"), 1);
+  EXPECT_EQ(ReadAt(first, 19, "Tutorial:TutorialController.currentStageIndex"), 2);
+  EXPECT_EQ(first["tutorialStage"], -1);
+  EXPECT_EQ(first["ceoTaskIndex"], 2) << "the start and the money stage each released a sequence";
+  const Json& calls = first["analytics"];
+  for (const char* name : {"GameplayStarted", "publisher.GameplayStarted", "gameAnalytics.Initialize",
+                           "Tutorial: Customer", "Tutorial: Chair", "Tutorial: Money"})
+    EXPECT_EQ(calls.value(name, 0), 1) << name << " in " << calls.dump();
+  EXPECT_EQ(calls.value("publisher.TutorialStepStarted", 0), 3);
+
+  // Every call is a whole line of the log beside the saved game.
+  std::ifstream log(folder.File("analytics.ndjson"));
+  int lines = 0;
+  for (std::string line; std::getline(log, line); ++lines) {
+    const Json j = Json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << line;
+    EXPECT_TRUE(j.contains("time") && j.contains("service") && j.contains("call") && j.contains("args")) << line;
+  }
+  int counted = 0;
+  for (const auto& [name, count] : calls.items()) counted += count.get<int>();
+  EXPECT_EQ(lines, counted);
+
+  const Json second = Run(kLookAround, " --no-debug-panel");
+  ASSERT_TRUE(second.is_object());
+  EXPECT_EQ(second["tutorialStage"], -1);
+  EXPECT_EQ(ReadAt(second, 0.5, "QuestCanvas/QuestPanel.active"), false);
+  EXPECT_EQ(ReadAt(second, 4, "GuideCanvas/SpeechBox.active"), false) << "no tutorial, no first talk";
+  EXPECT_EQ(ReadAt(second, 0.5, "Debugger/Toggle.active"), false) << "the run asked for no panel";
+  EXPECT_FALSE(second["analytics"].contains("Tutorial: Customer"));
+  EXPECT_EQ(second["ceoTaskIndex"], 2);
+}
+
+TEST_F(GuidanceRun, TheDebugPanelButtonIsThereUnlessTheRunSaysOtherwise) {
+  const Json report = Run(kLookAround);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(ReadAt(report, 0.5, "Debugger/Toggle.active"), true);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The world's analytics service forwards both interfaces to what is attached and counts by name.
+#include <gtest/gtest.h>
+
+#include "engine/analytics/analytics_service.hpp"
+#include "engine/analytics/recording_analytics.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(AnalyticsService, ForwardsEachServiceItsOwnCallsAndCountsThemApart) {
+  engine::World world;
+  auto& service = world.Service<engine::AnalyticsService>();
+  service.NewDesignEvent("before");  // counted even with nothing attached
+  engine::RecordingAnalytics game, publisher;
+  service.Attach(&game, &publisher);
+  service.Initialize();
+  service.GameplayStarted();
+  service.NewDesignEvent("GameplayStarted");
+  service.NewDesignEvent("Other: Bonus", 2.9f);
+  service.TrackProgressionEvent(engine::ProgressionStatus::Start, "Other: Bonus", 2);
+  service.TutorialStepStarted(1);
+  service.TutorialStepCompleted();
+
+  ASSERT_EQ(game.calls.size(), 3u);
+  EXPECT_EQ(game.calls[0].call, "Initialize");
+  EXPECT_EQ(game.calls[2],
+            (engine::AnalyticsCall{"gameAnalytics", "NewDesignEvent", Json::array({"Other: Bonus", 2.9f})}));
+  ASSERT_EQ(publisher.calls.size(), 4u);
+  EXPECT_EQ(publisher.calls[1], (engine::AnalyticsCall{"publisher", "TrackProgressionEvent",
+                                                      Json::array({"Start", "Other: Bonus", 2})}));
+
+  const std::map<std::string, int> expected{{"before", 1},
+                                            {"gameAnalytics.Initialize", 1},
+                                            {"GameplayStarted", 1},
+                                            {"publisher.GameplayStarted", 1},
+                                            {"Other: Bonus", 1},
+                                            {"publisher.TrackProgressionEvent: Other: Bonus", 1},
+                                            {"publisher.TutorialStepStarted", 1},
+                                            {"publisher.TutorialStepCompleted", 1}};
+  EXPECT_EQ(service.counts(), expected);
+}
+
+}  // namespace

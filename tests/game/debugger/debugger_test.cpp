@@ -1,0 +1,243 @@
+// The testers' panel over a small scene built in code, and over the salon for a reload.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/field_codec.hpp"
+#include "engine/input/input.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/core/data_manager.hpp"
+#include "game/core/debugger.hpp"
+#include "game/core/save_load_handler.hpp"
+#include "game/guidance/tutorial_controller.hpp"
+#include "game/guidance/tutorial_stage.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using engine::GameObject;
+using engine::PanelButton;
+
+// A scene component carrying designer test actions, and one operation that is not one.
+class ActionProbe : public engine::Component {
+ public:
+  int tests = 0, tiles = 0, others = 0;
+  void Test() { ++tests; }
+  void TestTile() { ++tiles; }
+  void Other() { ++others; }
+};
+
+void RegisterProbe() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  engine::RegisterComponent<ActionProbe>("ActionProbe")
+      .Op("Test", &ActionProbe::Test)
+      .Op("TestTile", &ActionProbe::TestTile)
+      .Op("Other", &ActionProbe::Other);
+}
+
+class DebuggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::RegisterAllTypes();
+    RegisterProbe();
+    settings = game::DataManager::GetSettings();
+    savedEnableDebugger = settings->enableDebugger;
+  }
+  void TearDown() override {
+    tw.reset();
+    settings->enableDebugger = savedEnableDebugger;
+    game::Debugger::allowedThisRun = true;
+  }
+
+  PanelButton& Button(GameObject& parent, const char* name) {
+    return tw->world().CreateObject(name, &parent.transform()).AddComponent<PanelButton>();
+  }
+
+  // The panel, a probe, and (optionally) a one-stage tutorial the player has not reached.
+  void Build(bool withTutorial, engine::KeyValueStore* store = nullptr) {
+    tw = std::make_unique<testing_support::TestWorld>(store);
+    engine::World& w = tw->world();
+    w.CreateObject("Player").AddComponent<game::Player>().transform().SetPosition({-30, 0, -30});
+    GameObject& probeObject = w.CreateObject("Probe");
+    probe = &probeObject.AddComponent<ActionProbe>();
+    if (withTutorial) {
+      GameObject& t = w.CreateObject("Tutorial");
+      t.SetActive(false);
+      auto& controller = t.AddComponent<game::TutorialController>();
+      for (int i = 0; i < 2; ++i) {
+        GameObject& s = w.CreateObject("Stage" + std::to_string(i), &t.transform());
+        s.transform().SetPosition({5.0f * static_cast<float>(i), 0, 0});
+        controller.stages.push_back(&s.AddComponent<game::ExampleStage>());
+      }
+      t.SetActive(true);
+      w.CreateObject("Saver").AddComponent<game::SaveLoadHandler>();
+    }
+    GameObject& d = w.CreateObject("Debugger");
+    d.SetActive(false);
+    debugger = &d.AddComponent<game::Debugger>();
+    debugger->button = &Button(d, "Corner");
+    GameObject& win = w.CreateObject("Window", &d.transform());
+    debugger->window = &win.AddComponent<engine::ModalWindow>();
+    dial = &w.CreateObject("Speed", &win.transform()).AddComponent<engine::RadialSlider>();
+    dial->maxValue = 200;
+    dial->currentValue = dial->displayedValue = 100;
+    debugger->timeScaler = dial;
+    debugger->resetTimescaleBtn = &Button(win, "ResetSpeed");
+    debugger->clearDataBtn = &Button(win, "ClearData");
+    debugger->clearTutorialBtn = &Button(win, "EndTutorial");
+    debugger->resetSceneBtn = &Button(win, "Reload");
+    d.SetActive(true);
+    tw->Step();
+  }
+  bool Open() const { return debugger->window->isOpen(); }
+
+  game::Settings* settings = nullptr;
+  bool savedEnableDebugger = true;
+  std::unique_ptr<testing_support::TestWorld> tw;
+  ActionProbe* probe = nullptr;
+  game::Debugger* debugger = nullptr;
+  engine::RadialSlider* dial = nullptr;
+};
+
+TEST_F(DebuggerTest, TheSpeedDialSetsTheTimeScaleZeroPausesAndResetGivesOne) {
+  Build(false);
+  struct Case {
+    float dial, scale;
+  };
+  for (const Case& c : {Case{50, 0.5f}, Case{200, 2.0f}, Case{0, 0.0f}}) {
+    dial->SetValue(c.dial);
+    EXPECT_FLOAT_EQ(tw->world().time.timeScale, c.scale) << c.dial;
+  }
+  const double pausedAt = tw->world().time.time;
+  tw->Step(10);
+  EXPECT_EQ(tw->world().time.time, pausedAt) << "a dial at 0 stops game time";
+  debugger->resetTimescaleBtn->Click();
+  EXPECT_EQ(tw->world().time.timeScale, 1.0f);
+  EXPECT_EQ(dial->currentValue, 100.0f);
+  EXPECT_EQ(dial->displayedValue, 100.0f);
+  tw->Step(10);
+  EXPECT_NEAR(tw->world().time.time - pausedAt, 10 * tw->world().fixedStep, 1e-6);
+}
+
+TEST_F(DebuggerTest, TheCornerButtonAndF1ToggleTheWindow) {
+  Build(false);
+  debugger->button->Click();
+  EXPECT_TRUE(Open());
+  debugger->button->Click();
+  EXPECT_FALSE(Open());
+  tw->world().Service<engine::Input>().TapKey("F1");
+  tw->Step(2);
+  EXPECT_TRUE(Open());
+  tw->world().Service<engine::Input>().TapKey("F1");
+  tw->Step(2);
+  EXPECT_FALSE(Open());
+}
+
+// Either switch keeps the panel shut for good: its button is hidden and neither it nor F1 opens it.
+TEST_F(DebuggerTest, APanelSwitchedOffNeverOpens) {
+  for (int off = 0; off < 2; ++off) {
+    game::Debugger::allowedThisRun = off != 0;
+    settings->enableDebugger = off == 0;
+    Build(false);
+    EXPECT_FALSE(debugger->button->gameObject().activeSelf()) << off;
+    debugger->button->Click();
+    debugger->OnButtonClick();
+    tw->world().Service<engine::Input>().TapKey("F1");
+    tw->Step(2);
+    EXPECT_FALSE(Open()) << off;
+    EXPECT_TRUE(debugger->testActions.empty());
+  }
+}
+
+TEST_F(DebuggerTest, TheSceneTestActionsAreListedAndRun) {
+  Build(false);
+  std::vector<std::string> labels;
+  for (const auto& a : debugger->testActions) labels.push_back(a.label);
+  ASSERT_GE(labels.size(), 3u);
+  EXPECT_EQ(labels[0], "Probe: Test");
+  EXPECT_EQ(labels[1], "Probe: TestTile");
+  EXPECT_EQ(labels.back(), "Settings: ClearData");
+  for (const std::string& l : labels) EXPECT_EQ(l.find("Other"), std::string::npos) << l;
+
+  // Each has a button in the window that runs it.
+  std::vector<PanelButton*> buttons;
+  debugger->window->gameObject().GetComponentsInChildren(buttons);
+  int runs = 0;
+  for (PanelButton* b : buttons)
+    if (b->label == "Probe: TestTile") {
+      b->Click();
+      ++runs;
+    }
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(probe->tiles, 1);
+  EXPECT_TRUE(debugger->RunTestAction(0));
+  EXPECT_EQ(probe->tests, 1);
+  EXPECT_EQ(probe->others, 0);
+  tw->store().SetInt("intmoney", 5);
+  EXPECT_TRUE(debugger->RunTestAction(labels.size() - 1));
+  EXPECT_EQ(tw->store().GetInt("intmoney", -1), -1);
+  tw->world().Destroy(probe->gameObject());
+  tw->Step();
+  EXPECT_FALSE(debugger->RunTestAction(0)) << "a destroyed target is skipped";
+  EXPECT_FALSE(debugger->RunTestAction(999));
+}
+
+TEST_F(DebuggerTest, EndingTheTutorialSavesNothingAndAClickWithoutOneDoesNothing) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("inttutorial", 1);
+  store->Commit();
+  Build(true, store.get());
+  ASSERT_NE(game::TutorialController::Instance(), nullptr);
+  ASSERT_EQ(game::TutorialController::Instance()->currentStageIndex, 1);
+  debugger->clearTutorialBtn->Click();
+  tw->Step();
+  EXPECT_EQ(game::TutorialController::Instance(), nullptr);
+  EXPECT_EQ(tw->world().Find("Tutorial"), nullptr);
+  debugger->clearTutorialBtn->Click();  // nothing left to end
+  tw->world().PostFocus(false);
+  tw->Step();
+  EXPECT_EQ(store->GetInt("inttutorial", -99), 1) << "the next run resumes at the saved stage";
+  tw.reset();
+}
+
+// Clear data, then reload: the salon starts as a new game although the old scene's state was
+// saved before the clear.
+TEST_F(DebuggerTest, ClearDataThenReloadStartsANewGame) {
+  tw = std::make_unique<testing_support::TestWorld>();
+  engine::World& w = tw->world();
+  auto& scenes = w.Service<engine::SceneManager>();
+  std::string error;
+  ASSERT_TRUE(scenes.LoadScene(1, &error)) << error;
+  tw->Step(3);
+  auto* money = game::ResourceManager::Instance();
+  ASSERT_NE(money, nullptr);
+  const int fresh = money->stats.money;
+  money->UpdateMoney(1234);
+  w.PostFocus(false);
+  tw->Step();
+  ASSERT_EQ(tw->store().GetInt("intmoney", -1), fresh + 1234);
+
+  GameObject& d = w.CreateObject("TestDebugger");
+  d.SetActive(false);
+  auto& dbg = d.AddComponent<game::Debugger>();
+  dbg.clearDataBtn = &d.AddComponent<PanelButton>();
+  GameObject& r = w.CreateObject("Reload", &d.transform());
+  dbg.resetSceneBtn = &r.AddComponent<PanelButton>();
+  d.SetActive(true);
+  tw->Step();
+  dbg.clearDataBtn->Click();
+  dbg.resetSceneBtn->Click();
+  tw->Step(6);
+  EXPECT_EQ(w.Find("TestDebugger"), nullptr) << "the old scene is gone";
+  money = game::ResourceManager::Instance();
+  ASSERT_NE(money, nullptr);
+  EXPECT_EQ(money->stats.money, fresh);
+  EXPECT_EQ(tw->store().GetInt("intmoney", -1), -1);
+}
+
+}  // namespace

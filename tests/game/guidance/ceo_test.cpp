@@ -1,0 +1,217 @@
+// The guide on the small movement floor: the player carries both movement states, the guide its
+// own agent; a vantage camera shows destinations.
+#include <gtest/gtest.h>
+
+#include "engine/camera/virtual_camera.hpp"
+#include "engine/ui/text.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "game/core/vantage_controller.hpp"
+#include "game/guidance/ceo.hpp"
+#include "tests/game/movement/movement_fixture.hpp"
+
+namespace movement_test {
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+
+class CeoTest : public MovementTest {
+ protected:
+  void SetUp() override {
+    MovementTest::SetUp();
+    engine::World& w = tw->world();
+    GameObject& vantage = w.CreateObject("Vantage");
+    vantage.SetActive(false);
+    GameObject& vcam = w.CreateObject("VantageCam", &vantage.transform());
+    vcam.SetActive(false);
+    vantage.AddComponent<game::VantageController>().virtualCamera = &vcam.AddComponent<engine::VirtualCamera>();
+    vantage.SetActive(true);
+
+    closeUp = &w.CreateObject("CloseUp");
+    closeUp->SetActive(false);
+    speechBox = &w.CreateObject("SpeechBox");
+    speechBox->SetActive(false);
+    label = &speechBox->AddComponent<engine::Text>();
+    for (int i = 0; i < 3; ++i) {
+      places[i] = &w.CreateObject("Place" + std::to_string(i));
+      places[i]->transform().SetPosition({-4.0f + 4.0f * static_cast<float>(i), 0, 4});
+    }
+
+    GameObject& g = w.CreateObject("CEO");
+    g.SetActive(false);
+    g.transform().SetPosition({3, 0, -3});
+    guideAgent = &g.AddComponent<engine::NavMeshAgent>();
+    guideAgent->speed = 20;
+    guideAgent->acceleration = 200;
+    guideAgent->stoppingDistance = 0.2f;
+    ceo = &g.AddComponent<game::CEO>();
+    ceo->stats = {20, 0.5f, 1};
+    ceo->agent = guideAgent;
+    ceo->cmVirtualCamera = closeUp;
+    ceo->speechBox = speechBox;
+    ceo->text = label;
+    g.SetActive(true);
+    tw->Step();
+  }
+
+  // A task at the guide's own feet: it talks at the next frame.
+  game::CeoTask TaskHere(std::string speech) {
+    game::CeoTask t;
+    t.speech = std::move(speech);
+    t.destination = &ceo->gameObject();
+    return t;
+  }
+  game::CeoTask TaskAt(int place, std::string speech, bool follow = false) {
+    game::CeoTask t;
+    t.speech = std::move(speech);
+    t.destination = places[place];
+    t.playerFollow = follow;
+    return t;
+  }
+  bool Talking() const { return ceo->fsm->currentState == ceo->talkingState(); }
+  bool Idle() const { return ceo->fsm->currentState == ceo->idleState(); }
+  // Steps until `done` holds; the frames it took, or -1 after `limit`.
+  template <class F>
+  int StepUntil(F done, int limit = 4000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return i;
+      tw->Step();
+    }
+    return done() ? limit : -1;
+  }
+
+  GameObject* closeUp = nullptr;
+  GameObject* speechBox = nullptr;
+  engine::Text* label = nullptr;
+  GameObject* places[3] = {};
+  engine::NavMeshAgent* guideAgent = nullptr;
+  game::CEO* ceo = nullptr;
+};
+
+TEST_F(CeoTest, TenCharactersAtTwentyPerSecondTakeTwoSecondsFromTheTalkToTheEnd) {
+  ceo->GiveTask(TaskHere("0123456789"));
+  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+  EXPECT_TRUE(closeUp->activeSelf());
+  EXPECT_TRUE(speechBox->activeSelf());
+  const double talkStart = tw->world().time.time;
+  std::vector<double> shownAt;  // when each new length of text first showed
+  while (!ceo->currentTask.finishedSpeech && tw->world().time.time - talkStart < 5) {
+    tw->Step();
+    if (label->text.size() > shownAt.size()) shownAt.push_back(tw->world().time.time - talkStart);
+  }
+  const double took = tw->world().time.time - talkStart;
+  const double step = dt();
+  EXPECT_GE(took, 2.0 - 1e-6);
+  EXPECT_LE(took, 2.0 + 2 * step);
+  ASSERT_EQ(shownAt.size(), 10u);
+  EXPECT_NEAR(shownAt[0], 0.55, 2 * step) << "the delay, then one character's wait";
+  EXPECT_NEAR(shownAt[9], 1.0, 2 * step);
+  EXPECT_EQ(label->text, "0123456789");
+  tw->Step();
+  EXPECT_TRUE(Idle());
+  EXPECT_FALSE(speechBox->activeSelf());
+  EXPECT_FALSE(closeUp->activeSelf());
+}
+
+TEST_F(CeoTest, TypingSpeedOfZeroOrLessShowsTheWholeTextAtOnce) {
+  for (float speed : {0.0f, -5.0f}) {
+    ceo->stats = {speed, 0.25f, 0.25f};
+    ceo->GiveTask(TaskHere("Hello"));
+    ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+    const double talkStart = tw->world().time.time;
+    ASSERT_GE(StepUntil([&] { return Idle(); }, 200), 0) << "speed " << speed << " never finished";
+    EXPECT_NEAR(tw->world().time.time - talkStart, 0.5, 3 * dt());
+    EXPECT_EQ(label->text, "Hello");
+  }
+}
+
+TEST_F(CeoTest, TwoTasksRunWithoutIdleAndTheJoystickComesBackAfterTheSecond) {
+  ceo->stats = {100, 0.1f, 0.1f};
+  ceo->tasksSequences = {{{TaskAt(0, "first", true), TaskAt(2, "second")}}};
+  ceo->DoNextTasks();
+  tw->Step(2);
+  EXPECT_EQ(manager->currentMovementState.Get(), navmesh) << "the guide leads";
+  EXPECT_EQ(navmesh->follow.Get(), &ceo->gameObject());
+
+  std::vector<std::string> spoken;
+  bool wentIdle = false;
+  StepUntil([&] {
+    if (Talking() && (spoken.empty() || spoken.back() != ceo->currentTask.speech)) {
+      spoken.push_back(ceo->currentTask.speech);
+      const Vec3 at = ceo->transform().position();
+      const Vec3 dest = ceo->currentTask.destination->transform().position();
+      EXPECT_LT(glm::distance(Vec3(at.x, 0, at.z), Vec3(dest.x, 0, dest.z)), 0.5f) << "talks where it went";
+    }
+    if (Idle()) wentIdle = true;
+    if (!wentIdle && spoken.size() < 2) {
+      EXPECT_EQ(manager->currentMovementState.Get(), navmesh);
+    }
+    return wentIdle;
+  });
+  EXPECT_EQ(spoken, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(manager->currentMovementState.Get(), movements) << "joystick movement given back";
+  EXPECT_EQ(navmesh->follow.Get(), nullptr);
+  // The player walked after the guide during the first task.
+  EXPECT_LT(glm::distance(PlayerPosition(), places[0]->transform().position()), 4.0f);
+}
+
+TEST_F(CeoTest, TasksReleasedDuringARunAreSpokenInTheSameRun) {
+  ceo->stats = {100, 0.1f, 0.1f};
+  ceo->tasksSequences = {{{TaskAt(0, "one")}}, {{TaskAt(1, "two")}}};
+  ceo->DoNextTasks();
+  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+  ceo->DoNextTasks();  // while the first is being spoken
+  std::vector<std::string> spoken{ceo->currentTask.speech};
+  int idleVisits = 0;
+  StepUntil([&] {
+    if (Talking() && spoken.back() != ceo->currentTask.speech) spoken.push_back(ceo->currentTask.speech);
+    if (Idle()) ++idleVisits;
+    return Idle();
+  });
+  EXPECT_EQ(spoken, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(idleVisits, 1) << "idle only at the end";
+  EXPECT_EQ(ceo->currentTasksIndex, 2);
+}
+
+TEST_F(CeoTest, ATaskQueuedAgainWaitsForItsNewTyping) {
+  ceo->stats = {10, 0.1f, 0.1f};
+  const game::CeoTask task = TaskHere("again");
+  ceo->GiveTask(task);
+  ASSERT_GE(StepUntil([&] { return Idle() && ceo->currentTask.finishedSpeech; }, 400), 0);
+  ceo->GiveTask(ceo->currentTask);  // carries finishedSpeech = true
+  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+  tw->Step(3);
+  EXPECT_TRUE(Talking()) << "a finished flag left over from the last time must not end the talk";
+  EXPECT_LT(label->text.size(), 5u);
+}
+
+// The saved index decides which sequence comes next; one at or past the end (a shortened list)
+// releases nothing and is not rewritten, a negative one starts at the first.
+TEST_F(CeoTest, SavedTaskIndexPicksTheNextSequence) {
+  struct Case {
+    int saved;
+    const char* expectedFirstSpeech;  // null: nothing released
+    int indexAfter;
+  };
+  const Case cases[] = {{2, "third", 3}, {0, "first", 1}, {3, nullptr, 3}, {7, nullptr, 7}, {-4, "first", 1}};
+  for (const Case& c : cases) {
+    ceo->tasks.clear();
+    ceo->tasksSequences = {{{TaskHere("first")}}, {{TaskHere("second")}}, {{TaskHere("third")}}};
+    tw->store().SetInt("inttaskIndex", c.saved);
+    ceo->Load();
+    EXPECT_EQ(ceo->currentTasksIndex, c.saved);
+    ceo->DoNextTasks();
+    if (c.expectedFirstSpeech) {
+      ASSERT_EQ(ceo->tasks.size(), 1u) << "saved " << c.saved;
+      EXPECT_EQ(ceo->tasks.front().speech, c.expectedFirstSpeech);
+    } else {
+      EXPECT_TRUE(ceo->tasks.empty()) << "saved " << c.saved;
+    }
+    EXPECT_EQ(ceo->currentTasksIndex, c.indexAfter) << "saved " << c.saved;
+    ceo->Save();
+    EXPECT_EQ(tw->store().GetInt("inttaskIndex", -99), c.indexAfter);
+  }
+}
+
+}  // namespace
+}  // namespace movement_test
