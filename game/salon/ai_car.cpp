@@ -52,7 +52,8 @@ engine::Routine AiCar::GetInCar(engine::Ref<engine::GameObject> target) {
     agent->stoppingDistance = 0.0f;
     agent->speed = stats.aiSpeed;
     agent->SetDestination(aiStandPoint->transform().position());
-    co_await engine::WaitUntil{[agent] { return !agent || agent->remainingDistance() < kArriveDistance; }};
+    engine::WaitUntil arrived{[agent] { return !agent || agent->remainingDistance() < kArriveDistance; }};
+    co_await arrived;
   }
   if (!target) co_return;
   const engine::Vec3 car = receivePoint->transform().position();

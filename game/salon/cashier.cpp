@@ -69,11 +69,14 @@ engine::Routine Cashier::CashingCoroutine() {
     engine::NavMeshAgent* agent = head ? head->Agent() : nullptr;
     if (agent) agent->stoppingDistance = 0.0f;
     engine::Ref<AiTile> line(queue);
-    co_await engine::WaitUntil{[head, line] {
+    // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice when the
+    // loop goes round again.
+    engine::WaitUntil arrived{[head, line] {
       if (!head || !line || line->GetFirst() != head.Get()) return true;
       const engine::Vec3 d = head->transform().position() - line->transform().position();
       return glm::length(d) < kPayDistance;
     }};
+    co_await arrived;
     // The head left the line while walking up (carried off, gone): nobody pays for it.
     if (!head || !tile || tile->GetFirst() != head.Get()) continue;
     AiTileTarget* taken = tile->Dequeue();

@@ -149,7 +149,10 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
 }
 
 engine::Routine Skami::WashWaitItem() {
-  if (needsItemToStart) co_await engine::WaitUntil{[this] { return itemReceived; }};
+  if (needsItemToStart) {
+    engine::WaitUntil landed{[this] { return itemReceived; }};
+    co_await landed;
+  }
   SetActive(itemPuffParticle, true);
   if (workerAnimator) workerAnimator->SetTrigger("Banva");
   Play(washingParticle);
@@ -179,7 +182,10 @@ engine::Routine Skami::HaircutWaitItem(engine::Ref<PickupableAi> customer) {
     co_await engine::WaitForSeconds{kPopUpTime};
     SetActive(popUp, false);
   }
-  if (needsItemToStart) co_await engine::WaitUntil{[this] { return itemReceived; }};
+  if (needsItemToStart) {
+    engine::WaitUntil landed{[this] { return itemReceived; }};
+    co_await landed;
+  }
   if (mesh)
     engine::Tweens::Rotate(mesh->transform(), {0.0f, kFinishDegrees, 0.0f}, rotateTime * 0.5f, engine::RotateMode::Fast)
         .SetEase(rotateEaseFinish);
@@ -189,7 +195,10 @@ engine::Routine Skami::HaircutWaitItem(engine::Ref<PickupableAi> customer) {
 }
 
 engine::Routine Skami::ManikurWaitItem(engine::Ref<PickupableAi> customer) {
-  if (needsItemToStart) co_await engine::WaitUntil{[this] { return itemReceived; }};
+  if (needsItemToStart) {
+    engine::WaitUntil landed{[this] { return itemReceived; }};
+    co_await landed;
+  }
   if (haveCameraTransition) co_await engine::WaitForSeconds{kManikurCameraWait};
   if (workerAnimator) workerAnimator->SetTrigger("Manikur");
   AI* ai = customer ? customer->GetComponent<AI>() : nullptr;
@@ -357,8 +366,13 @@ engine::Routine Skami::Delay(engine::Ref<PickupableAi> customer) {
   // Served: it walks to the desk's line and the exit by itself, and both must see it coming.
   customer->canBePickedUp = false;
   if (engine::Collider* c = customer->GetComponent<engine::Collider>()) c->SetEnabled(true);
-  if (auto* agent = customer->GetComponent<engine::NavMeshAgent>())
-    agent->SetDestination(customer->transform().position() + engine::Vec3(0, 0, -kWalkAwayDistance));
+  if (auto* agent = customer->GetComponent<engine::NavMeshAgent>()) {
+    // The navigation mesh does not snap a destination past its edge, and a salon is rarely 20
+    // units deep in front of its chairs: walk as far along -Z as the floor goes.
+    const engine::Vec3 from = customer->transform().position();
+    for (float d = kWalkAwayDistance; d > 0.0f; d -= 1.0f)
+      if (agent->SetDestination(from + engine::Vec3(0, 0, -d))) break;
+  }
 }
 
 }  // namespace game
