@@ -120,7 +120,9 @@ struct Salon {
     for (game::Skami* chair : chairs) {
       game::AI& ai = Customer(world, {0, 0, -24});
       world.Step();
-      stack.pickups.emplace_back(ai.GetComponent<game::PickupableAi>());
+      auto* carried = ai.GetComponent<game::PickupableAi>();
+      carried->Pickup(stack.transform(), Vec3(0.0f));  // off the floor: collider and agent off
+      stack.pickups.emplace_back(carried);
       chair->GetCustomer();
     }
   }
@@ -143,10 +145,9 @@ struct Salon {
   }
 };
 
-// Warm up into the middle of the services: the haircut chairs spin for 0.3 s and their pop-ups
-// are off, so every worker has started within a second; 240 frames (3 s) later no 3 s manicure
-// has ended yet only if measured from its start, so the measured frames are capped below.
-constexpr int kFrames = 200;
+// Every worker has started within a second of the seating (the haircut chairs spin for 0.3 s,
+// no pop-ups, no items); the shortest clip, the 3 s manicure, has not ended 2 s later.
+constexpr int kFrames = 160;
 
 void WarmUp(Salon& s, benchmark::State& state) {
   for (int i = 0; i < 160 && !s.AllServing(); ++i) {
