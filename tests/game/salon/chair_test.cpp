@@ -176,18 +176,19 @@ TEST_F(ChairTest, AnItemNeedingChairWaitsForTheItemThenServesLaterCustomersWitho
   EXPECT_TRUE(pays->calls.empty()) << "waits for its item";
 
   game::Pickupable& towel = MakeItem("Towel", {3, 0, 0});
+  const Ref<GameObject> towelObj(&towel.gameObject());
   player->ChangeStackerTo_Item();
   Touch(towel);
   Advance(kTransfer + 0.1);
   chair.GetCustomer();  // the player is back at the occupied chair
   EXPECT_FALSE(itemStack->HasItems());
+  EXPECT_EQ(towel.transform().parent(), &chair.itemDropPoint->transform());
   const double delivered = Now();
   const double paid = TimeWhen([&] { return !pays->calls.empty(); }, 2.0);
   EXPECT_NEAR(paid - delivered, kItemJumpTime, kSlack);
   EXPECT_TRUE(chair.itemReceived);
-  EXPECT_TRUE(towel.gameObject().isDestroyQueued() || !towel.gameObject().activeInHierarchy() ||
-              towel.transform().parent() != &itemStack->transform())
-      << "the item went into the chair";
+  Step();
+  EXPECT_FALSE(towelObj) << "the item is used up when it lands";
   ASSERT_GT(TimeWhen([&] { return !chair.hasCustomer; }, 8.0), 0);
 
   // The next customer is served without an item.
@@ -260,7 +261,9 @@ TEST_F(ChairTest, OnlyAPlainItemIsDeliveredAndOnlyToAChairThatNeedsOne) {
       EXPECT_TRUE(onTop->gameObject().activeInHierarchy());
     }
     EXPECT_FALSE(chair.receiveItemOnce());
-    if (c.needsItem) EXPECT_FALSE(chair.itemReceived);
+    if (c.needsItem) {
+      EXPECT_FALSE(chair.itemReceived);
+    }
   }
   // A chair left waiting by an empty-handed visit still takes the item brought afterwards.
   game::Skami& chair = *world().FindFirst<game::Skami>();
