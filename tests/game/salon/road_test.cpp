@@ -18,7 +18,9 @@
 #include "game/salon/ai.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/player_ai_tile.hpp"
+#include "game/salon/setup_report.hpp"
 #include "game/salon/skami.hpp"
+#include "engine/core/registry.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -127,6 +129,70 @@ TEST_F(RoadTest, ACustomerCarriedToTheWashChairIsServedPaysTwiceAndLeaves) {
   tw.Step(2);
   EXPECT_EQ(bank.stats.money - before, 70);
   EXPECT_EQ(serviceMoney.money + deskMoney.money, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A salon whose designer left three references empty: each station says which, once, by its
+// path; the chair that is complete serves on.
+TEST(BadSalonData, EmptyRequiredReferencesAreNamedOnceAndTheRestPlaysOn) {
+  game::SetupReport::Clear();
+  testing_support::TestWorld tw;
+  tw.LoadScene(R"({"objects": [
+    {"name": "Floor", "position": [0, -0.1, 0], "scale": [30, 0.2, 30], "navigationStatic": true,
+     "components": [{"type": "BoxCollider"}]},
+    {"name": "Money", "components": [{"type": "MoneyStackerBasic", "money": 0}]},
+    {"name": "Broken", "position": [-6, 0, 6],
+     "components": [{"type": "Skami", "washerSkam": true, "mesh": "Broken", "workerAnimator": "Working/Worker:Animator"}]},
+    {"prefab": "WashStation", "name": "Working", "position": [6, 0, 6],
+     "overrides": {"./Worker:AnimEvent": {"moneyStacker": "Money"}}},
+    {"name": "Desk", "components": [{"type": "Cashier", "moneyStacker": "Money", "exitPoint": "Floor"}]},
+    {"name": "Car", "components": [{"type": "AiCar", "receivePoint": "Floor", "aiTile": "Line:AiTile"}]},
+    {"name": "Line", "components": [{"type": "AiTile"}]},
+    {"prefab": "Customer", "name": "Customer", "position": [0, 0, 0]},
+    {"name": "Player", "position": [0, 0, -5],
+     "components": [{"type": "CharacterController", "center": [0, 1, 0], "radius": 0.4, "height": 2},
+                    {"type": "Player", "ai_stacker": "Player/Stack:Stacker"}],
+     "children": [{"name": "Stack", "components": [{"type": "Stacker", "overrideStats": true,
+                   "stats": {"maxHeight": 2, "sizeX": 1, "sizeZ": 1}}]}]}
+  ]})");
+  tw.Step(2);
+  World& w = tw.world();
+  auto& broken = Get<game::Skami>(w, "Broken");
+  auto& working = Get<game::Skami>(w, "Working");
+  auto& customer = Get<game::PickupableAi>(w, "Customer");
+  auto& player = Get<game::Player>(w, "Player");
+  auto& desk = Get<game::Cashier>(w, "Desk");
+  Registry::Invoke(*w.Find("Car")->GetComponent<Component>(), "StartPickingUp", {});
+  desk.StartCashing();
+
+  const auto& messages = game::SetupReport::Messages();
+  auto mentions = [&](const char* path, const char* field) {
+    int n = 0;
+    for (const std::string& m : messages) n += m.find(std::string("'") + path + "'") != std::string::npos &&
+                                                m.find(std::string("'") + field + "'") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(mentions("Broken", "dropPoint"), 1);
+  EXPECT_EQ(mentions("Desk", "tile"), 1);
+  EXPECT_EQ(mentions("Car", "aiStandPoint"), 1);
+  EXPECT_EQ(messages.size(), 3u);
+
+  // The player brings the customer to the broken chair first: it stays on the player's back.
+  player.stacker->pickups.clear();
+  PlaceObject(player.gameObject(), customer.transform().position() + Vec3(0, 0, -0.6f));
+  tw.Advance(0.8);
+  ASSERT_TRUE(player.stacker->HasItems());
+  broken.GetCustomer();
+  tw.Advance(1.0);
+  EXPECT_TRUE(player.stacker->HasItems());
+  EXPECT_EQ(messages.size(), 3u) << "said once";
+  working.GetCustomer();
+  tw.Advance(working.jumpTime + 0.2);
+  EXPECT_TRUE(working.hasCustomer);
+  EXPECT_FALSE(player.stacker->HasItems());
 }
 
 }  // namespace
