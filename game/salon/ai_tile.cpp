@@ -49,6 +49,9 @@ AiTileTarget* AiTile::Dequeue() {
   head->ForgetPlan();
   if (engine::Collider* c = head->GetComponent<engine::Collider>()) c->SetEnabled(true);
   if (auto* capsule = head->GetComponent<engine::CapsuleCollider>()) capsule->radius = kDequeuedRadius;
+  // On its way out (paid, or boarding a car): its wide collider must not hand it to a player
+  // standing within reach.
+  if (auto* pickupable = head->GetComponent<Pickupable>()) pickupable->canBePickedUp = false;
   return head;
 }
 

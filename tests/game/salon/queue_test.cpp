@@ -134,6 +134,10 @@ TEST_F(QueueTest, FixedSpeedKeepsItsSpeedInTheLineAndTheDequeuedGetTheirOwnBack)
   EXPECT_FLOAT_EQ(Agent(ai).speed, 2.5f);
   EXPECT_TRUE(ai.GetComponent<Collider>()->enabled());
   EXPECT_FLOAT_EQ(ai.GetComponent<CapsuleCollider>()->radius, game::AiTile::kDequeuedRadius);
+  // Its wide collider reaches a player at the desk: it is not carried off.
+  MakeCarrier();
+  Touch(*ai.GetComponent<Collider>());
+  EXPECT_FALSE(aiStack->HasItems());
 }
 
 TEST_F(QueueTest, ATileNeverTakesAMemberTwiceNorTakesBackOneItLetGo) {

@@ -235,6 +235,31 @@ TEST_F(StationTest, TheBinEmptiesTheStackOneItemPerInterval) {
   EXPECT_FALSE(itemStack->HasItems());
 }
 
+TEST_F(StationTest, TheBinTakesAnyKindAndARestartWorksOnTheStackCurrentAtReEntry) {
+  MakeCarrier();
+  GameObject& obj = world().CreateObject("Bin");
+  auto& bin = obj.AddComponent<game::TrashBin>();
+  bin.receivePoint = &world().CreateObject("BinMouth", &obj.transform());
+  bin.stats = {0.2f, 0.1f, 1.0f};
+  game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 1});
+  Touch(*customer.GetComponent<Collider>());
+  Advance(kTransfer + 0.1);
+  player->ChangeStackerTo_Item();
+  std::vector<game::Pickupable*> items = Load(2);
+  bin.StartInteracting(*player);
+  Advance(0.05);
+  bin.StopInteracting();  // one item taken, then the player leaves
+  Advance(1.0);
+  EXPECT_EQ(itemStack->pickups.size(), 1u);
+  EXPECT_FALSE(items[1]->gameObject().activeSelf()) << "the jump under way still lands";
+  player->ChangeStackerTo_AI();
+  bin.StartInteracting(*player);
+  Advance(1.0);
+  EXPECT_FALSE(aiStack->HasItems()) << "the customer on the stack current at re-entry";
+  EXPECT_FALSE(customer.gameObject().activeSelf());
+  EXPECT_EQ(itemStack->pickups.size(), 1u) << "the stack put away is left alone";
+}
+
 class ExchangeTest : public StationTest {
  protected:
   game::ExchangeBuilding& MakeExchange() {
@@ -270,6 +295,17 @@ TEST_F(ExchangeTest, NItemsBecomeNTimesTheMoneyEachShareWhenItsBillLands) {
   ASSERT_EQ(credits.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(credits[i], 0.5 * i + 0.4, kSlack) << i;
   EXPECT_EQ(bank.stats.money, 45);
+  EXPECT_EQ(ex.moneyInFlight(), 0);
+}
+
+TEST_F(ExchangeTest, AnEmptyStackExchangesNothing) {
+  game::ResourceManager& bank = MakeBank();
+  MakeCarrier();
+  game::ExchangeBuilding& ex = MakeExchange();
+  Step();
+  ex.StartInteracting(*player);
+  Advance(2.0);
+  EXPECT_EQ(bank.stats.money, 0);
   EXPECT_EQ(ex.moneyInFlight(), 0);
 }
 
