@@ -63,6 +63,8 @@ void Skami::OnUpdate() {
 // ---- taking a customer --------------------------------------------------------------------------
 
 void Skami::GetCustomer() {
+  // A customer destroyed during its seating jump takes the jump's completion with it.
+  if (reserved_ && !hasCustomer && !customerPickupable) reserved_ = false;
   if (!hasCustomer && !reserved_) {
     Player* player = Player::Instance();
     Stacker* stack = player ? player->stacker.Get() : nullptr;
@@ -163,6 +165,10 @@ void Skami::RotateChair() {
   Play(chairSpinParticle);
   engine::Ref<Skami> self(this);
   engine::Ref<PickupableAi> who = customerPickupable;
+  if (!mesh) {  // gone since the customer was taken: no spin, the service goes on
+    StartRoutine(HaircutWaitItem(who));
+    return;
+  }
   engine::Tweens::Rotate(mesh->transform(), {0.0f, kSpinDegrees, 0.0f}, rotateTime, engine::RotateMode::FastBeyond360)
       .SetEase(rotateEaseStart)
       .OnComplete([self, who] {
@@ -282,6 +288,14 @@ void Skami::RestoreCamera() {
 void Skami::UnJumpCustomer() {
   // An end event with nobody seated, or a second one for the same service, has nothing to do.
   PickupableAi* customer = customerPickupable.Get();
+  if (hasCustomer && (!customer || !customerr)) {
+    // The seated customer was destroyed in the chair: nobody to release, but the chair is free.
+    hasCustomer = false;
+    reserved_ = releasing_ = false;
+    customerr = nullptr;
+    RestoreCamera();
+    return;
+  }
   if (!customer || !customerr || releasing_) return;
   releasing_ = true;
   AI* ai = customer->GetComponent<AI>();

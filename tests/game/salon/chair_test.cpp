@@ -428,3 +428,41 @@ TEST_F(ChairTest, AChairMissingARequiredReferenceSaysWhichOnceAndTakesNoCustomer
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChairTest, AChairWhoseSeatedCustomerWasDestroyedIsFreeAtTheEndEvent) {
+  game::Skami& chair = MakeChair({Role::Wash});
+  game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 0});
+  Carry(customer);
+  chair.GetCustomer();
+  Advance(kJumpTime + 0.1);
+  ASSERT_TRUE(chair.hasCustomer);
+  world().Destroy(customer.gameObject());
+  Step();
+  chair.UnJumpCustomer();
+  EXPECT_FALSE(chair.hasCustomer);
+  game::AI& next = MakeSalonCustomer("Next", {0, 0, 1});
+  Carry(next);
+  chair.GetCustomer();
+  Advance(kJumpTime + 0.1);
+  EXPECT_TRUE(chair.hasCustomer) << "the next one is seated";
+}
+
+TEST_F(ChairTest, AChairWhoseCustomerWasDestroyedInTheAirTakesTheNext) {
+  game::Skami& chair = MakeChair({Role::Wash});
+  game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 0});
+  Carry(customer);
+  chair.GetCustomer();
+  Advance(kJumpTime * 0.5);
+  world().Destroy(customer.gameObject());
+  Advance(kJumpTime);
+  EXPECT_FALSE(chair.hasCustomer);
+  game::AI& next = MakeSalonCustomer("Next", {0, 0, 1});
+  Carry(next);
+  chair.GetCustomer();
+  Advance(kJumpTime + 0.1);
+  EXPECT_TRUE(chair.hasCustomer);
+}
+
+}  // namespace
