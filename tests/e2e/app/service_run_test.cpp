@@ -26,6 +26,7 @@ TEST(ServiceRun, ACustomerCarriedToTheWashChairIsServedOncePaysAtTheDeskAndLeave
     {"at": 2.5, "place": "Player", "position": [6, 0, -2]},
     {"at": 2.5, "read": "Salon/WashChair:Skami.hasCustomer"},
     {"at": 9.0, "place": "Player", "position": [-2, 0, -6.5]},
+    {"at": 24.0, "read": "Customer1.active"},
     {"at": 24.0, "place": "Player", "position": [-3, 0, 1]},
     {"at": 25.0, "place": "Player", "position": [6, 0, -2]},
     {"at": 26.0, "place": "Player", "position": [4, 0, -5.5]},
@@ -39,9 +40,11 @@ TEST(ServiceRun, ACustomerCarriedToTheWashChairIsServedOncePaysAtTheDeskAndLeave
   std::ifstream in(report);
   const Json j = Json::parse(in, nullptr, false);
   ASSERT_TRUE(j.is_object()) << "no report";
-  ASSERT_EQ(j["reads"].size(), 2u) << j.dump();
+  ASSERT_EQ(j["reads"].size(), 3u) << j.dump();
   const int start = j["reads"][0]["value"].get<int>();
   EXPECT_EQ(j["reads"][1]["value"], true) << "seated";
+  // Let go by the chair at the scene root, then taken by the exit.
+  EXPECT_EQ(j["reads"][2]["value"], false) << "gone through the exit";
   EXPECT_EQ(j["customers"]["served"], 1) << j["customers"].dump();
   EXPECT_EQ(j["customers"]["gone"], 1);
   // The stack by the chairs held 60 at start, the wash paid 40 into it, the desk 30 into its own.
