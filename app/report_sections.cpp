@@ -99,9 +99,13 @@ Json ReadCustomers(const engine::World& world) {
   int gone = 0;
   for (engine::Component* c : ComponentsOfTypes(world, {"AI"}))
     if (!c->gameObject().activeInHierarchy()) ++gone;
-  // No game part counts served customers yet (a customer is served when the cash desk takes its
-  // pay); the count stays 0 until that part reports it.
-  return {{"served", 0}, {"gone", gone}};
+  // A customer is served when a cash desk takes its pay; each desk counts its own.
+  int served = 0;
+  for (engine::Component* c : ComponentsOfTypes(world, {"Cashier"})) {
+    const Json n = FieldOr(*c, "customersServed", 0);
+    if (n.is_number_integer()) served += n.get<int>();
+  }
+  return {{"served", served}, {"gone", gone}};
 }
 
 Json ReadAnalytics(const engine::World& world) {

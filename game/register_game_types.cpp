@@ -16,6 +16,7 @@
 #include "game/money/register_money_types.hpp"
 #include "game/player/register_movement_types.hpp"
 #include "game/player/register_player_types.hpp"
+#include "game/salon/register_salon_types.hpp"
 #include "game/vehicles/register_vehicle_types.hpp"
 
 namespace game {
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
   RegisterCarryTypes();
   RegisterMoneyTypes();
   RegisterVehicleTypes();
+  RegisterSalonTypes();
   RegisterBuildTypes();
   RegisterGuidanceTypes();
   RegisterAnalyticsTypes();

@@ -34,6 +34,9 @@ class Pickupable : public engine::Component {
   Stats stats;
   engine::Ref<engine::Collider> collider;
   bool playSound = false;
+  // Off for things that must stay where they are even when touched: a customer that has been
+  // served walks to the desk and the exit on its own.
+  bool canBePickedUp = true;
 
   void OnCreate() override;
 

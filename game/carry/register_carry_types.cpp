@@ -40,6 +40,7 @@ engine::TypeBuilder<T> RegisterPickupable(const char* name) {
       .Field("stats", &Pickupable::stats)
       .Field("collider", &Pickupable::collider)
       .Field("playSound", &Pickupable::playSound)
+      .Field("canBePickedUp", &Pickupable::canBePickedUp)
       .Op("RemoveAllComponents", &Pickupable::RemoveAllComponents);
   return b;
 }

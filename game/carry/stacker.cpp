@@ -81,7 +81,8 @@ Pickupable* Stacker::OfferedItem(engine::Collider& collider) {
   // A collider switched off by a pick-up earlier in the same contact pass belongs to an item
   // already on its way into a stack.
   if (!collider.enabled()) return nullptr;
-  return collider.gameObject().GetComponent<Pickupable>();
+  Pickupable* p = collider.gameObject().GetComponent<Pickupable>();
+  return p && p->canBePickedUp ? p : nullptr;
 }
 
 void Stacker::ShowFullPopUp() {

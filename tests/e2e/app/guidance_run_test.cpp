@@ -37,7 +37,7 @@ constexpr const char* kFollowTheTutorial = R"([
   {"at": 16, "joystick": [-1, 0]},
   {"at": 17, "joystick": [0, 0]},
   {"at": 17, "read": "Player.position"},
-  {"at": 17.5, "place": "Player", "position": [-7.2, 0, -1.2]},
+  {"at": 17.5, "place": "Player", "position": [-8.2, 0, 0.8]},
   {"at": 18, "read": "Tutorial:TutorialController.currentStageIndex"},
   {"at": 18.5, "place": "Player", "position": [-6, 0, 4.8]},
   {"at": 19, "read": "Tutorial:TutorialController.currentStageIndex"},

@@ -1,0 +1,38 @@
+#pragma once
+// Lets a customer stand in a queue tile. It owns the follow-speed rule: a member far behind its
+// leader runs (speed = remaining distance ^ speedModifier) and slows sharply as it closes in.
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+
+namespace engine {
+class NavMeshAgent;
+}
+
+namespace game {
+
+class AiTileTarget : public engine::Component {
+ public:
+  engine::Ref<engine::NavMeshAgent> agent;
+  float speedModifier = 1.5f;
+  float initialSpeed = 0.0f;
+
+  void OnStart() override;
+
+  // The remaining distance is read before the new destination is planned: it is that of the
+  // path to the previous one. Without an agent nothing happens.
+  void UpdateDestination(engine::Vec3 desPos, bool modifySpeed);
+  void ResetSpeed();
+  // The agent, found now if the start hook has not run yet (a tile may take a member first).
+  engine::NavMeshAgent* Agent();
+  // The next UpdateDestination plans even if the point has not moved (the agent was switched
+  // off and on, or somebody else steered it).
+  void ForgetPlan() { hasPlan_ = false; }
+
+ private:
+  bool found_ = false;
+  bool hasPlan_ = false;
+  engine::Vec3 planned_{0.0f};
+};
+
+}  // namespace game

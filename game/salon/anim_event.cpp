@@ -1,0 +1,31 @@
+#include "game/salon/anim_event.hpp"
+
+#include "engine/core/world.hpp"
+#include "game/money/money_stacker.hpp"
+#include "game/salon/setup_report.hpp"
+#include "game/salon/skami.hpp"
+
+namespace game {
+
+void AnimEvent::Pay() {
+  if (!SetupReport::Require(*this, "AnimEvent", "moneyStacker", bool(moneyStacker), "the service is not paid"))
+    return;
+  const engine::Vec3 from = (source ? source->transform() : transform()).position() + engine::Vec3(0, 1, 0);
+  moneyStacker->ReceiveMoney(from, stats.meshPerPay, stats.moneyPerPay);
+}
+
+void AnimEvent::Release() {
+  if (!SetupReport::Require(*this, "AnimEvent", "ownerSkami", bool(ownerSkami), "the customer is not released"))
+    return;
+  ownerSkami->UnJumpCustomer();
+}
+
+void AnimEvent::SpawnParticle() {
+  if (!particleObj) return;
+  const engine::Vec3 at = (particleSpawnPoint ? particleSpawnPoint->transform() : transform()).position();
+  // Not pooled: the template ends itself (its stop action).
+  engine::GameObject& fx = world().Instantiate(*particleObj, at, engine::Quat(1, 0, 0, 0));
+  fx.SetActive(true);
+}
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#include "game/salon/cashier.hpp"
+
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "game/money/money_stacker.hpp"
+#include "game/salon/ai_tile.hpp"
+#include "game/salon/setup_report.hpp"
+
+namespace game {
+
+void Cashier::OnStart() {
+  if (automateCashing && triggerObj) triggerObj->SetActive(false);
+  SetupComplete();
+  if (tile && !subscribed_) {
+    subscribed_ = true;
+    tile->onMemberAdded.Subscribe(*this, [this] { OnTileGained(); });
+  }
+}
+
+bool Cashier::SetupComplete() {
+  const char* effect = "the desk takes no money";
+  bool ok = SetupReport::Require(*this, "Cashier", "tile", bool(tile), effect);
+  ok = SetupReport::Require(*this, "Cashier", "moneyStacker", bool(moneyStacker), effect) && ok;
+  ok = SetupReport::Require(*this, "Cashier", "exitPoint", bool(exitPoint), effect) && ok;
+  return ok;
+}
+
+void Cashier::StartCashing() {
+  playerAtDesk_ = true;
+  BeginCashing();
+}
+
+void Cashier::StopCashing() {
+  playerAtDesk_ = false;
+  if (cashingCoroutine) StopRoutine(cashingCoroutine);
+}
+
+void Cashier::Enqueue(AiTileTarget& target) {
+  if (!tile) {
+    SetupComplete();
+    return;
+  }
+  tile->AddToQueue(target);
+  if (automateCashing) BeginCashing();
+}
+
+void Cashier::TestTile() {
+  for (const auto& target : testTargets)
+    if (target) Enqueue(*target);
+}
+
+void Cashier::OnTileGained() {
+  if (automateCashing || playerAtDesk_) BeginCashing();
+}
+
+void Cashier::BeginCashing() {
+  if (isCashing() || !isActiveAndEnabled()) return;
+  if (!SetupComplete()) return;
+  cashingCoroutine = StartRoutine(CashingCoroutine());
+}
+
+engine::Routine Cashier::CashingCoroutine() {
+  for (;;) {
+    AiTile* queue = tile.Get();
+    if (!queue || queue->IsEmpty()) {
+      cashingCoroutine = {};
+      co_return;
+    }
+    engine::Ref<AiTileTarget> head(queue->GetFirst());
+    engine::NavMeshAgent* agent = head ? head->Agent() : nullptr;
+    if (agent) agent->stoppingDistance = 0.0f;
+    engine::Ref<AiTile> line(queue);
+    // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice when the
+    // loop goes round again.
+    engine::WaitUntil arrived{[head, line] {
+      if (!head || !line || line->GetFirst() != head.Get()) return true;
+      const engine::Vec3 d = head->transform().position() - line->transform().position();
+      return glm::length(d) < kPayDistance;
+    }};
+    co_await arrived;
+    // The head left the line while walking up (carried off, gone): nobody pays for it.
+    if (!head || !tile || tile->GetFirst() != head.Get()) continue;
+    AiTileTarget* taken = tile->Dequeue();
+    if (!taken) continue;
+    Pay(taken->transform());
+    ++customersServed;
+    if (engine::NavMeshAgent* a = taken->Agent(); a && exitPoint) a->SetDestination(exitPoint->transform().position());
+  }
+}
+
+void Cashier::Pay(engine::Transform& source) {
+  if (moneyStacker)
+    moneyStacker->ReceiveMoney(source.position() + engine::Vec3(0, 1, 0), stats.meshPerPay, stats.moneyPerPay);
+}
+
+}  // namespace game

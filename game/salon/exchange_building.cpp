@@ -1,0 +1,95 @@
+#include "game/salon/exchange_building.hpp"
+
+#include "engine/tween/tween.hpp"
+#include "game/carry/stacker.hpp"
+#include "game/core/helpers.hpp"
+#include "game/core/object_pooler.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/core/save_system_manager.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+#include "game/salon/setup_report.hpp"
+
+namespace game {
+
+std::string ExchangeBuilding::SaveKey() const { return gameObject().name + "exchange"; }
+
+void ExchangeBuilding::Save() { SaveSystemManager::SaveField(SaveKey(), inFlight_); }
+
+void ExchangeBuilding::Load() { loadedInFlight_ = SaveSystemManager::LoadField(SaveKey(), 0); }
+
+// The balance loads in the save handler's start hook, in no fixed order with this one.
+void ExchangeBuilding::OnStart() { StartRoutine(CreditAfterLoad()); }
+
+engine::Routine ExchangeBuilding::CreditAfterLoad() {
+  co_await engine::NextFrame{};
+  if (loadedInFlight_ == 0) co_return;
+  const int amount = loadedInFlight_;
+  loadedInFlight_ = 0;
+  inFlight_ += amount;
+  Land(amount);
+}
+
+void ExchangeBuilding::StartInteracting(Player& player) {
+  if (!SetupReport::Require(*this, "ExchangeBuilding", "receivePoint", bool(receivePoint), "the counter buys nothing"))
+    return;
+  StopRoutine(exchangeCoroutine);
+  exchangeCoroutine = StartRoutine(ExchangeCoroutine(&player, player.stacker));
+}
+
+void ExchangeBuilding::StopInteracting() { StopRoutine(exchangeCoroutine); }
+
+void ExchangeBuilding::Land(int amount) {
+  inFlight_ -= amount;
+  if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
+}
+
+engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player, engine::Ref<Stacker> stacker) {
+  while (player && stacker && stacker->HasItems() && receivePoint) {
+    Pickupable* pickup = stacker->GetLastPickup();
+    if (!pickup) break;
+    const engine::Vec3 from = receivePoint->transform().position();
+    const float time = stats.transferDuration, power = stats.itemJumpPower;
+    engine::Tweens::Jump(pickup->transform(), from, power, 1, time);
+
+    const int amount = stats.moneyPerTransfer;
+    inFlight_ += amount;
+    engine::Ref<ExchangeBuilding> self(this);
+    engine::Ref<engine::GameObject> item(&pickup->gameObject());
+    engine::Ref<engine::GameObject> body = buildingObj, point = receivePoint;
+    ObjectPooler* pool = ObjectPooler::Instance();
+    engine::GameObject* bill = pool ? pool->SpawnFromPool("money", from, engine::Quat(1, 0, 0, 0)) : nullptr;
+    auto land = [self, item, body, point, amount] {
+      if (item) item->SetActive(false);
+      if (!self) return;
+      self->Land(amount);
+      if (body) engine::Tweens::PunchScale(body->transform(), engine::Vec3(kPunch), kPunchDuration, 1, 1.0f);
+      if (ParticlesManager* fx = ParticlesManager::Instance(); fx && point)
+        fx->SpawnParticle("resourceReceive", point->transform().position());
+    };
+    if (bill) {
+      const engine::Vec3 spin = Helpers::RandomVector(kSpin);
+      engine::Ref<engine::GameObject> billRef(bill);
+      engine::Transform* poolParent = bill->transform().parent();
+      engine::Ref<engine::GameObject> home(poolParent ? &poolParent->gameObject() : nullptr);
+      bill->transform().SetParent(&player->transform(), true);
+      engine::Tweens::Rotate(bill->transform(), spin, time, engine::RotateMode::Fast);
+      const engine::Vec3 to = player->moneySpawnPoint ? player->moneySpawnPoint->transform().position()
+                                                     : player->transform().position();
+      engine::Tweens::Jump(bill->transform(), to, power, 1, time).OnComplete([billRef, home, land] {
+        // Back under the pool, so the next payer does not lay it on a stack that walks with us.
+        if (billRef) {
+          billRef->transform().SetParent(home ? &home->transform() : nullptr, true);
+          billRef->SetActive(false);
+        }
+        land();
+      });
+    } else {
+      // No pool (a bare scene): the money still arrives when the pickup does.
+      engine::Tweens::Float(0.0f, 1.0f, time, [](float) {}).SetLink(*this).OnComplete(land);
+    }
+    co_await engine::WaitForSeconds{stats.exchangeInterval};
+  }
+}
+
+}  // namespace game

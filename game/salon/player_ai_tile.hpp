@@ -1,0 +1,12 @@
+#pragma once
+// A queue tile that takes in every customer whose collider walks into its trigger.
+#include "game/salon/ai_tile.hpp"
+
+namespace game {
+
+class PlayerAiTile : public AiTile {
+ public:
+  void OnTriggerEnter(engine::Collider& other) override;
+};
+
+}  // namespace game

@@ -1,0 +1,199 @@
+#include "game/salon/register_salon_types.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/app/shape.hpp"
+#include "engine/camera/virtual_camera.hpp"
+#include "engine/camera/volume.hpp"
+#include "engine/core/field_codec.hpp"
+#include "engine/fx/particle_effect.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/tween/ease_names.hpp"
+#include "game/carry/pickupable_ai.hpp"
+#include "game/money/money_stacker.hpp"
+#include "game/salon/ai.hpp"
+#include "game/salon/ai_animator.hpp"
+#include "game/salon/ai_car.hpp"
+#include "game/salon/ai_exit.hpp"
+#include "game/salon/ai_tile.hpp"
+#include "game/salon/ai_tile_target.hpp"
+#include "game/salon/anim_event.hpp"
+#include "game/salon/cashier.hpp"
+#include "game/salon/customer_skin.hpp"
+#include "game/salon/exchange_building.hpp"
+#include "game/salon/player_ai_tile.hpp"
+#include "game/salon/skami.hpp"
+#include "game/salon/trash_bin.hpp"
+#include "game/salon/trigger.hpp"
+
+namespace game {
+
+namespace {
+template <class T>
+engine::TypeBuilder<T> RegisterTile(const char* name) {
+  auto b = engine::RegisterComponent<T>(name);
+  b.Field("tileTargets", &AiTile::tileTargets)
+      .Field("spacing", &AiTile::spacing)
+      .Field("punchSize", &AiTile::punchSize)
+      .Field("follow", &AiTile::follow)
+      .Field("useFixedSpeed", &AiTile::useFixedSpeed)
+      .Field("fixedAiSpeed", &AiTile::fixedAiSpeed);
+  return b;
+}
+}  // namespace
+
+void RegisterSalonTypes() {
+  using namespace engine;
+  if (Registry::Global().Find("Skami")) return;
+
+  RegisterComponent<CustomerSkin>("CustomerSkin")
+      .Field("animator", &CustomerSkin::animator)
+      .Field("dirtyHair", &CustomerSkin::dirtyHair)
+      .Field("washedHair", &CustomerSkin::washedHair)
+      .Field("longHair", &CustomerSkin::longHair)
+      .Field("shortHair", &CustomerSkin::shortHair)
+      .Field("manicuredNailMaterial", &CustomerSkin::manicuredNailMaterial)
+      .Field("leftNails", &CustomerSkin::leftNails)
+      .Field("rightNails", &CustomerSkin::rightNails)
+      .Field("sparkleParticlesOnHands", &CustomerSkin::sparkleParticlesOnHands);
+
+  RegisterComponent<AI>("AI")
+      .Field("activeCustomerSkin", &AI::activeCustomerSkin)
+      .Field("customerSkins", &AI::customerSkins)
+      .Field("hairCutParticle", &AI::hairCutParticle)
+      .Field("hairCutImpactParticle", &AI::hairCutImpactParticle)
+      .Field("nailMakingParticle", &AI::nailMakingParticle)
+      .Field("popUpTrans", &AI::popUpTrans);
+
+  RegisterComponent<AiAnimator>("AiAnimator")
+      .Field("anim", &AiAnimator::anim)
+      .Field("maxAnimSpeed", &AiAnimator::maxAnimSpeed)
+      .Field("agent", &AiAnimator::agent);
+
+  RegisterComponent<AiTileTarget>("AiTileTarget")
+      .Field("agent", &AiTileTarget::agent)
+      .Field("speedModifier", &AiTileTarget::speedModifier)
+      .Field("initialSpeed", &AiTileTarget::initialSpeed)
+      .Op("ResetSpeed", &AiTileTarget::ResetSpeed);
+
+  RegisterTile<AiTile>("AiTile");
+  RegisterTile<PlayerAiTile>("PlayerAiTile");
+  RegisterComponent<AiExit>("AiExit");
+
+  RegisterComponent<Skami>("Skami")
+      .Field("hasCustomer", &Skami::hasCustomer)
+      .Field("haircutSkam", &Skami::haircutSkam)
+      .Field("washerSkam", &Skami::washerSkam)
+      .Field("manikurshka", &Skami::manikurshka)
+      .Field("workerAnimator", &Skami::workerAnimator)
+      .Field("customerPickupable", &Skami::customerPickupable)
+      .Field("customerr", &Skami::customerr)
+      .Field("dropPoint", &Skami::dropPoint)
+      .Field("ease", &Skami::ease)
+      .Field("jumpPower", &Skami::jumpPower)
+      .Field("jumpTime", &Skami::jumpTime)
+      .Field("mesh", &Skami::mesh)
+      .Field("meshEase", &Skami::meshEase)
+      .Field("meshDefScale", &Skami::meshDefScale)
+      .Field("meshScale", &Skami::meshScale)
+      .Field("meshScaleTime", &Skami::meshScaleTime)
+      .Field("chairSpinParticle", &Skami::chairSpinParticle)
+      .Field("washingParticle", &Skami::washingParticle)
+      .Field("rotateTime", &Skami::rotateTime)
+      .Field("rotateEaseStart", &Skami::rotateEaseStart)
+      .Field("rotateEaseFinish", &Skami::rotateEaseFinish)
+      .Field("needsItemToStart", &Skami::needsItemToStart)
+      .Field("changeStackerHere", &Skami::changeStackerHere)
+      .Field("itemReceived", &Skami::itemReceived)
+      .Field("itemPickupable", &Skami::itemPickupable)
+      .Field("itemDropPoint", &Skami::itemDropPoint)
+      .Field("item_ease", &Skami::item_ease)
+      .Field("item_jumpPower", &Skami::item_jumpPower)
+      .Field("item_jumpTime", &Skami::item_jumpTime)
+      .Field("itemPuffParticle", &Skami::itemPuffParticle)
+      .Field("haveCameraTransition", &Skami::haveCameraTransition)
+      .Field("virtualCM", &Skami::virtualCM)
+      .Field("globalVolume", &Skami::globalVolume)
+      .Field("displayPopUp", &Skami::displayPopUp)
+      .Field("delayOnCustomerGo", &Skami::delayOnCustomerGo)
+      .Op("GetCustomer", &Skami::GetCustomer)
+      .Op("UnJumpCustomer", &Skami::UnJumpCustomer);
+
+  using CS = Cashier::Stats;
+  RegisterRecord<CS>("Cashier.Stats").Field("meshPerPay", &CS::meshPerPay).Field("moneyPerPay", &CS::moneyPerPay);
+
+  RegisterComponent<AnimEvent>("AnimEvent")
+      .Field("particleObj", &AnimEvent::particleObj)
+      .Field("particleSpawnPoint", &AnimEvent::particleSpawnPoint)
+      .Field("ownerSkami", &AnimEvent::ownerSkami)
+      .Field("moneyStacker", &AnimEvent::moneyStacker)
+      .Field("source", &AnimEvent::source)
+      .Field("stats", &AnimEvent::stats)
+      .Op("SpawnParticle", &AnimEvent::SpawnParticle)
+      .Op("OnDabanvaStart", &AnimEvent::OnDabanvaStart)
+      .Op("OnDabanvaEnd", &AnimEvent::OnDabanvaEnd)
+      .Op("OnTmisChringStart", &AnimEvent::OnTmisChringStart)
+      .Op("OnTmisChringEnd", &AnimEvent::OnTmisChringEnd)
+      .Op("OnManikurStart", &AnimEvent::OnManikurStart)
+      .Op("OnManikurEnd", &AnimEvent::OnManikurEnd);
+
+  // The routine handle is run-time state, never scene data.
+  RegisterComponent<Cashier>("Cashier")
+      .Field("stats", &Cashier::stats)
+      .Field("automateCashing", &Cashier::automateCashing)
+      .Field("exitPoint", &Cashier::exitPoint)
+      .Field("tile", &Cashier::tile)
+      .Field("moneyStacker", &Cashier::moneyStacker)
+      .Field("testTargets", &Cashier::testTargets)
+      .Field("triggerObj", &Cashier::triggerObj)
+      .Field("customersServed", &Cashier::customersServed)
+      .Op("StartCashing", &Cashier::StartCashing)
+      .Op("StopCashing", &Cashier::StopCashing)
+      .Op("TestTile", &Cashier::TestTile);
+
+  using TS = TrashBin::Stats;
+  RegisterRecord<TS>("TrashBin.Stats")
+      .Field("transferInterval", &TS::transferInterval)
+      .Field("transferDuration", &TS::transferDuration)
+      .Field("jumpPower", &TS::jumpPower);
+  RegisterComponent<TrashBin>("TrashBin")
+      .Field("stats", &TrashBin::stats)
+      .Field("receivePoint", &TrashBin::receivePoint)
+      .Field("buildingObj", &TrashBin::buildingObj)
+      .Op("StopInteracting", &TrashBin::StopInteracting);
+
+  using ES = ExchangeBuilding::Stats;
+  RegisterRecord<ES>("ExchangeBuilding.Stats")
+      .Field("exchangeInterval", &ES::exchangeInterval)
+      .Field("transferDuration", &ES::transferDuration)
+      .Field("moneyPerTransfer", &ES::moneyPerTransfer)
+      .Field("itemJumpPower", &ES::itemJumpPower);
+  RegisterComponent<ExchangeBuilding>("ExchangeBuilding")
+      .Field("stats", &ExchangeBuilding::stats)
+      .Field("receivePoint", &ExchangeBuilding::receivePoint)
+      .Field("buildingObj", &ExchangeBuilding::buildingObj)
+      .Op("StopInteracting", &ExchangeBuilding::StopInteracting)
+      .Op("Save", &ExchangeBuilding::Save)
+      .Op("Load", &ExchangeBuilding::Load);
+
+  RegisterComponent<Trigger>("Trigger")
+      .Field("startInteracting", &Trigger::startInteracting)
+      .Field("stopInteracting", &Trigger::stopInteracting)
+      .Op("StopInteracting", &Trigger::StopInteracting);
+
+  using AS = AiCar::Stats;
+  RegisterRecord<AS>("AiCar.Stats")
+      .Field("aiSpeed", &AS::aiSpeed)
+      .Field("beforeJumptDuration", &AS::beforeJumptDuration)
+      .Field("jumpDuration", &AS::jumpDuration)
+      .Field("pickupInterval", &AS::pickupInterval);
+  RegisterComponent<AiCar>("AiCar")
+      .Field("stats", &AiCar::stats)
+      .Field("receivePoint", &AiCar::receivePoint)
+      .Field("aiStandPoint", &AiCar::aiStandPoint)
+      .Field("animController", &AiCar::animController)
+      .Field("aiTile", &AiCar::aiTile)
+      .Op("StartPickingUp", &AiCar::TestPickUp)
+      .Op("TestPickUp", &AiCar::TestPickUp);
+}
+
+}  // namespace game

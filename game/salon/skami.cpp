@@ -1,0 +1,392 @@
+#include "game/salon/skami.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/camera/virtual_camera.hpp"
+#include "engine/camera/volume.hpp"
+#include "engine/fx/particle_effect.hpp"
+#include "engine/input/input.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/app/shape.hpp"
+#include "game/carry/pickupable_ai.hpp"
+#include "game/core/sfx_manager.hpp"
+#include "game/player/player.hpp"
+#include "game/player/player_animator.hpp"
+#include "game/salon/ai.hpp"
+#include "game/salon/setup_report.hpp"
+
+namespace game {
+
+namespace {
+void Play(const engine::Ref<engine::ParticleEffect>& fx) {
+  if (fx) fx->Play();
+}
+void Stop(const engine::Ref<engine::ParticleEffect>& fx) {
+  if (fx) fx->Stop();
+}
+void SetActive(const engine::Ref<engine::GameObject>& obj, bool active) {
+  if (obj) obj->SetActive(active);
+}
+void PlayChairSound() {
+  if (SFXManager* sfx = SFXManager::instance()) sfx->PlayChayrisXma();
+}
+}  // namespace
+
+void Skami::OnStart() {
+  if (mesh) meshDefScale = mesh->transform().localScale().y;
+  input_ = &world().Service<engine::Input>();
+  SetupComplete();  // say what is missing at load, not when the first customer arrives
+}
+
+bool Skami::SetupComplete() {
+  const char* effect = "the chair takes no customers";
+  bool ok = SetupReport::Require(*this, "Skami", "dropPoint", bool(dropPoint), effect);
+  ok = SetupReport::Require(*this, "Skami", "mesh", bool(mesh), effect) && ok;
+  ok = SetupReport::Require(*this, "Skami", "workerAnimator", bool(workerAnimator), effect) && ok;
+  return ok;
+}
+
+void Skami::OnUpdate() {
+  if (!input_) return;
+  if (input_->KeyDown("U")) itemReceived = true;
+  if (input_->KeyDown("I"))
+    if (Player* player = Player::Instance())
+      if (auto* pa = player->GetComponent<PlayerAnimator>(); pa && pa->animator)
+        pa->animator->SetController(pa->defAnimation);
+  if (input_->KeyDown("C") && virtualCM) {
+    virtualCM->priority = 0;
+    cameraRaised_ = false;
+  }
+}
+
+// ---- taking a customer --------------------------------------------------------------------------
+
+void Skami::GetCustomer() {
+  // A customer destroyed during its seating jump takes the jump's completion with it.
+  if (reserved_ && !hasCustomer && !customerPickupable) reserved_ = false;
+  if (!hasCustomer && !reserved_) {
+    Player* player = Player::Instance();
+    Stacker* stack = player ? player->stacker.Get() : nullptr;
+    if (!stack || stack->pickups.empty()) return;
+    // Looked at, not taken: walking past with an item (or nothing) leaves the stack alone.
+    auto* top = dynamic_cast<PickupableAi*>(stack->pickups.back().Get());
+    if (!top || !top->GetComponent<AI>()) return;
+    if (!SetupComplete()) return;
+    stack->GetLastPickup();
+    customerPickupable = top;
+    reserved_ = true;
+    engine::Transform& seat = dropPoint->transform();
+    if (washerSkam) DropWasher(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+    if (haircutSkam) DropHaircut(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+    if (manikurshka) DropManikur(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+    PlayChairSound();
+    return;
+  }
+  if (needsItemToStart && !itemReceived) DropItem();
+}
+
+void Skami::DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
+                       engine::Ease e, float power, float time) {
+  Seat(Role::Wash, customer, parent, desLocalPos, e, power, time);
+}
+void Skami::DropHaircut(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
+                        engine::Ease e, float power, float time) {
+  Seat(Role::Haircut, customer, parent, desLocalPos, e, power, time);
+}
+void Skami::DropManikur(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
+                        engine::Ease e, float power, float time) {
+  Seat(Role::Manikur, customer, parent, desLocalPos, e, power, time);
+}
+
+engine::Animator* Skami::CustomerAnimator(PickupableAi& customer) const {
+  return customer.animator ? customer.animator.Get() : customer.anim.Get();
+}
+
+void Skami::Seat(Role role, engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
+                 engine::Ease e, float power, float time) {
+  auto* pickupable = customer.gameObject().GetComponent<PickupableAi>();
+  if (!pickupable) return;
+  // The carry jump and its scale pop would fight the seating jump.
+  engine::Tweens::KillTweensOf(customer);
+  customer.SetParent(&parent, true);
+  if (engine::Animator* anim = CustomerAnimator(*pickupable)) anim->SetTrigger("Sit");
+  engine::Ref<Skami> self(this);
+  engine::Ref<PickupableAi> who(pickupable);
+  engine::Tweens::LocalJump(customer, desLocalPos, power, 1, time).SetEase(e).OnComplete([self, role, who] {
+    if (self) self->OnSeated(role, who);
+  });
+  const engine::Vec3 facing = role == Role::Wash ? engine::Vec3(0.0f) : engine::Vec3(0.0f, 180.0f, 0.0f);
+  engine::Tweens::LocalRotate(customer, facing, time, engine::RotateMode::Fast);
+  engine::Tweens::Scale(customer, engine::Vec3(1.0f), 0.0f);
+}
+
+void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
+  if (!customer) {
+    reserved_ = false;  // the customer vanished mid-jump: the chair is free again
+    return;
+  }
+  engine::Animator* anim = CustomerAnimator(*customer);
+  customerr = &customer->gameObject();
+  hasCustomer = true;
+  switch (role) {
+    case Role::Wash:
+      if (anim) anim->SetTrigger("Sit2");
+      if (changeStackerHere)
+        if (Player* player = Player::Instance()) player->ChangeStackerTo_Item();
+      StartRoutine(WashWaitItem());
+      ScaleMesh();
+      break;
+    case Role::Haircut:
+      ScaleMesh();
+      RotateChair();
+      break;
+    case Role::Manikur:
+      if (anim) anim->SetTrigger("Sit3");
+      ScaleMesh();
+      CameraTransition();
+      StartRoutine(ManikurWaitItem(customer));
+      break;
+  }
+}
+
+engine::Routine Skami::WashWaitItem() {
+  if (needsItemToStart) {
+    engine::WaitUntil landed{[this] { return itemReceived; }};
+    co_await landed;
+  }
+  SetActive(itemPuffParticle, true);
+  if (workerAnimator) workerAnimator->SetTrigger("Banva");
+  Play(washingParticle);
+}
+
+void Skami::RotateChair() {
+  CameraTransition();
+  Play(chairSpinParticle);
+  engine::Ref<Skami> self(this);
+  engine::Ref<PickupableAi> who = customerPickupable;
+  if (!mesh) {  // gone since the customer was taken: no spin, the service goes on
+    StartRoutine(HaircutWaitItem(who));
+    return;
+  }
+  engine::Tweens::Rotate(mesh->transform(), {0.0f, kSpinDegrees, 0.0f}, rotateTime, engine::RotateMode::FastBeyond360)
+      .SetEase(rotateEaseStart)
+      .OnComplete([self, who] {
+        if (!self) return;
+        if (self->changeStackerHere)
+          if (Player* player = Player::Instance()) player->ChangeStackerTo_Item();
+        self->StartRoutine(self->HaircutWaitItem(who));
+      });
+}
+
+engine::Routine Skami::HaircutWaitItem(engine::Ref<PickupableAi> customer) {
+  AI* ai = customer ? customer->GetComponent<AI>() : nullptr;
+  engine::Ref<engine::GameObject> popUp = ai ? ai->popUpTrans : nullptr;
+  if (displayPopUp) {
+    co_await engine::WaitForSeconds{kPopUpDelay};
+    SetActive(popUp, true);
+    co_await engine::WaitForSeconds{kPopUpTime};
+    SetActive(popUp, false);
+  }
+  if (needsItemToStart) {
+    engine::WaitUntil landed{[this] { return itemReceived; }};
+    co_await landed;
+  }
+  if (mesh)
+    engine::Tweens::Rotate(mesh->transform(), {0.0f, kFinishDegrees, 0.0f}, rotateTime * 0.5f, engine::RotateMode::Fast)
+        .SetEase(rotateEaseFinish);
+  if (workerAnimator) workerAnimator->SetTrigger("Chra");
+  if (customer)
+    if (AI* a = customer->GetComponent<AI>()) Play(a->hairCutParticle);
+}
+
+engine::Routine Skami::ManikurWaitItem(engine::Ref<PickupableAi> customer) {
+  if (needsItemToStart) {
+    engine::WaitUntil landed{[this] { return itemReceived; }};
+    co_await landed;
+  }
+  if (haveCameraTransition) co_await engine::WaitForSeconds{kManikurCameraWait};
+  if (workerAnimator) workerAnimator->SetTrigger("Manikur");
+  AI* ai = customer ? customer->GetComponent<AI>() : nullptr;
+  if (ai) Play(ai->nailMakingParticle);
+  co_await engine::WaitForSeconds{kManikurTime};
+  ai = customer ? customer->GetComponent<AI>() : nullptr;
+  if (!ai) co_return;
+  Stop(ai->nailMakingParticle);
+  if (CustomerSkin* skin = ai->activeCustomerSkin.Get()) {
+    if (skin->leftNails) skin->leftNails->color = skin->manicuredNailMaterial;
+    if (skin->rightNails) skin->rightNails->color = skin->manicuredNailMaterial;
+    for (const auto& fx : skin->sparkleParticlesOnHands) Play(fx);
+  }
+}
+
+// ---- the item ------------------------------------------------------------------------------------
+
+void Skami::DropItem() {
+  if (!needsItemToStart || itemReceived || receiveItemOnce_) return;
+  Player* player = Player::Instance();
+  Stacker* stack = player ? player->stacker.Get() : nullptr;
+  if (!stack || stack->pickups.empty()) return;
+  Pickupable* top = stack->pickups.back().Get();
+  // Only a salon item is delivered; a customer on top is never flown in and destroyed.
+  if (!top || top->type != Pickupable::Type::basic) return;
+  if (!SetupReport::Require(*this, "Skami", "itemDropPoint", bool(itemDropPoint), "the chair cannot take its item"))
+    return;
+  receiveItemOnce_ = true;
+  stack->GetLastPickup();
+  itemPickupable = top;
+  top->transform().SetParent(&itemDropPoint->transform(), true);
+  engine::Ref<Skami> self(this);
+  engine::Ref<engine::GameObject> item(&top->gameObject());
+  engine::Tweens::LocalJump(top->transform(), engine::Vec3(0.0f), item_jumpPower, 1, item_jumpTime)
+      .SetEase(item_ease)
+      .OnComplete([self, item] {
+        if (!self) return;
+        self->itemReceived = true;
+        self->ScaleMesh();
+        if (item) self->world().Destroy(*item);
+      });
+  PlayChairSound();
+}
+
+// ---- the chair's own moves -----------------------------------------------------------------------
+
+void Skami::ScaleMesh() {
+  if (!mesh) return;
+  engine::Ref<engine::GameObject> m = mesh;
+  const float back = meshDefScale, time = meshScaleTime;
+  const engine::Ease e = meshEase;
+  engine::Tweens::ScaleY(mesh->transform(), meshScale, meshScaleTime).SetEase(meshEase).OnComplete([m, back, time, e] {
+    if (m) engine::Tweens::ScaleY(m->transform(), back, time).SetEase(e);
+  });
+}
+
+void Skami::CameraTransition() {
+  if (!haveCameraTransition) return;
+  if (!SetupReport::Require(*this, "Skami", "virtualCM", bool(virtualCM), "the chair keeps the current view"))
+    return;
+  if (!cameraRaised_) {
+    savedPriority_ = virtualCM->priority;
+    if (globalVolume) savedSmoothness_ = globalVolume->vignette.smoothness;
+    cameraRaised_ = true;
+  }
+  virtualCM->priority = kLivePriority;
+  if (globalVolume)
+    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), kVignetteSmoothness, kVignetteTime);
+}
+
+void Skami::RestoreCamera() {
+  if (!cameraRaised_) return;
+  cameraRaised_ = false;
+  if (virtualCM) virtualCM->priority = savedPriority_;
+  if (globalVolume)
+    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), savedSmoothness_, kVignetteTime);
+}
+
+// ---- letting the customer go ---------------------------------------------------------------------
+
+void Skami::UnJumpCustomer() {
+  // An end event with nobody seated, or a second one for the same service, has nothing to do.
+  PickupableAi* customer = customerPickupable.Get();
+  if (hasCustomer && (!customer || !customerr)) {
+    // The seated customer was destroyed in the chair: nobody to release, but the chair is free.
+    hasCustomer = false;
+    reserved_ = releasing_ = false;
+    customerr = nullptr;
+    RestoreCamera();
+    return;
+  }
+  if (!customer || !customerr || releasing_) return;
+  releasing_ = true;
+  AI* ai = customer->GetComponent<AI>();
+  CustomerSkin* skin = ai ? ai->activeCustomerSkin.Get() : nullptr;
+  if (haircutSkam) {
+    if (skin) {
+      SetActive(skin->longHair, false);
+      SetActive(skin->shortHair, true);
+    }
+    if (ai) {
+      Stop(ai->hairCutParticle);
+      Play(ai->hairCutImpactParticle);
+    }
+  }
+  if (washerSkam) {
+    if (skin) {
+      SetActive(skin->dirtyHair, false);
+      SetActive(skin->washedHair, true);
+    }
+    Stop(washingParticle);
+  }
+  customer->transform().SetParent(nullptr, true);
+  engine::Ref<PickupableAi> who(customer);
+  if (delayOnCustomerGo) {
+    const engine::Vec3 target = customer->transform().position() + engine::Vec3(0, 0, 1) + engine::Vec3(-1, 0, 0) * 1.5f;
+    StartRoutine(DelayMain(who, target));
+    return;
+  }
+  ReleaseDirect(who);
+}
+
+void Skami::ReleaseDirect(engine::Ref<PickupableAi> customer) {
+  const float delay = kReleaseDelay + (haircutSkam ? rotateTime : 0.0f);
+  if (engine::Animator* anim = CustomerAnimator(*customer)) anim->SetController(customer->initialAnimController);
+  engine::Transform& t = customer->transform();
+  engine::Ref<Skami> self(this);
+  engine::Tweens::LocalJump(t, t.localPosition() + engine::Vec3(0, 0, -kDirectJumpBack), jumpPower, 1, jumpTime)
+      .SetEase(ease)
+      .SetDelay(delay)
+      .OnComplete([self, customer] {
+        if (self) self->OnReleaseLanded(customer);
+      });
+  engine::Tweens::LocalRotate(t, {0.0f, -180.0f, 0.0f}, jumpTime, engine::RotateMode::FastBeyond360);
+  engine::Tweens::Scale(t, engine::Vec3(1.0f), 0.0f);
+  if (haircutSkam) SpinBack();
+}
+
+void Skami::SpinBack() {
+  Play(chairSpinParticle);
+  if (mesh)
+    engine::Tweens::Rotate(mesh->transform(), engine::Vec3(0.0f), rotateTime, engine::RotateMode::FastBeyond360)
+        .SetEase(rotateEaseStart);
+}
+
+engine::Routine Skami::DelayMain(engine::Ref<PickupableAi> customer, engine::Vec3 target) {
+  co_await engine::WaitForSeconds{kDelayedReleaseWait};
+  if (!customer) co_return;
+  if (engine::Animator* anim = CustomerAnimator(*customer)) anim->SetController(customer->initialAnimController);
+  engine::Ref<Skami> self(this);
+  engine::Tweens::LocalJump(customer->transform(), target, 1.0f, 1, jumpTime).SetEase(ease).OnComplete([self, customer] {
+    if (self) self->OnReleaseLanded(customer);
+  });
+  if (haircutSkam) SpinBack();
+}
+
+void Skami::OnReleaseLanded(engine::Ref<PickupableAi> customer) {
+  customerr = nullptr;
+  hasCustomer = false;
+  reserved_ = false;
+  releasing_ = false;
+  ScaleMesh();
+  RestoreCamera();
+  if (!customer) return;
+  if (engine::Collider* c = customer->GetComponent<engine::Collider>()) c->SetEnabled(false);
+  if (auto* agent = customer->GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(true);
+  StartRoutine(Delay(customer));
+}
+
+engine::Routine Skami::Delay(engine::Ref<PickupableAi> customer) {
+  if (delayOnCustomerGo) co_await engine::WaitForSeconds{kDelayedWalkWait};
+  if (!customer) co_return;
+  // Served: it walks to the desk's line and the exit by itself, and both must see it coming.
+  customer->canBePickedUp = false;
+  if (engine::Collider* c = customer->GetComponent<engine::Collider>()) c->SetEnabled(true);
+  if (auto* agent = customer->GetComponent<engine::NavMeshAgent>()) {
+    // The navigation mesh does not snap a destination past its edge, and a salon is rarely 20
+    // units deep in front of its chairs: walk as far along -Z as the floor goes.
+    const engine::Vec3 from = customer->transform().position();
+    for (float d = kWalkAwayDistance; d > 0.0f; d -= 1.0f)
+      if (agent->SetDestination(from + engine::Vec3(0, 0, -d))) break;
+  }
+}
+
+}  // namespace game

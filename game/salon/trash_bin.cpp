@@ -1,0 +1,37 @@
+#include "game/salon/trash_bin.hpp"
+
+#include "engine/tween/tween.hpp"
+#include "game/carry/stacker.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/player/player.hpp"
+#include "game/salon/setup_report.hpp"
+
+namespace game {
+
+void TrashBin::StartInteracting(Player& player) {
+  if (!SetupReport::Require(*this, "TrashBin", "receivePoint", bool(receivePoint), "the bin takes nothing")) return;
+  StopRoutine(collectCoroutine);
+  collectCoroutine = StartRoutine(CollectCoroutine(player.stacker));
+}
+
+void TrashBin::StopInteracting() { StopRoutine(collectCoroutine); }
+
+engine::Routine TrashBin::CollectCoroutine(engine::Ref<Stacker> stacker) {
+  while (stacker && stacker->HasItems() && receivePoint) {
+    Pickupable* pickup = stacker->GetLastPickup();
+    if (!pickup) break;
+    engine::Ref<engine::GameObject> item(&pickup->gameObject());
+    engine::Ref<engine::GameObject> point = receivePoint, body = buildingObj;
+    engine::Tweens::Jump(pickup->transform(), receivePoint->transform().position(), stats.jumpPower, 1,
+                         stats.transferDuration)
+        .OnComplete([item, point, body] {
+          if (item) item->SetActive(false);
+          if (ParticlesManager* fx = ParticlesManager::Instance(); fx && point)
+            fx->SpawnParticle("resourceReceive", point->transform().position());
+          if (body) engine::Tweens::PunchScale(body->transform(), engine::Vec3(kPunch), kPunchDuration, 10, 1.0f);
+        });
+    co_await engine::WaitForSeconds{stats.transferInterval};
+  }
+}
+
+}  // namespace game
