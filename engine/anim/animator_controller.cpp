@@ -1,5 +1,7 @@
 #include "engine/anim/animator_controller.hpp"
 
+#include "engine/core/field_codec.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -368,10 +370,17 @@ AnimatorController::LoadResult AnimatorController::Parse(const std::string& json
                                                          const std::string& sourceName) {
   LoadResult result;
   Json root;
+  if (std::string deep = DataDepthProblem(jsonText); !deep.empty()) {
+    result.error = sourceName + ": " + deep;
+    return result;
+  }
   try {
     root = Json::parse(jsonText);
   } catch (const Json::parse_error& e) {
     result.error = sourceName + ": " + LineColumn(jsonText, e.byte) + ": " + SyntaxDetail(e.what());
+    return result;
+  } catch (const Json::exception& e) {
+    result.error = sourceName + ": " + e.what();  // a number too large for a double
     return result;
   }
   auto controller = std::make_shared<AnimatorController>();

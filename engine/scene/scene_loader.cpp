@@ -18,12 +18,10 @@ std::vector<std::string>& LayerNames() {
 }
 
 Json ParseText(const std::string& text, const std::string& file) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message carries the line and column.
-    throw LoadError(file + ": syntax error: " + e.what());
-  }
+  Json j;
+  std::string problem;
+  if (!ParseDataText(text, j, &problem)) throw LoadError(file + ": syntax error: " + problem);
+  return j;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -33,13 +31,6 @@ bool ReadFile(const std::string& path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return true;
-}
-
-Asset* LoadAssetForField(const std::string& path, const std::type_index&, LoadContext& ctx) {
-  std::string error;
-  Asset* a = AssetDatabase::Load(path, &error);
-  if (!a) ctx.Fail(error.empty() ? "asset '" + path + "' does not exist" : error);
-  return a;
 }
 
 class Builder {
@@ -257,7 +248,7 @@ SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::
   LoadContext ctx;
   ctx.file = file;
   ctx.world = &world;
-  ctx.loadAsset = LoadAssetForField;
+  ctx.loadAsset = AssetDatabase::LoadForField;
   Builder builder(world, ctx);
   std::vector<GameObject*> roots;
   try {
