@@ -139,9 +139,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
   std::string why;
   auto window = Window::Open(desc, &why);
   if (!window) {
-    if (error)
-      *error = "no display can be opened (" + why +
-               "); run with --headless (with --seconds N, --scene NAME, --script FILE, --report FILE)";
+    if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
     return 1;
   }
   auto renderer = Renderer::Create(*window, &why);
@@ -195,6 +193,13 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
       shotTaken = true;
     }
     window->Swap();
+    if (options.stopReason) {
+      if (std::string reason = options.stopReason(); !reason.empty()) {
+        // The player sees why the game stops, not just a window that vanishes.
+        if (options.visible) window->ShowError("Salon", reason);
+        return 1;
+      }
+    }
     // Frame pacing: sleep off what is left of the target frame.
     const int fps = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 80;
     const auto frameEnd = now + std::chrono::duration<double>(1.0 / fps);
