@@ -388,7 +388,7 @@ AnimatorController::LoadResult AnimatorController::Parse(const std::string& json
   try {
     AnimatorControllerBuilder(*controller).Build(root);
   } catch (const DataError& e) {
-    result.error = sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " + e.problem;
+    result.error = OneLine(sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " + e.problem);
     return result;
   }
   result.controller = std::move(controller);

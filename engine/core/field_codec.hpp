@@ -362,6 +362,8 @@ inline constexpr int kMaxDataDepth = 100;
 // Parses data text; false with a message (its syntax error, a number out of range, a nesting
 // deeper than kMaxDataDepth) when it cannot be read. The message does not name the file.
 bool ParseDataText(std::string_view text, Json& out, std::string* problem);
+// The message with control characters (a key written "a\nb") escaped: a load error is one line.
+std::string OneLine(std::string message);
 // Empty, or where the text nests deeper than kMaxDataDepth.
 std::string DataDepthProblem(std::string_view text);
 

@@ -121,7 +121,22 @@ std::string LoadContext::JsonPath() const {
 }
 
 void LoadContext::Fail(const std::string& problem) const {
-  throw LoadError(file + ": at " + JsonPath() + ": " + problem);
+  throw LoadError(OneLine(file + ": at " + JsonPath() + ": " + problem));
+}
+
+std::string OneLine(std::string message) {
+  std::string out;
+  out.reserve(message.size());
+  for (char c : message) {
+    if (static_cast<unsigned char>(c) >= 0x20) {
+      out += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += escaped;
+    }
+  }
+  return out;
 }
 
 GameObject* LoadContext::ResolveObject(const std::string& objectPath, GameObject* scope) const {
@@ -160,7 +175,7 @@ void LoadContext::ResolveRefs() {
   for (auto& r : refs) {
     GameObject* go = ResolveObject(r.objectPath, r.scope);
     auto fail = [&](const std::string& problem) {
-      throw LoadError((r.file.empty() ? file : r.file) + ": at " + r.jsonPath + ": " + problem);
+      throw LoadError(OneLine((r.file.empty() ? file : r.file) + ": at " + r.jsonPath + ": " + problem));
     };
     if (!go) fail("reference '" + r.objectPath + "' resolves to no object");
     Component* comp = nullptr;

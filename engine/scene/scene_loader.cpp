@@ -178,6 +178,7 @@ class Builder {
     GameObject* built = nullptr;
     try {
       const Json prefab = ParseText(text, file);
+      if (!prefab.is_object()) inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
       built = &nested.BuildPlain(prefab, parent, true);
     } catch (...) {
       built_.insert(built_.end(), nested.built_.begin(), nested.built_.end());  // freed by the caller

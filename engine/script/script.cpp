@@ -207,7 +207,7 @@ std::string StepLabel(const Script& script, const ScriptStep& step) {
 
 bool ParseScript(std::string_view text, const std::string& file, Script& out, std::string* error) {
   auto fail = [&](const std::string& message) {
-    if (error) *error = file + ": " + message;
+    if (error) *error = OneLine(file + ": " + message);
     return false;
   };
   Json j;
