@@ -45,7 +45,8 @@ class Builder {
 
  private:
   GameObject& BuildPlain(const Json& entry, Transform* parent, bool requireName) {
-    if (requireName && !entry["name"].is_string()) {
+    // contains() first: a const operator[] on a missing key is undefined behaviour in nlohmann.
+    if (requireName && !(entry.contains("name") && entry["name"].is_string())) {
       ctx_.Push("name");
       ctx_.Fail("expected a string name");
     }
