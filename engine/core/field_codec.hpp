@@ -55,7 +55,9 @@ struct LoadContext {
   std::vector<const void*> openLists;
 
   // A value read again (a prefab override) replaces what the first read left waiting: a Ref
-  // slot refilled, or a list whose elements are freed and rebuilt elsewhere in memory.
+  // slot refilled, or a list whose elements are freed and rebuilt elsewhere in memory. Only
+  // overrides read a value twice, so only they pay for the search.
+  bool rereading = false;
   void DropRefsInto(const void* slot);
   void DropRefsWithin(const void* list);
 

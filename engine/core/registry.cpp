@@ -160,12 +160,12 @@ GameObject* LoadContext::ResolveObject(const std::string& objectPath, GameObject
 }
 
 void LoadContext::DropRefsInto(const void* slot) {
-  if (refs.empty()) return;
+  if (!rereading || refs.empty()) return;
   std::erase_if(refs, [slot](const PendingRef& r) { return r.slot == slot; });
 }
 
 void LoadContext::DropRefsWithin(const void* list) {
-  if (refs.empty()) return;
+  if (!rereading || refs.empty()) return;
   std::erase_if(refs, [list](const PendingRef& r) {
     return std::find(r.withinLists.begin(), r.withinLists.end(), list) != r.withinLists.end();
   });

@@ -216,9 +216,12 @@ class Builder {
       const TypeInfo* info = Registry::TypeOf(*c);
       if (info && info->name == type) {
         GameObject* scope = ctx_.scopeRoot;
+        const bool rereading = ctx_.rereading;
         ctx_.scopeRoot = &root;
+        ctx_.rereading = true;
         ReadComponentFields(*c, *info, fields);
         ctx_.scopeRoot = scope;
+        ctx_.rereading = rereading;
         return;
       }
     }
