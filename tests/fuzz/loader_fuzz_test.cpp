@@ -291,7 +291,7 @@ Outcome Feed(const Seed& seed, const std::string& text, const fs::path& assets) 
 
 int InputsPerSeed() {
   if (const char* env = std::getenv("SALON_FUZZ_INPUTS"); env && *env) return std::max(1, std::atoi(env));
-  return 400;
+  return 2000;
 }
 
 }  // namespace
