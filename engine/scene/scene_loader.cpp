@@ -210,6 +210,7 @@ class Builder {
     if (colon == std::string::npos) ctx_.Fail("an override target is \"./Path:Type\"");
     const std::string path = target.substr(0, colon);
     const std::string type = target.substr(colon + 1);
+    if (!fields.is_object()) ctx_.Fail(std::string("expected an object of fields, got ") + JsonTypeName(fields));
     GameObject* go = ctx_.ResolveObject(path.empty() ? "." : path, &root);
     if (!go) ctx_.Fail("override target '" + path + "' is not in the prefab");
     for (auto& c : go->components()) {

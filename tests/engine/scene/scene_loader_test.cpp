@@ -316,3 +316,35 @@ TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {
   EXPECT_NE(bad.error.find("animators/plaer.json"), std::string::npos) << bad.error;
   EXPECT_EQ(world.Find("Q"), nullptr);
 }
+
+TEST_F(PrefabFixture, APrefabFileThatIsNoObjectEntryNamesItsFile) {
+  struct Case {
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {R"("..")", "prefabs/Chair.json: at /: a prefab is one object entry, got a string"},
+      {R"([{"name": "Chair"}])", "prefabs/Chair.json: at /: a prefab is one object entry, got a list"},
+      {R"({"components": []})", "prefabs/Chair.json: at /name: expected a string name"},
+      {R"({"name": 5})", "prefabs/Chair.json: at /name: expected a string name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(folder.path() + "/prefabs/Chair.json", std::ios::trunc) << c.text;
+    auto r = LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json");
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(c.words), std::string::npos) << r.error;
+    EXPECT_EQ(world.ObjectCount(), 0u);
+  }
+}
+
+// An override's fields belong to the instance, so their mistakes are the scene file's.
+TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
+  for (const char* fields : {"[1]", "5", "null"}) {
+    SCOPED_TRACE(fields);
+    auto r = LoadChair(fields);
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"), std::string::npos)
+        << r.error;
+    EXPECT_EQ(world.ObjectCount(), 0u);
+  }
+}
