@@ -3,6 +3,7 @@
 #include "engine/core/field_codec.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -73,6 +74,8 @@ std::string ExpectName(const Json& v, const std::string& path) {
 
 double ExpectNumber(const Json& v, const std::string& path) {
   if (!v.is_number()) WrongType(v, path, "a number");
+  // Every number here is stored as a float; past a float's range the conversion is undefined.
+  if (!(std::abs(v.get<double>()) <= double(FLT_MAX))) throw DataError{path, "number out of range"};
   return v.get<double>();
 }
 
@@ -240,7 +243,7 @@ class AnimatorControllerBuilder {
     e.operation = ExpectName(Required(o, "operation", p), Member(p, "operation"));
     if (const Json* a = Optional(o, "argument")) {
       if (a->is_number_integer()) e.argument = ExpectInt(*a, Member(p, "argument"));
-      else if (a->is_number()) e.argument = a->get<float>();
+      else if (a->is_number()) e.argument = float(ExpectNumber(*a, Member(p, "argument")));
       else if (a->is_string()) e.argument = a->get<std::string>();
       else WrongType(*a, Member(p, "argument"), "an integer, a number or a string");
     }
