@@ -14,6 +14,7 @@
 #include "engine/script/script_runner.hpp"
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/store_service.hpp"
+#include "app/autoplay.hpp"
 #include "app/report_sections.hpp"
 #include "game/core/debugger.hpp"
 #include "game/register_game_types.hpp"
@@ -89,7 +90,15 @@ int RunGame(const AppOptions& options) {
   auto BuildReport = [&] { return report.Build(world, runner.reads()); };
   std::optional<nlohmann::json> finalReport;
   if (!options.report.empty()) world.beforeQuit = [&] { finalReport = BuildReport(); };
+  if (options.autoplay && !StartAutoplay(world, &error)) return Fail(error);
   auto& scenes = world.Service<engine::SceneManager>();
+  // A scene the game moves on to (the splash loading the salon) that cannot load ends the run:
+  // the old scene would otherwise wait for it for ever.
+  std::string failedLoad;
+  scenes.onAsyncLoadFailed = [&](const std::string& message) {
+    if (failedLoad.empty()) failedLoad = message;
+    world.RequestQuit();
+  };
   if (!scenes.LoadBuildList(&error)) return Fail(error);
   const bool loaded = options.scene.empty() ? scenes.LoadScene(0, &error) : scenes.LoadScene(options.scene, &error);
   if (!loaded) return Fail(error);
@@ -99,10 +108,12 @@ int RunGame(const AppOptions& options) {
     loop.seconds = options.seconds;
     loop.screenshot = options.screenshot;
     loop.visible = !options.headless;  // a headless screenshot draws offscreen
-    if (engine::RunWindowed(world, loop, &error) != 0) return Fail(error);
+    loop.stopReason = [&] { return failedLoad; };
+    if (engine::RunWindowed(world, loop, &error) != 0) return Fail(failedLoad.empty() ? error : failedLoad);
   } else {
     engine::RunHeadless(world, options.seconds);
   }
+  if (!failedLoad.empty()) return Fail(failedLoad);
   if (!scenes.lastError().empty()) return Fail(scenes.lastError());
   store->Commit();
 

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   app::AppOptions options;
   CLI::App cli{"Salon: run a hair salon by walking."};
   cli.add_flag("--headless", options.headless, "Run without a window, at a fixed time step");
-  cli.add_flag("--autoplay", options.autoplay, "Let a bot play");
+  cli.add_flag("--autoplay", options.autoplay, "Let a bot play (not available yet)");
   cli.add_option("--seconds", options.seconds, "Stop after N seconds of play (default: run until closed)")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", options.screenshot, "Write a PNG of the game after --seconds (default 3)");

@@ -98,6 +98,13 @@ void AnimationSystem::OnPhase(FramePhase) {
 void RegisterAnimTypes() {
   RegisterComponent<Animator>("Animator")
       .Field("controller", &Animator::controller)
+      .Check([](const Json& j) -> std::string {
+        // A misspelt controller would leave the object frozen in its pose for the whole run.
+        if (!j.is_string() || j.get<std::string>().empty()) return {};
+        std::string error;
+        if (LoadAnimatorController(j.get<std::string>(), &error)) return {};
+        return "animator controller '" + j.get<std::string>() + "': " + error;
+      })
       .Op("SetTrigger", &Animator::SetTrigger);
 }
 

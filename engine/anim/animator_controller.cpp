@@ -1,6 +1,9 @@
 #include "engine/anim/animator_controller.hpp"
 
+#include "engine/core/field_codec.hpp"
+
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -71,6 +74,8 @@ std::string ExpectName(const Json& v, const std::string& path) {
 
 double ExpectNumber(const Json& v, const std::string& path) {
   if (!v.is_number()) WrongType(v, path, "a number");
+  // Every number here is stored as a float; past a float's range the conversion is undefined.
+  if (!(std::abs(v.get<double>()) <= double(FLT_MAX))) throw DataError{path, "number out of range"};
   return v.get<double>();
 }
 
@@ -238,7 +243,7 @@ class AnimatorControllerBuilder {
     e.operation = ExpectName(Required(o, "operation", p), Member(p, "operation"));
     if (const Json* a = Optional(o, "argument")) {
       if (a->is_number_integer()) e.argument = ExpectInt(*a, Member(p, "argument"));
-      else if (a->is_number()) e.argument = a->get<float>();
+      else if (a->is_number()) e.argument = float(ExpectNumber(*a, Member(p, "argument")));
       else if (a->is_string()) e.argument = a->get<std::string>();
       else WrongType(*a, Member(p, "argument"), "an integer, a number or a string");
     }
@@ -368,10 +373,17 @@ AnimatorController::LoadResult AnimatorController::Parse(const std::string& json
                                                          const std::string& sourceName) {
   LoadResult result;
   Json root;
+  if (std::string deep = DataDepthProblem(jsonText); !deep.empty()) {
+    result.error = sourceName + ": " + deep;
+    return result;
+  }
   try {
     root = Json::parse(jsonText);
   } catch (const Json::parse_error& e) {
     result.error = sourceName + ": " + LineColumn(jsonText, e.byte) + ": " + SyntaxDetail(e.what());
+    return result;
+  } catch (const Json::exception& e) {
+    result.error = sourceName + ": " + e.what();  // a number too large for a double
     return result;
   }
   auto controller = std::make_shared<AnimatorController>();
@@ -379,7 +391,7 @@ AnimatorController::LoadResult AnimatorController::Parse(const std::string& json
   try {
     AnimatorControllerBuilder(*controller).Build(root);
   } catch (const DataError& e) {
-    result.error = sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " + e.problem;
+    result.error = OneLine(sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " + e.problem);
     return result;
   }
   result.controller = std::move(controller);

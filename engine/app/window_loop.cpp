@@ -139,10 +139,14 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
   desc.visible = options.visible;
   std::string why;
   auto window = Window::Open(desc, &why);
+  if (!window && why == kNoDisplay && !options.screenshot.empty()) {
+    // A screenshot needs no screen: without a display it is drawn offscreen, as --headless does.
+    desc.visible = false;
+    window = Window::Open(desc, &why);
+  }
+  const bool visible = desc.visible;
   if (!window) {
-    if (error)
-      *error = "no display can be opened (" + why +
-               "); run with --headless (with --seconds N, --scene NAME, --script FILE, --report FILE)";
+    if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
     return 1;
   }
   auto renderer = Renderer::Create(*window, &why);
@@ -151,7 +155,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     return 1;
   }
   // Sound and rumble; a machine without them plays silently. Closed before the window.
-  auto devices = options.visible ? OpenDesktopDevices(world, window.get()) : nullptr;
+  auto devices = visible ? OpenDesktopDevices(world, window.get()) : nullptr;
   auto& input = world.Service<Input>();
   PlatformEvents events;
   RenderFrame frame;
@@ -184,7 +188,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     const auto now = std::chrono::steady_clock::now();
     const double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    world.Frame(options.visible ? dt : world.fixedStep);
+    world.Frame(visible ? dt : world.fixedStep);
 
     BuildFrame(world, size, frame);
     // Tester panels are Dear ImGui windows drawn over the game's own UI.
@@ -199,10 +203,17 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
       shotTaken = true;
     }
     window->Swap();
+    if (options.stopReason) {
+      if (std::string reason = options.stopReason(); !reason.empty()) {
+        // The player sees why the game stops, not just a window that vanishes.
+        if (visible) window->ShowError("Salon", reason);
+        return 1;
+      }
+    }
     // Frame pacing: sleep off what is left of the target frame.
     const int fps = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 80;
     const auto frameEnd = now + std::chrono::duration<double>(1.0 / fps);
-    if (options.visible) std::this_thread::sleep_until(frameEnd);
+    if (visible) std::this_thread::sleep_until(frameEnd);
   }
   return 0;
 }

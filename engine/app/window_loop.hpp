@@ -1,6 +1,7 @@
 #pragma once
 // The desktop loop: a window, the renderer, input from mouse, touch, keys and gamepad, and frame
 // pacing at the target frame rate. Closing the window delivers a focus loss, then the quit.
+#include <functional>
 #include <string>
 
 #include "engine/core/world.hpp"
@@ -11,9 +12,13 @@ struct WindowLoopOptions {
   double seconds = -1;     // stop after this much play; < 0 runs until closed
   std::string screenshot;  // write a PNG after `seconds` (3 when unset) and stop
   bool visible = true;     // false: an offscreen window (screenshots without a screen)
+  // Polled after each frame: a non-empty reason ends the run at once, shown in a message box
+  // on a visible window (the caller prints it too).
+  std::function<std::string()> stopReason;
 };
 
-// Returns 0 after a normal run; 1 with `error` set when no window can be opened.
+// Returns 0 after a normal run; 1 with `error` set when no window can be opened, 1 when
+// `stopReason` gave one (the caller has it).
 int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error);
 
 }  // namespace engine

@@ -1,8 +1,12 @@
 #pragma once
 // Reading, writing and cloning registered fields. Included only by registration and loading code;
 // component headers never see the JSON library.
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -38,12 +42,24 @@ struct LoadContext {
   struct PendingRef {
     std::string objectPath;
     std::string componentType;
+    std::string file;  // the file the reference was written in (a prefab's own file)
     std::string jsonPath;
     GameObject* scope;
+    const void* slot = nullptr;             // the Ref it fills
+    std::vector<const void*> withinLists;  // the lists holding that Ref, outermost first
     // Returns false when the resolved object does not fit the field's type.
     std::function<bool(GameObject*, Component*)> assign;
   };
   std::vector<PendingRef> refs;
+  // The lists being read right now; a reference read inside one dies with the list's elements.
+  std::vector<const void*> openLists;
+
+  // A value read again (a prefab override) replaces what the first read left waiting: a Ref
+  // slot refilled, or a list whose elements are freed and rebuilt elsewhere in memory. Only
+  // overrides read a value twice, so only they pay for the search.
+  bool rereading = false;
+  void DropRefsInto(const void* slot);
+  void DropRefsWithin(const void* list);
 
   std::string JsonPath() const;
   [[noreturn]] void Fail(const std::string& problem) const;
@@ -90,55 +106,78 @@ struct FieldCodec<bool> {
   static void Copy(bool& d, const bool& s, CloneContext&) { d = s; }
 };
 
+std::string IntegerRangeText(long double low, long double high);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Read(const Json& j, T& v, LoadContext& ctx) {
-    if (j.is_number_integer())
-      v = j.get<T>();
-    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>())))
-      v = static_cast<T>(j.get<double>());
+    // Compared as long double, which holds every 64-bit integer exactly: a value that does not fit
+    // the field would wrap (4294967296 into an int reads 0), so it is refused instead.
+    constexpr long double low = static_cast<long double>(std::numeric_limits<T>::min());
+    constexpr long double high = static_cast<long double>(std::numeric_limits<T>::max());
+    long double x = 0;
+    if (j.is_number_unsigned())
+      x = static_cast<long double>(j.get<uint64_t>());
+    else if (j.is_number_integer())
+      x = static_cast<long double>(j.get<int64_t>());
+    else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>())
+      x = static_cast<long double>(j.get<double>());
     else
       ctx.Fail(std::string("expected an integer, got ") + JsonTypeName(j));
+    if (x < low || x > high) ctx.Fail("expected an integer " + IntegerRangeText(low, high) + ", got " + j.dump());
+    v = static_cast<T>(x);
   }
   static Json Write(const T& v) { return v; }
   static void Copy(T& d, const T& s, CloneContext&) { d = s; }
 };
+
+// Out of a float's range the conversion is undefined (and infinite at best): refused.
+double CheckedNumber(const Json& j, double largest, LoadContext& ctx);
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(const Json& j, T& v, LoadContext& ctx) {
-    if (!j.is_number()) ctx.Fail(std::string("expected a number, got ") + JsonTypeName(j));
-    v = j.get<T>();
+    v = static_cast<T>(CheckedNumber(j, static_cast<double>(std::numeric_limits<T>::max()), ctx));
   }
   static Json Write(const T& v) { return v; }
   static void Copy(T& d, const T& s, CloneContext&) { d = s; }
 };
 
-// Enumerations read as their integer value or, when the type registers names, as a name.
+// Enumerations read as a name or as the value of one (0 for the first name, 1 for the next...).
+// Every enumeration a field holds registers its names (a specialisation next to its registration):
+// without them a number past the last value would load and be read as nothing the code knows.
 template <class E>
 struct EnumNames {
+  static constexpr bool kUnnamed = true;
   static const std::vector<std::string>* Names() { return nullptr; }
 };
 
+// "None, Low or High".
+std::string EnumNameList(const std::vector<std::string>& names);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static_assert(!requires { EnumNames<T>::kUnnamed; }, "an enumeration field needs EnumNames<E> registered");
   static void Read(const Json& j, T& v, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-      v = static_cast<T>(j.get<int>());
+    const std::vector<std::string>& names = *EnumNames<T>::Names();
+    const std::string expected = "; expected " + EnumNameList(names) + " or 0 to " + std::to_string(names.size() - 1);
+    if (j.is_number()) {
+      const double x = j.get<double>();
+      if (!(x >= 0 && x < static_cast<double>(names.size()) && std::trunc(x) == x))
+        ctx.Fail("no value " + j.dump() + expected);
+      v = static_cast<T>(static_cast<int>(x));
       return;
     }
     if (j.is_string()) {
-      if (const auto* names = EnumNames<T>::Names()) {
-        const std::string s = j.get<std::string>();
-        for (size_t i = 0; i < names->size(); ++i)
-          if ((*names)[i] == s) {
-            v = static_cast<T>(i);
-            return;
-          }
-        ctx.Fail("unknown value '" + s + "'");
-      }
+      const std::string s = j.get<std::string>();
+      for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == s) {
+          v = static_cast<T>(i);
+          return;
+        }
+      ctx.Fail("unknown value '" + s + "'" + expected);
     }
-    ctx.Fail(std::string("expected an enumeration value, got ") + JsonTypeName(j));
+    ctx.Fail(std::string("expected an enumeration value, got ") + JsonTypeName(j) + expected);
   }
   static Json Write(const T& v) {
     if (const auto* names = EnumNames<T>::Names()) {
@@ -202,13 +241,16 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static void Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
     if (!j.is_array()) ctx.Fail(std::string("expected a list, got ") + JsonTypeName(j));
+    ctx.DropRefsWithin(&v);
     v.clear();
     v.resize(j.size());  // sized first so pending references keep valid addresses
+    ctx.openLists.push_back(&v);
     for (size_t i = 0; i < j.size(); ++i) {
       ctx.Push(i);
       FieldCodec<T>::Read(j[i], v[i], ctx);
       ctx.Pop();
     }
+    ctx.openLists.pop_back();
   }
   static Json Write(const std::vector<T>& v) {
     Json a = Json::array();
@@ -225,6 +267,7 @@ template <class T>
 struct FieldCodec<Ref<T>> {
   static void Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
     v = nullptr;
+    ctx.DropRefsInto(&v);
     if (j.is_null()) return;
     if (!j.is_string()) ctx.Fail(std::string("expected a reference path, got ") + JsonTypeName(j));
     const std::string s = j.get<std::string>();
@@ -240,8 +283,11 @@ struct FieldCodec<Ref<T>> {
       const size_t colon = s.rfind(':');
       p.objectPath = colon == std::string::npos ? s : s.substr(0, colon);
       p.componentType = colon == std::string::npos ? "" : s.substr(colon + 1);
+      p.file = ctx.file;
       p.jsonPath = ctx.JsonPath();
       p.scope = ctx.scopeRoot;
+      p.slot = &v;
+      p.withinLists = ctx.openLists;
       Ref<T>* target = &v;
       p.assign = [target](GameObject* go, Component* comp) -> bool {
         if constexpr (std::is_same_v<T, GameObject>) {
@@ -308,6 +354,21 @@ struct FieldCodec<UiEvent<Args...>> {
   }
 };
 
+std::string MinimumProblem(double minimum, const Json& value);
+
+// Data files nest this deep at most. Reading recurses once per level (the JSON parser, the scene
+// builder through "children", a record in a list in a record...), so deeper data would overflow
+// the stack; it is refused before anything recurses over it.
+inline constexpr int kMaxDataDepth = 100;
+
+// Parses data text; false with a message (its syntax error, a number out of range, a nesting
+// deeper than kMaxDataDepth) when it cannot be read. The message does not name the file.
+bool ParseDataText(std::string_view text, Json& out, std::string* problem);
+// The message with control characters (a key written "a\nb") escaped: a load error is one line.
+std::string OneLine(std::string message);
+// Empty, or where the text nests deeper than kMaxDataDepth.
+std::string DataDepthProblem(std::string_view text);
+
 // ---- registration ------------------------------------------------------------------------------
 
 template <class T>
@@ -329,6 +390,26 @@ class TypeBuilder {
     };
     info_.fields.push_back(std::move(f));
     return *this;
+  }
+
+  // A check of the last field's value beyond its type (a name that must exist, ...): a non-empty
+  // problem refuses the value with the field's path, in data and in scripts alike.
+  TypeBuilder& Check(std::function<std::string(const Json&)> problemOf) {
+    FieldInfo& f = info_.fields.back();
+    f.read = [read = std::move(f.read), problemOf = std::move(problemOf)](void* o, const Json& j, LoadContext& ctx) {
+      if (const std::string problem = problemOf(j); !problem.empty()) ctx.Fail(problem);
+      read(o, j, ctx);
+    };
+    return *this;
+  }
+
+  // The smallest value the last field takes (a count of 1 or more, a size above 0...): a smaller
+  // number in data or a script is refused with the field named.
+  TypeBuilder& Min(double minimum) {
+    info_.fields.back().minimum = minimum;
+    return Check([minimum](const Json& j) {
+      return j.is_number() && !(j.get<double>() >= minimum) ? MinimumProblem(minimum, j) : std::string();
+    });
   }
 
   template <class C>

@@ -1,5 +1,8 @@
 #include "engine/core/registry.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 
@@ -118,7 +121,22 @@ std::string LoadContext::JsonPath() const {
 }
 
 void LoadContext::Fail(const std::string& problem) const {
-  throw LoadError(file + ": at " + JsonPath() + ": " + problem);
+  throw LoadError(OneLine(file + ": at " + JsonPath() + ": " + problem));
+}
+
+std::string OneLine(std::string message) {
+  std::string out;
+  out.reserve(message.size());
+  for (char c : message) {
+    if (static_cast<unsigned char>(c) >= 0x20) {
+      out += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += escaped;
+    }
+  }
+  return out;
 }
 
 GameObject* LoadContext::ResolveObject(const std::string& objectPath, GameObject* scope) const {
@@ -141,11 +159,23 @@ GameObject* LoadContext::ResolveObject(const std::string& objectPath, GameObject
   return world ? world->Find(objectPath) : nullptr;
 }
 
+void LoadContext::DropRefsInto(const void* slot) {
+  if (!rereading || refs.empty()) return;
+  std::erase_if(refs, [slot](const PendingRef& r) { return r.slot == slot; });
+}
+
+void LoadContext::DropRefsWithin(const void* list) {
+  if (!rereading || refs.empty()) return;
+  std::erase_if(refs, [list](const PendingRef& r) {
+    return std::find(r.withinLists.begin(), r.withinLists.end(), list) != r.withinLists.end();
+  });
+}
+
 void LoadContext::ResolveRefs() {
   for (auto& r : refs) {
     GameObject* go = ResolveObject(r.objectPath, r.scope);
     auto fail = [&](const std::string& problem) {
-      throw LoadError(file + ": at " + r.jsonPath + ": " + problem);
+      throw LoadError(OneLine((r.file.empty() ? file : r.file) + ": at " + r.jsonPath + ": " + problem));
     };
     if (!go) fail("reference '" + r.objectPath + "' resolves to no object");
     Component* comp = nullptr;
@@ -191,16 +221,79 @@ std::string RefPath(const Object* target) {
   return {};
 }
 
+std::string IntegerRangeText(long double low, long double high) {
+  char text[96];
+  std::snprintf(text, sizeof text, "from %.0Lf to %.0Lf", low, high);
+  return text;
+}
+
+double CheckedNumber(const Json& j, double largest, LoadContext& ctx) {
+  if (!j.is_number()) ctx.Fail(std::string("expected a number, got ") + JsonTypeName(j));
+  const double v = j.get<double>();
+  if (!(std::abs(v) <= largest)) ctx.Fail("the number " + j.dump() + " is out of range");
+  return v;
+}
+
+std::string EnumNameList(const std::vector<std::string>& names) {
+  std::string s;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) s += i + 1 == names.size() ? " or " : ", ";
+    s += names[i];
+  }
+  return s;
+}
+
+std::string MinimumProblem(double minimum, const Json& value) {
+  const Json m = minimum == std::trunc(minimum) && std::abs(minimum) < 1e15 ? Json(static_cast<int64_t>(minimum)) : Json(minimum);
+  return "must be at least " + m.dump() + ", got " + value.dump();
+}
+
+std::string DataDepthProblem(std::string_view text) {
+  // Measured on the raw text: the parser itself recurses once per level.
+  int depth = 0;
+  int line = 1;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDataDepth)
+        return "line " + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxDataDepth) + " levels";
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return {};
+}
+
+bool ParseDataText(std::string_view text, Json& out, std::string* problem) {
+  if (std::string deep = DataDepthProblem(text); !deep.empty()) {
+    if (problem) *problem = std::move(deep);
+    return false;
+  }
+  try {
+    out = Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    // nlohmann's message carries the line and column; a number too large for a double lands here too.
+    if (problem) *problem = e.what();
+    return false;
+  }
+  return true;
+}
+
 void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx) {
   if (!j.is_array() || static_cast<int>(j.size()) != n)
     ctx.Fail("expected a list of " + std::to_string(n) + " numbers, got " + JsonTypeName(j) +
              (j.is_array() ? " of " + std::to_string(j.size()) : std::string()));
   for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) {
-      ctx.Push(static_cast<size_t>(i));
-      ctx.Fail(std::string("expected a number, got ") + JsonTypeName(j[i]));
-    }
-    out[i] = j[i].get<float>();
+    ctx.Push(static_cast<size_t>(i));
+    out[i] = static_cast<float>(CheckedNumber(j[i], std::numeric_limits<float>::max(), ctx));
+    ctx.Pop();
   }
 }
 
@@ -209,11 +302,15 @@ void FieldCodec<OpArg>::Read(const Json& j, OpArg& v, LoadContext& ctx) {
     v = std::monostate{};
   else if (j.is_boolean())
     v = j.get<bool>();
-  else if (j.is_number_integer())
-    v = j.get<int>();
-  else if (j.is_number())
-    v = j.get<float>();
-  else if (j.is_string())
+  else if (j.is_number_integer()) {
+    int i = 0;
+    FieldCodec<int>::Read(j, i, ctx);
+    v = i;
+  } else if (j.is_number()) {
+    float f = 0;
+    FieldCodec<float>::Read(j, f, ctx);
+    v = f;
+  } else if (j.is_string())
     v = j.get<std::string>();
   else
     ctx.Fail(std::string("expected a call argument, got ") + JsonTypeName(j));

@@ -6,6 +6,7 @@
 // static initialisation order or on the linker keeping unused objects.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -41,6 +42,7 @@ struct FieldInfo {
   std::function<void(void* object, const nlohmann::json& value, LoadContext& ctx)> read;
   std::function<nlohmann::json(const void* object)> write;
   std::function<void(void* copy, const void* original, CloneContext& ctx)> copy;
+  std::optional<double> minimum;  // numbers only: the smallest value data may give (TypeBuilder::Min)
 };
 
 struct OperationInfo {

@@ -1,6 +1,7 @@
 #include "engine/platform/window.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -164,12 +165,32 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
     if (error) *error = "cannot open a window: " + why;
     return std::unique_ptr<Window>();
   };
+  auto noDisplay = [error] {
+    if (error) *error = kNoDisplay;
+    return std::unique_ptr<Window>();
+  };
+  // Without a display SDL quietly falls back to a driver that draws nowhere: a visible window
+  // there would be a game nobody sees, running until killed. Checked before SDL starts, so the
+  // display libraries' own complaints are not printed either.
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  if (desc.visible && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) return noDisplay();
   // Gamepads keep reporting while a hidden or unfocused window runs (tests, autoplay).
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(kSubsystems);
     return fail(why);
+  }
+  if (desc.visible) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy" || name.empty()) {
+      SDL_QuitSubSystem(kSubsystems);
+      return noDisplay();
+    }
   }
   auto impl = std::make_unique<Impl>();
   impl->deadzone = std::clamp(desc.stickDeadzone, 0.0f, 0.95f);
@@ -378,6 +399,10 @@ std::string Window::GlDescription() const {
   };
   const char* driver = SDL_GetCurrentVideoDriver();
   return text(GL_VERSION) + " | " + text(GL_RENDERER) + " | " + (driver ? driver : "?");
+}
+
+void Window::ShowError(const std::string& title, const std::string& message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), impl_->window);
 }
 
 void Window::BeginUiFrame() {

@@ -48,8 +48,13 @@ struct WindowDesc {
   float stickDeadzone = 0.15f;  // radial, in stick units
 };
 
+// The reason Open gives when a visible window could only be drawn offscreen (no display).
+inline constexpr const char* kNoDisplay = "no display to open a window on";
+
 class Window {
  public:
+  // A visible window needs a real display: on SDL's offscreen or dummy driver it fails with
+  // kNoDisplay. A hidden one renders anywhere.
   static std::unique_ptr<Window> Open(const WindowDesc& desc, std::string* error);
   ~Window();
   Window(const Window&) = delete;
@@ -68,6 +73,8 @@ class Window {
 
   bool IsGles() const;
   std::string GlDescription() const;  // version and renderer strings, for logs
+  // A modal error box over the window; returns when the player dismisses it.
+  void ShowError(const std::string& title, const std::string& message);
   // Starts the platform half of a Dear ImGui frame; the renderer calls it.
   void BeginUiFrame();
 

@@ -74,11 +74,7 @@ Asset* AssetDatabase::Load(const std::string& resourcePath, std::string* error) 
   ctx.file = file;
   try {
     Json j;
-    try {
-      j = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-      throw LoadError(file + ": syntax error: " + e.what());
-    }
+    if (std::string syntax; !ParseDataText(ss.str(), j, &syntax)) throw LoadError(file + ": syntax error: " + syntax);
     if (!j.is_object()) ctx.Fail("an asset is an object with a \"type\"");
     if (!j.contains("type") || !j["type"].is_string()) ctx.Fail("an asset needs a \"type\" string");
     const std::string type = j["type"].get<std::string>();
@@ -101,6 +97,13 @@ Asset* AssetDatabase::Load(const std::string& resourcePath, std::string* error) 
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+}
+
+Asset* AssetDatabase::LoadForField(const std::string& resourcePath, const std::type_index&, LoadContext& ctx) {
+  std::string error;
+  Asset* a = Load(resourcePath, &error);
+  if (!a) ctx.Fail(error.empty() ? "asset '" + resourcePath + "' does not exist" : error);
+  return a;
 }
 
 void AssetDatabase::Unload(const std::string& resourcePath) { Cache().erase(resourcePath); }

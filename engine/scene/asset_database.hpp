@@ -11,6 +11,8 @@
 
 namespace engine {
 
+struct LoadContext;
+
 class AssetDatabase {
  public:
   // The assets folder. Defaults to $SALON_ASSETS, else ./assets.
@@ -23,6 +25,9 @@ class AssetDatabase {
   static T* Load(const std::string& resourcePath, std::string* error = nullptr) {
     return dynamic_cast<T*>(Load(resourcePath, error));
   }
+  // A field's asset reference, as scene files and script steps resolve it: the asset, or a load
+  // failure through `ctx` (the asset is missing or bad).
+  static Asset* LoadForField(const std::string& resourcePath, const std::type_index& type, LoadContext& ctx);
   static void Unload(const std::string& resourcePath);
   static void UnloadAll();
 

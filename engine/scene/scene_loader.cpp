@@ -18,12 +18,10 @@ std::vector<std::string>& LayerNames() {
 }
 
 Json ParseText(const std::string& text, const std::string& file) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message carries the line and column.
-    throw LoadError(file + ": syntax error: " + e.what());
-  }
+  Json j;
+  std::string problem;
+  if (!ParseDataText(text, j, &problem)) throw LoadError(file + ": syntax error: " + problem);
+  return j;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -33,13 +31,6 @@ bool ReadFile(const std::string& path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return true;
-}
-
-Asset* LoadAssetForField(const std::string& path, const std::type_index&, LoadContext& ctx) {
-  std::string error;
-  Asset* a = AssetDatabase::Load(path, &error);
-  if (!a) ctx.Fail(error.empty() ? "asset '" + path + "' does not exist" : error);
-  return a;
 }
 
 class Builder {
@@ -54,7 +45,8 @@ class Builder {
 
  private:
   GameObject& BuildPlain(const Json& entry, Transform* parent, bool requireName) {
-    if (requireName && !entry["name"].is_string()) {
+    // contains() first: a const operator[] on a missing key is undefined behaviour in nlohmann.
+    if (requireName && !(entry.contains("name") && entry["name"].is_string())) {
       ctx_.Push("name");
       ctx_.Fail("expected a string name");
     }
@@ -187,6 +179,7 @@ class Builder {
     GameObject* built = nullptr;
     try {
       const Json prefab = ParseText(text, file);
+      if (!prefab.is_object()) inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
       built = &nested.BuildPlain(prefab, parent, true);
     } catch (...) {
       built_.insert(built_.end(), nested.built_.begin(), nested.built_.end());  // freed by the caller
@@ -217,15 +210,19 @@ class Builder {
     if (colon == std::string::npos) ctx_.Fail("an override target is \"./Path:Type\"");
     const std::string path = target.substr(0, colon);
     const std::string type = target.substr(colon + 1);
+    if (!fields.is_object()) ctx_.Fail(std::string("expected an object of fields, got ") + JsonTypeName(fields));
     GameObject* go = ctx_.ResolveObject(path.empty() ? "." : path, &root);
     if (!go) ctx_.Fail("override target '" + path + "' is not in the prefab");
     for (auto& c : go->components()) {
       const TypeInfo* info = Registry::TypeOf(*c);
       if (info && info->name == type) {
         GameObject* scope = ctx_.scopeRoot;
+        const bool rereading = ctx_.rereading;
         ctx_.scopeRoot = &root;
+        ctx_.rereading = true;
         ReadComponentFields(*c, *info, fields);
         ctx_.scopeRoot = scope;
+        ctx_.rereading = rereading;
         return;
       }
     }
@@ -257,7 +254,7 @@ SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::
   LoadContext ctx;
   ctx.file = file;
   ctx.world = &world;
-  ctx.loadAsset = LoadAssetForField;
+  ctx.loadAsset = AssetDatabase::LoadForField;
   Builder builder(world, ctx);
   std::vector<GameObject*> roots;
   try {

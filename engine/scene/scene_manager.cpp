@@ -72,6 +72,13 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
   return true;
 }
 
+void SceneManager::AsyncLoadFailed(const std::string& error) {
+  if (onAsyncLoadFailed)
+    onAsyncLoadFailed(error);
+  else
+    spdlog::error("{}", error);  // nobody else may be watching an asynchronous load
+}
+
 bool SceneManager::LoadScene(const std::string& nameOrPath, std::string* error) {
   const std::string file = SceneFile(nameOrPath, error);
   if (file.empty()) return false;
@@ -105,7 +112,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
     op->isDone = true;
     op->error = error;
     lastError_ = error;
-    spdlog::error("{}", error);
+    AsyncLoadFailed(error);
     return op;
   }
   pending_.push_back({op, file, scenes_[buildIndex], buildIndex, 0});
@@ -131,7 +138,7 @@ void SceneManager::OnPhase(FramePhase) {
     } else {
       done.op->failed = true;
       done.op->error = error;
-      spdlog::error("{}", error);  // nobody else may be watching an asynchronous load
+      AsyncLoadFailed(error);
     }
     done.op->isDone = true;
     return;  // the world changed under us; further loads wait for the next frame

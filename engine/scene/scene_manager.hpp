@@ -2,6 +2,7 @@
 // The build list (assets/scenes/build.json: {"scenes": ["splash", "salon"]}) and scene loading by
 // index or name, at once or spread over frames with progress (0 to 0.9 while loading, 1 when
 // the new scene has replaced the old one).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,9 +38,13 @@ class SceneManager : public WorldService {
 
   // The message of the last failed load, if any (the app stops on it).
   const std::string& lastError() const { return lastError_; }
+  // Called with the message when a load started by LoadSceneAsync fails; unset, it is logged.
+  // The app ends the run on it: a game that cannot load its next scene has nothing to show.
+  std::function<void(const std::string& error)> onAsyncLoadFailed;
 
  private:
   bool Activate(const std::string& file, const std::string& name, int index, std::string* error);
+  void AsyncLoadFailed(const std::string& error);
   std::vector<std::string> scenes_;
   struct Pending {
     std::shared_ptr<SceneLoadOperation> op;

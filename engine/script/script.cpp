@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -40,7 +41,8 @@ const std::vector<ActionKeys>& Actions() {
 double Number(const Json& j, const std::string& what) {
   if (!j.is_number()) Bad(what + " must be a number, got " + JsonTypeName(j));
   const double v = j.get<double>();
-  if (!std::isfinite(v)) Bad(what + " must be a finite number");
+  // Positions and stick values are floats: a larger number has no float to become.
+  if (!(std::abs(v) <= std::numeric_limits<float>::max())) Bad(what + " is out of range");
   return v;
 }
 
@@ -96,8 +98,18 @@ ScriptTarget ReadTarget(const std::string& text) {
 
 OpArg Argument(const Json& j) {
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number_integer()) {
+    if (!j.is_number_unsigned() && j.get<int64_t>() >= std::numeric_limits<int>::min() &&
+        j.get<int64_t>() <= std::numeric_limits<int>::max())
+      return j.get<int>();
+    if (j.is_number_unsigned() && j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+      return j.get<int>();
+    Bad("\"arg\" " + j.dump() + " is out of range for an integer");
+  }
+  if (j.is_number()) {
+    if (!(std::abs(j.get<double>()) <= std::numeric_limits<float>::max())) Bad("\"arg\" " + j.dump() + " is out of range");
+    return j.get<float>();
+  }
   if (j.is_string()) return j.get<std::string>();
   Bad(std::string("\"arg\" must be a bool, a number or a string, got ") + JsonTypeName(j));
 }
@@ -195,15 +207,11 @@ std::string StepLabel(const Script& script, const ScriptStep& step) {
 
 bool ParseScript(std::string_view text, const std::string& file, Script& out, std::string* error) {
   auto fail = [&](const std::string& message) {
-    if (error) *error = file + ": " + message;
+    if (error) *error = OneLine(file + ": " + message);
     return false;
   };
   Json j;
-  try {
-    j = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    return fail(std::string("not valid JSON: ") + e.what());
-  }
+  if (std::string problem; !ParseDataText(text, j, &problem)) return fail("not valid JSON: " + problem);
   if (!j.is_array()) return fail(std::string("expected a list of steps, got ") + JsonTypeName(j));
   Script script;
   script.file = file;

@@ -5,7 +5,8 @@
 // What it guarantees. A script file is a JSON array of steps; each step has `at` (seconds) and
 // exactly one action. Parsing either gives every step, checked, or fails with one message that
 // names the file, the step (counted from 0, like the array) and what is wrong; nothing of a bad
-// file is kept. Component types, their operations and their fields are checked against the
+// file is kept. A file nesting deeper than kMaxDataDepth (100) levels, or holding a number
+// no double holds, is not valid JSON here. Component types, their operations and their fields are checked against the
 // registry here, so a misspelt name fails before the run starts; only what can change at run
 // time (objects, the components on them, the values given to fields) is checked when the step
 // runs (see ScriptRunner).

@@ -4,6 +4,7 @@
 
 #include "engine/core/field_codec.hpp"
 #include "engine/input/input.hpp"
+#include "engine/scene/asset_database.hpp"
 #include "engine/script/place_object.hpp"
 
 namespace engine {
@@ -124,6 +125,7 @@ bool ScriptRunner::Run(const ScriptStep& step) {
       ctx.file = StepLabel(script_, step);
       ctx.world = &world();
       ctx.resolveNow = true;  // a reference names an object of the running scene
+      ctx.loadAsset = AssetDatabase::LoadForField;
       ctx.Push("value");
       try {
         WriteField(*c, step.target.member, step.value, ctx);

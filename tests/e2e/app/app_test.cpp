@@ -1,6 +1,7 @@
 // The salon executable from the outside: exit status and the one message it prints.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -38,4 +39,54 @@ TEST(App, BadInputGivesOneClearMessageAndAFailingStatus) {
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.output.find(c.words), std::string::npos) << c.args << "\n" << r.output;
   }
+}
+
+namespace {
+int Occurrences(const std::string& text, const std::string& word) {
+  int n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+  return n;
+}
+}  // namespace
+
+// The splash loads the salon in the background; a salon that cannot load used to leave the run on
+// the splash for ever (and, with --seconds, print its message twice).
+TEST(App, AGameplaySceneThatCannotLoadEndsTheRunWithOneMessage) {
+  testing_support::TempFolder data;
+  const std::string assets = data.File("assets");
+  std::filesystem::copy(testing_support::AssetsFolder(), assets, std::filesystem::copy_options::recursive);
+  std::ofstream(assets + "/scenes/salon.json", std::ios::trunc)
+      << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"}]}]})";
+  for (const std::string seconds : {"", "--seconds 30"}) {
+    SCOPED_TRACE(seconds);
+    // The timeout only bounds a regression; a good run ends within the splash's first seconds.
+    RunResult r = e2e::RunCommand("env -u DISPLAY SDL_AUDIODRIVER=dummy SALON_ASSETS=" + assets + " timeout 120 " +
+                                  e2e::SalonBinary() + " --headless " + seconds + " --data-dir " + data.path());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "unknown component type 'NoSuchComponent'"), 1) << r.output;
+    EXPECT_NE(r.output.find("salon.json: at /objects/0/components/0/type"), std::string::npos) << r.output;
+  }
+}
+
+// A window on SDL's offscreen or dummy driver shows nothing: a windowed run there stops at once.
+TEST(App, AWindowedRunWithoutADisplayStopsWithOneLine) {
+  testing_support::TempFolder data;
+  const std::string expected =
+      "salon: no display to open a window on; run with --headless (add --seconds N, --script FILE or --autoplay)\n";
+  for (const std::string env : {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=offscreen",
+                                "SDL_VIDEODRIVER=dummy"}) {
+    SCOPED_TRACE(env);
+    RunResult r = e2e::RunCommand("env " + env + " SDL_AUDIODRIVER=dummy timeout 120 " + e2e::SalonBinary() +
+                                  " --seconds 1 --data-dir " + data.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, expected);
+  }
+}
+
+TEST(App, AutoplaySaysItIsNotAvailableYet) {
+  testing_support::TempFolder data;
+  RunResult r = Salon("--headless --autoplay --seconds 1 --data-dir " + data.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.rfind("salon: --autoplay is not available yet", 0), 0u) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "\n"), 1) << r.output;
 }

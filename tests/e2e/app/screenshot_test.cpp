@@ -154,7 +154,7 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
   const std::string shot = folder.File("shot.png");
   const e2e::RunResult r = e2e::RunCommand(c.prefix + " " + e2e::SalonBinary() + " " + c.flags + " --screenshot " +
                                            shot + " --seconds 3 --data-dir " + folder.path());
-  if (r.status != 0 && r.output.find("no display can be opened") != std::string::npos)
+  if (r.status != 0 && r.output.find("cannot open a window") != std::string::npos)
     GTEST_SKIP() << "no display here: " << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
   Picture pic;
@@ -234,7 +234,10 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Salon, Screenshot,
     testing::Values(ShotCase{"Xvfb", "xvfb-run", "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24'", ""},
-                    ShotCase{"Offscreen", nullptr, "env -u DISPLAY SDL_AUDIODRIVER=dummy", "--headless"}),
+                    ShotCase{"Offscreen", nullptr, "env -u DISPLAY SDL_AUDIODRIVER=dummy", "--headless"},
+                    // Without a display a windowed screenshot run still draws, offscreen.
+                    ShotCase{"OffscreenWithoutHeadless", nullptr,
+                             "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", ""}),
     [](const testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

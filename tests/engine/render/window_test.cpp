@@ -292,7 +292,9 @@ TEST(WindowOpen, FailsWithOneLineWhenTheVideoDriverHasNoOpenGl) {
   const std::string saved = previous ? previous : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   std::string error;
-  auto window = engine::Window::Open(engine::WindowDesc{}, &error);
+  engine::WindowDesc hidden;  // a visible window stops earlier, at the missing display
+  hidden.visible = false;
+  auto window = engine::Window::Open(hidden, &error);
   if (previous) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   else unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(window, nullptr);

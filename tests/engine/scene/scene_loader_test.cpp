@@ -12,6 +12,18 @@
 using namespace engine;
 
 namespace {
+enum class SeatMode { Idle, Washing, Drying };
+}  // namespace
+
+template <>
+struct engine::EnumNames<SeatMode> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"Idle", "Washing", "Drying"};
+    return &names;
+  }
+};
+
+namespace {
 
 struct Seat : Component {
   int size = 0;
@@ -19,6 +31,10 @@ struct Seat : Component {
   Vec3 offset{0};
   Ref<GameObject> target;
   Ref<Seat> other;
+  std::vector<Ref<GameObject>> targets;
+  SeatMode mode = SeatMode::Idle;
+  int rows = 1;
+  uint8_t shade = 0;
   int creates = 0;
   void OnCreate() override { ++creates; }
 };
@@ -29,7 +45,16 @@ void RegisterSeat() {
       .Field("speed", &Seat::speed)
       .Field("offset", &Seat::offset)
       .Field("target", &Seat::target)
-      .Field("other", &Seat::other);
+      .Field("other", &Seat::other)
+      .Field("targets", &Seat::targets)
+      .Field("mode", &Seat::mode)
+      .Field("rows", &Seat::rows)
+      .Min(1)
+      .Field("shade", &Seat::shade);
+}
+
+std::string SeatScene(const std::string& fields) {
+  return R"({"objects": [{"name": "A", "components": [{"type": "TestSeat", )" + fields + "}]}]}";
 }
 
 struct SceneLoaderTest : ::testing::Test {
@@ -67,7 +92,7 @@ TEST_F(SceneLoaderTest, BuildsObjectsComponentsAndReferences) {
 // problem, and leaves nothing behind.
 struct BadCase {
   const char* name;
-  const char* json;
+  std::string json;
   const char* path;     // expected JSON path in the message
   const char* problem;  // expected words
 };
@@ -78,7 +103,7 @@ TEST_P(BadSceneTest, StopsWithOneClearMessage) {
   const BadCase& c = GetParam();
   world.CreateObject("AlreadyThere");
   auto r = LoadSceneText(world, c.json, "bad.json");
-  EXPECT_FALSE(r.ok);
+  ASSERT_FALSE(r.ok);
   EXPECT_NE(r.error.find("bad.json"), std::string::npos) << r.error;
   EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
   EXPECT_NE(r.error.find(c.problem), std::string::npos) << r.error;
@@ -101,7 +126,46 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/children/0/components/0/target", "resolves to no object"},
         BadCase{"wrongVector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position",
                 "expected a list of 3 numbers"},
-        BadCase{"unknownKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour", "unknown key"}),
+        BadCase{"unknownKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour", "unknown key"},
+        // Integers that do not fit their field would wrap (4294967296 into an int reads 0).
+        BadCase{"intWraps", SeatScene(R"("size": 4294967296)"), "/objects/0/components/0/size",
+                "expected an integer from -2147483648 to 2147483647, got 4294967296"},
+        BadCase{"intAboveMax", SeatScene(R"("size": 2147483648)"), "/objects/0/components/0/size", "got 2147483648"},
+        BadCase{"intBelowMin", SeatScene(R"("size": -2147483649)"), "/objects/0/components/0/size", "got -2147483649"},
+        BadCase{"intHugeUnsigned", SeatScene(R"("size": 18446744073709551615)"), "/objects/0/components/0/size",
+                "got 18446744073709551615"},
+        BadCase{"intAsHugeFloat", SeatScene(R"("size": 1e300)"), "/objects/0/components/0/size", "got 1e+300"},
+        BadCase{"byteAboveMax", SeatScene(R"("shade": 256)"), "/objects/0/components/0/shade",
+                "expected an integer from 0 to 255, got 256"},
+        BadCase{"byteNegative", SeatScene(R"("shade": -1)"), "/objects/0/components/0/shade", "from 0 to 255, got -1"},
+        BadCase{"belowFieldMinimum", SeatScene(R"("rows": 0)"), "/objects/0/components/0/rows", "must be at least 1, got 0"},
+        BadCase{"belowFieldMinimumNegativeZero", SeatScene(R"("rows": -0.0)"), "/objects/0/components/0/rows",
+                "must be at least 1"},
+        BadCase{"floatOutOfRange", SeatScene(R"("speed": 1e39)"), "/objects/0/components/0/speed",
+                "the number 1e+39 is out of range"},
+        BadCase{"vectorOutOfRange", R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})", "/objects/0/position/1",
+                "out of range"},
+        BadCase{"numberOverflowsADouble", SeatScene(R"("speed": -1e400)"), "bad.json", "syntax error"},
+        // Enumerations: a name or the value of one, nothing past the last.
+        BadCase{"enumValueOutOfRange", SeatScene(R"("mode": 200)"), "/objects/0/components/0/mode",
+                "no value 200; expected Idle, Washing or Drying or 0 to 2"},
+        BadCase{"enumNegative", SeatScene(R"("mode": -1)"), "/objects/0/components/0/mode", "no value -1"},
+        BadCase{"enumFraction", SeatScene(R"("mode": 1.5)"), "/objects/0/components/0/mode", "no value 1.5"},
+        BadCase{"enumUnknownName", SeatScene(R"("mode": "Cutting")"), "/objects/0/components/0/mode",
+                "unknown value 'Cutting'; expected Idle, Washing or Drying"},
+        BadCase{"enumWrongType", SeatScene(R"("mode": true)"), "/objects/0/components/0/mode",
+                "expected an enumeration value, got a bool; expected Idle, Washing or Drying"},
+        // Deeper than the loader recurses safely, refused before anything recurses.
+        BadCase{"deepChildren",
+                [] {
+                  std::string s = R"({"objects": [)";
+                  for (int i = 0; i < 30000; ++i) s += R"({"name": "N", "children": [)";
+                  for (int i = 0; i < 30000; ++i) s += "]}";
+                  return s + "]}";
+                }(),
+                "bad.json", "nested deeper than 100 levels"},
+        BadCase{"deepValue", SeatScene(R"("offset": )" + std::string(5000, '[') + std::string(5000, ']')), "bad.json",
+                "line 1: nested deeper than 100 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndScopedReferences) {
@@ -149,4 +213,138 @@ TEST_F(SceneLoaderTest, AsyncLoadReportsProgressAndReplacesTheScene) {
   EXPECT_NE(world.Find("New"), nullptr);
   EXPECT_NE(world.Find("Keeper"), nullptr);
   EXPECT_EQ(world.sceneBuildIndex, 1);
+}
+
+TEST_F(SceneLoaderTest, NumbersAtTheEdgesOfTheirFieldsLoad) {
+  auto r = LoadSceneText(world, R"({"objects": [
+      {"name": "High", "components": [{"type": "TestSeat", "size": 2147483647, "shade": 255, "mode": "Drying", "rows": 1}]},
+      {"name": "Low", "components": [{"type": "TestSeat", "size": -2147483648, "shade": 0, "mode": 1, "rows": 2.0}]},
+      {"name": "Whole", "components": [{"type": "TestSeat", "size": 3.0, "mode": 2.0, "speed": 3.4e38}]}]})",
+                         "edges.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  auto* high = world.Find("High")->GetComponent<Seat>();
+  auto* low = world.Find("Low")->GetComponent<Seat>();
+  auto* whole = world.Find("Whole")->GetComponent<Seat>();
+  EXPECT_EQ(high->size, 2147483647);
+  EXPECT_EQ(high->shade, 255);
+  EXPECT_EQ(high->mode, SeatMode::Drying);
+  EXPECT_EQ(low->size, -2147483647 - 1);
+  EXPECT_EQ(low->mode, SeatMode::Washing);
+  EXPECT_EQ(low->rows, 2);
+  EXPECT_EQ(whole->size, 3);
+  EXPECT_EQ(whole->mode, SeatMode::Drying);
+  EXPECT_FLOAT_EQ(whole->speed, 3.4e38f);
+}
+
+// A prefab with one list of references and one reference, over children A, B and C.
+struct PrefabFixture : SceneLoaderTest {
+  void SetUp() override {
+    SceneLoaderTest::SetUp();
+    std::filesystem::create_directories(folder.path() + "/prefabs");
+    std::ofstream(folder.path() + "/prefabs/Chair.json") << R"({"name": "Chair",
+        "components": [{"type": "TestSeat", "targets": ["./A"], "target": "./A"}],
+        "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})";
+    oldRoot = AssetDatabase::Root();
+    AssetDatabase::SetRoot(folder.path());
+  }
+  void TearDown() override { AssetDatabase::SetRoot(oldRoot); }
+  SceneLoadResult LoadChair(const std::string& overrides) {
+    return LoadSceneText(world, R"({"objects": [{"prefab": "Chair", "overrides": {".:TestSeat": )" + overrides + "}}]}",
+                         "scene.json");
+  }
+  testing_support::TempFolder folder;
+  std::string oldRoot;
+};
+
+// An override replaces the prefab's value: what the prefab's own references were waiting to fill
+// is gone (a longer list lives elsewhere in memory, a shorter one has freed its tail).
+TEST_F(PrefabFixture, AnOverrideReplacesThePrefabsReferences) {
+  struct Case {
+    std::string overrides;
+    std::vector<std::string> targets;  // child names
+    const char* target;                // child name, or null for none
+  } cases[] = {
+      {R"({"targets": ["./A", "./B", "./C", "./B", "./A", "./C", "./B"]})", {"A", "B", "C", "B", "A", "C", "B"}, "A"},
+      {R"({"targets": []})", {}, "A"},
+      {R"({"targets": ["./C"]})", {"C"}, "A"},
+      {R"({"target": null})", {"A"}, nullptr},
+      {R"({"target": "./B"})", {"A"}, "B"},
+      {R"({"target": "", "targets": ["./B", "./B"]})", {"B", "B"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.overrides);
+    auto r = LoadChair(c.overrides);
+    ASSERT_TRUE(r.ok) << r.error;
+    GameObject* chair = r.roots.at(0);
+    auto* seat = chair->GetComponent<Seat>();
+    std::vector<std::string> targets;
+    for (const auto& t : seat->targets) targets.push_back(t.Get() ? t.Get()->name : "none");
+    EXPECT_EQ(targets, c.targets);
+    if (c.target)
+      EXPECT_EQ(seat->target.Get(), chair->transform().Find(c.target) ? &chair->transform().Find(c.target)->gameObject() : nullptr);
+    else
+      EXPECT_EQ(seat->target.Get(), nullptr);
+    world.Destroy(*chair);
+    world.ProcessDestroys();
+  }
+}
+
+TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
+  std::ofstream(folder.path() + "/prefabs/Chair.json") << R"({"name": "Chair",
+      "children": [{"name": "A", "components": [{"type": "TestSeat", "target": "./Nope"}]}]})";
+  auto r = LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json");
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("prefabs/Chair.json: at /children/0/components/0/target: reference './Nope' resolves to no object"),
+            std::string::npos)
+      << r.error;
+  EXPECT_EQ(r.error.find("scene.json"), std::string::npos) << r.error;
+  EXPECT_EQ(world.ObjectCount(), 0u);
+}
+
+TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {
+  const std::string oldRoot = AssetDatabase::Root();
+  AssetDatabase::SetRoot(testing_support::AssetsFolder());
+  auto good = LoadSceneText(world, R"({"objects": [{"name": "P", "components": [{"type": "Animator", "controller": "player"}]}]})",
+                            "good.json");
+  auto bad = LoadSceneText(world, R"({"objects": [{"name": "Q", "components": [{"type": "Animator", "controller": "plaer"}]}]})",
+                           "bad.json");
+  AssetDatabase::SetRoot(oldRoot);
+  EXPECT_TRUE(good.ok) << good.error;
+  ASSERT_FALSE(bad.ok);
+  EXPECT_NE(bad.error.find("bad.json: at /objects/0/components/0/controller: animator controller 'plaer': "), std::string::npos)
+      << bad.error;
+  EXPECT_NE(bad.error.find("animators/plaer.json"), std::string::npos) << bad.error;
+  EXPECT_EQ(world.Find("Q"), nullptr);
+}
+
+TEST_F(PrefabFixture, APrefabFileThatIsNoObjectEntryNamesItsFile) {
+  struct Case {
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {R"("..")", "prefabs/Chair.json: at /: a prefab is one object entry, got a string"},
+      {R"([{"name": "Chair"}])", "prefabs/Chair.json: at /: a prefab is one object entry, got a list"},
+      {R"({"components": []})", "prefabs/Chair.json: at /name: expected a string name"},
+      {R"({"name": 5})", "prefabs/Chair.json: at /name: expected a string name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(folder.path() + "/prefabs/Chair.json", std::ios::trunc) << c.text;
+    auto r = LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json");
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(c.words), std::string::npos) << r.error;
+    EXPECT_EQ(world.ObjectCount(), 0u);
+  }
+}
+
+// An override's fields belong to the instance, so their mistakes are the scene file's.
+TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
+  for (const char* fields : {"[1]", "5", "null"}) {
+    SCOPED_TRACE(fields);
+    auto r = LoadChair(fields);
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"), std::string::npos)
+        << r.error;
+    EXPECT_EQ(world.ObjectCount(), 0u);
+  }
 }

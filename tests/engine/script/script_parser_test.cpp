@@ -120,6 +120,13 @@ TEST_F(ScriptParser, ABadStepGivesOneMessageNamingTheFileTheStepAndTheProblem) {
       {R"({"at": 1, "read": ".active"})", R"('.active' must look like "Path:Type.field", "Path.active" or "Path.position")"},
       {R"({"at": 1, "focus": "no"})", R"("focus" must be true or false, got a string)"},
       {R"({"at": 1, "quit": false})", R"("quit" must be true)"},
+      // Numbers a double holds but a float or an int does not.
+      {R"({"at": 1, "joystick": [1e39, 0]})", R"("joystick"[0] is out of range)"},
+      {R"({"at": 1, "place": "P", "position": [0, -1e300, 0]})", R"("position"[1] is out of range)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 2147483648})", R"("arg" 2147483648 is out of range for an integer)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": -2147483649})", R"("arg" -2147483649 is out of range for an integer)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 18446744073709551615})", R"("arg" 18446744073709551615 is out of range for an integer)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 1e39})", R"("arg" 1e+39 is out of range)"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.step);
@@ -133,10 +140,23 @@ TEST_F(ScriptParser, ABadStepGivesOneMessageNamingTheFileTheStepAndTheProblem) {
   }
 }
 
+// Text nested this deep overflowed the stack in the JSON parser itself.
+std::string Nested(int depth, const std::string& inner) {
+  return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
+}
+
 TEST_F(ScriptParser, AFileThatIsNoListOfStepsSaysSo) {
   const BadCase cases[] = {
       {"[{\"at\": 1,", "s.json: not valid JSON: "},
       {R"({"at": 1, "quit": true})", "s.json: expected a list of steps, got an object"},
+      // Too large for a double: the JSON library throws its own range error for these.
+      {R"([{"at": 0.1, "joystick": [1e400, 0]}])", "s.json: not valid JSON: "},
+      {R"([{"at": -1e400, "key": "U"}])", "s.json: not valid JSON: "},
+      {R"([{"at": 1, "set": "P:ScriptProbe.count", "value": -1e400}])", "s.json: not valid JSON: "},
+      {"[{\"at\": 1, \"set\": \"P:ScriptProbe.label\", \"value\": " + Nested(300000, "1") + "}]",
+       "s.json: not valid JSON: line 1: nested deeper than 100 levels"},
+      {"[{\"at\": 1, \"set\": \"P:ScriptProbe.label\", \"value\": " + Nested(100, "1") + "}]",
+       "s.json: not valid JSON: line 1: nested deeper than 100 levels"},
   };
   for (const BadCase& c : cases) {
     engine::Script script;
@@ -149,6 +169,19 @@ TEST_F(ScriptParser, AFileThatIsNoListOfStepsSaysSo) {
   std::string error;
   EXPECT_FALSE(engine::LoadScript("/nonexistent/s.json", script, &error));
   EXPECT_EQ(error, "/nonexistent/s.json: cannot read the script");
+}
+
+TEST_F(ScriptParser, NestingUpToTheLimitAndBracketsInsideStringsAreAccepted) {
+  // The step list itself is one level, the step object another: 98 more fit within 100.
+  const std::string cases[] = {
+      "[{\"at\": 1, \"set\": \"P:ScriptProbe.label\", \"value\": " + Nested(98, "1") + "}]",
+      "[{\"at\": 1, \"key\": \"" + std::string(500, '[') + "\\\"" + std::string(500, '{') + "\"}]",
+  };
+  for (const std::string& text : cases) {
+    engine::Script script;
+    std::string error;
+    EXPECT_TRUE(engine::ParseScript(text, "s.json", script, &error)) << error.substr(0, 200);
+  }
 }
 
 TEST_F(ScriptParser, StepsRunInTimeOrderAndKeepFileOrderAmongEqualTimes) {

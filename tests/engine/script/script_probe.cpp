@@ -16,14 +16,17 @@ void ScriptProbe::OnFocusChanged(bool hasFocus) {
 void ScriptProbe::OnQuit() { events.push_back("quit" + AtFrame(*this)); }
 
 void RegisterProbe() {
+  engine::RegisterAsset<ProbeLook>("ScriptProbeLook").Field("shade", &ProbeLook::shade);
   engine::RegisterRecord<ProbeStats>("ScriptProbe.Stats")
       .Field("level", &ProbeStats::level)
-      .Field("scale", &ProbeStats::scale);
+      .Field("scale", &ProbeStats::scale)
+      .Field("look", &ProbeStats::look);
   engine::RegisterComponent<ScriptProbe>("ScriptProbe")
       .Field("count", &ScriptProbe::count)
       .Field("label", &ScriptProbe::label)
       .Field("stats", &ScriptProbe::stats)
       .Field("buddy", &ScriptProbe::buddy)
+      .Field("look", &ScriptProbe::look)
       .Op("Bump", &ScriptProbe::Bump)
       .Op("Add", &ScriptProbe::Add);
 }

@@ -4,14 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/asset.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 
 namespace script_test {
 
+// A data asset a probe can point at ("ScriptProbeLook").
+class ProbeLook : public engine::Asset {
+ public:
+  int shade = 0;
+};
+
 struct ProbeStats {
   int level = 1;
   float scale = 1.0f;
+  engine::Ref<ProbeLook> look;
 };
 
 class ScriptProbe : public engine::Component {
@@ -20,6 +28,7 @@ class ScriptProbe : public engine::Component {
   std::string label = "start";
   ProbeStats stats;
   engine::Ref<engine::GameObject> buddy;
+  engine::Ref<ProbeLook> look;
 
   void Bump() { ++count; }
   void Add(int amount) { count += amount; }
@@ -29,7 +38,7 @@ class ScriptProbe : public engine::Component {
   std::vector<std::string> events;  // "focus:false@9", "quit@9"
 };
 
-// Registers "ScriptProbe" and "ScriptProbe.Stats" (idempotent).
+// Registers "ScriptProbe", "ScriptProbe.Stats" and "ScriptProbeLook" (idempotent).
 void RegisterProbe();
 
 }  // namespace script_test

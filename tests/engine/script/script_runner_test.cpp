@@ -2,12 +2,16 @@
 // player's input and the registry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
+#include "engine/scene/asset_database.hpp"
 #include "engine/script/script_runner.hpp"
 #include "tests/engine/script/script_probe.hpp"
 
@@ -129,7 +133,7 @@ TEST_F(ScriptRunnerTest, InvokeSetAndReadGoThroughTheRegistry) {
   const std::vector<Expected> expected{
       {0, "Root/Probe:ScriptProbe.count", 0},
       {0.1, "Root/Probe:ScriptProbe.count", 6},
-      {0.2, "Root/Probe:ScriptProbe.stats", {{"level", 4}, {"scale", 1.0}}},
+      {0.2, "Root/Probe:ScriptProbe.stats", {{"level", 4}, {"scale", 1.0}, {"look", nullptr}}},
       {0.2, "Root/Probe:ScriptProbe.buddy", "Root"},
       {0.3, "Root/Probe.active", false},
   };
@@ -186,6 +190,10 @@ TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingI
        "s.json: step 1: at /value: expected an integer, got a string"},
       {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.buddy", "value": "Nowhere"})",
        "s.json: step 1: at /value: reference 'Nowhere' resolves to no object"},
+      {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.count", "value": 4294967296})",
+       "s.json: step 1: at /value: expected an integer from -2147483648 to 2147483647, got 4294967296"},
+      {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.stats.scale", "value": 1e39})",
+       "s.json: step 1: at /value/scale: the number 1e+39 is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
@@ -204,6 +212,34 @@ TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingI
     EXPECT_EQ(r.error(), c.error);
     EXPECT_EQ(p.events, (std::vector<std::string>{"quit@9"})) << "no later step runs";
   }
+}
+
+// Asset fields take resource paths in steps as they do in scene files; a record holding one is
+// written back whole when one of its fields is set.
+TEST_F(ScriptRunnerTest, SetResolvesAssetReferencesAsSceneFilesDo) {
+  char folderName[] = "/tmp/salon-script-assets-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::filesystem::path folder(folderName);
+  std::filesystem::create_directories(folder / "Resources" / "Looks");
+  std::ofstream(folder / "Resources" / "Looks" / "Dark.json") << R"({"type": "ScriptProbeLook", "shade": 3})";
+  const std::string oldRoot = engine::AssetDatabase::Root();
+  engine::AssetDatabase::SetRoot(folder.string());
+  auto* dark = engine::AssetDatabase::Load<script_test::ProbeLook>("Looks/Dark");
+  ASSERT_NE(dark, nullptr);
+  probe->stats.look = dark;
+  Play(R"([{"at": 0.1, "set": "Root/Probe:ScriptProbe.stats.level", "value": 7},
+           {"at": 0.1, "set": "Root/Probe:ScriptProbe.look", "value": "Looks/Dark"},
+           {"at": 0.2, "set": "Root/Probe:ScriptProbe.look", "value": "Looks/Missing"}])");
+  StepTo(9);
+  EXPECT_TRUE(runner->error().empty()) << runner->error();
+  EXPECT_EQ(probe->stats.level, 7);
+  EXPECT_EQ(probe->stats.look.Get(), dark) << "the record's asset survives the write-back";
+  EXPECT_EQ(probe->look.Get(), dark);
+  StepTo(17);
+  EXPECT_EQ(runner->error(), "s.json: step 2: at /value: asset 'Looks/Missing' does not exist");
+  engine::AssetDatabase::UnloadAll();
+  engine::AssetDatabase::SetRoot(oldRoot);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptRunnerTest, TimeCountsFromTheFirstFrameOfTheChosenScene) {
