@@ -24,6 +24,14 @@ constexpr int kMaxCorners = 32;
 constexpr int kQueryNodes = 4096;
 // Below this speed the facing stays put rather than chase noise from the collision pushes.
 constexpr float kTurnMinSpeed = 0.05f;
+// An agent following its corridor alone tells it where it stands at least this often (world
+// units walked): the corridor may only be moved across a bounded number of polygons at once.
+constexpr float kSyncDistance = 1.5f;
+// Agents join the crowd within their separation range of another and leave it beyond this
+// multiple, so that two agents at the edge of the range do not switch every step.
+constexpr float kLeaveCrowdFactor = 1.25f;
+// Slowest approach speed while braking, as a share of the speed: the last stretch is walked.
+constexpr float kMinApproachShare = 0.1f;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -75,6 +83,15 @@ struct Agent {
   bool hasPath = false;
   bool stopped = false;
   bool finalApproach = false;  // walking the last stretch straight, avoidance off
+  // Following its corridor alone: left out of the crowd's step and moved straight from corner
+  // to corner. The corridor learns the position only at syncs (corners, every few strides).
+  bool alone = false;
+  bool unsynced = false;  // moved since the corridor last learnt the position
+  Vec3 corner{0.0f};      // the next corner, mesh space
+  float tail = 0.0f;      // path length from that corner to the destination
+  float along = 0.0f;     // speed along the path
+  float sinceSync = 0.0f;
+  float heading = 0.0f;   // yaw of the leg being walked, degrees
 };
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -201,19 +218,22 @@ struct NavWorld::State {
     return a.crowdIndex >= 0 ? crowd->getEditableAgent(a.crowdIndex) : nullptr;
   }
 
+  float CrowdRadius(const NavAgentParams& p) const { return std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings)); }
+  float SeparationRange(const NavAgentParams& p) const { return CrowdRadius(p) * 6.0f; }
+
   dtCrowdAgentParams CrowdParams(const Agent& a) const {
     const NavAgentParams& p = a.params;
     dtCrowdAgentParams c{};
     // The mesh already keeps the bake radius from walls. A wider crowd radius makes avoidance
     // refuse every velocity towards a wall it "touches", and the agent stalls short of points
     // near walls, so between agents the radius counts only up to the bake radius.
-    c.radius = std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings));
+    c.radius = CrowdRadius(p);
     c.height = std::max(p.height, 0.01f);
     c.maxAcceleration = std::max(p.acceleration, 0.0f);
     c.maxSpeed = a.stopped ? 0.0f : std::max(p.speed, 0.0f);
     // Neighbours and walls within a few strides are enough indoors, and the range drives the
     // cost of both the neighbour search and the wall segments gathered for avoidance.
-    c.collisionQueryRange = c.radius * 6.0f;
+    c.collisionQueryRange = SeparationRange(p);
     c.pathOptimizationRange = c.radius * 30.0f;
     c.separationWeight = 2.0f;
     c.updateFlags =
@@ -233,6 +253,8 @@ struct NavWorld::State {
   }
 
   bool Place(Agent& a, Vec3 position) {
+    a.alone = false;
+    a.unsynced = false;
     a.hasPath = false;
     a.finalApproach = false;
     a.remaining = 0.0f;
@@ -252,6 +274,8 @@ struct NavWorld::State {
   void Unplace(Agent& a) {
     if (a.crowdIndex >= 0) crowd->removeAgent(a.crowdIndex);
     a.crowdIndex = -1;
+    a.alone = false;
+    a.unsynced = false;
     a.hasPath = false;
     a.remaining = 0.0f;
     a.velocity = Vec3{0.0f};
@@ -302,6 +326,166 @@ struct NavWorld::State {
   }
 
   float ArriveDistance(const Agent& a) const { return std::max(a.params.stoppingDistance, kArriveTolerance); }
+
+  // ---- following the corridor alone ------------------------------------------------------
+
+  // Tells the corridor where an agent walking alone stands, so that its first polygon, its
+  // height and anything read from it (corners, plans, the crowd) start from there.
+  void Sync(Agent& a, dtCrowdAgent* ag) {
+    a.sinceSync = 0.0f;
+    if (!a.unsynced) return;
+    a.unsynced = false;
+    ag->corridor.movePosition(ag->npos, query.get(), &filter);
+    dtVcopy(ag->npos, ag->corridor.getPos());
+  }
+
+  // The next corner and the path length beyond it, from where the corridor stands.
+  void RefreshCorners(Agent& a, dtCrowdAgent* ag) {
+    float verts[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef polys[kMaxCorners];
+    const int n = ag->corridor.findCorners(verts, flags, polys, kMaxCorners, query.get(), &filter);
+    if (n == 0) {
+      a.corner = ToVec(ag->npos);
+      a.tail = 0.0f;
+    } else {
+      a.corner = ToVec(verts);
+      float tail = 0.0f;
+      for (int i = 1; i < n; ++i) tail += dtVdist(&verts[(i - 1) * 3], &verts[i * 3]);
+      if (!(flags[n - 1] & DT_STRAIGHTPATH_END)) tail += dtVdist(&verts[(n - 1) * 3], ag->corridor.getTarget());
+      a.tail = tail;
+    }
+    const float dx = a.corner.x - ag->npos[0], dz = a.corner.z - ag->npos[2];
+    if (dx * dx + dz * dz > 1e-8f) a.heading = WrapDegrees(std::atan2(dx, dz) * kRad2Deg);
+  }
+
+  void BeginAlone(Agent& a, dtCrowdAgent* ag) {
+    a.alone = true;
+    a.unsynced = false;
+    a.sinceSync = 0.0f;
+    a.along = std::sqrt(ag->vel[0] * ag->vel[0] + ag->vel[2] * ag->vel[2]);
+    if (a.hasPath) RefreshCorners(a, ag);
+  }
+
+  // Back into the crowd's step, moving as it was.
+  void EndAlone(Agent& a, dtCrowdAgent* ag) {
+    Sync(a, ag);
+    a.alone = false;
+    dtVset(ag->vel, a.velocity.x, 0.0f, a.velocity.z);
+    dtVcopy(ag->nvel, ag->vel);
+    dtVcopy(ag->dvel, ag->vel);
+    ag->ncorners = 0;
+    ag->boundary.reset();
+    a.finalApproach = !a.finalApproach;  // forces the crowd parameters to be pushed again
+    SteerFinalApproach(a);
+  }
+
+  // One step straight along the path at the agent's speed: speeding up by its acceleration,
+  // braking by it towards the point where it arrives, turning at corners.
+  void StepAlone(Agent& a, dtCrowdAgent* ag, float dt) {
+    if (!a.hasPath || a.stopped) {
+      a.along = 0.0f;
+      a.velocity = Vec3{0.0f};
+      Halt(ag);
+      return;
+    }
+    const float speed = std::max(a.params.speed, 0.0f);
+    const float accel = std::max(a.params.acceleration, 0.0f);
+    const float arrive = ArriveDistance(a);
+    const float toBrake = std::max(a.remaining - arrive, 0.0f);
+    float want = std::min(speed, std::sqrt(2.0f * accel * toBrake));
+    want = std::max(want, kMinApproachShare * speed);
+    const float dv = accel * dt;
+    a.along = a.along < want ? std::min(a.along + dv, want) : std::max(a.along - dv, want);
+    float step = a.along * dt;
+    for (int legs = 0; legs < kMaxCorners; ++legs) {
+      const Vec3 from = ToVec(ag->npos);
+      const float dx = a.corner.x - from.x, dz = a.corner.z - from.z;
+      const float leg = std::sqrt(dx * dx + dz * dz);
+      if (step < leg) {
+        const float f = step / leg;
+        ag->npos[0] += dx * f;
+        ag->npos[1] += (a.corner.y - from.y) * f;
+        ag->npos[2] += dz * f;
+        a.unsynced = true;
+        a.sinceSync += step;
+        a.remaining = (leg - step) + a.tail;
+        a.velocity = Vec3{dx / leg * a.along, 0.0f, dz / leg * a.along};
+        break;
+      }
+      // Past the corner: stand on it, let the corridor catch up and walk the next leg.
+      dtVset(ag->npos, a.corner.x, a.corner.y, a.corner.z);
+      a.unsynced = true;
+      step -= leg;
+      if (a.tail <= 1e-4f) {  // that corner was the destination
+        a.remaining = 0.0f;
+        break;
+      }
+      Sync(a, ag);
+      RefreshCorners(a, ag);
+      a.remaining = a.tail + dtVdist(ag->npos, &a.corner.x);
+    }
+    if (a.sinceSync >= kSyncDistance) Sync(a, ag);
+    if (a.remaining <= arrive) {
+      Sync(a, ag);
+      Arrive(a, ag);
+      a.along = 0.0f;
+    }
+  }
+
+  // Which agents meet another: those within the larger of the two separation ranges (agents
+  // already in the crowd keep it a little further). Agents whose avoidance is off never do.
+  // A hash grid of cells one range wide keeps it linear in the agents.
+  void FindMeetings() {
+    constexpr uint32_t kBuckets = 1024;
+    if (gridHead.size() != kBuckets) gridHead.assign(kBuckets, -1);
+    else std::fill(gridHead.begin(), gridHead.end(), -1);
+    if (gridNext.size() < agents.size()) gridNext.resize(agents.size());
+    if (meets.size() < agents.size()) meets.resize(agents.size());
+    const float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
+    const float inv = 1.0f / cell;
+    auto bucket = [&](int cx, int cz) {
+      return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (kBuckets - 1);
+    };
+    avoiders.clear();
+    for (uint32_t i = 0; i < agents.size(); ++i) {
+      meets[i] = 0;
+      const Agent& a = agents[i];
+      if (!a.alive || a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
+      const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex);
+      if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+      const uint32_t b = bucket(static_cast<int>(std::floor(ag->npos[0] * inv)), static_cast<int>(std::floor(ag->npos[2] * inv)));
+      gridNext[i] = gridHead[b];
+      gridHead[b] = static_cast<int>(i);
+      avoiders.push_back(i);
+    }
+    for (uint32_t i : avoiders) {
+      const Agent& a = agents[i];
+      const float* p = crowd->getAgent(a.crowdIndex)->npos;
+      const int cx = static_cast<int>(std::floor(p[0] * inv)), cz = static_cast<int>(std::floor(p[2] * inv));
+      for (int ox = -1; ox <= 1 && !meets[i]; ++ox)
+        for (int oz = -1; oz <= 1 && !meets[i]; ++oz)
+          for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0; j = gridNext[j]) {
+            if (static_cast<uint32_t>(j) == i) continue;
+            const Agent& b = agents[j];
+            const float* q = crowd->getAgent(b.crowdIndex)->npos;
+            const float factor = a.alone || b.alone ? 1.0f : kLeaveCrowdFactor;
+            const float r = std::max(SeparationRange(a.params), SeparationRange(b.params)) * factor;
+            const float dx = p[0] - q[0], dz = p[2] - q[2];
+            if (dx * dx + dz * dz < r * r) {
+              meets[i] = 1;
+              break;
+            }
+          }
+    }
+  }
+
+  std::vector<int> gridHead;
+  std::vector<int> gridNext;
+  std::vector<uint8_t> meets;
+  std::vector<uint32_t> avoiders;
+  std::vector<int> aloneCrowdIndices;
+  int crowdSteered = 0;
 };
 
 // ---- Bake input -----------------------------------------------------------------------------
@@ -707,6 +891,7 @@ bool NavWorld::SetDestination(NavAgentId id, Vec3 point) {
   if (!a || a->crowdIndex < 0) return false;
   dtCrowdAgent* ag = st.CrowdAgent(*a);
   if (ag->state != DT_CROWDAGENT_STATE_WALKING) return false;
+  if (a->alone) st.Sync(*a, ag);
   float target[3];
   const dtPolyRef targetRef = st.Nearest(point, target);
   if (!targetRef) return false;
@@ -734,6 +919,7 @@ bool NavWorld::SetDestination(NavAgentId id, Vec3 point) {
   a->hasPath = true;
   a->remaining = st.PathLeft(ag, false);
   if (a->remaining <= st.ArriveDistance(*a)) st.Arrive(*a, ag);
+  if (a->alone && a->hasPath) st.RefreshCorners(*a, ag);
   st.SteerFinalApproach(*a);
   return true;
 }
@@ -757,7 +943,10 @@ void NavWorld::Stop(NavAgentId id) {
   State& st = *state_;
   Agent* a = st.Get(id);
   if (!a || a->crowdIndex < 0) return;
-  st.Arrive(*a, st.CrowdAgent(*a));
+  dtCrowdAgent* ag = st.CrowdAgent(*a);
+  if (a->alone) st.Sync(*a, ag);
+  st.Arrive(*a, ag);
+  a->along = 0.0f;
 }
 
 void NavWorld::SetStopped(NavAgentId id, bool stopped) {
@@ -816,23 +1005,58 @@ bool NavWorld::Warp(NavAgentId id, Vec3 position) {
 void NavWorld::Update(float dt) {
   State& st = *state_;
   if (!st.crowd || !(dt > 0.0f)) return;
-  st.crowd->update(dt, nullptr);
+  // Who walks alone this step: the crowd's steering is only worth its cost where agents meet.
+  st.FindMeetings();
+  st.aloneCrowdIndices.clear();
+  st.crowdSteered = 0;
+  for (uint32_t i = 0; i < st.agents.size(); ++i) {
+    Agent& a = st.agents[i];
+    if (!a.alive || a.crowdIndex < 0) continue;
+    dtCrowdAgent* ag = st.crowd->getEditableAgent(a.crowdIndex);
+    const bool alone = ag->state == DT_CROWDAGENT_STATE_WALKING && !st.meets[i];
+    if (alone && !a.alone) st.BeginAlone(a, ag);
+    if (!alone && a.alone) st.EndAlone(a, ag);
+    if (alone) {
+      ag->active = false;  // the crowd's step skips it, and no crowd agent is near enough to miss it
+      st.aloneCrowdIndices.push_back(a.crowdIndex);
+    } else {
+      ++st.crowdSteered;
+    }
+  }
+  if (st.crowdSteered > 0) st.crowd->update(dt, nullptr);
+  for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = true;
+
   for (Agent& a : st.agents) {
     if (!a.alive || a.crowdIndex < 0) continue;
     dtCrowdAgent* ag = st.crowd->getEditableAgent(a.crowdIndex);
-    if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-      a.hasPath = false;
-      a.remaining = 0.0f;
-      st.SteerFinalApproach(a);
+    if (a.alone) {
+      st.StepAlone(a, ag, dt);
+      if (ag->vel[0] != a.velocity.x || ag->vel[2] != a.velocity.z) dtVset(ag->vel, a.velocity.x, 0.0f, a.velocity.z);
+    } else {
+      if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+        a.hasPath = false;
+        a.remaining = 0.0f;
+        st.SteerFinalApproach(a);
+      }
+      if (a.hasPath && !a.stopped) {
+        a.remaining = st.PathLeft(ag, true);
+        if (a.remaining <= st.ArriveDistance(a)) st.Arrive(a, ag);
+        st.SteerFinalApproach(a);
+      }
+      a.velocity = ToVec(ag->vel);
     }
-    if (a.hasPath && !a.stopped) {
-      a.remaining = st.PathLeft(ag, true);
-      if (a.remaining <= st.ArriveDistance(a)) st.Arrive(a, ag);
-      st.SteerFinalApproach(a);
-    }
-    a.velocity = ToVec(ag->vel);
     a.position = ToVec(ag->npos) - Vec3{0.0f, st.Lift(ag->corridor.getFirstPoly()), 0.0f};
 
+    if (a.alone) {
+      // Straight legs: the facing turns towards the leg's heading, no trigonometry per step.
+      if (a.yaw != a.heading && a.along > kTurnMinSpeed) {
+        const float turn = ShortestTurn(a.yaw, a.heading);
+        const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
+        a.yaw = std::fabs(turn) <= step ? WrapDegrees(a.heading) : WrapDegrees(a.yaw + std::copysign(step, turn));
+        if (std::fabs(ShortestTurn(a.yaw, a.heading)) < 1e-4f) a.yaw = a.heading;
+      }
+      continue;
+    }
     const float speed = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
     if (speed > kTurnMinSpeed) {
       const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;
@@ -841,5 +1065,12 @@ void NavWorld::Update(float dt) {
     }
   }
 }
+
+bool NavWorld::IsSteeredByCrowd(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a && a->crowdIndex >= 0 && !a->alone;
+}
+
+int NavWorld::CrowdSteeredCount() const { return state_->crowdSteered; }
 
 }  // namespace engine

@@ -194,6 +194,10 @@ class NavWorld {
   // Moves every agent by one step of `dt` seconds, then settles arrivals, remaining distances,
   // facings and reported positions.
   void Update(float dt);
+  // Whether the last step moved the agent with the crowd's steering (it met another agent
+  // within its separation range) rather than along its corridor alone.
+  bool IsSteeredByCrowd(NavAgentId id) const;
+  int CrowdSteeredCount() const;  // agents the last step gave to the crowd
 
  private:
   struct State;
