@@ -154,7 +154,7 @@ void PeerTriggers(benchmark::State& state) {
       box.isTrigger = true;
       zone.AddComponent<ZoneCounter>().tally = &tally;
     }
-  std::mt19937 rng(15);
+  std::mt19937 rng(81);
   std::uniform_real_distribution<float> speed(1.5f, 2.5f);
   std::uniform_real_distribution<float> phase(0.0f, 6.2831853f);
   std::vector<Lane> lanes;
@@ -210,7 +210,7 @@ BENCHMARK(PeerTriggers)->Arg(0)->Arg(1)->ArgName("move")->Iterations(kFrames)->U
 // ---- navigation ---------------------------------------------------------------------------
 
 struct Wandering {
-  std::mt19937 rng{36};
+  std::mt19937 rng{1};
   int64_t replans = 0;
   Vec3 Next() {
     std::uniform_real_distribution<float> d(-30.0f, 30.0f);

@@ -442,6 +442,8 @@ struct NavWorld::State {
     else std::fill(gridHead.begin(), gridHead.end(), -1);
     if (gridNext.size() < agents.size()) gridNext.resize(agents.size());
     if (meets.size() < agents.size()) meets.resize(agents.size());
+    avoiders.reserve(agents.size());
+    aloneCrowdIndices.reserve(agents.size());
     const float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
     const float inv = 1.0f / cell;
     auto bucket = [&](int cx, int cz) {

@@ -132,6 +132,7 @@ class PhysicsSystem final : public WorldService {
   std::vector<VehicleId> vehicles_;
   std::vector<TriggerEvent> events_;          // copied: hooks may create or destroy colliders
   std::vector<Component*> checkScratch_;
+  std::vector<Component*> targets_;  // the components of the deliveries under way
   bool bodiesDirty_ = false;
   bool wheelsDirty_ = false;
 };

@@ -56,6 +56,9 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), contacts(s.bro
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
+  // Pairs are wanted only when the dynamics step; without this every moved bound (each
+  // character move, each kinematic pose) collides its leaf against both trees at once.
+  broadphase->m_deferedcollide = true;
   groupFilter = std::make_unique<GroupFilter>(this);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(groupFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
