@@ -464,3 +464,98 @@ TEST_F(NavWorldTest, AgentsWaitingForAMeshArePlacedByTheBakeAndKeptByARebake) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// ---- Walking alone and in the crowd ---------------------------------------------------------
+
+struct PathCase {
+  const char* name;
+  NavAvoidance avoidance;
+  float stoppingDistance;
+  bool pair;          // a second agent walks the other way along the same line
+  bool expectCrowd;   // whether the crowd's steering must take part
+};
+
+class AloneAndInCrowd : public NavWorldTest, public testing::WithParamInterface<PathCase> {};
+
+// Whichever way an agent is steered (along its corridor alone, or by the crowd once it meets
+// another), it keeps the same contracts: it arrives within its stopping distance, its remaining
+// distance shrinks to 0, and agents that meet keep their bodies apart.
+TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
+  const PathCase& c = GetParam();
+  BakeWithCrate();
+  NavAgentParams p;
+  p.avoidance = c.avoidance;
+  p.stoppingDistance = c.stoppingDistance;
+  const Vec3 from[2] = {{-8, 0, 6}, {8, 0, 6.1f}};
+  const Vec3 to[2] = {{8, 0, 6}, {-8, 0, 6.1f}};
+  const int count = c.pair ? 2 : 1;
+  NavAgentId ids[2];
+  float last[2];
+  for (int i = 0; i < count; ++i) {
+    ids[i] = nav.AddAgent(from[i], p);
+    ASSERT_TRUE(nav.SetDestination(ids[i], to[i]));
+    last[i] = nav.RemainingDistance(ids[i]);
+    EXPECT_NEAR(last[i], 16.0f, 0.2f);
+  }
+  bool crowd = false;
+  bool shrinking = true;
+  float closest = 100.0f;
+  float t = 0.0f;
+  for (; (nav.HasPath(ids[0]) || (c.pair && nav.HasPath(ids[1]))) && t < 30.0f; t += kDt) {
+    nav.Update(kDt);
+    for (int i = 0; i < count; ++i) {
+      crowd |= nav.IsSteeredByCrowd(ids[i]);
+      const float left = nav.RemainingDistance(ids[i]);
+      // Side steps round another agent may lengthen the way a little, never by much.
+      shrinking &= left <= last[i] + (c.pair ? 0.1f : 0.01f);
+      last[i] = left;
+    }
+    if (c.pair) closest = std::min(closest, Flat(nav.Position(ids[0]), nav.Position(ids[1])));
+  }
+  ASSERT_LT(t, 30.0f) << "never arrived";
+  EXPECT_EQ(crowd, c.expectCrowd);
+  EXPECT_TRUE(shrinking);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_FALSE(nav.HasPath(ids[i]));
+    EXPECT_FLOAT_EQ(nav.RemainingDistance(ids[i]), 0.0f);
+    EXPECT_LT(glm::length(nav.Velocity(ids[i])), 1e-4f);
+    const float off = Flat(nav.Position(ids[i]), to[i]);
+    EXPECT_LE(off, std::max(c.stoppingDistance, NavWorld::kArriveTolerance) + 0.05f) << i;
+    if (c.stoppingDistance > 0.5f) EXPECT_GT(off, c.stoppingDistance - 0.3f) << "stopped short";
+    EXPECT_GT(nav.Forward(ids[i]).x * (to[i].x - from[i].x), 0.0f) << "faces where it walked";
+  }
+  if (c.pair) EXPECT_GT(closest, 0.6f) << "walked through each other (radii 0.4 each)";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AloneAndInCrowd,
+    testing::Values(PathCase{"AloneWithAvoidance", NavAvoidance::Low, 0.0f, false, false},
+                    PathCase{"AloneStoppingShort", NavAvoidance::Low, 1.5f, false, false},
+                    PathCase{"AloneWithoutAvoidance", NavAvoidance::None, 0.0f, false, false},
+                    PathCase{"MeetingInTheCrowd", NavAvoidance::Low, 0.0f, true, true},
+                    PathCase{"MeetingStoppingShort", NavAvoidance::Good, 1.5f, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Agents whose avoidance is off follow their paths as a plain path follower does: the crowd
+// never steers them, even when they cross.
+TEST_F(NavWorldTest, AgentsWithoutAvoidanceNeverJoinTheCrowd) {
+  BakeWithCrate();
+  NavAgentParams p;
+  p.avoidance = NavAvoidance::None;
+  const NavAgentId a = nav.AddAgent({-8, 0, 6}, p);
+  const NavAgentId b = nav.AddAgent({8, 0, 6}, p);
+  ASSERT_TRUE(nav.SetDestination(a, {8, 0, 6}));
+  ASSERT_TRUE(nav.SetDestination(b, {-8, 0, 6}));
+  for (float t = 0.0f; (nav.HasPath(a) || nav.HasPath(b)) && t < 30.0f; t += kDt) {
+    nav.Update(kDt);
+    EXPECT_EQ(nav.CrowdSteeredCount(), 0);
+  }
+  EXPECT_LT(Flat(nav.Position(a), {8, 0, 6}), 0.1f);
+  EXPECT_LT(Flat(nav.Position(b), {-8, 0, 6}), 0.1f);
+}
+
+}  // namespace
+}  // namespace engine
