@@ -30,6 +30,9 @@ constexpr float kSyncDistance = 1.5f;
 // Agents join the crowd within their separation range of another and leave it beyond this
 // multiple, so that two agents at the edge of the range do not switch every step.
 constexpr float kLeaveCrowdFactor = 1.25f;
+// Agents this many times their radii apart (centre to centre) are close to touching: the crowd
+// keeps them apart from there, and steers those heading to come that close.
+constexpr float kTouchFactor = 1.2f;
 // Slowest approach speed while braking, as a share of the speed: the last stretch is walked.
 constexpr float kMinApproachShare = 0.1f;
 
@@ -219,7 +222,7 @@ struct NavWorld::State {
   }
 
   float CrowdRadius(const NavAgentParams& p) const { return std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings)); }
-  float SeparationRange(const NavAgentParams& p) const { return CrowdRadius(p) * 6.0f; }
+  float SeparationRange(const NavAgentParams& p) const { return CrowdRadius(p) * 4.0f; }
 
   dtCrowdAgentParams CrowdParams(const Agent& a) const {
     const NavAgentParams& p = a.params;
@@ -237,7 +240,7 @@ struct NavWorld::State {
     c.pathOptimizationRange = c.radius * 30.0f;
     c.separationWeight = 2.0f;
     c.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     if (p.avoidance != NavAvoidance::None && !a.finalApproach) c.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     c.obstacleAvoidanceType =
         p.avoidance == NavAvoidance::None ? 0 : static_cast<unsigned char>(static_cast<int>(p.avoidance) - 1);
@@ -433,6 +436,26 @@ struct NavWorld::State {
     }
   }
 
+  // Two agents meet when they are within the separation range and either already close to
+  // touching or, moving on as they move now, would come that close: agents passing side by side
+  // or walking apart need none of the crowd's steering. `factor` widens both distances for a
+  // pair already steered by the crowd.
+  bool Meet(const Agent& a, const float* p, const float* va, const Agent& b, const float* q,
+            const float* vb, float factor) const {
+    const float range = std::max(SeparationRange(a.params), SeparationRange(b.params)) * factor;
+    const float dx = q[0] - p[0], dz = q[2] - p[2];
+    const float d2 = dx * dx + dz * dz;
+    if (d2 >= range * range) return false;
+    const float touch = (CrowdRadius(a.params) + CrowdRadius(b.params)) * kTouchFactor * factor;
+    if (d2 < touch * touch) return true;
+    const float ux = vb[0] - va[0], uz = vb[2] - va[2];
+    const float closing = dx * ux + dz * uz;
+    if (closing >= 0.0f) return false;  // not getting any nearer
+    const float u2 = ux * ux + uz * uz;
+    const float closest2 = d2 - closing * closing / u2;  // nearest they come, moving on
+    return closest2 < touch * touch;
+  }
+
   // Which agents meet another: those within the larger of the two separation ranges (agents
   // already in the crowd keep it a little further). Agents whose avoidance is off never do.
   // A hash grid of cells one range wide keeps it linear in the agents.
@@ -464,17 +487,16 @@ struct NavWorld::State {
     for (uint32_t i : avoiders) {
       const Agent& a = agents[i];
       const float* p = crowd->getAgent(a.crowdIndex)->npos;
+      const float* va = crowd->getAgent(a.crowdIndex)->vel;
       const int cx = static_cast<int>(std::floor(p[0] * inv)), cz = static_cast<int>(std::floor(p[2] * inv));
       for (int ox = -1; ox <= 1 && !meets[i]; ++ox)
         for (int oz = -1; oz <= 1 && !meets[i]; ++oz)
           for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0; j = gridNext[j]) {
             if (static_cast<uint32_t>(j) == i) continue;
             const Agent& b = agents[j];
-            const float* q = crowd->getAgent(b.crowdIndex)->npos;
+            const dtCrowdAgent* other = crowd->getAgent(b.crowdIndex);
             const float factor = a.alone || b.alone ? 1.0f : kLeaveCrowdFactor;
-            const float r = std::max(SeparationRange(a.params), SeparationRange(b.params)) * factor;
-            const float dx = p[0] - q[0], dz = p[2] - q[2];
-            if (dx * dx + dz * dz < r * r) {
+            if (Meet(a, p, va, b, other->npos, other->vel, factor)) {
               meets[i] = 1;
               break;
             }
@@ -708,7 +730,10 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)))
     return fail("could not initialise the mesh query");
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(s.maxAgents, CrowdMaxRadius(s), mesh.get()))
+  // The crowd sizes its neighbour grid's cells at three times the radius it is given, and every
+  // neighbour search spans the separation range (six radii): given twice the radius, a search
+  // reads 3 x 3 cells instead of 5 x 5. The radius also widens its snap boxes, which is harmless.
+  if (!crowd || !crowd->init(s.maxAgents, 2.0f * CrowdMaxRadius(s), mesh.get()))
     return fail("could not initialise the crowd");
 
   // Avoidance levels from cheap to thorough; each samples more candidate velocities per agent.

@@ -36,6 +36,17 @@
 // same reason an agent's radius counts only up to the bake radius. Facing turns towards the
 // velocity at most `angularSpeed` degrees per second.
 //
+// The crowd's steering (neighbour search, wall segments, velocity sampling, collision passes) is
+// paid only where agents meet. Each step a hash grid finds, for every agent with avoidance on,
+// whether another is within its separation range (four radii) and either close to touching (1.2
+// times the two radii) or heading to come that close; a pair already in the crowd keeps it a
+// quarter further. Every other agent walks alone: it is left out of the crowd's step and moves
+// straight from corner to corner of its corridor's string-pulled path, speeding up and braking
+// by its acceleration, with no query between corners; the corridor is told the position at each
+// corner and every 1.5 units. Agents with avoidance off always walk alone and pass through other
+// agents, as a plain path follower does. Both ways keep the same contracts (arrival within the
+// stopping distance, remaining distance, facing, velocity) and switch over mid-path.
+//
 // Data structures. Agents live in a slot array with a free list; an id is (slot, generation).
 // An enabled agent that is on the mesh owns one crowd slot; a disabled agent owns none and keeps
 // only its parameters (and the facing it had). The mesh, the query and the crowd live behind an
