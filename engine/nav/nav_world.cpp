@@ -95,6 +95,8 @@ struct Agent {
   float along = 0.0f;     // speed along the path
   float sinceSync = 0.0f;
   float heading = 0.0f;   // yaw of the leg being walked, degrees
+  Vec3 meshPos{0.0f};     // where it stands on the mesh (not lowered to the floor)
+  float lift = 0.0f;      // of the polygon it stands on
 };
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -270,7 +272,9 @@ struct NavWorld::State {
     const int idx = crowd->addAgent(pt, &cp);
     if (idx < 0) return false;
     a.crowdIndex = idx;
-    a.position = ToVec(pt) - Vec3{0.0f, Lift(ref), 0.0f};
+    a.meshPos = ToVec(pt);
+    a.lift = Lift(ref);
+    a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
     return true;
   }
 
@@ -338,8 +342,10 @@ struct NavWorld::State {
     a.sinceSync = 0.0f;
     if (!a.unsynced) return;
     a.unsynced = false;
-    ag->corridor.movePosition(ag->npos, query.get(), &filter);
+    ag->corridor.movePosition(&a.meshPos.x, query.get(), &filter);
     dtVcopy(ag->npos, ag->corridor.getPos());
+    a.meshPos = ToVec(ag->npos);
+    a.lift = Lift(ag->corridor.getFirstPoly());
   }
 
   // The next corner and the path length beyond it, from where the corridor stands.
@@ -349,7 +355,7 @@ struct NavWorld::State {
     dtPolyRef polys[kMaxCorners];
     const int n = ag->corridor.findCorners(verts, flags, polys, kMaxCorners, query.get(), &filter);
     if (n == 0) {
-      a.corner = ToVec(ag->npos);
+      a.corner = a.meshPos;
       a.tail = 0.0f;
     } else {
       a.corner = ToVec(verts);
@@ -358,7 +364,7 @@ struct NavWorld::State {
       if (!(flags[n - 1] & DT_STRAIGHTPATH_END)) tail += dtVdist(&verts[(n - 1) * 3], ag->corridor.getTarget());
       a.tail = tail;
     }
-    const float dx = a.corner.x - ag->npos[0], dz = a.corner.z - ag->npos[2];
+    const float dx = a.corner.x - a.meshPos.x, dz = a.corner.z - a.meshPos.z;
     if (dx * dx + dz * dz > 1e-8f) a.heading = WrapDegrees(std::atan2(dx, dz) * kRad2Deg);
   }
 
@@ -384,12 +390,12 @@ struct NavWorld::State {
   }
 
   // One step straight along the path at the agent's speed: speeding up by its acceleration,
-  // braking by it towards the point where it arrives, turning at corners.
-  void StepAlone(Agent& a, dtCrowdAgent* ag, float dt) {
+  // braking by it towards the point where it arrives, turning at corners. Between corners it
+  // reads and writes only the agent's own record, not the crowd's.
+  void StepAlone(Agent& a, float dt) {
     if (!a.hasPath || a.stopped) {
       a.along = 0.0f;
       a.velocity = Vec3{0.0f};
-      Halt(ag);
       return;
     }
     const float speed = std::max(a.params.speed, 0.0f);
@@ -401,15 +407,13 @@ struct NavWorld::State {
     const float dv = accel * dt;
     a.along = a.along < want ? std::min(a.along + dv, want) : std::max(a.along - dv, want);
     float step = a.along * dt;
+    dtCrowdAgent* ag = nullptr;  // fetched only at a corner
     for (int legs = 0; legs < kMaxCorners; ++legs) {
-      const Vec3 from = ToVec(ag->npos);
-      const float dx = a.corner.x - from.x, dz = a.corner.z - from.z;
+      const float dx = a.corner.x - a.meshPos.x, dz = a.corner.z - a.meshPos.z;
       const float leg = std::sqrt(dx * dx + dz * dz);
       if (step < leg) {
         const float f = step / leg;
-        ag->npos[0] += dx * f;
-        ag->npos[1] += (a.corner.y - from.y) * f;
-        ag->npos[2] += dz * f;
+        a.meshPos += Vec3{dx * f, (a.corner.y - a.meshPos.y) * f, dz * f};
         a.unsynced = true;
         a.sinceSync += step;
         a.remaining = (leg - step) + a.tail;
@@ -417,20 +421,23 @@ struct NavWorld::State {
         break;
       }
       // Past the corner: stand on it, let the corridor catch up and walk the next leg.
-      dtVset(ag->npos, a.corner.x, a.corner.y, a.corner.z);
+      a.meshPos = a.corner;
       a.unsynced = true;
       step -= leg;
       if (a.tail <= 1e-4f) {  // that corner was the destination
         a.remaining = 0.0f;
         break;
       }
+      if (!ag) ag = CrowdAgent(a);
       Sync(a, ag);
       RefreshCorners(a, ag);
-      a.remaining = a.tail + dtVdist(ag->npos, &a.corner.x);
+      a.remaining = a.tail + glm::length(a.corner - a.meshPos);
     }
-    if (a.sinceSync >= kSyncDistance) Sync(a, ag);
-    if (a.remaining <= arrive) {
-      Sync(a, ag);
+    const bool arrived = a.remaining <= arrive;
+    if (a.sinceSync < kSyncDistance && !arrived) return;
+    if (!ag) ag = CrowdAgent(a);
+    Sync(a, ag);
+    if (arrived) {
       Arrive(a, ag);
       a.along = 0.0f;
     }
@@ -440,15 +447,14 @@ struct NavWorld::State {
   // touching or, moving on as they move now, would come that close: agents passing side by side
   // or walking apart need none of the crowd's steering. `factor` widens both distances for a
   // pair already steered by the crowd.
-  bool Meet(const Agent& a, const float* p, const float* va, const Agent& b, const float* q,
-            const float* vb, float factor) const {
+  bool Meet(const Agent& a, const Agent& b, float factor) const {
     const float range = std::max(SeparationRange(a.params), SeparationRange(b.params)) * factor;
-    const float dx = q[0] - p[0], dz = q[2] - p[2];
+    const float dx = b.meshPos.x - a.meshPos.x, dz = b.meshPos.z - a.meshPos.z;
     const float d2 = dx * dx + dz * dz;
     if (d2 >= range * range) return false;
     const float touch = (CrowdRadius(a.params) + CrowdRadius(b.params)) * kTouchFactor * factor;
     if (d2 < touch * touch) return true;
-    const float ux = vb[0] - va[0], uz = vb[2] - va[2];
+    const float ux = b.velocity.x - a.velocity.x, uz = b.velocity.z - a.velocity.z;
     const float closing = dx * ux + dz * uz;
     if (closing >= 0.0f) return false;  // not getting any nearer
     const float u2 = ux * ux + uz * uz;
@@ -456,47 +462,46 @@ struct NavWorld::State {
     return closest2 < touch * touch;
   }
 
-  // Which agents meet another: those within the larger of the two separation ranges (agents
-  // already in the crowd keep it a little further). Agents whose avoidance is off never do.
-  // A hash grid of cells one range wide keeps it linear in the agents.
+  // Which agents meet another (see Meet). Agents whose avoidance is off never do. A hash grid of
+  // cells one range wide keeps it linear in the agents.
   void FindMeetings() {
     constexpr uint32_t kBuckets = 1024;
-    if (gridHead.size() != kBuckets) gridHead.assign(kBuckets, -1);
-    else std::fill(gridHead.begin(), gridHead.end(), -1);
     if (gridNext.size() < agents.size()) gridNext.resize(agents.size());
     if (meets.size() < agents.size()) meets.resize(agents.size());
     avoiders.reserve(agents.size());
     aloneCrowdIndices.reserve(agents.size());
-    const float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
-    const float inv = 1.0f / cell;
-    auto bucket = [&](int cx, int cz) {
-      return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (kBuckets - 1);
-    };
     avoiders.clear();
     for (uint32_t i = 0; i < agents.size(); ++i) {
       meets[i] = 0;
       const Agent& a = agents[i];
-      if (!a.alive || a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
-      const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex);
-      if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
-      const uint32_t b = bucket(static_cast<int>(std::floor(ag->npos[0] * inv)), static_cast<int>(std::floor(ag->npos[2] * inv)));
+      if (a.alive && a.crowdIndex >= 0 && a.params.avoidance != NavAvoidance::None) avoiders.push_back(i);
+    }
+    if (avoiders.size() < 2) return;
+    if (gridHead.size() != kBuckets) gridHead.assign(kBuckets, -1);
+    else std::fill(gridHead.begin(), gridHead.end(), -1);
+    const float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
+    const float inv = 1.0f / cell;
+    auto cellOf = [&](const Vec3& p) {
+      return std::pair<int, int>{static_cast<int>(std::floor(p.x * inv)), static_cast<int>(std::floor(p.z * inv))};
+    };
+    auto bucket = [&](int cx, int cz) {
+      return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (kBuckets - 1);
+    };
+    for (uint32_t i : avoiders) {
+      const auto [cx, cz] = cellOf(agents[i].meshPos);
+      const uint32_t b = bucket(cx, cz);
       gridNext[i] = gridHead[b];
       gridHead[b] = static_cast<int>(i);
-      avoiders.push_back(i);
     }
     for (uint32_t i : avoiders) {
       const Agent& a = agents[i];
-      const float* p = crowd->getAgent(a.crowdIndex)->npos;
-      const float* va = crowd->getAgent(a.crowdIndex)->vel;
-      const int cx = static_cast<int>(std::floor(p[0] * inv)), cz = static_cast<int>(std::floor(p[2] * inv));
+      const auto [cx, cz] = cellOf(a.meshPos);
       for (int ox = -1; ox <= 1 && !meets[i]; ++ox)
         for (int oz = -1; oz <= 1 && !meets[i]; ++oz)
           for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0; j = gridNext[j]) {
             if (static_cast<uint32_t>(j) == i) continue;
             const Agent& b = agents[j];
-            const dtCrowdAgent* other = crowd->getAgent(b.crowdIndex);
-            const float factor = a.alone || b.alone ? 1.0f : kLeaveCrowdFactor;
-            if (Meet(a, p, va, b, other->npos, other->vel, factor)) {
+            if (Meet(a, b, a.alone || b.alone ? 1.0f : kLeaveCrowdFactor)) {
               meets[i] = 1;
               break;
             }
@@ -1039,51 +1044,59 @@ void NavWorld::Update(float dt) {
   for (uint32_t i = 0; i < st.agents.size(); ++i) {
     Agent& a = st.agents[i];
     if (!a.alive || a.crowdIndex < 0) continue;
-    dtCrowdAgent* ag = st.crowd->getEditableAgent(a.crowdIndex);
-    const bool alone = ag->state == DT_CROWDAGENT_STATE_WALKING && !st.meets[i];
-    if (alone && !a.alone) st.BeginAlone(a, ag);
-    if (!alone && a.alone) st.EndAlone(a, ag);
-    if (alone) {
-      ag->active = false;  // the crowd's step skips it, and no crowd agent is near enough to miss it
-      st.aloneCrowdIndices.push_back(a.crowdIndex);
-    } else {
-      ++st.crowdSteered;
+    if (a.alone) {
+      // The crowd leaves an agent out of its step alone, so it is still walking on the mesh.
+      if (!st.meets[i]) {
+        st.aloneCrowdIndices.push_back(a.crowdIndex);
+        continue;
+      }
+      st.EndAlone(a, st.CrowdAgent(a));
+    } else if (!st.meets[i]) {
+      dtCrowdAgent* ag = st.CrowdAgent(a);
+      if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
+        st.BeginAlone(a, ag);
+        st.aloneCrowdIndices.push_back(a.crowdIndex);
+        continue;
+      }
     }
+    ++st.crowdSteered;
   }
-  if (st.crowdSteered > 0) st.crowd->update(dt, nullptr);
-  for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = true;
+  if (st.crowdSteered > 0) {
+    // Out of the crowd's step, and out of every crowd agent's neighbours: none is near enough.
+    for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = false;
+    st.crowd->update(dt, nullptr);
+    for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = true;
+  }
 
   for (Agent& a : st.agents) {
     if (!a.alive || a.crowdIndex < 0) continue;
-    dtCrowdAgent* ag = st.crowd->getEditableAgent(a.crowdIndex);
     if (a.alone) {
-      st.StepAlone(a, ag, dt);
-      if (ag->vel[0] != a.velocity.x || ag->vel[2] != a.velocity.z) dtVset(ag->vel, a.velocity.x, 0.0f, a.velocity.z);
-    } else {
-      if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-        a.hasPath = false;
-        a.remaining = 0.0f;
-        st.SteerFinalApproach(a);
-      }
-      if (a.hasPath && !a.stopped) {
-        a.remaining = st.PathLeft(ag, true);
-        if (a.remaining <= st.ArriveDistance(a)) st.Arrive(a, ag);
-        st.SteerFinalApproach(a);
-      }
-      a.velocity = ToVec(ag->vel);
-    }
-    a.position = ToVec(ag->npos) - Vec3{0.0f, st.Lift(ag->corridor.getFirstPoly()), 0.0f};
-
-    if (a.alone) {
+      st.StepAlone(a, dt);
+      a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
       // Straight legs: the facing turns towards the leg's heading, no trigonometry per step.
       if (a.yaw != a.heading && a.along > kTurnMinSpeed) {
         const float turn = ShortestTurn(a.yaw, a.heading);
         const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
-        a.yaw = std::fabs(turn) <= step ? WrapDegrees(a.heading) : WrapDegrees(a.yaw + std::copysign(step, turn));
+        a.yaw = std::fabs(turn) <= step ? a.heading : WrapDegrees(a.yaw + std::copysign(step, turn));
         if (std::fabs(ShortestTurn(a.yaw, a.heading)) < 1e-4f) a.yaw = a.heading;
       }
       continue;
     }
+    dtCrowdAgent* ag = st.CrowdAgent(a);
+    if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+      a.hasPath = false;
+      a.remaining = 0.0f;
+      st.SteerFinalApproach(a);
+    }
+    if (a.hasPath && !a.stopped) {
+      a.remaining = st.PathLeft(ag, true);
+      if (a.remaining <= st.ArriveDistance(a)) st.Arrive(a, ag);
+      st.SteerFinalApproach(a);
+    }
+    a.velocity = ToVec(ag->vel);
+    a.meshPos = ToVec(ag->npos);
+    a.lift = st.Lift(ag->corridor.getFirstPoly());
+    a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
     const float speed = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
     if (speed > kTurnMinSpeed) {
       const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;

@@ -122,7 +122,8 @@ void NavigationSystem::EnableAgent(NavMeshAgent& a) {
     nav_.SetAgentEnabled(a.id_, true, t.position());
   }
   // Start from the transform's facing, and leave the transform's rotation alone until it turns.
-  a.writtenYaw_ = YawOf(t.rotation());
+  a.writtenRotation_ = t.rotation();
+  a.writtenYaw_ = YawOf(a.writtenRotation_);
   nav_.SetYaw(a.id_, a.writtenYaw_);
   SlotListAdd<NavMeshAgent, &NavMeshAgent::listIndex_>(agents_, a);
 }
@@ -159,12 +160,17 @@ void NavigationSystem::OnPhase(FramePhase phase) {
   if (!baked || agents_.empty()) return;
   for (NavMeshAgent* a : agents_) {
     SyncAgent(*a);
-    // A facing set by the game since our last write is where turning goes on from.
+    // A facing set by the game since our last write is where turning goes on from. The
+    // rotation is compared first, so an untouched transform costs no trigonometry.
     if (a->updateRotation) {
-      const float yaw = YawOf(a->transform().rotation());
-      if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) > kYawTolerance) {
-        nav_.SetYaw(a->id_, yaw);
-        a->writtenYaw_ = yaw;
+      const Quat rotation = a->transform().rotation();
+      if (rotation != a->writtenRotation_) {
+        a->writtenRotation_ = rotation;
+        const float yaw = YawOf(rotation);
+        if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) > kYawTolerance) {
+          nav_.SetYaw(a->id_, yaw);
+          a->writtenYaw_ = yaw;
+        }
       }
     }
   }
@@ -180,9 +186,10 @@ void NavigationSystem::WriteTransforms() {
     if (!a->updateRotation) continue;
     // Only a turn is written, so a facing the game gives a standing agent stays.
     const float yaw = nav_.Yaw(a->id_);
-    if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) < kYawTolerance) continue;
+    if (yaw == a->writtenYaw_ || std::fabs(DeltaAngle(yaw, a->writtenYaw_)) < kYawTolerance) continue;
     t.SetRotation(EulerToQuat({0.0f, yaw, 0.0f}));
     a->writtenYaw_ = yaw;
+    a->writtenRotation_ = t.rotation();
   }
 }
 
