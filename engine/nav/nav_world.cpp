@@ -1005,6 +1005,14 @@ Vec3 NavWorld::Position(NavAgentId id) const {
   return a ? a->position : Vec3{0.0f};
 }
 
+bool NavWorld::Pose(NavAgentId id, Vec3& position, float& yaw) const {
+  const Agent* a = state_->Get(id);
+  if (!a || a->crowdIndex < 0) return false;
+  position = a->position;
+  yaw = a->yaw;
+  return true;
+}
+
 Vec3 NavWorld::Velocity(NavAgentId id) const {
   const Agent* a = state_->Get(id);
   return a ? a->velocity : Vec3{0.0f};

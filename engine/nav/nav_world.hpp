@@ -194,6 +194,8 @@ class NavWorld {
   bool IsStopped(NavAgentId id) const;
 
   Vec3 Position(NavAgentId id) const;  // on the baked floor; last position when off the mesh
+  // Position and yaw in one lookup; false (and nothing written) unless it is on the mesh.
+  bool Pose(NavAgentId id, Vec3& position, float& yaw) const;
   Vec3 Velocity(NavAgentId id) const;
   float Yaw(NavAgentId id) const;  // degrees; 0 faces +Z, 90 faces +X
   Vec3 Forward(NavAgentId id) const;

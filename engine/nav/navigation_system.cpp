@@ -180,12 +180,13 @@ void NavigationSystem::OnPhase(FramePhase phase) {
 
 void NavigationSystem::WriteTransforms() {
   for (NavMeshAgent* a : agents_) {
-    if (!nav_.IsOnNavMesh(a->id_)) continue;
+    Vec3 position;
+    float yaw;
+    if (!nav_.Pose(a->id_, position, yaw)) continue;
     Transform& t = a->transform();
-    t.SetPosition(nav_.Position(a->id_));
+    t.SetPosition(position);
     if (!a->updateRotation) continue;
     // Only a turn is written, so a facing the game gives a standing agent stays.
-    const float yaw = nav_.Yaw(a->id_);
     if (yaw == a->writtenYaw_ || std::fabs(DeltaAngle(yaw, a->writtenYaw_)) < kYawTolerance) continue;
     t.SetRotation(EulerToQuat({0.0f, yaw, 0.0f}));
     a->writtenYaw_ = yaw;
