@@ -314,8 +314,7 @@ struct NavWorld::State {
   // never be reached. The last few strides are walked straight; separation and the crowd's
   // collision pass still keep agents apart there.
   void SteerFinalApproach(Agent& a) {
-    const float radius = std::clamp(a.params.radius, 0.01f, CrowdMaxRadius(settings));
-    const bool on = a.hasPath && a.remaining < 3.0f * radius;
+    const bool on = a.hasPath && a.remaining < 3.0f * CrowdRadius(a.params);
     if (a.finalApproach == on) return;
     a.finalApproach = on;
     const dtCrowdAgentParams cp = CrowdParams(a);
@@ -385,8 +384,10 @@ struct NavWorld::State {
     dtVcopy(ag->dvel, ag->vel);
     ag->ncorners = 0;
     ag->boundary.reset();
-    a.finalApproach = !a.finalApproach;  // forces the crowd parameters to be pushed again
-    SteerFinalApproach(a);
+    // Walking alone left the crowd's parameters as they were; settle them for where it is now.
+    a.finalApproach = a.hasPath && a.remaining < 3.0f * CrowdRadius(a.params);
+    const dtCrowdAgentParams cp = CrowdParams(a);
+    crowd->updateAgentParameters(a.crowdIndex, &cp);
   }
 
   // One step straight along the path at the agent's speed: speeding up by its acceleration,

@@ -501,6 +501,7 @@ TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
     EXPECT_NEAR(last[i], 16.0f, 0.2f);
   }
   bool crowd = false;
+  bool alone = false;
   bool shrinking = true;
   float closest = 100.0f;
   float t = 0.0f;
@@ -508,6 +509,7 @@ TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
     nav.Update(kDt);
     for (int i = 0; i < count; ++i) {
       crowd |= nav.IsSteeredByCrowd(ids[i]);
+      alone |= !nav.IsSteeredByCrowd(ids[i]);
       const float left = nav.RemainingDistance(ids[i]);
       // Side steps round another agent may lengthen the way a little, never by much.
       shrinking &= left <= last[i] + (c.pair ? 0.1f : 0.01f);
@@ -517,6 +519,7 @@ TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
   }
   ASSERT_LT(t, 30.0f) << "never arrived";
   EXPECT_EQ(crowd, c.expectCrowd);
+  EXPECT_TRUE(alone);  // far apart at first, so a pair switches over on the way
   EXPECT_TRUE(shrinking);
   for (int i = 0; i < count; ++i) {
     EXPECT_FALSE(nav.HasPath(ids[i]));
