@@ -27,8 +27,8 @@ constexpr float kTurnMinSpeed = 0.05f;
 // An agent following its corridor alone tells it where it stands at least this often (world
 // units walked): the corridor may only be moved across a bounded number of polygons at once.
 constexpr float kSyncDistance = 1.5f;
-// Agents join the crowd within their separation range of another and leave it beyond this
-// multiple, so that two agents at the edge of the range do not switch every step.
+// A pair already steered by the crowd keeps meeting out to this multiple of the distances at
+// which a pair meets, so that two agents at the edge do not switch every step.
 constexpr float kLeaveCrowdFactor = 1.25f;
 // Agents this many times their radii apart (centre to centre) are close to touching: the crowd
 // keeps them apart from there, and steers those heading to come that close.
