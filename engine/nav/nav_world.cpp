@@ -444,18 +444,28 @@ struct NavWorld::State {
     }
   }
 
+  // What the meeting test reads of an agent, packed so the pair tests stay in cache.
+  struct Probe {
+    float x, z, vx, vz;
+    float range;   // separation range
+    float radius;  // as the crowd counts it
+    uint32_t slot;
+    bool alone;
+  };
+
   // Two agents meet when they are within the separation range and either already close to
   // touching or, moving on as they move now, would come that close: agents passing side by side
-  // or walking apart need none of the crowd's steering. `factor` widens both distances for a
-  // pair already steered by the crowd.
-  bool Meet(const Agent& a, const Agent& b, float factor) const {
-    const float range = std::max(SeparationRange(a.params), SeparationRange(b.params)) * factor;
-    const float dx = b.meshPos.x - a.meshPos.x, dz = b.meshPos.z - a.meshPos.z;
+  // or walking apart need none of the crowd's steering. A pair already steered by the crowd
+  // keeps meeting a little further out.
+  static bool Meet(const Probe& a, const Probe& b) {
+    const float factor = a.alone || b.alone ? 1.0f : kLeaveCrowdFactor;
+    const float range = std::max(a.range, b.range) * factor;
+    const float dx = b.x - a.x, dz = b.z - a.z;
     const float d2 = dx * dx + dz * dz;
     if (d2 >= range * range) return false;
-    const float touch = (CrowdRadius(a.params) + CrowdRadius(b.params)) * kTouchFactor * factor;
+    const float touch = (a.radius + b.radius) * kTouchFactor * factor;
     if (d2 < touch * touch) return true;
-    const float ux = b.velocity.x - a.velocity.x, uz = b.velocity.z - a.velocity.z;
+    const float ux = b.vx - a.vx, uz = b.vz - a.vz;
     const float closing = dx * ux + dz * uz;
     if (closing >= 0.0f) return false;  // not getting any nearer
     const float u2 = ux * ux + uz * uz;
@@ -467,53 +477,49 @@ struct NavWorld::State {
   // cells one range wide keeps it linear in the agents.
   void FindMeetings() {
     constexpr uint32_t kBuckets = 1024;
-    if (gridNext.size() < agents.size()) gridNext.resize(agents.size());
     if (meets.size() < agents.size()) meets.resize(agents.size());
-    avoiders.reserve(agents.size());
+    probes.reserve(agents.size());
+    gridNext.reserve(agents.size());
     aloneCrowdIndices.reserve(agents.size());
-    avoiders.clear();
+    probes.clear();
     for (uint32_t i = 0; i < agents.size(); ++i) {
       meets[i] = 0;
       const Agent& a = agents[i];
-      if (a.alive && a.crowdIndex >= 0 && a.params.avoidance != NavAvoidance::None) avoiders.push_back(i);
+      if (!a.alive || a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
+      probes.push_back({a.meshPos.x, a.meshPos.z, a.velocity.x, a.velocity.z, SeparationRange(a.params),
+                        CrowdRadius(a.params), i, a.alone});
     }
-    if (avoiders.size() < 2) return;
+    if (probes.size() < 2) return;
     if (gridHead.size() != kBuckets) gridHead.assign(kBuckets, -1);
     else std::fill(gridHead.begin(), gridHead.end(), -1);
+    gridNext.resize(probes.size());
     const float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
     const float inv = 1.0f / cell;
-    auto cellOf = [&](const Vec3& p) {
-      return std::pair<int, int>{static_cast<int>(std::floor(p.x * inv)), static_cast<int>(std::floor(p.z * inv))};
-    };
     auto bucket = [&](int cx, int cz) {
       return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (kBuckets - 1);
     };
-    for (uint32_t i : avoiders) {
-      const auto [cx, cz] = cellOf(agents[i].meshPos);
-      const uint32_t b = bucket(cx, cz);
-      gridNext[i] = gridHead[b];
-      gridHead[b] = static_cast<int>(i);
+    auto cellX = [&](float x) { return static_cast<int>(std::floor(x * inv)); };
+    for (size_t k = 0; k < probes.size(); ++k) {
+      const uint32_t b = bucket(cellX(probes[k].x), cellX(probes[k].z));
+      gridNext[k] = gridHead[b];
+      gridHead[b] = static_cast<int>(k);
     }
-    for (uint32_t i : avoiders) {
-      const Agent& a = agents[i];
-      const auto [cx, cz] = cellOf(a.meshPos);
-      for (int ox = -1; ox <= 1 && !meets[i]; ++ox)
-        for (int oz = -1; oz <= 1 && !meets[i]; ++oz)
-          for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0; j = gridNext[j]) {
-            if (static_cast<uint32_t>(j) == i) continue;
-            const Agent& b = agents[j];
-            if (Meet(a, b, a.alone || b.alone ? 1.0f : kLeaveCrowdFactor)) {
-              meets[i] = 1;
-              break;
-            }
-          }
+    for (size_t k = 0; k < probes.size(); ++k) {
+      const Probe& a = probes[k];
+      const int cx = cellX(a.x), cz = cellX(a.z);
+      bool met = false;
+      for (int ox = -1; ox <= 1 && !met; ++ox)
+        for (int oz = -1; oz <= 1 && !met; ++oz)
+          for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0 && !met; j = gridNext[j])
+            met = static_cast<size_t>(j) != k && Meet(a, probes[j]);
+      meets[a.slot] = met;
     }
   }
 
   std::vector<int> gridHead;
   std::vector<int> gridNext;
   std::vector<uint8_t> meets;
-  std::vector<uint32_t> avoiders;
+  std::vector<Probe> probes;
   std::vector<int> aloneCrowdIndices;
   int crowdSteered = 0;
 };
