@@ -26,7 +26,10 @@ constexpr int kQueryNodes = 4096;
 constexpr float kTurnMinSpeed = 0.05f;
 // An agent following its corridor alone tells it where it stands at least this often (world
 // units walked): the corridor may only be moved across a bounded number of polygons at once.
+// Between two syncs its height follows the line to the next corner, so on a mesh whose floor is
+// not level everywhere it syncs more often, or it would float over a bend in a slope.
 constexpr float kSyncDistance = 1.5f;
+constexpr float kSyncDistanceUneven = 0.25f;
 // A pair already steered by the crowd keeps meeting out to this multiple of the distances at
 // which a pair meets, so that two agents at the edge do not switch every step.
 constexpr float kLeaveCrowdFactor = 1.25f;
@@ -192,6 +195,7 @@ struct NavWorld::State {
   dtQueryFilter filter;
   NavBakeSettings settings;
   std::vector<float> polyLift;  // mesh height above the baked floor, per polygon
+  float syncDistance = kSyncDistance;  // for agents walking alone on this mesh
   std::vector<Agent> agents;
   std::vector<uint32_t> freeSlots;
   std::string error;
@@ -435,7 +439,7 @@ struct NavWorld::State {
       a.remaining = a.tail + glm::length(a.corner - a.meshPos);
     }
     const bool arrived = a.remaining <= arrive;
-    if (a.sinceSync < kSyncDistance && !arrived) return;
+    if (a.sinceSync < syncDistance && !arrived) return;
     if (!ag) ag = CrowdAgent(a);
     Sync(a, ag);
     if (arrived) {
@@ -770,6 +774,12 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   // How far the mesh sits above the floor it came from, per polygon (voxel tops round up).
   const dtMeshTile* tile = static_cast<const dtNavMesh*>(st.mesh.get())->getTile(0);
   const dtPolyRef base = st.mesh->getPolyRefBase(tile);
+  float lowest = tile->header->vertCount > 0 ? tile->verts[1] : 0.0f, highest = lowest;
+  for (int i = 0; i < tile->header->vertCount; ++i)
+    lowest = std::min(lowest, tile->verts[i * 3 + 1]), highest = std::max(highest, tile->verts[i * 3 + 1]);
+  for (int i = 0; i < tile->header->detailVertCount; ++i)
+    lowest = std::min(lowest, tile->detailVerts[i * 3 + 1]), highest = std::max(highest, tile->detailVerts[i * 3 + 1]);
+  st.syncDistance = highest - lowest <= 2.0f * s.cellHeight ? kSyncDistance : kSyncDistanceUneven;
   st.polyLift.assign(static_cast<size_t>(tile->header->polyCount), 0.0f);
   for (int i = 0; i < tile->header->polyCount; ++i) {
     const dtPoly& poly = tile->polys[i];

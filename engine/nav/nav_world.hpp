@@ -42,8 +42,9 @@
 // times the two radii) or heading to come that close; a pair already in the crowd keeps it a
 // quarter further. Every other agent walks alone: it is left out of the crowd's step and moves
 // straight from corner to corner of its corridor's string-pulled path, speeding up and braking
-// by its acceleration, with no query between corners; the corridor is told the position at each
-// corner and every 1.5 units. Agents with avoidance off always walk alone and pass through other
+// by its acceleration; the corridor is told the position (one mesh query) at each corner and
+// every 1.5 units, or every 0.25 units on a mesh that is not level, where the height between two
+// corners may bend. Agents with avoidance off always walk alone and pass through other
 // agents, as a plain path follower does. Both ways keep the same contracts (arrival within the
 // stopping distance, remaining distance, facing, velocity) and switch over mid-path.
 //

@@ -562,3 +562,34 @@ TEST_F(NavWorldTest, AgentsWithoutAvoidanceNeverJoinTheCrowd) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The height of the floor below: flat, a ramp up, flat again.
+float RampHeight(float x) { return std::clamp(x / 6.0f, 0.0f, 1.0f) * 1.5f; }
+
+// Walking alone, an agent goes straight from corner to corner; where the floor bends between two
+// corners it must still stand on the floor, not on the line between the corners' heights.
+TEST_F(NavWorldTest, AnAgentWalkingAloneKeepsToTheFloorWhereItSlopes) {
+  NavBakeInput in;
+  const Vec3 v[8] = {{-10, 0, -4}, {0, 0, -4}, {0, 0, 4}, {-10, 0, 4},
+                     {6, 1.5f, -4}, {10, 1.5f, -4}, {10, 1.5f, 4}, {6, 1.5f, 4}};
+  const uint32_t idx[18] = {0, 2, 1, 0, 3, 2, 1, 7, 4, 1, 2, 7, 4, 6, 5, 4, 7, 6};
+  in.AddMesh(v, idx);
+  Bake(in);
+  const NavAgentId id = nav.AddAgent({-8, 0, 0.5f}, {});
+  ASSERT_TRUE(nav.SetDestination(id, {9, 1.5f, -0.5f}));
+  float worst = 0.0f;
+  WalkUntilArrived(id, 20.0f, [&] {
+    EXPECT_FALSE(nav.IsSteeredByCrowd(id));
+    const Vec3 p = nav.Position(id);
+    worst = std::max(worst, std::fabs(p.y - RampHeight(p.x)));
+  });
+  EXPECT_FALSE(nav.HasPath(id));
+  EXPECT_LT(Flat(nav.Position(id), {9, 1.5f, -0.5f}), 0.1f);
+  EXPECT_LT(worst, 0.12f);
+}
+
+}  // namespace
+}  // namespace engine
