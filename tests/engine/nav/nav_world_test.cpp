@@ -593,3 +593,55 @@ TEST_F(NavWorldTest, AnAgentWalkingAloneKeepsToTheFloorWhereItSlopes) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Many agents crossing a small room for a while, switching between walking alone and the crowd
+// as they meet: none ever stands in the crate, none leaves the floor, and every one keeps
+// arriving somewhere.
+TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArriving) {
+  NavBakeInput in = Floor20();
+  const NavObstacleBox crate{{0, 1, 0}, {2, 1, 2}};
+  in.obstacles.push_back(crate);
+  Bake(in);
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return -9.0f + 18.0f * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  std::vector<NavAgentId> ids;
+  std::vector<int> arrivals(40, 0);
+  for (int i = 0; i < 40; ++i) {
+    NavAgentParams p;
+    p.avoidance = i % 4 == 0 ? NavAvoidance::None : NavAvoidance::Low;
+    ids.push_back(nav.AddAgent({next(), 0, next()}, p));
+  }
+  bool sawAlone = false, sawCrowd = false;
+  for (int frame = 0; frame < 1200; ++frame) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (nav.HasPath(ids[i])) continue;
+      ++arrivals[i];
+      while (!nav.SetDestination(ids[i], {next(), 0, next()})) {
+      }
+    }
+    nav.Update(kDt);
+    for (NavAgentId id : ids) {
+      const Vec3 p = nav.Position(id);
+      sawAlone |= !nav.IsSteeredByCrowd(id);
+      sawCrowd |= nav.IsSteeredByCrowd(id);
+      ASSERT_FALSE(std::fabs(p.x) < 2.2f && std::fabs(p.z) < 2.2f) << "in the crate at frame " << frame;
+      ASSERT_LE(std::max(std::fabs(p.x), std::fabs(p.z)), 10.0f) << "off the floor at frame " << frame;
+      ASSERT_NEAR(p.y, 0.0f, 0.05f);
+      const std::optional<Vec3> on = nav.SamplePosition(p);
+      ASSERT_TRUE(on);
+      ASSERT_LT(Flat(*on, p), 0.05f) << "off the mesh at frame " << frame;
+    }
+  }
+  EXPECT_TRUE(sawAlone);
+  EXPECT_TRUE(sawCrowd);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_GE(arrivals[i], 3) << "agent " << i << " got stuck";
+}
+
+}  // namespace
+}  // namespace engine
