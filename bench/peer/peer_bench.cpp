@@ -154,6 +154,9 @@ void PeerTriggers(benchmark::State& state) {
       box.isTrigger = true;
       zone.AddComponent<ZoneCounter>().tally = &tally;
     }
+  // The enters and exits follow from the 30 lanes' speeds alone (every body crosses its own
+  // zone twice a swing and reaches into each neighbour once), so the count moves with the draw:
+  // about 4,535 enters on average, 139 either way. This draw gives the peer's run its 4,721.
   std::mt19937 rng(81);
   std::uniform_real_distribution<float> speed(1.5f, 2.5f);
   std::uniform_real_distribution<float> phase(0.0f, 6.2831853f);
