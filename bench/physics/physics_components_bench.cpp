@@ -1,6 +1,6 @@
 // The same crowded salon through the component layer: 300 moving bodies among 100 trigger
 // components, one world frame (whose only work is the physics phase: poses from transforms,
-// step, trigger hooks) per iteration. Target: at most 0.5 ms per frame.
+// step, trigger hooks) per iteration. Target: at most 0.5 ms per frame, no allocation.
 //
 //   ComponentsKinematicColliders: capsules on kinematic Rigidbodies, moved by their transforms.
 //   ComponentsCharacters:         CharacterControllers, each moved by Move once a frame (a
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/allocation_counter.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/physics/collider.hpp"
@@ -125,9 +126,14 @@ struct ComponentSalon {
 void Run(benchmark::State& state, bool characters) {
   ComponentSalon salon(characters);
   const int64_t before = salon.hooks;
+  const size_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) salon.Frame();
+  const size_t allocations = bench::AllocationCount() - allocationsBefore;
   state.counters["hooks/frame"] = benchmark::Counter(static_cast<double>(salon.hooks - before),
                                                      benchmark::Counter::kAvgIterations);
+  // Trigger deliveries included: once warm a frame allocates nothing.
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 void ComponentsKinematicColliders(benchmark::State& state) { Run(state, false); }

@@ -24,6 +24,20 @@ constexpr int kMaxCorners = 32;
 constexpr int kQueryNodes = 4096;
 // Below this speed the facing stays put rather than chase noise from the collision pushes.
 constexpr float kTurnMinSpeed = 0.05f;
+// An agent following its corridor alone tells it where it stands at least this often (world
+// units walked): the corridor may only be moved across a bounded number of polygons at once.
+// Between two syncs its height follows the line to the next corner, so on a mesh whose floor is
+// not level everywhere it syncs more often, or it would float over a bend in a slope.
+constexpr float kSyncDistance = 1.5f;
+constexpr float kSyncDistanceUneven = 0.25f;
+// A pair already steered by the crowd keeps meeting out to this multiple of the distances at
+// which a pair meets, so that two agents at the edge do not switch every step.
+constexpr float kLeaveCrowdFactor = 1.25f;
+// Agents this many times their radii apart (centre to centre) are close to touching: the crowd
+// keeps them apart from there, and steers those heading to come that close.
+constexpr float kTouchFactor = 1.2f;
+// Slowest approach speed while braking, as a share of the speed: the last stretch is walked.
+constexpr float kMinApproachShare = 0.1f;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -75,6 +89,17 @@ struct Agent {
   bool hasPath = false;
   bool stopped = false;
   bool finalApproach = false;  // walking the last stretch straight, avoidance off
+  // Following its corridor alone: left out of the crowd's step and moved straight from corner
+  // to corner. The corridor learns the position only at syncs (corners, every few strides).
+  bool alone = false;
+  bool unsynced = false;  // moved since the corridor last learnt the position
+  Vec3 corner{0.0f};      // the next corner, mesh space
+  float tail = 0.0f;      // path length from that corner to the destination
+  float along = 0.0f;     // speed along the path
+  float sinceSync = 0.0f;
+  float heading = 0.0f;   // yaw of the leg being walked, degrees
+  Vec3 meshPos{0.0f};     // where it stands on the mesh (not lowered to the floor)
+  float lift = 0.0f;      // of the polygon it stands on
 };
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -170,6 +195,7 @@ struct NavWorld::State {
   dtQueryFilter filter;
   NavBakeSettings settings;
   std::vector<float> polyLift;  // mesh height above the baked floor, per polygon
+  float syncDistance = kSyncDistance;  // for agents walking alone on this mesh
   std::vector<Agent> agents;
   std::vector<uint32_t> freeSlots;
   std::string error;
@@ -201,23 +227,26 @@ struct NavWorld::State {
     return a.crowdIndex >= 0 ? crowd->getEditableAgent(a.crowdIndex) : nullptr;
   }
 
+  float CrowdRadius(const NavAgentParams& p) const { return std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings)); }
+  float SeparationRange(const NavAgentParams& p) const { return CrowdRadius(p) * 4.0f; }
+
   dtCrowdAgentParams CrowdParams(const Agent& a) const {
     const NavAgentParams& p = a.params;
     dtCrowdAgentParams c{};
     // The mesh already keeps the bake radius from walls. A wider crowd radius makes avoidance
     // refuse every velocity towards a wall it "touches", and the agent stalls short of points
     // near walls, so between agents the radius counts only up to the bake radius.
-    c.radius = std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings));
+    c.radius = CrowdRadius(p);
     c.height = std::max(p.height, 0.01f);
     c.maxAcceleration = std::max(p.acceleration, 0.0f);
     c.maxSpeed = a.stopped ? 0.0f : std::max(p.speed, 0.0f);
     // Neighbours and walls within a few strides are enough indoors, and the range drives the
     // cost of both the neighbour search and the wall segments gathered for avoidance.
-    c.collisionQueryRange = c.radius * 6.0f;
+    c.collisionQueryRange = SeparationRange(p);
     c.pathOptimizationRange = c.radius * 30.0f;
     c.separationWeight = 2.0f;
     c.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     if (p.avoidance != NavAvoidance::None && !a.finalApproach) c.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     c.obstacleAvoidanceType =
         p.avoidance == NavAvoidance::None ? 0 : static_cast<unsigned char>(static_cast<int>(p.avoidance) - 1);
@@ -233,6 +262,8 @@ struct NavWorld::State {
   }
 
   bool Place(Agent& a, Vec3 position) {
+    a.alone = false;
+    a.unsynced = false;
     a.hasPath = false;
     a.finalApproach = false;
     a.remaining = 0.0f;
@@ -245,13 +276,17 @@ struct NavWorld::State {
     const int idx = crowd->addAgent(pt, &cp);
     if (idx < 0) return false;
     a.crowdIndex = idx;
-    a.position = ToVec(pt) - Vec3{0.0f, Lift(ref), 0.0f};
+    a.meshPos = ToVec(pt);
+    a.lift = Lift(ref);
+    a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
     return true;
   }
 
   void Unplace(Agent& a) {
     if (a.crowdIndex >= 0) crowd->removeAgent(a.crowdIndex);
     a.crowdIndex = -1;
+    a.alone = false;
+    a.unsynced = false;
     a.hasPath = false;
     a.remaining = 0.0f;
     a.velocity = Vec3{0.0f};
@@ -283,8 +318,7 @@ struct NavWorld::State {
   // never be reached. The last few strides are walked straight; separation and the crowd's
   // collision pass still keep agents apart there.
   void SteerFinalApproach(Agent& a) {
-    const float radius = std::clamp(a.params.radius, 0.01f, CrowdMaxRadius(settings));
-    const bool on = a.hasPath && a.remaining < 3.0f * radius;
+    const bool on = a.hasPath && a.remaining < 3.0f * CrowdRadius(a.params);
     if (a.finalApproach == on) return;
     a.finalApproach = on;
     const dtCrowdAgentParams cp = CrowdParams(a);
@@ -302,6 +336,196 @@ struct NavWorld::State {
   }
 
   float ArriveDistance(const Agent& a) const { return std::max(a.params.stoppingDistance, kArriveTolerance); }
+
+  // ---- following the corridor alone ------------------------------------------------------
+
+  // Tells the corridor where an agent walking alone stands, so that its first polygon, its
+  // height and anything read from it (corners, plans, the crowd) start from there.
+  void Sync(Agent& a, dtCrowdAgent* ag) {
+    a.sinceSync = 0.0f;
+    if (!a.unsynced) return;
+    a.unsynced = false;
+    ag->corridor.movePosition(&a.meshPos.x, query.get(), &filter);
+    dtVcopy(ag->npos, ag->corridor.getPos());
+    a.meshPos = ToVec(ag->npos);
+    a.lift = Lift(ag->corridor.getFirstPoly());
+  }
+
+  // The next corner and the path length beyond it, from where the corridor stands.
+  void RefreshCorners(Agent& a, dtCrowdAgent* ag) {
+    float verts[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef polys[kMaxCorners];
+    const int n = ag->corridor.findCorners(verts, flags, polys, kMaxCorners, query.get(), &filter);
+    if (n == 0) {
+      a.corner = a.meshPos;
+      a.tail = 0.0f;
+    } else {
+      a.corner = ToVec(verts);
+      float tail = 0.0f;
+      for (int i = 1; i < n; ++i) tail += dtVdist(&verts[(i - 1) * 3], &verts[i * 3]);
+      if (!(flags[n - 1] & DT_STRAIGHTPATH_END)) tail += dtVdist(&verts[(n - 1) * 3], ag->corridor.getTarget());
+      a.tail = tail;
+    }
+    const float dx = a.corner.x - a.meshPos.x, dz = a.corner.z - a.meshPos.z;
+    if (dx * dx + dz * dz > 1e-8f) a.heading = WrapDegrees(std::atan2(dx, dz) * kRad2Deg);
+  }
+
+  void BeginAlone(Agent& a, dtCrowdAgent* ag) {
+    a.alone = true;
+    a.unsynced = false;
+    a.sinceSync = 0.0f;
+    a.along = std::sqrt(ag->vel[0] * ag->vel[0] + ag->vel[2] * ag->vel[2]);
+    if (a.hasPath) RefreshCorners(a, ag);
+  }
+
+  // Back into the crowd's step, moving as it was.
+  void EndAlone(Agent& a, dtCrowdAgent* ag) {
+    Sync(a, ag);
+    a.alone = false;
+    dtVset(ag->vel, a.velocity.x, 0.0f, a.velocity.z);
+    dtVcopy(ag->nvel, ag->vel);
+    dtVcopy(ag->dvel, ag->vel);
+    ag->ncorners = 0;
+    ag->boundary.reset();
+    // Walking alone left the crowd's parameters as they were; settle them for where it is now.
+    a.finalApproach = a.hasPath && a.remaining < 3.0f * CrowdRadius(a.params);
+    const dtCrowdAgentParams cp = CrowdParams(a);
+    crowd->updateAgentParameters(a.crowdIndex, &cp);
+  }
+
+  // One step straight along the path at the agent's speed: speeding up by its acceleration,
+  // braking by it towards the point where it arrives, turning at corners. Between corners it
+  // reads and writes only the agent's own record, not the crowd's.
+  void StepAlone(Agent& a, float dt) {
+    if (!a.hasPath || a.stopped) {
+      a.along = 0.0f;
+      a.velocity = Vec3{0.0f};
+      return;
+    }
+    const float speed = std::max(a.params.speed, 0.0f);
+    const float accel = std::max(a.params.acceleration, 0.0f);
+    const float arrive = ArriveDistance(a);
+    const float toBrake = std::max(a.remaining - arrive, 0.0f);
+    float want = std::min(speed, std::sqrt(2.0f * accel * toBrake));
+    want = std::max(want, kMinApproachShare * speed);
+    const float dv = accel * dt;
+    a.along = a.along < want ? std::min(a.along + dv, want) : std::max(a.along - dv, want);
+    float step = a.along * dt;
+    dtCrowdAgent* ag = nullptr;  // fetched only at a corner
+    for (int legs = 0; legs < kMaxCorners; ++legs) {
+      const float dx = a.corner.x - a.meshPos.x, dz = a.corner.z - a.meshPos.z;
+      const float leg = std::sqrt(dx * dx + dz * dz);
+      if (step < leg) {
+        const float f = step / leg;
+        a.meshPos += Vec3{dx * f, (a.corner.y - a.meshPos.y) * f, dz * f};
+        a.unsynced = true;
+        a.sinceSync += step;
+        a.remaining = (leg - step) + a.tail;
+        a.velocity = Vec3{dx / leg * a.along, 0.0f, dz / leg * a.along};
+        break;
+      }
+      // Past the corner: stand on it, let the corridor catch up and walk the next leg.
+      a.meshPos = a.corner;
+      a.unsynced = true;
+      step -= leg;
+      if (a.tail <= 1e-4f) {  // that corner was the destination
+        a.remaining = 0.0f;
+        break;
+      }
+      if (!ag) ag = CrowdAgent(a);
+      Sync(a, ag);
+      RefreshCorners(a, ag);
+      a.remaining = a.tail + glm::length(a.corner - a.meshPos);
+    }
+    const bool arrived = a.remaining <= arrive;
+    if (a.sinceSync < syncDistance && !arrived) return;
+    if (!ag) ag = CrowdAgent(a);
+    Sync(a, ag);
+    if (arrived) {
+      Arrive(a, ag);
+      a.along = 0.0f;
+    }
+  }
+
+  // What the meeting test reads of an agent, packed so the pair tests stay in cache.
+  struct Probe {
+    float x, z, vx, vz;
+    float range;   // separation range
+    float radius;  // as the crowd counts it
+    uint32_t slot;
+    bool alone;
+  };
+
+  // Two agents meet when they are within the separation range and either already close to
+  // touching or, moving on as they move now, would come that close: agents passing side by side
+  // or walking apart need none of the crowd's steering. A pair already steered by the crowd
+  // keeps meeting a little further out.
+  static bool Meet(const Probe& a, const Probe& b) {
+    const float factor = a.alone || b.alone ? 1.0f : kLeaveCrowdFactor;
+    const float range = std::max(a.range, b.range) * factor;
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float d2 = dx * dx + dz * dz;
+    if (d2 >= range * range) return false;
+    const float touch = (a.radius + b.radius) * kTouchFactor * factor;
+    if (d2 < touch * touch) return true;
+    const float ux = b.vx - a.vx, uz = b.vz - a.vz;
+    const float closing = dx * ux + dz * uz;
+    if (closing >= 0.0f) return false;  // not getting any nearer
+    const float u2 = ux * ux + uz * uz;
+    const float closest2 = d2 - closing * closing / u2;  // nearest they come, moving on
+    return closest2 < touch * touch;
+  }
+
+  // Which agents meet another (see Meet). Agents whose avoidance is off never do. A hash grid of
+  // cells one range wide keeps it linear in the agents.
+  void FindMeetings() {
+    constexpr uint32_t kBuckets = 1024;
+    if (meets.size() < agents.size()) meets.resize(agents.size());
+    probes.reserve(agents.size());
+    gridNext.reserve(agents.size());
+    aloneCrowdIndices.reserve(agents.size());
+    probes.clear();
+    for (uint32_t i = 0; i < agents.size(); ++i) {
+      meets[i] = 0;
+      const Agent& a = agents[i];
+      if (!a.alive || a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
+      probes.push_back({a.meshPos.x, a.meshPos.z, a.velocity.x, a.velocity.z, SeparationRange(a.params),
+                        CrowdRadius(a.params), i, a.alone});
+    }
+    if (probes.size() < 2) return;
+    if (gridHead.size() != kBuckets) gridHead.assign(kBuckets, -1);
+    else std::fill(gridHead.begin(), gridHead.end(), -1);
+    gridNext.resize(probes.size());
+    const float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
+    const float inv = 1.0f / cell;
+    auto bucket = [&](int cx, int cz) {
+      return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (kBuckets - 1);
+    };
+    auto cellX = [&](float x) { return static_cast<int>(std::floor(x * inv)); };
+    for (size_t k = 0; k < probes.size(); ++k) {
+      const uint32_t b = bucket(cellX(probes[k].x), cellX(probes[k].z));
+      gridNext[k] = gridHead[b];
+      gridHead[b] = static_cast<int>(k);
+    }
+    for (size_t k = 0; k < probes.size(); ++k) {
+      const Probe& a = probes[k];
+      const int cx = cellX(a.x), cz = cellX(a.z);
+      bool met = false;
+      for (int ox = -1; ox <= 1 && !met; ++ox)
+        for (int oz = -1; oz <= 1 && !met; ++oz)
+          for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0 && !met; j = gridNext[j])
+            met = static_cast<size_t>(j) != k && Meet(a, probes[j]);
+      meets[a.slot] = met;
+    }
+  }
+
+  std::vector<int> gridHead;
+  std::vector<int> gridNext;
+  std::vector<uint8_t> meets;
+  std::vector<Probe> probes;
+  std::vector<int> aloneCrowdIndices;
+  int crowdSteered = 0;
 };
 
 // ---- Bake input -----------------------------------------------------------------------------
@@ -522,7 +746,10 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)))
     return fail("could not initialise the mesh query");
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(s.maxAgents, CrowdMaxRadius(s), mesh.get()))
+  // The crowd sizes its neighbour grid's cells at three times the radius it is given, and every
+  // neighbour search spans the separation range (six radii): given twice the radius, a search
+  // reads 3 x 3 cells instead of 5 x 5. The radius also widens its snap boxes, which is harmless.
+  if (!crowd || !crowd->init(s.maxAgents, 2.0f * CrowdMaxRadius(s), mesh.get()))
     return fail("could not initialise the crowd");
 
   // Avoidance levels from cheap to thorough; each samples more candidate velocities per agent.
@@ -547,6 +774,12 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   // How far the mesh sits above the floor it came from, per polygon (voxel tops round up).
   const dtMeshTile* tile = static_cast<const dtNavMesh*>(st.mesh.get())->getTile(0);
   const dtPolyRef base = st.mesh->getPolyRefBase(tile);
+  float lowest = tile->header->vertCount > 0 ? tile->verts[1] : 0.0f, highest = lowest;
+  for (int i = 0; i < tile->header->vertCount; ++i)
+    lowest = std::min(lowest, tile->verts[i * 3 + 1]), highest = std::max(highest, tile->verts[i * 3 + 1]);
+  for (int i = 0; i < tile->header->detailVertCount; ++i)
+    lowest = std::min(lowest, tile->detailVerts[i * 3 + 1]), highest = std::max(highest, tile->detailVerts[i * 3 + 1]);
+  st.syncDistance = highest - lowest <= 2.0f * s.cellHeight ? kSyncDistance : kSyncDistanceUneven;
   st.polyLift.assign(static_cast<size_t>(tile->header->polyCount), 0.0f);
   for (int i = 0; i < tile->header->polyCount; ++i) {
     const dtPoly& poly = tile->polys[i];
@@ -707,6 +940,7 @@ bool NavWorld::SetDestination(NavAgentId id, Vec3 point) {
   if (!a || a->crowdIndex < 0) return false;
   dtCrowdAgent* ag = st.CrowdAgent(*a);
   if (ag->state != DT_CROWDAGENT_STATE_WALKING) return false;
+  if (a->alone) st.Sync(*a, ag);
   float target[3];
   const dtPolyRef targetRef = st.Nearest(point, target);
   if (!targetRef) return false;
@@ -734,6 +968,7 @@ bool NavWorld::SetDestination(NavAgentId id, Vec3 point) {
   a->hasPath = true;
   a->remaining = st.PathLeft(ag, false);
   if (a->remaining <= st.ArriveDistance(*a)) st.Arrive(*a, ag);
+  if (a->alone && a->hasPath) st.RefreshCorners(*a, ag);
   st.SteerFinalApproach(*a);
   return true;
 }
@@ -757,7 +992,10 @@ void NavWorld::Stop(NavAgentId id) {
   State& st = *state_;
   Agent* a = st.Get(id);
   if (!a || a->crowdIndex < 0) return;
-  st.Arrive(*a, st.CrowdAgent(*a));
+  dtCrowdAgent* ag = st.CrowdAgent(*a);
+  if (a->alone) st.Sync(*a, ag);
+  st.Arrive(*a, ag);
+  a->along = 0.0f;
 }
 
 void NavWorld::SetStopped(NavAgentId id, bool stopped) {
@@ -782,6 +1020,14 @@ bool NavWorld::IsStopped(NavAgentId id) const {
 Vec3 NavWorld::Position(NavAgentId id) const {
   const Agent* a = state_->Get(id);
   return a ? a->position : Vec3{0.0f};
+}
+
+bool NavWorld::Pose(NavAgentId id, Vec3& position, float& yaw) const {
+  const Agent* a = state_->Get(id);
+  if (!a || a->crowdIndex < 0) return false;
+  position = a->position;
+  yaw = a->yaw;
+  return true;
 }
 
 Vec3 NavWorld::Velocity(NavAgentId id) const {
@@ -816,10 +1062,52 @@ bool NavWorld::Warp(NavAgentId id, Vec3 position) {
 void NavWorld::Update(float dt) {
   State& st = *state_;
   if (!st.crowd || !(dt > 0.0f)) return;
-  st.crowd->update(dt, nullptr);
+  // Who walks alone this step: the crowd's steering is only worth its cost where agents meet.
+  st.FindMeetings();
+  st.aloneCrowdIndices.clear();
+  st.crowdSteered = 0;
+  for (uint32_t i = 0; i < st.agents.size(); ++i) {
+    Agent& a = st.agents[i];
+    if (!a.alive || a.crowdIndex < 0) continue;
+    if (a.alone) {
+      // The crowd leaves an agent out of its step alone, so it is still walking on the mesh.
+      if (!st.meets[i]) {
+        st.aloneCrowdIndices.push_back(a.crowdIndex);
+        continue;
+      }
+      st.EndAlone(a, st.CrowdAgent(a));
+    } else if (!st.meets[i]) {
+      dtCrowdAgent* ag = st.CrowdAgent(a);
+      if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
+        st.BeginAlone(a, ag);
+        st.aloneCrowdIndices.push_back(a.crowdIndex);
+        continue;
+      }
+    }
+    ++st.crowdSteered;
+  }
+  if (st.crowdSteered > 0) {
+    // Out of the crowd's step, and out of every crowd agent's neighbours: none is near enough.
+    for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = false;
+    st.crowd->update(dt, nullptr);
+    for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = true;
+  }
+
   for (Agent& a : st.agents) {
     if (!a.alive || a.crowdIndex < 0) continue;
-    dtCrowdAgent* ag = st.crowd->getEditableAgent(a.crowdIndex);
+    if (a.alone) {
+      st.StepAlone(a, dt);
+      a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
+      // Straight legs: the facing turns towards the leg's heading, no trigonometry per step.
+      if (a.yaw != a.heading && a.along > kTurnMinSpeed) {
+        const float turn = ShortestTurn(a.yaw, a.heading);
+        const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
+        a.yaw = std::fabs(turn) <= step ? a.heading : WrapDegrees(a.yaw + std::copysign(step, turn));
+        if (std::fabs(ShortestTurn(a.yaw, a.heading)) < 1e-4f) a.yaw = a.heading;
+      }
+      continue;
+    }
+    dtCrowdAgent* ag = st.CrowdAgent(a);
     if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
       a.hasPath = false;
       a.remaining = 0.0f;
@@ -831,8 +1119,9 @@ void NavWorld::Update(float dt) {
       st.SteerFinalApproach(a);
     }
     a.velocity = ToVec(ag->vel);
-    a.position = ToVec(ag->npos) - Vec3{0.0f, st.Lift(ag->corridor.getFirstPoly()), 0.0f};
-
+    a.meshPos = ToVec(ag->npos);
+    a.lift = st.Lift(ag->corridor.getFirstPoly());
+    a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
     const float speed = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
     if (speed > kTurnMinSpeed) {
       const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;
@@ -841,5 +1130,12 @@ void NavWorld::Update(float dt) {
     }
   }
 }
+
+bool NavWorld::IsSteeredByCrowd(NavAgentId id) const {
+  const Agent* a = state_->Get(id);
+  return a && a->crowdIndex >= 0 && !a->alone;
+}
+
+int NavWorld::CrowdSteeredCount() const { return state_->crowdSteered; }
 
 }  // namespace engine

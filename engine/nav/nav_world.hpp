@@ -36,6 +36,18 @@
 // same reason an agent's radius counts only up to the bake radius. Facing turns towards the
 // velocity at most `angularSpeed` degrees per second.
 //
+// The crowd's steering (neighbour search, wall segments, velocity sampling, collision passes) is
+// paid only where agents meet. Each step a hash grid finds, for every agent with avoidance on,
+// whether another is within its separation range (four radii) and either close to touching (1.2
+// times the two radii) or heading to come that close; a pair already in the crowd keeps it a
+// quarter further. Every other agent walks alone: it is left out of the crowd's step and moves
+// straight from corner to corner of its corridor's string-pulled path, speeding up and braking
+// by its acceleration; the corridor is told the position (one mesh query) at each corner and
+// every 1.5 units, or every 0.25 units on a mesh that is not level, where the height between two
+// corners may bend. Agents with avoidance off always walk alone and pass through other
+// agents, as a plain path follower does. Both ways keep the same contracts (arrival within the
+// stopping distance, remaining distance, facing, velocity) and switch over mid-path.
+//
 // Data structures. Agents live in a slot array with a free list; an id is (slot, generation).
 // An enabled agent that is on the mesh owns one crowd slot; a disabled agent owns none and keeps
 // only its parameters (and the facing it had). The mesh, the query and the crowd live behind an
@@ -183,6 +195,8 @@ class NavWorld {
   bool IsStopped(NavAgentId id) const;
 
   Vec3 Position(NavAgentId id) const;  // on the baked floor; last position when off the mesh
+  // Position and yaw in one lookup; false (and nothing written) unless it is on the mesh.
+  bool Pose(NavAgentId id, Vec3& position, float& yaw) const;
   Vec3 Velocity(NavAgentId id) const;
   float Yaw(NavAgentId id) const;  // degrees; 0 faces +Z, 90 faces +X
   Vec3 Forward(NavAgentId id) const;
@@ -194,6 +208,10 @@ class NavWorld {
   // Moves every agent by one step of `dt` seconds, then settles arrivals, remaining distances,
   // facings and reported positions.
   void Update(float dt);
+  // Whether the last step moved the agent with the crowd's steering (it met another agent
+  // within its separation range) rather than along its corridor alone.
+  bool IsSteeredByCrowd(NavAgentId id) const;
+  int CrowdSteeredCount() const;  // agents the last step gave to the crowd
 
  private:
   struct State;

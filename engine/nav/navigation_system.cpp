@@ -41,6 +41,7 @@ NavigationSystem::~NavigationSystem() = default;
 void NavigationSystem::MarkDirty() {
   dirty_ = true;
   failed_ = false;
+  retryInPhase_ = false;
 }
 
 bool NavigationSystem::EnsureBaked() {
@@ -53,16 +54,14 @@ bool NavigationSystem::Bake() {
   input.settings = settings;
   CollectBakeInput(input);
   dirty_ = false;
-  if (input.indices.empty()) {
-    lastError_ = "no walkable floor: no enabled collider on a navigationStatic object";
+  if (input.indices.empty() || !nav_.Bake(input)) {
+    lastError_ = input.indices.empty() ? "no walkable floor: no enabled collider on a navigationStatic object"
+                                       : nav_.LastError();
     failed_ = true;
     dirty_ = true;
-    return false;
-  }
-  if (!nav_.Bake(input)) {
-    lastError_ = nav_.LastError();
-    failed_ = true;
-    dirty_ = true;
+    // A bake asked for by a hook may run while the scene is still being put together (or
+    // before the game adds its floor): try once more in the next navigation phase.
+    retryInPhase_ = !inPhase_;
     return false;
   }
   lastError_.clear();
@@ -77,15 +76,18 @@ bool NavigationSystem::Bake() {
 }
 
 void NavigationSystem::CollectBakeInput(NavBakeInput& input) const {
+  colliders_.clear();
   for (const Transform* root : world().roots()) CollectObject(root->gameObject(), input);
 }
 
 void NavigationSystem::CollectObject(const GameObject& object, NavBakeInput& input) const {
-  // activeInHierarchy (not the components' enable state): a scene being placed is baked whole.
-  if (!object.activeInHierarchy() || object.isDestroyQueued()) return;
-  std::vector<Collider*> colliders;
-  object.GetComponents<Collider>(colliders);
-  for (const Collider* c : colliders) {
+  // Active by its own flag below active parents, not activeInHierarchy: a scene being placed is
+  // baked whole, so a hook of an object placed before the floor still finds the floor.
+  if (!object.activeSelf() || object.isDestroyQueued()) return;
+  const size_t base = colliders_.size();
+  object.GetComponents<Collider>(colliders_);
+  for (size_t i = base; i < colliders_.size(); ++i) {
+    const Collider* c = colliders_[i];
     if (!c->enabled() || c->isTrigger) continue;
     const Transform& t = object.transform();
     const auto* box = dynamic_cast<const BoxCollider*>(c);
@@ -105,6 +107,7 @@ void NavigationSystem::CollectObject(const GameObject& object, NavBakeInput& inp
     else if (!c->IsBody())
       input.AddObstacle(center, half, rotation);
   }
+  colliders_.resize(base);
   for (const Transform* child : object.transform().children())
     CollectObject(child->gameObject(), input);
 }
@@ -119,7 +122,8 @@ void NavigationSystem::EnableAgent(NavMeshAgent& a) {
     nav_.SetAgentEnabled(a.id_, true, t.position());
   }
   // Start from the transform's facing, and leave the transform's rotation alone until it turns.
-  a.writtenYaw_ = YawOf(t.rotation());
+  a.writtenRotation_ = t.rotation();
+  a.writtenYaw_ = YawOf(a.writtenRotation_);
   nav_.SetYaw(a.id_, a.writtenYaw_);
   SlotListAdd<NavMeshAgent, &NavMeshAgent::listIndex_>(agents_, a);
 }
@@ -146,15 +150,27 @@ void NavigationSystem::OnPhase(FramePhase phase) {
   if (phase != FramePhase::Navigation) return;
   // Baked in the first phase after a load even with no agent enabled yet, so the mesh shows the
   // scene as it was loaded rather than as it stands when the first agent happens to appear.
-  if (!EnsureBaked() || agents_.empty()) return;
+  if (failed_ && retryInPhase_) {
+    retryInPhase_ = false;
+    failed_ = false;
+  }
+  inPhase_ = true;
+  const bool baked = EnsureBaked();
+  inPhase_ = false;
+  if (!baked || agents_.empty()) return;
   for (NavMeshAgent* a : agents_) {
     SyncAgent(*a);
-    // A facing set by the game since our last write is where turning goes on from.
+    // A facing set by the game since our last write is where turning goes on from. The
+    // rotation is compared first, so an untouched transform costs no trigonometry.
     if (a->updateRotation) {
-      const float yaw = YawOf(a->transform().rotation());
-      if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) > kYawTolerance) {
-        nav_.SetYaw(a->id_, yaw);
-        a->writtenYaw_ = yaw;
+      const Quat rotation = a->transform().rotation();
+      if (rotation != a->writtenRotation_) {
+        a->writtenRotation_ = rotation;
+        const float yaw = YawOf(rotation);
+        if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) > kYawTolerance) {
+          nav_.SetYaw(a->id_, yaw);
+          a->writtenYaw_ = yaw;
+        }
       }
     }
   }
@@ -164,15 +180,17 @@ void NavigationSystem::OnPhase(FramePhase phase) {
 
 void NavigationSystem::WriteTransforms() {
   for (NavMeshAgent* a : agents_) {
-    if (!nav_.IsOnNavMesh(a->id_)) continue;
+    Vec3 position;
+    float yaw;
+    if (!nav_.Pose(a->id_, position, yaw)) continue;
     Transform& t = a->transform();
-    t.SetPosition(nav_.Position(a->id_));
+    t.SetPosition(position);
     if (!a->updateRotation) continue;
     // Only a turn is written, so a facing the game gives a standing agent stays.
-    const float yaw = nav_.Yaw(a->id_);
-    if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) < kYawTolerance) continue;
+    if (yaw == a->writtenYaw_ || std::fabs(DeltaAngle(yaw, a->writtenYaw_)) < kYawTolerance) continue;
     t.SetRotation(EulerToQuat({0.0f, yaw, 0.0f}));
     a->writtenYaw_ = yaw;
+    a->writtenRotation_ = t.rotation();
   }
 }
 

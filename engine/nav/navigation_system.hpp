@@ -4,12 +4,14 @@
 //
 // What it guarantees. The mesh is baked from the colliders of the loaded scene the first time it
 // is needed after a scene load or MarkDirty (an agent call, or the next navigation phase):
-// enabled colliders on active objects marked `navigationStatic` are walkable floors (a box by its
-// most upward face, any other shape by the top of its bounding box); every other enabled, solid,
-// non-trigger collider on an active object that is not a body is an obstacle, by its bounding
-// box. Each navigation phase pushes changed agent fields to the crowd, steps it by deltaTime, then
-// writes each enabled, placed agent's position (and, with updateRotation, its yaw) to its
-// transform. A disabled agent is left alone; enabling it starts it from its transform.
+// enabled colliders marked `navigationStatic` on objects active by their own flags and their
+// parents' (so a scene still being placed counts whole, whatever the order of its objects) are
+// walkable floors (a box by its most upward face, any other shape by the top of its bounding
+// box); every other enabled, solid, non-trigger collider on such an object that is not a body
+// is an obstacle, by its bounding box. Each navigation phase pushes changed agent fields to the
+// crowd, steps it by deltaTime, then writes each enabled, placed agent's position (and, with
+// updateRotation, its yaw) to its transform. A disabled agent is left alone; enabling it starts
+// it from its transform.
 //
 // What it assumes. One world, one thread, Y up. The scene's floors and obstacles do not move
 // between bakes (MarkDirty after moving one). Objects waiting for their deferred destroy are
@@ -17,8 +19,9 @@
 //
 // The algorithm. A bake walks the scene's hierarchy once, collecting boxes for NavWorld::Bake. A
 // failed bake leaves lastError() set and is not retried until the next MarkDirty or scene unload,
-// so a scene with no floor costs nothing per frame. Agent fields are compared with the values
-// last pushed, so unchanged agents cost a compare per phase.
+// so a scene with no floor costs nothing per frame; a bake that failed outside the navigation
+// phase (a hook's agent call) is tried once more in the next phase. Agent fields are compared
+// with the values last pushed, so unchanged agents cost a compare per phase.
 //
 // The data. The NavWorld (mesh and crowd), a dense list of enabled agents (each knows its
 // index), the bake settings and a dirty flag.
@@ -40,6 +43,7 @@
 
 namespace engine {
 
+class Collider;
 class NavMeshAgent;
 
 class NavigationSystem final : public WorldService {
@@ -80,6 +84,9 @@ class NavigationSystem final : public WorldService {
   std::string lastError_;
   bool dirty_ = true;
   bool failed_ = false;  // the last bake failed; wait for MarkDirty
+  bool retryInPhase_ = false;  // ... or for the next phase, when it failed outside one
+  bool inPhase_ = false;
+  mutable std::vector<Collider*> colliders_;  // the colliders of the objects a bake walks
 };
 
 }  // namespace engine

@@ -491,7 +491,7 @@ bool PhysicsSystem::Deliverable(const Collider& c) {
 }
 
 // A destroyed component stays in its object's list until the end of the frame; the object's
-// lookups already skip it.
+// lookups already skip it, so its absence from them is the test (read into a reused buffer).
 bool PhysicsSystem::DestroyQueued(const Component& c) {
   checkScratch_.clear();
   c.gameObject().GetComponents<Component>(checkScratch_);
@@ -523,16 +523,22 @@ void PhysicsSystem::Deliver(Collider& self, Collider& other, bool enter) {
 
 void PhysicsSystem::DeliverToObject(GameObject& object, Collider& other, bool enter) {
   // The components as the contact is delivered; one a hook adds waits for the next contact.
-  std::vector<Component*> targets;
-  object.GetComponents<Component>(targets);
-  for (Component* c : targets) {
-    if (!object.activeInHierarchy() || ObjectGone(object)) return;
-    if (DestroyQueued(*c)) continue;  // destroyed by an earlier hook
+  // They are kept on a stack shared by every delivery, so a delivery allocates nothing once
+  // warm; indices stay valid whatever a hook appends.
+  const size_t base = targets_.size();
+  object.GetComponents<Component>(targets_);
+  const size_t end = targets_.size();
+  for (size_t i = base; i < end; ++i) {
+    if (!object.activeInHierarchy() || ObjectGone(object)) break;
+    Component* c = targets_[i];
+    // Only a hook can have destroyed one since the list was read.
+    if (i > base && DestroyQueued(*c)) continue;
     if (enter)
       c->OnTriggerEnter(other);
     else
       c->OnTriggerExit(other);
   }
+  targets_.resize(base);
 }
 
 // ---- queries --------------------------------------------------------------------------------

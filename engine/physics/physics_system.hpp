@@ -35,7 +35,9 @@
 //
 // The data. Dense lists of the enabled colliders, rigid bodies and wheels (each component keeps
 // its index for O(1) removal); per collider the last values handed to the world, so an unchanged
-// collider costs a few compares per phase; one dirty flag for body kinds and one for vehicles.
+// collider costs a few compares per phase; one dirty flag for body kinds and one for vehicles;
+// one stack of the components the deliveries under way reach, reused so that a delivery
+// allocates nothing once warm.
 //
 // Example:
 //   engine::World world;
@@ -132,6 +134,7 @@ class PhysicsSystem final : public WorldService {
   std::vector<VehicleId> vehicles_;
   std::vector<TriggerEvent> events_;          // copied: hooks may create or destroy colliders
   std::vector<Component*> checkScratch_;
+  std::vector<Component*> targets_;  // the components of the deliveries under way
   bool bodiesDirty_ = false;
   bool wheelsDirty_ = false;
 };

@@ -56,6 +56,13 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), contacts(s.bro
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
+  // Pairs are wanted only when the dynamics step; without this every moved bound (each
+  // character move, each kinematic pose) collides its leaf against both trees at once.
+  broadphase->m_deferedcollide = true;
+  // A moved bound leaves the tree alone while it stays inside its leaf, which is grown ahead of
+  // the motion by this share of the bound's size: a walking character's leaf is rebuilt every
+  // few steps rather than every step. Queries get a few more candidates, met exactly anyway.
+  broadphase->m_prediction = 2.0f;
   groupFilter = std::make_unique<GroupFilter>(this);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(groupFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/nav/nav_registration.hpp"
 #include "engine/nav/navigation_system.hpp"
@@ -175,6 +176,31 @@ TEST_F(AgentWorld, MeshIsRebakedAfterMarkDirtyAndAfterASceneUnload) {
   EXPECT_NEAR(agent.remainingDistance(), 8.0f, 0.1f);
 }
 
+// A call made before the floor exists fails; the floor that arrives in the same frame is found
+// by the retry of the next navigation phase, and after that a scene with no floor stays quiet.
+TEST(AgentBake, AFailedBakeOutsideThePhaseIsTriedOnceMoreInTheNextPhase) {
+  ComponentWorld w;
+  RegisterNavTypes();
+  NavMeshAgent& agent = w.Object("Walker", {-6, 0, 0}).AddComponent<NavMeshAgent>();
+  NavigationSystem& nav = w.world.Service<NavigationSystem>();
+  EXPECT_FALSE(agent.SetDestination({6, 0, 0}));
+  EXPECT_FALSE(nav.lastError().empty());
+  w.Floor(20);
+  w.Step();
+  EXPECT_TRUE(nav.lastError().empty());
+  EXPECT_TRUE(agent.SetDestination({6, 0, 0}));
+
+  ComponentWorld bare;
+  NavMeshAgent& lost = bare.Object("Walker", {-6, 0, 0}).AddComponent<NavMeshAgent>();
+  EXPECT_FALSE(lost.SetDestination({6, 0, 0}));
+  bare.Step();  // the retry fails too, inside the phase: no more tries without MarkDirty
+  bare.Floor(20);
+  bare.Step();
+  EXPECT_FALSE(lost.SetDestination({6, 0, 0}));
+  bare.world.Service<NavigationSystem>().MarkDirty();
+  EXPECT_TRUE(lost.SetDestination({6, 0, 0}));
+}
+
 TEST_F(AgentWorld, TheFirstPhaseAfterALoadBakesEvenWithNoAgentYet) {
   nav().OnSceneUnloaded();  // as a load leaves it, before any agent exists
   w.Step();
@@ -260,6 +286,69 @@ TEST(AgentScene, LoadsFieldsByNameAndWalks) {
   EXPECT_LE(Flat(agent->transform().position(), {6, 0, 0}), 0.55f);
   EXPECT_EQ(w.world.Find("Customer")->GetComponent<Collider>()->bodyKind(), BodyKind::Kinematic);
 }
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Sends its object's agent off from one of its hooks, as a customer heading for its chair does.
+class SendOff : public Component {
+ public:
+  bool fromCreate = true;
+  bool planned = false;
+  void OnCreate() override {
+    if (fromCreate) Go();
+  }
+  void OnEnable() override {
+    if (!fromCreate) Go();
+  }
+
+ private:
+  void Go() {
+    if (auto* agent = GetComponent<NavMeshAgent>()) planned = agent->SetDestination({6, 0, 0});
+  }
+};
+
+struct BakeOrderCase {
+  const char* name;
+  bool floorFirst;
+  bool fromCreate;
+};
+
+class BakeOrder : public testing::TestWithParam<BakeOrderCase> {};
+
+// The loaded scene's floors count whatever their place in the file: a hook of an object placed
+// before the floor must get its path at once, and the agent must walk it.
+TEST_P(BakeOrder, AnAgentCallFromAHookSeesTheWholeLoadedScene) {
+  const BakeOrderCase& c = GetParam();
+  ComponentWorld w;
+  RegisterNavTypes();
+  RegisterComponent<SendOff>("TestSendOff").Field("fromCreate", &SendOff::fromCreate);
+  const std::string floor = R"({"name": "Floor", "position": [0, -0.5, 0], "navigationStatic": true,
+     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]})";
+  const std::string walker = std::string(R"({"name": "Walker", "position": [-6, 0, 0],
+     "components": [{"type": "NavMeshAgent"}, {"type": "TestSendOff", "fromCreate": )") +
+                             (c.fromCreate ? "true" : "false") + "}]}";
+  const std::string objects = c.floorFirst ? floor + ", " + walker : walker + ", " + floor;
+  const SceneLoadResult r = LoadSceneText(w.world, R"({"objects": [)" + objects + "]}", "order.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  GameObject* o = w.world.Find("Walker");
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(o->GetComponent<SendOff>()->planned) << w.world.Service<NavigationSystem>().lastError();
+  auto* agent = o->GetComponent<NavMeshAgent>();
+  w.Step(400);
+  EXPECT_FALSE(agent->hasPath());
+  EXPECT_LT(Flat(o->transform().position(), {6, 0, 0}), 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, BakeOrder,
+                         testing::Values(BakeOrderCase{"FloorFirstCreate", true, true},
+                                         BakeOrderCase{"FloorLastCreate", false, true},
+                                         BakeOrderCase{"FloorFirstEnable", true, false},
+                                         BakeOrderCase{"FloorLastEnable", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

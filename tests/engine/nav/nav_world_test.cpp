@@ -464,3 +464,184 @@ TEST_F(NavWorldTest, AgentsWaitingForAMeshArePlacedByTheBakeAndKeptByARebake) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// ---- Walking alone and in the crowd ---------------------------------------------------------
+
+struct PathCase {
+  const char* name;
+  NavAvoidance avoidance;
+  float stoppingDistance;
+  bool pair;          // a second agent walks the other way along the same line
+  bool expectCrowd;   // whether the crowd's steering must take part
+};
+
+class AloneAndInCrowd : public NavWorldTest, public testing::WithParamInterface<PathCase> {};
+
+// Whichever way an agent is steered (along its corridor alone, or by the crowd once it meets
+// another), it keeps the same contracts: it arrives within its stopping distance, its remaining
+// distance shrinks to 0, and agents that meet keep their bodies apart.
+TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
+  const PathCase& c = GetParam();
+  BakeWithCrate();
+  NavAgentParams p;
+  p.avoidance = c.avoidance;
+  p.stoppingDistance = c.stoppingDistance;
+  const Vec3 from[2] = {{-8, 0, 6}, {8, 0, 6.1f}};
+  const Vec3 to[2] = {{8, 0, 6}, {-8, 0, 6.1f}};
+  const int count = c.pair ? 2 : 1;
+  NavAgentId ids[2];
+  float last[2];
+  for (int i = 0; i < count; ++i) {
+    ids[i] = nav.AddAgent(from[i], p);
+    ASSERT_TRUE(nav.SetDestination(ids[i], to[i]));
+    last[i] = nav.RemainingDistance(ids[i]);
+    EXPECT_NEAR(last[i], 16.0f, 0.2f);
+  }
+  bool crowd = false;
+  bool alone = false;
+  bool shrinking = true;
+  float closest = 100.0f;
+  float t = 0.0f;
+  for (; (nav.HasPath(ids[0]) || (c.pair && nav.HasPath(ids[1]))) && t < 30.0f; t += kDt) {
+    nav.Update(kDt);
+    for (int i = 0; i < count; ++i) {
+      crowd |= nav.IsSteeredByCrowd(ids[i]);
+      alone |= !nav.IsSteeredByCrowd(ids[i]);
+      const float left = nav.RemainingDistance(ids[i]);
+      // Side steps round another agent may lengthen the way a little, never by much.
+      shrinking &= left <= last[i] + (c.pair ? 0.1f : 0.01f);
+      last[i] = left;
+    }
+    if (c.pair) closest = std::min(closest, Flat(nav.Position(ids[0]), nav.Position(ids[1])));
+  }
+  ASSERT_LT(t, 30.0f) << "never arrived";
+  EXPECT_EQ(crowd, c.expectCrowd);
+  EXPECT_TRUE(alone);  // far apart at first, so a pair switches over on the way
+  EXPECT_TRUE(shrinking);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_FALSE(nav.HasPath(ids[i]));
+    EXPECT_FLOAT_EQ(nav.RemainingDistance(ids[i]), 0.0f);
+    EXPECT_LT(glm::length(nav.Velocity(ids[i])), 1e-4f);
+    const float off = Flat(nav.Position(ids[i]), to[i]);
+    EXPECT_LE(off, std::max(c.stoppingDistance, NavWorld::kArriveTolerance) + 0.05f) << i;
+    if (c.stoppingDistance > 0.5f) EXPECT_GT(off, c.stoppingDistance - 0.3f) << "stopped short";
+    EXPECT_GT(nav.Forward(ids[i]).x * (to[i].x - from[i].x), 0.0f) << "faces where it walked";
+  }
+  if (c.pair) EXPECT_GT(closest, 0.6f) << "walked through each other (radii 0.4 each)";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AloneAndInCrowd,
+    testing::Values(PathCase{"AloneWithAvoidance", NavAvoidance::Low, 0.0f, false, false},
+                    PathCase{"AloneStoppingShort", NavAvoidance::Low, 1.5f, false, false},
+                    PathCase{"AloneWithoutAvoidance", NavAvoidance::None, 0.0f, false, false},
+                    PathCase{"MeetingInTheCrowd", NavAvoidance::Low, 0.0f, true, true},
+                    PathCase{"MeetingStoppingShort", NavAvoidance::Good, 1.5f, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Agents whose avoidance is off follow their paths as a plain path follower does: the crowd
+// never steers them, even when they cross.
+TEST_F(NavWorldTest, AgentsWithoutAvoidanceNeverJoinTheCrowd) {
+  BakeWithCrate();
+  NavAgentParams p;
+  p.avoidance = NavAvoidance::None;
+  const NavAgentId a = nav.AddAgent({-8, 0, 6}, p);
+  const NavAgentId b = nav.AddAgent({8, 0, 6}, p);
+  ASSERT_TRUE(nav.SetDestination(a, {8, 0, 6}));
+  ASSERT_TRUE(nav.SetDestination(b, {-8, 0, 6}));
+  for (float t = 0.0f; (nav.HasPath(a) || nav.HasPath(b)) && t < 30.0f; t += kDt) {
+    nav.Update(kDt);
+    EXPECT_EQ(nav.CrowdSteeredCount(), 0);
+  }
+  EXPECT_LT(Flat(nav.Position(a), {8, 0, 6}), 0.1f);
+  EXPECT_LT(Flat(nav.Position(b), {-8, 0, 6}), 0.1f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The height of the floor below: flat, a ramp up, flat again.
+float RampHeight(float x) { return std::clamp(x / 6.0f, 0.0f, 1.0f) * 1.5f; }
+
+// Walking alone, an agent goes straight from corner to corner; where the floor bends between two
+// corners it must still stand on the floor, not on the line between the corners' heights.
+TEST_F(NavWorldTest, AnAgentWalkingAloneKeepsToTheFloorWhereItSlopes) {
+  NavBakeInput in;
+  const Vec3 v[8] = {{-10, 0, -4}, {0, 0, -4}, {0, 0, 4}, {-10, 0, 4},
+                     {6, 1.5f, -4}, {10, 1.5f, -4}, {10, 1.5f, 4}, {6, 1.5f, 4}};
+  const uint32_t idx[18] = {0, 2, 1, 0, 3, 2, 1, 7, 4, 1, 2, 7, 4, 6, 5, 4, 7, 6};
+  in.AddMesh(v, idx);
+  Bake(in);
+  const NavAgentId id = nav.AddAgent({-8, 0, 0.5f}, {});
+  ASSERT_TRUE(nav.SetDestination(id, {9, 1.5f, -0.5f}));
+  float worst = 0.0f;
+  WalkUntilArrived(id, 20.0f, [&] {
+    EXPECT_FALSE(nav.IsSteeredByCrowd(id));
+    const Vec3 p = nav.Position(id);
+    worst = std::max(worst, std::fabs(p.y - RampHeight(p.x)));
+  });
+  EXPECT_FALSE(nav.HasPath(id));
+  EXPECT_LT(Flat(nav.Position(id), {9, 1.5f, -0.5f}), 0.1f);
+  EXPECT_LT(worst, 0.12f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Many agents crossing a small room for a while, switching between walking alone and the crowd
+// as they meet: none ever stands in the crate, none leaves the floor, and every one keeps
+// arriving somewhere.
+TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArriving) {
+  NavBakeInput in = Floor20();
+  const NavObstacleBox crate{{0, 1, 0}, {2, 1, 2}};
+  in.obstacles.push_back(crate);
+  Bake(in);
+  uint32_t seed = 99;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return -9.0f + 18.0f * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  std::vector<NavAgentId> ids;
+  std::vector<int> arrivals(40, 0);
+  for (int i = 0; i < 40; ++i) {
+    NavAgentParams p;
+    p.avoidance = i % 4 == 0 ? NavAvoidance::None : NavAvoidance::Low;
+    ids.push_back(nav.AddAgent({next(), 0, next()}, p));
+  }
+  bool sawAlone = false, sawCrowd = false;
+  for (int frame = 0; frame < 1200; ++frame) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (nav.HasPath(ids[i])) continue;
+      ++arrivals[i];
+      while (!nav.SetDestination(ids[i], {next(), 0, next()})) {
+      }
+    }
+    nav.Update(kDt);
+    for (NavAgentId id : ids) {
+      const Vec3 p = nav.Position(id);
+      sawAlone |= !nav.IsSteeredByCrowd(id);
+      sawCrowd |= nav.IsSteeredByCrowd(id);
+      ASSERT_FALSE(std::fabs(p.x) < 2.2f && std::fabs(p.z) < 2.2f) << "in the crate at frame " << frame;
+      ASSERT_LE(std::max(std::fabs(p.x), std::fabs(p.z)), 10.0f) << "off the floor at frame " << frame;
+      ASSERT_NEAR(p.y, 0.0f, 0.05f);
+      const std::optional<Vec3> on = nav.SamplePosition(p);
+      ASSERT_TRUE(on);
+      ASSERT_LT(Flat(*on, p), 0.05f) << "off the mesh at frame " << frame;
+    }
+  }
+  EXPECT_TRUE(sawAlone);
+  EXPECT_TRUE(sawCrowd);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_GE(arrivals[i], 3) << "agent " << i << " got stuck";
+}
+
+}  // namespace
+}  // namespace engine

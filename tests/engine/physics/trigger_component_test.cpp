@@ -223,6 +223,54 @@ INSTANTIATE_TEST_SUITE_P(
                             "Second enter Zone"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The zone's first listener changes the zone's own components while one contact is delivered:
+// what it destroyed hears nothing more, what it added hears from the next contact on.
+struct SiblingCase {
+  const char* name;
+  std::function<void(ComponentWorld&, GameObject& zone, ContactRecorder& second)> onEnter;
+  Log expected;
+};
+
+class SiblingsDuringDelivery : public testing::TestWithParam<SiblingCase> {};
+
+TEST_P(SiblingsDuringDelivery, OnlyTheLiveComponentsHearIt) {
+  ComponentWorld w;
+  GameObject& zone = w.Zone("Zone", {0, 1, 0});
+  ContactRecorder& first = *zone.GetComponent<ContactRecorder>();
+  ContactRecorder& second = w.Record(zone);
+  GameObject& mover = w.Object("Mover", {10, 0, 0});
+  w.Character(mover);
+  w.Step();
+  bool fired = false;
+  first.onEnter = [&](Collider&) {
+    if (fired) return;
+    fired = true;
+    GetParam().onEnter(w, zone, second);
+  };
+  mover.transform().SetPosition({0, 0, 0});
+  w.Step();
+  mover.transform().SetPosition({10, 0, 0});
+  w.Step(2);
+  EXPECT_EQ(w.contacts, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, SiblingsDuringDelivery,
+    testing::Values(
+        SiblingCase{"DestroyALaterOne",
+                    [](ComponentWorld& w, GameObject&, ContactRecorder& second) { w.world.Destroy(second); },
+                    {"Zone enter Mover", "Zone exit Mover"}},
+        SiblingCase{"AddOne",
+                    [](ComponentWorld& w, GameObject& zone, ContactRecorder&) { w.Record(zone); },
+                    {"Zone enter Mover", "Zone enter Mover", "Zone exit Mover", "Zone exit Mover",
+                     "Zone exit Mover"}},
+        SiblingCase{"DeactivateTheZone",
+                    [](ComponentWorld&, GameObject& zone, ContactRecorder&) { zone.SetActive(false); },
+                    {"Zone enter Mover"}},
+        SiblingCase{"NothingChanges", [](ComponentWorld&, GameObject&, ContactRecorder&) {},
+                    {"Zone enter Mover", "Zone enter Mover", "Zone exit Mover", "Zone exit Mover"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TriggerComponents, ReparentedUnderABodyItBecomesPartOfIt) {
   ComponentWorld w;
   w.Zone("Zone", {0, 1, 0});
