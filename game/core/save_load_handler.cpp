@@ -83,11 +83,13 @@ void SaveLoadHandler::Track() {
   }
   for (size_t i = 0; i < members_.size(); ++i) {
     Member& m = members_[i];
-    if (m.last) continue;
     ISaveable* saveable = m.saveable.Get();
     engine::Component* component = m.component.Get();
-    if (!saveable || !component) continue;  // gone unseen: nothing left to capture
-    if (GoingAway(*component, *saveable)) {
+    if (!saveable || !component) continue;  // gone (or gone unseen): the capture, if any, stays
+    // Taken again at every look until it is really gone: a destroy only lands at the frame's
+    // end, and until then the saveable still plays (a stack is still paid into), so the values
+    // kept are the last ones it had.
+    if (m.last || GoingAway(*component, *saveable)) {
       SaveSnapshot snapshot = SaveSystemManager::Capture(*saveable);
       members_[i].last = std::move(snapshot);
     }

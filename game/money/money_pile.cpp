@@ -30,6 +30,10 @@ void MoneyPile::OnCreate() {
 // As for the grid: the saved money is there one frame after start.
 void MoneyPile::OnStart() { StartRoutine(LayOutAfterLoad()); }
 
+// Bills flying home go back to the pool when they arrive; one that has arrived may already lie on
+// another stack, so the flyers' entries are not touched.
+void MoneyPile::OnDestroy() { ReleaseFrom(moneyStack, std::min(flying_, moneyStack.size())); }
+
 engine::Routine MoneyPile::LayOutAfterLoad() {
   co_await engine::NextFrame{};
   const int count = BillsFor(money);

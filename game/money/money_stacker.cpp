@@ -39,6 +39,16 @@ void MoneyStacker::ReleaseBill(engine::GameObject& bill) {
   bill.SetActive(false);
 }
 
+void MoneyStacker::ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bills, size_t first) {
+  for (size_t i = first; i < bills.size(); ++i) {
+    engine::GameObject* bill = bills[i].Get();
+    if (!bill || bill->isDestroyQueued()) continue;  // going with the scene anyway
+    if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) bill->world().Destroy(*body);
+    ReleaseBill(*bill);
+  }
+  bills.clear();
+}
+
 void MoneyStacker::SpawnBlast(engine::Vec3 centre) {
   if (ParticlesManager* fx = ParticlesManager::Instance()) fx->SpawnParticle("moneyBlast", {centre.x, 0.3f, centre.z});
 }

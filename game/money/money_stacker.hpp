@@ -63,6 +63,10 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // Back to the pool. Its tweens die with it, so a bill handed out again is never steered by
   // the flight of its previous use.
   static void ReleaseBill(engine::GameObject& bill);
+  // A stack that goes away hands back the bills it still holds (lying, landing or bursting),
+  // from `first` on: nobody else would ever switch them off, and the pool would keep cloning
+  // round them. Its money stays where it was saved.
+  static void ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bills, size_t first);
   // The burst under the collected bills and the sparkle on the player's money point.
   static void SpawnBlast(engine::Vec3 centre);
   static void SpawnCollectEffect();

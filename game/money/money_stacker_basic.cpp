@@ -43,6 +43,8 @@ int MoneyStackerBasic::capacity() const {
 // one frame later it has.
 void MoneyStackerBasic::OnStart() { StartRoutine(LayOutAfterLoad()); }
 
+void MoneyStackerBasic::OnDestroy() { ReleaseFrom(moneyStack, 0); }
+
 engine::Routine MoneyStackerBasic::LayOutAfterLoad() {
   co_await engine::NextFrame{};
   LoadMoneyMeshes();

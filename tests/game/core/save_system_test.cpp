@@ -255,3 +255,26 @@ TEST(SaveLoadHandler, AHeadlessRunThatEndsByTimeQuitsLikeAWindowClose) {
   EXPECT_EQ(c.saves, 1);
   EXPECT_EQ(t.store().GetInt("intShopcount", 0), 5);
 }
+
+// A destroy lands only at the frame's end: a saveable destroyed between frames still plays through
+// that frame (a stack is still paid into), and what it had at the end is what stays saved.
+TEST(SaveLoadHandler, ASaveableDestroyedBetweenFramesIsSavedWithWhatItHadAtTheEnd) {
+  struct LatePayer : Component {
+    Ref<Counter> counter;
+    void OnUpdate() override {
+      if (counter) counter->value += 5;
+    }
+  };
+  TestWorld t;
+  GameObject& go = t->CreateObject("Stack");
+  Counter& c = go.AddComponent<Counter>();
+  t->CreateObject("Payer").AddComponent<LatePayer>().counter = &c;
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step(2);
+  const int before = c.value;
+  t->Destroy(go);
+  t.Step();  // its last frame: paid once more
+  t->PostFocus(false);
+  t.Step();
+  EXPECT_EQ(t.store().GetInt("intStackcount", -1), before + 5);
+}
