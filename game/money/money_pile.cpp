@@ -28,7 +28,14 @@ void MoneyPile::OnCreate() {
 }
 
 // As for the grid: the saved money is there one frame after start.
-void MoneyPile::OnStart() { StartRoutine(LayOutAfterLoad()); }
+void MoneyPile::OnStart() {
+  layOutDue_ = true;
+  StartRoutine(LayOutAfterLoad());
+}
+
+void MoneyPile::OnEnable() {
+  if (layOutDue_ && hasStarted()) StartRoutine(LayOutAfterLoad());
+}
 
 // Bills flying home go back to the pool when they arrive; one that has arrived may already lie on
 // another stack, so the flyers' entries are not touched.
@@ -36,6 +43,8 @@ void MoneyPile::OnDestroy() { ReleaseFrom(moneyStack, std::min(flying_, moneySta
 
 engine::Routine MoneyPile::LayOutAfterLoad() {
   co_await engine::NextFrame{};
+  if (!layOutDue_) co_return;  // a second routine (re-enabled meanwhile) found it done
+  layOutDue_ = false;
   const int count = BillsFor(money);
   for (int i = 0; i < count; ++i) {
     engine::Transform* point = GetMoneyPoint();

@@ -75,6 +75,11 @@ class MoneyStacker : public engine::Component, public ISaveable {
 
   std::string SaveKey() const;
 
+  // Set by the start hook until the loaded money's bills are laid out. The lay-out waits a frame
+  // in a routine, and a routine dies with its object's deactivation: a stack hidden in that frame
+  // (its building hidden by a site's load) lays out when it shows again.
+  bool layOutDue_ = false;
+
   // Payments whose closing wait is not over, and collections not yet credited to the balance.
   int64_t arriving_ = 0;
   int64_t leaving_ = 0;

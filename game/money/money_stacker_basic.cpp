@@ -41,12 +41,21 @@ int MoneyStackerBasic::capacity() const {
 
 // The saved money is loaded by the save handler's own start hook, which may run after this one:
 // one frame later it has.
-void MoneyStackerBasic::OnStart() { StartRoutine(LayOutAfterLoad()); }
+void MoneyStackerBasic::OnStart() {
+  layOutDue_ = true;
+  StartRoutine(LayOutAfterLoad());
+}
+
+void MoneyStackerBasic::OnEnable() {
+  if (layOutDue_ && hasStarted()) StartRoutine(LayOutAfterLoad());
+}
 
 void MoneyStackerBasic::OnDestroy() { ReleaseFrom(moneyStack, 0); }
 
 engine::Routine MoneyStackerBasic::LayOutAfterLoad() {
   co_await engine::NextFrame{};
+  if (!layOutDue_) co_return;  // a second routine (re-enabled meanwhile) found it done
+  layOutDue_ = false;
   LoadMoneyMeshes();
 }
 
