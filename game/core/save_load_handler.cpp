@@ -40,7 +40,9 @@ void SaveLoadHandler::OnStart() {
   const bool load = SavingEnabled();
   for (ISaveable* saveable : found) {
     auto* component = dynamic_cast<engine::Component*>(saveable);
-    if (!component) continue;
+    // Already on its way out (a second singleton removes itself as it is created): loaded and
+    // kept, its values would be written over the real ones' at every focus loss.
+    if (!component || GoingAway(*component, *saveable)) continue;
     if (component->gameObject().activeInHierarchy())
       Admit(*saveable, load);
     else
