@@ -1,5 +1,7 @@
 #include "game/money/money_stacker.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/physics/rigidbody.hpp"
 
 #include "engine/physics/collider.hpp"
@@ -16,9 +18,25 @@ std::string MoneyStacker::SaveKey() const { return gameObject().name + "money"; 
 
 int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leaving_); }
 
-void MoneyStacker::Save() { SaveSystemManager::SaveField(SaveKey(), SavedMoney()); }
+// A stack with no name would keep its money under "int" + "money", the balance's own key: one
+// of the two would overwrite the other at every save, and at load the stack would copy the
+// balance. It is named once and kept out of saving instead.
+bool MoneyStacker::Saveable() {
+  if (!gameObject().name.empty()) return true;
+  if (!unnamedReported_)
+    spdlog::error("{}: a MoneyStacker on an object with no name is not saved: its key \"int\" + name + \"money\" "
+                  "would be the balance's \"intmoney\"; give the object a unique name", gameObject().Path());
+  unnamedReported_ = true;
+  return false;
+}
 
-void MoneyStacker::Load() { money = SaveSystemManager::LoadField(SaveKey(), money); }
+void MoneyStacker::Save() {
+  if (Saveable()) SaveSystemManager::SaveField(SaveKey(), SavedMoney());
+}
+
+void MoneyStacker::Load() {
+  if (Saveable()) money = SaveSystemManager::LoadField(SaveKey(), money);
+}
 
 void MoneyStacker::OnTriggerEnter(engine::Collider& other) {
   if (other.gameObject().GetComponent<Player>()) Collect();

@@ -74,6 +74,8 @@ class MoneyStacker : public engine::Component, public ISaveable {
   static engine::Vec3 MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills, engine::Vec3 fallback);
 
   std::string SaveKey() const;
+  bool Saveable();
+  bool unnamedReported_ = false;
 
   // Set by the start hook until the loaded money's bills are laid out. The lay-out waits a frame
   // in a routine, and a routine dies with its object's deactivation: a stack hidden in that frame
