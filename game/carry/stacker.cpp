@@ -56,7 +56,10 @@ Pickupable* Stacker::GetLastPickup() {
   // Listeners see the item still counted (the carrying animation checks for the last one).
   OnDropAction.Invoke(*top);
   auto it = std::find(pickups.begin(), pickups.end(), top);
-  if (it != pickups.end()) pickups.erase(it);
+  // A listener took it already (a take from inside the announcement): it is that caller's, and
+  // this one gets the next top, announced in its turn.
+  if (it == pickups.end()) return GetLastPickup();
+  pickups.erase(it);
   return top;
 }
 

@@ -145,6 +145,30 @@ TEST_F(StackerTest, DropListenersSeeTheHandedOutItemStillCounted) {
   EXPECT_EQ(countsSeen.size(), 1u) << "an empty stack raises nothing";
 }
 
+// A drop listener that itself takes the top (a second station served from the announcement)
+// gets the announced item; the outer call then hands out the next one, announced in its turn,
+// never the same item twice.
+TEST_F(StackerTest, ATakeFromInsideADropListenerNeverHandsOneItemOutTwice) {
+  MakePlayer(Grid(1, 1, 4));
+  Pickupable& bottom = MakeItem("Bottom", {1, 0, 0});
+  Pickupable& top = MakeItem("Top", {2, 0, 0});
+  Step();
+  Touch(bottom);
+  Touch(top);
+  std::vector<Pickupable*> announced;
+  Pickupable* takenInside = nullptr;
+  Stacker::OnDropAction.Subscribe(*popUp, [&](Pickupable& p) {
+    announced.push_back(&p);
+    if (announced.size() == 1) takenInside = itemStack->GetLastPickup();
+  });
+
+  Pickupable* takenOutside = itemStack->GetLastPickup();
+  EXPECT_EQ(takenInside, &top);
+  EXPECT_EQ(takenOutside, &bottom);
+  EXPECT_EQ(announced, (std::vector<Pickupable*>{&top, &top, &bottom}));
+  EXPECT_FALSE(itemStack->HasItems());
+}
+
 TEST_F(StackerTest, GetPickupTakesTheTopmostOfItsTypeAndClosesTheGapAtOnce) {
   using T = Pickupable::Type;
   struct Case {
