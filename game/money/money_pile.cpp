@@ -94,8 +94,7 @@ engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int mon
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
   co_await engine::Delay{Ms(stats.receiveTime)};
-  arriving_ -= moneyAmount;
-  money = AddMoney(money, moneyAmount);  // always in full: the points limit the bills, not the money
+  Arrived(moneyAmount);  // always in full: the points limit the bills, not the money
 }
 
 void MoneyPile::Collect() { CollectAsync(); }
@@ -116,7 +115,7 @@ engine::Async MoneyPile::CollectAsync() {
   co_await engine::HostedBy{*this};
   const int amount = money;
   if (amount == 0) co_return;
-  money = 0;
+  TakeAll();
   leaving_ += amount;  // still saved with the pile until the balance has it
 
   const engine::Vec3 centre = Centre();

@@ -35,7 +35,22 @@ void MoneyStacker::Save() {
 }
 
 void MoneyStacker::Load() {
-  if (Saveable()) money = SaveSystemManager::LoadField(SaveKey(), money);
+  if (!Saveable()) return;
+  const int stored = SaveSystemManager::LoadField(SaveKey(), ClampMoney(money - arrivedUnloaded_));
+  money = AddMoney(stored, arrivedUnloaded_);
+  arrivedUnloaded_ = 0;
+  loaded_ = true;
+}
+
+void MoneyStacker::Arrived(int moneyAmount) {
+  arriving_ -= moneyAmount;
+  money = AddMoney(money, moneyAmount);
+  if (!loaded_) arrivedUnloaded_ += moneyAmount;
+}
+
+void MoneyStacker::TakeAll() {
+  money = 0;
+  arrivedUnloaded_ = 0;  // gone to the balance with the rest
 }
 
 void MoneyStacker::OnTriggerEnter(engine::Collider& other) {

@@ -82,9 +82,18 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // (its building hidden by a site's load) lays out when it shows again.
   bool layOutDue_ = false;
 
+  // A payment's closing wait is over: its money counts in `money` from now on.
+  void Arrived(int moneyAmount);
+  // Empties `money` for a collection.
+  void TakeAll();
+
   // Payments whose closing wait is not over, and collections not yet credited to the balance.
   int64_t arriving_ = 0;
   int64_t leaving_ = 0;
+  // Money that arrived before the first load (a stack paid while it waited to be shown for the
+  // first time): the load puts it on top of the saved amount instead of overwriting it.
+  int64_t arrivedUnloaded_ = 0;
+  bool loaded_ = false;
 };
 
 }  // namespace game

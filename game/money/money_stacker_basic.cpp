@@ -119,14 +119,13 @@ engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount,
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
   co_await engine::Delay{Ms(stats.receiveDuration)};
-  arriving_ -= moneyAmount;
-  money = AddMoney(money, moneyAmount);
+  Arrived(moneyAmount);
 }
 
 void MoneyStackerBasic::Collect() {
   const int amount = money;
   if (amount == 0) return;
-  money = 0;
+  TakeAll();
   SpawnBlast(MeanXZ(moneyStack, Anchor()));
   for (auto& bill : moneyStack)
     if (bill) ReleaseBill(*bill);

@@ -307,3 +307,27 @@ TEST(MoneySaveLoad, StacksHiddenBeforeTheirLayOutLayItOutWhenTheyShowAgain) {
   EXPECT_EQ(pile.moneyStack.size(), 3u);
   EXPECT_EQ(rig.ActiveBills(), 7);
 }
+
+// Money paid into a stack before it was ever shown (a payer wired to a stack in a building not
+// built yet) is added to what the stack had saved when it shows, not overwritten by it.
+TEST(MoneySaveLoad, MoneyPaidIntoAStackBeforeItFirstShowsIsKeptWhenItLoads) {
+  MoneyRig rig(nullptr, 0);
+  rig.t.store().SetInt("intYardStackmoney", 70);
+  MoneyStackerBasic::Stats grid;
+  grid.receiveDuration = 0.2f;
+  engine::GameObject& yard = rig.world().CreateObject("Yard");
+  yard.SetActive(false);
+  MoneyStackerBasic& stack = rig.AddStack("YardStack", grid, 10);
+  stack.transform().SetParent(&yard.transform());
+  rig.world().CreateObject("SaveLoadHandler").AddComponent<game::SaveLoadHandler>();
+  rig.t.Step(2);
+  stack.ReceiveMoney({0, 1, 5}, 2, 40);
+  rig.t.Advance(0.5);
+  stack.ReceiveMoney({0, 1, 5}, 2, 25);  // still on its way when the yard shows
+  yard.SetActive(true);
+  rig.t.Step();
+  rig.t.Advance(0.5);
+  EXPECT_EQ(stack.money, 70 + 40 + 25);
+  stack.Collect();
+  EXPECT_EQ(rig.bank->stats.money, 135);
+}
