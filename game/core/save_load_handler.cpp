@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/world.hpp"
 #include "game/core/data_manager.hpp"
 
@@ -53,7 +55,9 @@ void SaveLoadHandler::OnStart() {
 
 void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
   objectsToSave.emplace_back(&saveable);
-  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(&saveable)), std::nullopt});
+  auto* component = dynamic_cast<engine::Component*>(&saveable);
+  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(component), std::nullopt,
+                      component ? component->gameObject().Path() : std::string()});
   if (load) saveable.Load();
 }
 
@@ -101,12 +105,30 @@ void SaveLoadHandler::Track() {
 void SaveLoadHandler::OnFocusChanged(bool hasFocus) {
   if (hasFocus || !SavingEnabled()) return;
   Track();
+  keyOwners_.clear();
   for (size_t i = 0; i < members_.size(); ++i) {
-    if (members_[i].last) {
-      SaveSystemManager::Write(*members_[i].last);
-    } else if (ISaveable* saveable = members_[i].saveable.Get()) {
-      saveable->Save();
+    Member& m = members_[i];
+    SaveSnapshot now;
+    if (!m.last) {
+      ISaveable* saveable = m.saveable.Get();
+      if (!saveable) continue;
+      now = SaveSystemManager::Capture(*saveable);
     }
+    const SaveSnapshot& values = m.last ? *m.last : now;
+    SaveSystemManager::Write(values);
+    CheckKeys(values, i);
+  }
+}
+
+// Two saveables writing one key (two objects with one name, a copy made before the handler
+// started) keep only the later one's value, and load the same value into both: money shown
+// twice, or lost. The game cannot tell which one the designer meant; it names both, once.
+void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
+  for (const SaveSnapshot::Value& v : values.values) {
+    auto [it, first] = keyOwners_.emplace(v.key, member);
+    if (first || it->second == member || !reportedKeys_.insert(v.key).second) continue;
+    spdlog::error("SaveLoadHandler: '{}' and '{}' both save under \"{}\"; each keeps one value, so give "
+                  "saved objects unique names", members_[it->second].path, members_[member].path, v.key);
   }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <csignal>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,4 +281,49 @@ TEST(SaveLoadHandler, ASaveableDestroyedBetweenFramesIsSavedWithWhatItHadAtTheEn
   t->PostFocus(false);
   t.Step();
   EXPECT_EQ(t.store().GetInt("intStackcount", -1), before + 5);
+}
+
+namespace {
+class ErrorLog : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<std::string> errors;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (msg.level >= spdlog::level::err) errors.emplace_back(msg.payload.data(), msg.payload.size());
+  }
+  void flush_() override {}
+};
+}  // namespace
+
+// Two saveables under one name (or a copy made before the handler started) load one value and
+// keep one: the designer hears about it once, with both objects and the key, and saving goes on.
+TEST(SaveLoadHandler, TwoSaveablesWritingOneKeyAreNamedInOneError) {
+  auto sink = std::make_shared<ErrorLog>();
+  auto previous = spdlog::default_logger();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("save", sink));
+  TestWorld t;
+  GameObject& salon = t->CreateObject("Salon");
+  Counter& a = t->CreateObject("Stack", &salon.transform()).AddComponent<Counter>();
+  GameObject& yard = t->CreateObject("Yard");
+  Counter& b = t->CreateObject("Stack", &yard.transform()).AddComponent<Counter>();
+  Counter& own = t->CreateObject("Shop").AddComponent<Counter>();
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step();
+  a.value = 1;
+  b.value = 2;
+  own.value = 3;
+  for (int pass = 0; pass < 2; ++pass) {
+    t->PostFocus(false);
+    t.Step();
+    t->PostFocus(true);
+    t.Step();
+  }
+  spdlog::set_default_logger(previous);
+  EXPECT_EQ(t.store().GetInt("intStackcount", 0), 2) << "the later one's value is kept";
+  EXPECT_EQ(t.store().GetInt("intShopcount", 0), 3);
+  EXPECT_EQ(own.saves, 2);
+  ASSERT_EQ(sink->errors.size(), 1u);
+  for (const char* part : {"Salon/Stack", "Yard/Stack", "intStackcount"})
+    EXPECT_NE(sink->errors[0].find(part), std::string::npos) << part << " in " << sink->errors[0];
 }
