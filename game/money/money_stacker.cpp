@@ -72,10 +72,18 @@ void MoneyStacker::ReleaseBill(engine::GameObject& bill) {
   bill.SetActive(false);
 }
 
+// The bill or a parent (the pool, at a scene's end) is being destroyed. Its body must then be
+// left alone: a component destroy queued now would outlive the object it belongs to.
+bool MoneyStacker::GoingAway(const engine::GameObject& bill) {
+  for (const engine::Transform* t = &bill.transform(); t; t = t->parent())
+    if (t->gameObject().isDestroyQueued()) return true;
+  return false;
+}
+
 void MoneyStacker::ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bills, size_t first) {
   for (size_t i = first; i < bills.size(); ++i) {
     engine::GameObject* bill = bills[i].Get();
-    if (!bill || bill->isDestroyQueued()) continue;  // going with the scene anyway
+    if (!bill || GoingAway(*bill)) continue;  // going with the scene anyway
     if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) bill->world().Destroy(*body);
     ReleaseBill(*bill);
   }

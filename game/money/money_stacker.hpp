@@ -67,6 +67,7 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // from `first` on: nobody else would ever switch them off, and the pool would keep cloning
   // round them. Its money stays where it was saved.
   static void ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bills, size_t first);
+  static bool GoingAway(const engine::GameObject& bill);
   // The burst under the collected bills and the sparkle on the player's money point.
   static void SpawnBlast(engine::Vec3 centre);
   static void SpawnCollectEffect();

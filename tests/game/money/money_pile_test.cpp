@@ -378,3 +378,23 @@ TEST_F(MoneyPileCollect, APileGoneInItsCreditWaitLeavesABillReusedElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene ends (pile first, then the pool, in one frame) while bills burst with their bodies:
+// everything goes, nothing is touched after it has gone.
+TEST_F(MoneyPileCollect, ThePileAndThePoolGoingInOneFrameMidBurstFreeCleanly) {
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 40, RingOfPoints(6));
+  StartAndLayOut(rig);
+  pile.Collect();
+  rig.t.Advance(0.1);
+  ASSERT_NE(pile.moneyStack.back()->GetComponent<engine::Rigidbody>(), nullptr);
+  std::vector<engine::Ref<engine::GameObject>> bills;
+  for (engine::GameObject* bill : rig.Bills()) bills.emplace_back(bill);
+  rig.world().Destroy(pile.gameObject());
+  rig.world().Destroy(rig.pooler->gameObject());
+  rig.t.Step(2);
+  for (const auto& bill : bills) EXPECT_FALSE(bill);
+}
+
+}  // namespace
