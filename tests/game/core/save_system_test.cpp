@@ -327,3 +327,37 @@ TEST(SaveLoadHandler, TwoSaveablesWritingOneKeyAreNamedInOneError) {
   for (const char* part : {"Salon/Stack", "Yard/Stack", "intStackcount"})
     EXPECT_NE(sink->errors[0].find(part), std::string::npos) << part << " in " << sink->errors[0];
 }
+
+// Object names become keys as they are: whatever bytes a designer types must come back from
+// the file under exactly that key, and two keys that differ in any byte never share a value.
+TEST(SaveSystemManager, OddKeysSurviveARestartAndStayApart) {
+  const std::vector<std::string> keys = {
+      "",
+      "Wash Stack (1)",
+      "it's \"quoted\"; DROP TABLE kv; --",
+      "Stack%_*?[]",
+      "Касса ✂ ü",
+      std::string("nul\0inside", 10),
+      std::string("nul\0insidf", 10),
+      std::string(4000, 'k'),
+  };
+  testing_support::TempFolder folder;
+  {
+    auto store = KeyValueStore::Open(folder.File("save.db"));
+    ASSERT_NE(store, nullptr);
+    TestWorld t(store.get());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      SaveSystemManager::SaveField(keys[i], static_cast<int>(i) + 1);
+      SaveSystemManager::SaveField(keys[i], std::string("v") + std::to_string(i));
+    }
+    t.Step();
+  }
+  auto store = KeyValueStore::Open(folder.File("save.db"));
+  ASSERT_NE(store, nullptr);
+  TestWorld t(store.get());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(SaveSystemManager::LoadField(keys[i], 0), static_cast<int>(i) + 1);
+    EXPECT_EQ(SaveSystemManager::LoadField(keys[i], std::string()), "v" + std::to_string(i));
+  }
+}

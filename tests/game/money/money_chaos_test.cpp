@@ -209,8 +209,19 @@ std::string Play(uint32_t seed, int frames) {
     if (chance(0.01)) {
       // The next run starts from what the last focus loss saved.
       w.PostFocus(false);
+      const int beforeRestart = total;
       s.rig.t.Step();
-      if (SavedTotal(*store) != total) return fail(frame, "saved before the restart " + std::to_string(SavedTotal(*store)));
+      if (SavedTotal(*store) != beforeRestart)
+        return fail(frame, "saved before the restart " + std::to_string(SavedTotal(*store)));
+      total = SavedTotal(*store);  // money paid from a credit after that save is lost with the run
+      if (chance(0.5)) {
+        // The scene goes as a scene load takes it, with everything still in flight.
+        w.UnloadScene();
+        w.ProcessDestroys();
+        s.rig.t.Step(3);
+        if (SavedTotal(*store) != total) return fail(frame, "saved after the scene went " + std::to_string(SavedTotal(*store)));
+        log << " unload";
+      }
       session.reset();
       session = std::make_unique<Session>(*store);
       session->rig.t.Step(2);
