@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/ui_manager.hpp"
@@ -22,7 +24,12 @@ constexpr int kCreditDelayMs = 500;
 
 // The points are markers only: they are read, never shown.
 void MoneyPile::OnCreate() {
-  if (!moneyParent) return;
+  if (!moneyParent) {
+    // Played on, with no point to lay a bill on: every bill vanishes into the pile itself.
+    spdlog::error("{}: MoneyPile.moneyParent is not set; the pile has no money points and shows no bills",
+                  gameObject().Path());
+    return;
+  }
   for (engine::Transform* point : moneyParent->transform().children()) moneyPoints.emplace_back(&point->gameObject());
   moneyParent->SetActive(false);
 }

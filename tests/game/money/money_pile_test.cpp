@@ -398,3 +398,30 @@ TEST_F(MoneyPileCollect, ThePileAndThePoolGoingInOneFrameMidBurstFreeCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pile without its money parent is named in one error and still takes payments in full; the
+// bills it cannot lay anywhere go back to the pool.
+TEST_F(MoneyPileCollect, APileWithNoMoneyParentIsNamedAndStillCountsItsMoney) {
+  money_test::CapturedErrors log;
+  engine::GameObject& go = rig.world().CreateObject("Tips");
+  go.SetActive(false);
+  MoneyPile& pile = go.AddComponent<MoneyPile>();
+  pile.stats = PileStats();
+  pile.money = 30;
+  go.SetActive(true);
+  ASSERT_EQ(log.errors().size(), 1u);
+  EXPECT_NE(log.errors()[0].find("Tips"), std::string::npos) << log.errors()[0];
+  EXPECT_NE(log.errors()[0].find("moneyParent"), std::string::npos) << log.errors()[0];
+  StartAndLayOut(rig);
+  pile.ReceiveMoney({0, 1, 5}, 2, 40);
+  rig.t.Advance(1.0);
+  EXPECT_EQ(pile.money, 70);
+  EXPECT_EQ(rig.ActiveBills(), 0);
+  pile.Collect();
+  rig.t.Advance(1.0);
+  EXPECT_EQ(rig.bank->stats.money, 170);
+}
+
+}  // namespace

@@ -281,17 +281,7 @@ TEST(MoneyStackerBasic, SavesAndLoadsItsMoneyUnderItsObjectName) {
   EXPECT_EQ(stack.money, 120);
 }
 
-// Errors the game logs while it lives.
-class ErrorLog : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<std::string> errors;
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    if (msg.level >= spdlog::level::err) errors.emplace_back(msg.payload.data(), msg.payload.size());
-  }
-  void flush_() override {}
-};
+using money_test::ErrorLog;
 
 struct GridSizeCase {
   const char* name;
