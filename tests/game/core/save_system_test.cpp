@@ -361,3 +361,48 @@ TEST(SaveSystemManager, OddKeysSurviveARestartAndStayApart) {
     EXPECT_EQ(SaveSystemManager::LoadField(keys[i], std::string()), "v" + std::to_string(i));
   }
 }
+
+// Shown and hidden over and over (a station blinking with a build animation, say): loaded once,
+// when first seen active, and saved at every focus loss after that, whatever state it is in.
+TEST(SaveLoadHandler, ASaveableTogglingOnAndOffIsLoadedOnceAndAlwaysSaved) {
+  struct Blinker : Component {
+    Ref<GameObject> target;
+    bool inSameFrame = false;
+    void OnUpdate() override {
+      if (target && inSameFrame) target->SetActive(true);
+    }
+    void OnLateUpdate() override {
+      if (target && inSameFrame) target->SetActive(false);
+    }
+  };
+  TestWorld t;
+  t.store().SetInt("intSitecount", 40);
+  GameObject& site = t->CreateObject("Site");
+  Counter& c = site.AddComponent<Counter>();
+  site.SetActive(false);
+  Blinker& blinker = t->CreateObject("Blinker").AddComponent<Blinker>();
+  blinker.target = &site;
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step();
+  blinker.inSameFrame = true;  // on and off inside frames: never seen active, so not yet in play
+  t.Step(5);
+  EXPECT_EQ(c.loads, 0);
+  blinker.inSameFrame = false;
+  for (int frame = 0; frame < 20; ++frame) {
+    site.SetActive(frame % 2 == 0);
+    t.Step();
+  }
+  EXPECT_EQ(c.loads, 1);
+  EXPECT_EQ(c.value, 40);
+  c.value = 41;
+  for (int pass = 0; pass < 3; ++pass) {
+    site.SetActive(pass == 1);
+    t->PostFocus(false);
+    t.Step();
+    t->PostFocus(true);
+    t.Step();
+  }
+  EXPECT_EQ(c.saves, 3);
+  EXPECT_EQ(c.loads, 1);
+  EXPECT_EQ(t.store().GetInt("intSitecount", 0), 41);
+}
