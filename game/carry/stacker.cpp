@@ -92,8 +92,10 @@ void Stacker::ShowFullPopUp() {
     if (ui->maxResourcePopUp) ui->maxResourcePopUp->PopUp();
 }
 
+// The items above a gap close it at once, as GetPickup does: the next item goes into the slot
+// after the top one, which must then be free.
 void Stacker::DropDeadPickups() {
-  std::erase_if(pickups, [](const engine::Ref<Pickupable>& p) { return !p; });
+  if (std::erase_if(pickups, [](const engine::Ref<Pickupable>& p) { return !p; }) > 0) FixPositions();
 }
 
 }  // namespace game
