@@ -56,7 +56,10 @@ Pickupable* Stacker::GetLastPickup() {
   // Listeners see the item still counted (the carrying animation checks for the last one).
   OnDropAction.Invoke(*top);
   auto it = std::find(pickups.begin(), pickups.end(), top);
-  if (it != pickups.end()) pickups.erase(it);
+  // A listener took it already (a take from inside the announcement): it is that caller's, and
+  // this one gets the next top, announced in its turn.
+  if (it == pickups.end()) return GetLastPickup();
+  pickups.erase(it);
   return top;
 }
 
@@ -90,8 +93,10 @@ void Stacker::ShowFullPopUp() {
     if (ui->maxResourcePopUp) ui->maxResourcePopUp->PopUp();
 }
 
+// The items above a gap close it at once, as GetPickup does: the next item goes into the slot
+// after the top one, which must then be free.
 void Stacker::DropDeadPickups() {
-  std::erase_if(pickups, [](const engine::Ref<Pickupable>& p) { return !p; });
+  if (std::erase_if(pickups, [](const engine::Ref<Pickupable>& p) { return !p; }) > 0) FixPositions();
 }
 
 }  // namespace game

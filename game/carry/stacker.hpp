@@ -57,7 +57,7 @@ class Stacker : public engine::Component {
   // not been switched off by an earlier pick-up. Null otherwise.
   static Pickupable* OfferedItem(engine::Collider& collider);
   static void ShowFullPopUp();
-  // Items destroyed while carried leave the list.
+  // Items destroyed while carried leave the list, and the items above them move down a slot.
   void DropDeadPickups();
 };
 

@@ -1,6 +1,7 @@
 #include "game/core/object_pooler.hpp"
 
 #include "engine/core/world.hpp"
+#include "engine/tween/tween.hpp"
 #include "game/core/data_manager.hpp"
 
 namespace game {
@@ -50,6 +51,8 @@ engine::GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, engine::
     // moves (a bill collected ends under the player). Taken back under the pooler before it wakes,
     // an object never follows its last user around, nor wakes inactive under a hidden parent.
     if (head->transform().parent() != &transform()) head->transform().SetParent(&transform());
+    // Nor is it steered by a flight its last user left running when it gave it back.
+    engine::Tweens::KillTweensOf(head->transform());
     head->SetActive(true);
   }
   out->transform().SetPosition(spawnPosition);

@@ -3,9 +3,9 @@
 //
 // Guarantees. From the start hook on, each tag owns a queue of clones made under the pooler's
 // transform; nothing is ever removed from a queue. SpawnFromPool looks at the head only: an idle
-// (inactive) head is put back under the pooler, activated, placed and rotated to the tail; a busy
-// head goes to the tail and a fresh clone of it (same name, made under the pooler, active)
-// is appended after it and handed out. So play clones nothing once every pool is big enough,
+// (inactive) head is put back under the pooler, rid of tweens its last user left running,
+// activated, placed and rotated to the tail; a busy head goes to the tail and a fresh clone of it
+// (same name, made under the pooler, active) is appended after it and handed out. So play clones nothing once every pool is big enough,
 // and a spawn is a constant-time rotation.
 // Assumptions. Users give an object back by deactivating it. The first pool entry of a tag
 // wins; later ones are ignored. Undefined tags give null.

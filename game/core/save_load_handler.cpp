@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/world.hpp"
 #include "game/core/data_manager.hpp"
 
@@ -40,7 +42,9 @@ void SaveLoadHandler::OnStart() {
   const bool load = SavingEnabled();
   for (ISaveable* saveable : found) {
     auto* component = dynamic_cast<engine::Component*>(saveable);
-    if (!component) continue;
+    // Already on its way out (a second singleton removes itself as it is created): loaded and
+    // kept, its values would be written over the real ones' at every focus loss.
+    if (!component || GoingAway(*component, *saveable)) continue;
     if (component->gameObject().activeInHierarchy())
       Admit(*saveable, load);
     else
@@ -51,7 +55,9 @@ void SaveLoadHandler::OnStart() {
 
 void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
   objectsToSave.emplace_back(&saveable);
-  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(&saveable)), std::nullopt});
+  auto* component = dynamic_cast<engine::Component*>(&saveable);
+  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(component), std::nullopt,
+                      component ? component->gameObject().Path() : std::string()});
   if (load) saveable.Load();
 }
 
@@ -83,11 +89,13 @@ void SaveLoadHandler::Track() {
   }
   for (size_t i = 0; i < members_.size(); ++i) {
     Member& m = members_[i];
-    if (m.last) continue;
     ISaveable* saveable = m.saveable.Get();
     engine::Component* component = m.component.Get();
-    if (!saveable || !component) continue;  // gone unseen: nothing left to capture
-    if (GoingAway(*component, *saveable)) {
+    if (!saveable || !component) continue;  // gone (or gone unseen): the capture, if any, stays
+    // Taken again at every look until it is really gone: a destroy only lands at the frame's
+    // end, and until then the saveable still plays (a stack is still paid into), so the values
+    // kept are the last ones it had.
+    if (m.last || GoingAway(*component, *saveable)) {
       SaveSnapshot snapshot = SaveSystemManager::Capture(*saveable);
       members_[i].last = std::move(snapshot);
     }
@@ -97,12 +105,30 @@ void SaveLoadHandler::Track() {
 void SaveLoadHandler::OnFocusChanged(bool hasFocus) {
   if (hasFocus || !SavingEnabled()) return;
   Track();
+  keyOwners_.clear();
   for (size_t i = 0; i < members_.size(); ++i) {
-    if (members_[i].last) {
-      SaveSystemManager::Write(*members_[i].last);
-    } else if (ISaveable* saveable = members_[i].saveable.Get()) {
-      saveable->Save();
+    Member& m = members_[i];
+    SaveSnapshot now;
+    if (!m.last) {
+      ISaveable* saveable = m.saveable.Get();
+      if (!saveable) continue;
+      now = SaveSystemManager::Capture(*saveable);
     }
+    const SaveSnapshot& values = m.last ? *m.last : now;
+    SaveSystemManager::Write(values);
+    CheckKeys(values, i);
+  }
+}
+
+// Two saveables writing one key (two objects with one name, a copy made before the handler
+// started) keep only the later one's value, and load the same value into both: money shown
+// twice, or lost. The game cannot tell which one the designer meant; it names both, once.
+void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
+  for (const SaveSnapshot::Value& v : values.values) {
+    auto [it, first] = keyOwners_.emplace(v.key, member);
+    if (first || it->second == member || !reportedKeys_.insert(v.key).second) continue;
+    spdlog::error("SaveLoadHandler: '{}' and '{}' both save under \"{}\"; each keeps one value, so give "
+                  "saved objects unique names", members_[it->second].path, members_[member].path, v.key);
   }
 }
 

@@ -17,8 +17,12 @@
 //
 // Algorithm. Twice per frame (before the start hooks, and after every other hook just before the
 // frame's destroys) the handler looks at the saveables still waiting for their first activation
-// and at the loaded ones that are being destroyed. A focus loss does the same look first.
+// and at the loaded ones that are being destroyed. A focus loss does the same look first, then
+// writes each member's values in order; two members writing one key are named in one error.
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -44,13 +48,17 @@ class SaveLoadHandler : public engine::Component {
     engine::Ref<ISaveable> saveable;
     engine::Ref<engine::Component> component;
     std::optional<SaveSnapshot> last;  // set once it is going away
+    std::string path;                  // its object, for messages after it has gone
   };
   void Admit(ISaveable& saveable, bool load);
   bool GoingAway(const engine::Component& component, const ISaveable& saveable);
+  void CheckKeys(const SaveSnapshot& values, size_t member);
 
   std::vector<Member> members_;
   std::vector<engine::Ref<ISaveable>> waiting_;  // on objects that have not been active yet
   std::vector<ISaveable*> scratch_;
+  std::unordered_map<std::string, size_t> keyOwners_;  // this pass: key -> first member writing it
+  std::unordered_set<std::string> reportedKeys_;
 };
 
 }  // namespace game

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/ui_manager.hpp"
@@ -22,16 +24,34 @@ constexpr int kCreditDelayMs = 500;
 
 // The points are markers only: they are read, never shown.
 void MoneyPile::OnCreate() {
-  if (!moneyParent) return;
+  if (!moneyParent) {
+    // Played on, with no point to lay a bill on: every bill vanishes into the pile itself.
+    spdlog::error("{}: MoneyPile.moneyParent is not set; the pile has no money points and shows no bills",
+                  gameObject().Path());
+    return;
+  }
   for (engine::Transform* point : moneyParent->transform().children()) moneyPoints.emplace_back(&point->gameObject());
   moneyParent->SetActive(false);
 }
 
 // As for the grid: the saved money is there one frame after start.
-void MoneyPile::OnStart() { StartRoutine(LayOutAfterLoad()); }
+void MoneyPile::OnStart() {
+  layOutDue_ = true;
+  StartRoutine(LayOutAfterLoad());
+}
+
+void MoneyPile::OnEnable() {
+  if (layOutDue_ && hasStarted()) StartRoutine(LayOutAfterLoad());
+}
+
+// Bills flying home go back to the pool when they arrive; one that has arrived may already lie on
+// another stack, so the flyers' entries are not touched.
+void MoneyPile::OnDestroy() { ReleaseFrom(moneyStack, std::min(flying_, moneyStack.size())); }
 
 engine::Routine MoneyPile::LayOutAfterLoad() {
   co_await engine::NextFrame{};
+  if (!layOutDue_) co_return;  // a second routine (re-enabled meanwhile) found it done
+  layOutDue_ = false;
   const int count = BillsFor(money);
   for (int i = 0; i < count; ++i) {
     engine::Transform* point = GetMoneyPoint();
@@ -81,8 +101,7 @@ engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int mon
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
   co_await engine::Delay{Ms(stats.receiveTime)};
-  arriving_ -= moneyAmount;
-  money = AddMoney(money, moneyAmount);  // always in full: the points limit the bills, not the money
+  Arrived(moneyAmount);  // always in full: the points limit the bills, not the money
 }
 
 void MoneyPile::Collect() { CollectAsync(); }
@@ -103,7 +122,7 @@ engine::Async MoneyPile::CollectAsync() {
   co_await engine::HostedBy{*this};
   const int amount = money;
   if (amount == 0) co_return;
-  money = 0;
+  TakeAll();
   leaving_ += amount;  // still saved with the pile until the balance has it
 
   const engine::Vec3 centre = Centre();

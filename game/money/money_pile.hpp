@@ -51,6 +51,8 @@ class MoneyPile : public MoneyStacker {
 
   void OnCreate() override;
   void OnStart() override;
+  void OnEnable() override;
+  void OnDestroy() override;
 
  private:
   engine::Routine LayOutAfterLoad();

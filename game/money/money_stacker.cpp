@@ -1,5 +1,7 @@
 #include "game/money/money_stacker.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/physics/rigidbody.hpp"
 
 #include "engine/physics/collider.hpp"
@@ -16,9 +18,40 @@ std::string MoneyStacker::SaveKey() const { return gameObject().name + "money"; 
 
 int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leaving_); }
 
-void MoneyStacker::Save() { SaveSystemManager::SaveField(SaveKey(), SavedMoney()); }
+// A stack with no name would keep its money under "int" + "money", the balance's own key: one
+// of the two would overwrite the other at every save, and at load the stack would copy the
+// balance. It is named once and kept out of saving instead.
+bool MoneyStacker::Saveable() {
+  if (!gameObject().name.empty()) return true;
+  if (!unnamedReported_)
+    spdlog::error("{}: a MoneyStacker on an object with no name is not saved: its key \"int\" + name + \"money\" "
+                  "would be the balance's \"intmoney\"; give the object a unique name", gameObject().Path());
+  unnamedReported_ = true;
+  return false;
+}
 
-void MoneyStacker::Load() { money = SaveSystemManager::LoadField(SaveKey(), money); }
+void MoneyStacker::Save() {
+  if (Saveable()) SaveSystemManager::SaveField(SaveKey(), SavedMoney());
+}
+
+void MoneyStacker::Load() {
+  if (!Saveable()) return;
+  const int stored = SaveSystemManager::LoadField(SaveKey(), ClampMoney(money - arrivedUnloaded_));
+  money = AddMoney(stored, arrivedUnloaded_);
+  arrivedUnloaded_ = 0;
+  loaded_ = true;
+}
+
+void MoneyStacker::Arrived(int moneyAmount) {
+  arriving_ -= moneyAmount;
+  money = AddMoney(money, moneyAmount);
+  if (!loaded_) arrivedUnloaded_ += moneyAmount;
+}
+
+void MoneyStacker::TakeAll() {
+  money = 0;
+  arrivedUnloaded_ = 0;  // gone to the balance with the rest
+}
 
 void MoneyStacker::OnTriggerEnter(engine::Collider& other) {
   if (other.gameObject().GetComponent<Player>()) Collect();
@@ -37,6 +70,24 @@ engine::GameObject* MoneyStacker::TakeBill(engine::Vec3 position, engine::Quat r
 void MoneyStacker::ReleaseBill(engine::GameObject& bill) {
   engine::Tweens::KillTweensOf(bill.transform());
   bill.SetActive(false);
+}
+
+// The bill or a parent (the pool, at a scene's end) is being destroyed. Its body must then be
+// left alone: a component destroy queued now would outlive the object it belongs to.
+bool MoneyStacker::GoingAway(const engine::GameObject& bill) {
+  for (const engine::Transform* t = &bill.transform(); t; t = t->parent())
+    if (t->gameObject().isDestroyQueued()) return true;
+  return false;
+}
+
+void MoneyStacker::ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bills, size_t first) {
+  for (size_t i = first; i < bills.size(); ++i) {
+    engine::GameObject* bill = bills[i].Get();
+    if (!bill || GoingAway(*bill)) continue;  // going with the scene anyway
+    if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) bill->world().Destroy(*body);
+    ReleaseBill(*bill);
+  }
+  bills.clear();
 }
 
 void MoneyStacker::SpawnBlast(engine::Vec3 centre) {

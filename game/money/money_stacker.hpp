@@ -63,6 +63,11 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // Back to the pool. Its tweens die with it, so a bill handed out again is never steered by
   // the flight of its previous use.
   static void ReleaseBill(engine::GameObject& bill);
+  // A stack that goes away hands back the bills it still holds (lying, landing or bursting),
+  // from `first` on: nobody else would ever switch them off, and the pool would keep cloning
+  // round them. Its money stays where it was saved.
+  static void ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bills, size_t first);
+  static bool GoingAway(const engine::GameObject& bill);
   // The burst under the collected bills and the sparkle on the player's money point.
   static void SpawnBlast(engine::Vec3 centre);
   static void SpawnCollectEffect();
@@ -70,10 +75,26 @@ class MoneyStacker : public engine::Component, public ISaveable {
   static engine::Vec3 MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills, engine::Vec3 fallback);
 
   std::string SaveKey() const;
+  bool Saveable();
+  bool unnamedReported_ = false;
+
+  // Set by the start hook until the loaded money's bills are laid out. The lay-out waits a frame
+  // in a routine, and a routine dies with its object's deactivation: a stack hidden in that frame
+  // (its building hidden by a site's load) lays out when it shows again.
+  bool layOutDue_ = false;
+
+  // A payment's closing wait is over: its money counts in `money` from now on.
+  void Arrived(int moneyAmount);
+  // Empties `money` for a collection.
+  void TakeAll();
 
   // Payments whose closing wait is not over, and collections not yet credited to the balance.
   int64_t arriving_ = 0;
   int64_t leaving_ = 0;
+  // Money that arrived before the first load (a stack paid while it waited to be shown for the
+  // first time): the load puts it on top of the saved amount instead of overwriting it.
+  int64_t arrivedUnloaded_ = 0;
+  bool loaded_ = false;
 };
 
 }  // namespace game

@@ -41,10 +41,21 @@ int MoneyStackerBasic::capacity() const {
 
 // The saved money is loaded by the save handler's own start hook, which may run after this one:
 // one frame later it has.
-void MoneyStackerBasic::OnStart() { StartRoutine(LayOutAfterLoad()); }
+void MoneyStackerBasic::OnStart() {
+  layOutDue_ = true;
+  StartRoutine(LayOutAfterLoad());
+}
+
+void MoneyStackerBasic::OnEnable() {
+  if (layOutDue_ && hasStarted()) StartRoutine(LayOutAfterLoad());
+}
+
+void MoneyStackerBasic::OnDestroy() { ReleaseFrom(moneyStack, 0); }
 
 engine::Routine MoneyStackerBasic::LayOutAfterLoad() {
   co_await engine::NextFrame{};
+  if (!layOutDue_) co_return;  // a second routine (re-enabled meanwhile) found it done
+  layOutDue_ = false;
   LoadMoneyMeshes();
 }
 
@@ -108,14 +119,13 @@ engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount,
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
   co_await engine::Delay{Ms(stats.receiveDuration)};
-  arriving_ -= moneyAmount;
-  money = AddMoney(money, moneyAmount);
+  Arrived(moneyAmount);
 }
 
 void MoneyStackerBasic::Collect() {
   const int amount = money;
   if (amount == 0) return;
-  money = 0;
+  TakeAll();
   SpawnBlast(MeanXZ(moneyStack, Anchor()));
   for (auto& bill : moneyStack)
     if (bill) ReleaseBill(*bill);

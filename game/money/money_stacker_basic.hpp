@@ -53,6 +53,8 @@ class MoneyStackerBasic : public MoneyStacker {
 
   void OnCreate() override;
   void OnStart() override;
+  void OnEnable() override;
+  void OnDestroy() override;
 
  private:
   engine::Routine LayOutAfterLoad();

@@ -145,6 +145,54 @@ TEST_F(StackerTest, DropListenersSeeTheHandedOutItemStillCounted) {
   EXPECT_EQ(countsSeen.size(), 1u) << "an empty stack raises nothing";
 }
 
+// A drop listener that itself takes the top (a second station served from the announcement)
+// gets the announced item; the outer call then hands out the next one, announced in its turn,
+// never the same item twice.
+TEST_F(StackerTest, ATakeFromInsideADropListenerNeverHandsOneItemOutTwice) {
+  MakePlayer(Grid(1, 1, 4));
+  Pickupable& bottom = MakeItem("Bottom", {1, 0, 0});
+  Pickupable& top = MakeItem("Top", {2, 0, 0});
+  Step();
+  Touch(bottom);
+  Touch(top);
+  std::vector<Pickupable*> announced;
+  Pickupable* takenInside = nullptr;
+  Stacker::OnDropAction.Subscribe(*popUp, [&](Pickupable& p) {
+    announced.push_back(&p);
+    if (announced.size() == 1) takenInside = itemStack->GetLastPickup();
+  });
+
+  Pickupable* takenOutside = itemStack->GetLastPickup();
+  EXPECT_EQ(takenInside, &top);
+  EXPECT_EQ(takenOutside, &bottom);
+  EXPECT_EQ(announced, (std::vector<Pickupable*>{&top, &top, &bottom}));
+  EXPECT_FALSE(itemStack->HasItems());
+}
+
+// An item destroyed while carried leaves a gap; the next item must not land in the slot of
+// the one still on top (two items in one place), so the gap closes as the item goes.
+TEST_F(StackerTest, AnItemDestroyedWhileCarriedClosesItsGapBeforeTheNextPickUp) {
+  MakePlayer(Grid(1, 1, 4));
+  Pickupable& a = MakeItem("A", {1, 0, 0});
+  Pickupable& b = MakeItem("B", {2, 0, 0});
+  Pickupable& c = MakeItem("C", {3, 0, 0});
+  Pickupable& d = MakeItem("D", {4, 0, 0});
+  Step();
+  Touch(a);
+  Touch(b);
+  Touch(c);
+  Advance(kTransfer + 0.05);
+  world().Destroy(b.gameObject());
+  Step();
+  Touch(d);
+  Advance(kTransfer + 0.05);
+  ASSERT_EQ(itemStack->pickups.size(), 3u);
+  EXPECT_EQ(itemStack->pickups[1].Get(), &c);
+  for (size_t i = 0; i < itemStack->pickups.size(); ++i)
+    ExpectNear(itemStack->pickups[i]->transform().localPosition(), itemStack->GetPickupPosition(int(i)),
+               "every item sits in its own slot");
+}
+
 TEST_F(StackerTest, GetPickupTakesTheTopmostOfItsTypeAndClosesTheGapAtOnce) {
   using T = Pickupable::Type;
   struct Case {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/tween/tween.hpp"
 #include "game/core/object_pooler.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -100,6 +101,21 @@ TEST_F(PoolerTest, ReusedIdleObjectComesBackUnderThePoolerAndTakesThePose) {
   stack.transform().SetPosition({-10, 0, 0});
   EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4) << "still moves with its last user";
   EXPECT_NEAR(Angle(a->transform().rotation(), rot), 0, 1e-2);
+}
+
+// A user may give an object back in the middle of its flight (a bill switched off as it lands
+// elsewhere); the flight must not carry on steering it for its next user.
+TEST_F(PoolerTest, AnObjectGivenBackMidFlightIsNotSteeredByThatFlightAgain) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 1}});
+  GameObject* a = Spawn(p);
+  Tweens::Jump(a->transform(), {20, 0, 0}, 1.0f, 1, 1.0f);
+  Tweens::Rotate(a->transform(), {0, 180, 0}, 1.0f);
+  tw.Advance(0.25);
+  a->SetActive(false);
+  ASSERT_EQ(Spawn(p, {4, 5, 6}), a);
+  tw.Advance(1.0);
+  EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4);
+  EXPECT_NEAR(Angle(a->transform().rotation(), Quat(1, 0, 0, 0)), 0, 1e-2);
 }
 
 TEST_F(PoolerTest, FirstEntryOfATagWinsAndUndefinedTagsGiveNull) {

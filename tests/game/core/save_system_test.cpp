@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <csignal>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,4 +258,151 @@ TEST(SaveLoadHandler, AHeadlessRunThatEndsByTimeQuitsLikeAWindowClose) {
   EXPECT_TRUE(t->quitRequested());
   EXPECT_EQ(c.saves, 1);
   EXPECT_EQ(t.store().GetInt("intShopcount", 0), 5);
+}
+
+// A destroy lands only at the frame's end: a saveable destroyed between frames still plays through
+// that frame (a stack is still paid into), and what it had at the end is what stays saved.
+TEST(SaveLoadHandler, ASaveableDestroyedBetweenFramesIsSavedWithWhatItHadAtTheEnd) {
+  struct LatePayer : Component {
+    Ref<Counter> counter;
+    void OnUpdate() override {
+      if (counter) counter->value += 5;
+    }
+  };
+  TestWorld t;
+  GameObject& go = t->CreateObject("Stack");
+  Counter& c = go.AddComponent<Counter>();
+  t->CreateObject("Payer").AddComponent<LatePayer>().counter = &c;
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step(2);
+  const int before = c.value;
+  t->Destroy(go);
+  t.Step();  // its last frame: paid once more
+  t->PostFocus(false);
+  t.Step();
+  EXPECT_EQ(t.store().GetInt("intStackcount", -1), before + 5);
+}
+
+namespace {
+class ErrorLog : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<std::string> errors;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (msg.level >= spdlog::level::err) errors.emplace_back(msg.payload.data(), msg.payload.size());
+  }
+  void flush_() override {}
+};
+}  // namespace
+
+// Two saveables under one name (or a copy made before the handler started) load one value and
+// keep one: the designer hears about it once, with both objects and the key, and saving goes on.
+TEST(SaveLoadHandler, TwoSaveablesWritingOneKeyAreNamedInOneError) {
+  auto sink = std::make_shared<ErrorLog>();
+  auto previous = spdlog::default_logger();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("save", sink));
+  TestWorld t;
+  GameObject& salon = t->CreateObject("Salon");
+  Counter& a = t->CreateObject("Stack", &salon.transform()).AddComponent<Counter>();
+  GameObject& yard = t->CreateObject("Yard");
+  Counter& b = t->CreateObject("Stack", &yard.transform()).AddComponent<Counter>();
+  Counter& own = t->CreateObject("Shop").AddComponent<Counter>();
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step();
+  a.value = 1;
+  b.value = 2;
+  own.value = 3;
+  for (int pass = 0; pass < 2; ++pass) {
+    t->PostFocus(false);
+    t.Step();
+    t->PostFocus(true);
+    t.Step();
+  }
+  spdlog::set_default_logger(previous);
+  EXPECT_EQ(t.store().GetInt("intStackcount", 0), 2) << "the later one's value is kept";
+  EXPECT_EQ(t.store().GetInt("intShopcount", 0), 3);
+  EXPECT_EQ(own.saves, 2);
+  ASSERT_EQ(sink->errors.size(), 1u);
+  for (const char* part : {"Salon/Stack", "Yard/Stack", "intStackcount"})
+    EXPECT_NE(sink->errors[0].find(part), std::string::npos) << part << " in " << sink->errors[0];
+}
+
+// Object names become keys as they are: whatever bytes a designer types must come back from
+// the file under exactly that key, and two keys that differ in any byte never share a value.
+TEST(SaveSystemManager, OddKeysSurviveARestartAndStayApart) {
+  const std::vector<std::string> keys = {
+      "",
+      "Wash Stack (1)",
+      "it's \"quoted\"; DROP TABLE kv; --",
+      "Stack%_*?[]",
+      "Касса ✂ ü",
+      std::string("nul\0inside", 10),
+      std::string("nul\0insidf", 10),
+      std::string(4000, 'k'),
+  };
+  testing_support::TempFolder folder;
+  {
+    auto store = KeyValueStore::Open(folder.File("save.db"));
+    ASSERT_NE(store, nullptr);
+    TestWorld t(store.get());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      SaveSystemManager::SaveField(keys[i], static_cast<int>(i) + 1);
+      SaveSystemManager::SaveField(keys[i], std::string("v") + std::to_string(i));
+    }
+    t.Step();
+  }
+  auto store = KeyValueStore::Open(folder.File("save.db"));
+  ASSERT_NE(store, nullptr);
+  TestWorld t(store.get());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(SaveSystemManager::LoadField(keys[i], 0), static_cast<int>(i) + 1);
+    EXPECT_EQ(SaveSystemManager::LoadField(keys[i], std::string()), "v" + std::to_string(i));
+  }
+}
+
+// Shown and hidden over and over (a station blinking with a build animation, say): loaded once,
+// when first seen active, and saved at every focus loss after that, whatever state it is in.
+TEST(SaveLoadHandler, ASaveableTogglingOnAndOffIsLoadedOnceAndAlwaysSaved) {
+  struct Blinker : Component {
+    Ref<GameObject> target;
+    bool inSameFrame = false;
+    void OnUpdate() override {
+      if (target && inSameFrame) target->SetActive(true);
+    }
+    void OnLateUpdate() override {
+      if (target && inSameFrame) target->SetActive(false);
+    }
+  };
+  TestWorld t;
+  t.store().SetInt("intSitecount", 40);
+  GameObject& site = t->CreateObject("Site");
+  Counter& c = site.AddComponent<Counter>();
+  site.SetActive(false);
+  Blinker& blinker = t->CreateObject("Blinker").AddComponent<Blinker>();
+  blinker.target = &site;
+  t->CreateObject("Handler").AddComponent<game::SaveLoadHandler>();
+  t.Step();
+  blinker.inSameFrame = true;  // on and off inside frames: never seen active, so not yet in play
+  t.Step(5);
+  EXPECT_EQ(c.loads, 0);
+  blinker.inSameFrame = false;
+  for (int frame = 0; frame < 20; ++frame) {
+    site.SetActive(frame % 2 == 0);
+    t.Step();
+  }
+  EXPECT_EQ(c.loads, 1);
+  EXPECT_EQ(c.value, 40);
+  c.value = 41;
+  for (int pass = 0; pass < 3; ++pass) {
+    site.SetActive(pass == 1);
+    t->PostFocus(false);
+    t.Step();
+    t->PostFocus(true);
+    t.Step();
+  }
+  EXPECT_EQ(c.saves, 3);
+  EXPECT_EQ(c.loads, 1);
+  EXPECT_EQ(t.store().GetInt("intSitecount", 0), 41);
 }

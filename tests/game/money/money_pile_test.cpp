@@ -304,3 +304,124 @@ TEST_F(MoneyPileCollect, ABillBackFromTheFlightAndPaidInAgainStaysOnThePile) {
   EXPECT_EQ(rig.bank->stats.money, 120);
   EXPECT_EQ(rig.ActiveBills(), 0) << "a bill was left lying on the pile";
 }
+
+namespace {
+
+// A stack or pile taken out of the scene gives its bills back to the pool, wherever they are in
+// their use; nobody else would ever switch them off.
+enum class GoneWhile { GridLyingAndLanding, PileBursting, PileFlyingHome };
+
+class MoneyStackGone : public MoneyPileCollect, public ::testing::WithParamInterface<GoneWhile> {};
+
+TEST_P(MoneyStackGone, HandsBackEveryBillItHolds) {
+  engine::GameObject* gone = nullptr;
+  switch (GetParam()) {
+    case GoneWhile::GridLyingAndLanding: {
+      game::MoneyStackerBasic::Stats s;
+      s.sizeX = 2;
+      s.sizeZ = 2;
+      s.itemSpacing = {0.5f, 0.1f, 0.5f};
+      s.receiveDuration = 0.4f;
+      s.receiveInterval = 0.05f;
+      game::MoneyStackerBasic& stack = rig.AddStack("Stack", s, 40, {-4, 0, 0});
+      StartAndLayOut(rig);
+      stack.ReceiveMoney({0, 1, 5}, 3, 30);
+      rig.t.Advance(0.2);
+      ASSERT_EQ(stack.moneyStack.size(), 7u);
+      gone = &stack.gameObject();
+      break;
+    }
+    case GoneWhile::PileBursting:
+    case GoneWhile::PileFlyingHome: {
+      MoneyPile& pile = rig.AddPile("Pile", PileStats(), 40, RingOfPoints(6));
+      StartAndLayOut(rig);
+      pile.Collect();
+      rig.t.Advance(GetParam() == GoneWhile::PileBursting ? 0.2 : 0.6);
+      gone = &pile.gameObject();
+      break;
+    }
+  }
+  ASSERT_GT(rig.ActiveBills(), 0);
+  rig.world().Destroy(*gone);
+  rig.t.Advance(1.0);
+  EXPECT_EQ(rig.ActiveBills(), 0);
+  for (engine::GameObject* bill : rig.Bills()) EXPECT_EQ(bill->GetComponent<engine::Rigidbody>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MoneyStackGone,
+                         ::testing::Values(GoneWhile::GridLyingAndLanding, GoneWhile::PileBursting,
+                                           GoneWhile::PileFlyingHome));
+
+// A bill that has flown home from a pile may already lie on another stack when the pile goes in
+// its credit wait: it stays there.
+TEST_F(MoneyPileCollect, APileGoneInItsCreditWaitLeavesABillReusedElsewhere) {
+  MoneyPile::Stats stats = PileStats();
+  stats.shrinkTime = 0.2f;
+  MoneyPile& pile = rig.AddPile("Pile", stats, 10, RingOfPoints(4));
+  game::MoneyStackerBasic::Stats s;
+  s.receiveDuration = 0.1f;
+  game::MoneyStackerBasic& stack = rig.AddStack("Stack", s, 0, {-4, 0, 0});
+  StartAndLayOut(rig);
+  engine::GameObject* only = pile.moneyStack[0].Get();
+  auto& queue = rig.pooler->poolDictionary["money"];
+  queue.clear();
+  queue.emplace_back(only);
+  pile.Collect();
+  rig.t.Advance(0.8);  // released at 0.5 s, home at 0.7 s, credit at 1.0 s
+  ASSERT_FALSE(only->activeSelf());
+  stack.ReceiveMoney({0, 1, 5}, 1, 10);
+  ASSERT_EQ(stack.moneyStack.size(), 1u);
+  ASSERT_EQ(stack.moneyStack[0].Get(), only);
+  rig.world().Destroy(pile.gameObject());
+  rig.t.Advance(0.5);
+  EXPECT_TRUE(only->activeSelf()) << "the pile took back a bill lying on the stack";
+}
+
+}  // namespace
+
+namespace {
+
+// The scene ends (pile first, then the pool, in one frame) while bills burst with their bodies:
+// everything goes, nothing is touched after it has gone.
+TEST_F(MoneyPileCollect, ThePileAndThePoolGoingInOneFrameMidBurstFreeCleanly) {
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 40, RingOfPoints(6));
+  StartAndLayOut(rig);
+  pile.Collect();
+  rig.t.Advance(0.1);
+  ASSERT_NE(pile.moneyStack.back()->GetComponent<engine::Rigidbody>(), nullptr);
+  std::vector<engine::Ref<engine::GameObject>> bills;
+  for (engine::GameObject* bill : rig.Bills()) bills.emplace_back(bill);
+  rig.world().Destroy(pile.gameObject());
+  rig.world().Destroy(rig.pooler->gameObject());
+  rig.t.Step(2);
+  for (const auto& bill : bills) EXPECT_FALSE(bill);
+}
+
+}  // namespace
+
+namespace {
+
+// A pile without its money parent is named in one error and still takes payments in full; the
+// bills it cannot lay anywhere go back to the pool.
+TEST_F(MoneyPileCollect, APileWithNoMoneyParentIsNamedAndStillCountsItsMoney) {
+  money_test::CapturedErrors log;
+  engine::GameObject& go = rig.world().CreateObject("Tips");
+  go.SetActive(false);
+  MoneyPile& pile = go.AddComponent<MoneyPile>();
+  pile.stats = PileStats();
+  pile.money = 30;
+  go.SetActive(true);
+  ASSERT_EQ(log.errors().size(), 1u);
+  EXPECT_NE(log.errors()[0].find("Tips"), std::string::npos) << log.errors()[0];
+  EXPECT_NE(log.errors()[0].find("moneyParent"), std::string::npos) << log.errors()[0];
+  StartAndLayOut(rig);
+  pile.ReceiveMoney({0, 1, 5}, 2, 40);
+  rig.t.Advance(1.0);
+  EXPECT_EQ(pile.money, 70);
+  EXPECT_EQ(rig.ActiveBills(), 0);
+  pile.Collect();
+  rig.t.Advance(1.0);
+  EXPECT_EQ(rig.bank->stats.money, 170);
+}
+
+}  // namespace

@@ -4,6 +4,11 @@
 // the pick-up sound, the money text and "+" pop-up, the bank and a real player with a character collider and
 // a money point, standing out of the way until a test walks it somewhere.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <mutex>
 
 #include <string>
 #include <vector>
@@ -42,6 +47,27 @@ inline void RegisterTypes() {
 
 inline constexpr engine::Vec3 kPlayerAway{30.0f, 0.0f, 30.0f};
 inline constexpr const char* kPickUpClip = "pickUp_3";
+
+// Errors the game logs while it lives.
+class ErrorLog : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<std::string> errors;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (msg.level >= spdlog::level::err) errors.emplace_back(msg.payload.data(), msg.payload.size());
+  }
+  void flush_() override {}
+};
+
+// Sends errors to a fresh ErrorLog while it lives.
+struct CapturedErrors {
+  std::shared_ptr<ErrorLog> sink = std::make_shared<ErrorLog>();
+  std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
+  CapturedErrors() { spdlog::set_default_logger(std::make_shared<spdlog::logger>("captured", sink)); }
+  ~CapturedErrors() { spdlog::set_default_logger(previous); }
+  const std::vector<std::string>& errors() const { return sink->errors; }
+};
 
 // Counts the signed changes announced by ResourceManager while it lives.
 struct MoneyEvents {

@@ -275,3 +275,59 @@ TEST_F(MoneyScene, ABillLastHeldByThePlayerStaysOnTheStackItIsLaidOn) {
 }
 
 }  // namespace
+
+// A station whose building is hidden in the very frame its stacks started (a site that loads as
+// not built yet hides it from the save handler's start hook, in no fixed order with theirs): once
+// the building shows, its stacks lay out the bills of the money they hold, once.
+TEST(MoneySaveLoad, StacksHiddenBeforeTheirLayOutLayItOutWhenTheyShowAgain) {
+  MoneyRig rig(nullptr, 0);
+  MoneyStackerBasic::Stats grid;
+  grid.sizeX = 2;
+  grid.sizeZ = 2;
+  grid.itemSpacing = {0.5f, 0.1f, 0.5f};
+  MoneyStackerBasic& stack = rig.AddStack("Stack", grid, 40, {-4, 0, 0});
+  MoneyPile& pile = rig.AddPile("Pile", MoneyPile::Stats{}, 30, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {4, 0, 0});
+  engine::GameObject& building = rig.world().CreateObject("Building");
+  stack.transform().SetParent(&building.transform());
+  pile.transform().SetParent(&building.transform());
+  rig.t.Step();  // start hooks: the lay-out waits a frame
+  building.SetActive(false);
+  rig.t.Step(3);
+  building.SetActive(true);
+  rig.t.Step(2);
+  EXPECT_EQ(stack.moneyStack.size(), 4u);
+  EXPECT_EQ(pile.moneyStack.size(), 3u);
+  building.SetActive(false);  // hidden and shown again after the lay-out: nothing more
+  rig.t.Step();
+  building.SetActive(true);
+  stack.SetEnabled(false);
+  stack.SetEnabled(true);
+  rig.t.Step(3);
+  EXPECT_EQ(stack.moneyStack.size(), 4u);
+  EXPECT_EQ(pile.moneyStack.size(), 3u);
+  EXPECT_EQ(rig.ActiveBills(), 7);
+}
+
+// Money paid into a stack before it was ever shown (a payer wired to a stack in a building not
+// built yet) is added to what the stack had saved when it shows, not overwritten by it.
+TEST(MoneySaveLoad, MoneyPaidIntoAStackBeforeItFirstShowsIsKeptWhenItLoads) {
+  MoneyRig rig(nullptr, 0);
+  rig.t.store().SetInt("intYardStackmoney", 70);
+  MoneyStackerBasic::Stats grid;
+  grid.receiveDuration = 0.2f;
+  engine::GameObject& yard = rig.world().CreateObject("Yard");
+  yard.SetActive(false);
+  MoneyStackerBasic& stack = rig.AddStack("YardStack", grid, 10);
+  stack.transform().SetParent(&yard.transform());
+  rig.world().CreateObject("SaveLoadHandler").AddComponent<game::SaveLoadHandler>();
+  rig.t.Step(2);
+  stack.ReceiveMoney({0, 1, 5}, 2, 40);
+  rig.t.Advance(0.5);
+  stack.ReceiveMoney({0, 1, 5}, 2, 25);  // still on its way when the yard shows
+  yard.SetActive(true);
+  rig.t.Step();
+  rig.t.Advance(0.5);
+  EXPECT_EQ(stack.money, 70 + 40 + 25);
+  stack.Collect();
+  EXPECT_EQ(rig.bank->stats.money, 135);
+}

@@ -9,6 +9,7 @@
 
 #include "engine/physics/rigidbody.hpp"
 
+#include "game/core/save_load_handler.hpp"
 #include "tests/game/money/money_rig.hpp"
 
 using engine::Vec3;
@@ -280,17 +281,7 @@ TEST(MoneyStackerBasic, SavesAndLoadsItsMoneyUnderItsObjectName) {
   EXPECT_EQ(stack.money, 120);
 }
 
-// Errors the game logs while it lives.
-class ErrorLog : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<std::string> errors;
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    if (msg.level >= spdlog::level::err) errors.emplace_back(msg.payload.data(), msg.payload.size());
-  }
-  void flush_() override {}
-};
+using money_test::ErrorLog;
 
 struct GridSizeCase {
   const char* name;
@@ -338,6 +329,35 @@ INSTANTIATE_TEST_SUITE_P(
                       GridSizeCase{"NoRows", R"("sizeX": 2, "sizeZ": 0)", "sizeZ", {-0.5f, 0.5f, 0}},
                       GridSizeCase{"NegativeRows", R"("sizeX": 2, "sizeZ": -3)", "sizeZ", {-0.5f, 0.5f, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An unnamed stack's key would be "int" + "" + "money": the balance's. It is named in one error
+// and kept out of saving, so neither copies nor overwrites the balance.
+TEST(MoneyStackerBasic, AStackWithNoNameIsNamedOnceAndNeverTouchesTheBalanceKey) {
+  auto sink = std::make_shared<ErrorLog>();
+  auto previous = spdlog::default_logger();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("grid", sink));
+  MoneyRig rig(nullptr, 0);
+  rig.t.store().SetInt("intmoney", 300);
+  engine::GameObject& salon = rig.world().CreateObject("Salon");
+  MoneyStackerBasic& stack = rig.AddStack("", GridStats(), 25);
+  stack.transform().SetParent(&salon.transform());
+  rig.world().CreateObject("SaveLoadHandler").AddComponent<game::SaveLoadHandler>();
+  StartAndLayOut(rig);
+  EXPECT_EQ(rig.bank->stats.money, 300);
+  EXPECT_EQ(stack.money, 25);
+  rig.bank->UpdateMoney(5);
+  for (int pass = 0; pass < 2; ++pass) {
+    rig.world().PostFocus(false);
+    rig.t.Step();
+    rig.world().PostFocus(true);
+    rig.t.Step();
+  }
+  spdlog::set_default_logger(previous);
+  EXPECT_EQ(rig.t.store().GetInt("intmoney", -1), 305);
+  ASSERT_EQ(sink->errors.size(), 1u);
+  EXPECT_NE(sink->errors[0].find("Salon/"), std::string::npos) << sink->errors[0];
+  EXPECT_NE(sink->errors[0].find("no name"), std::string::npos) << sink->errors[0];
+}
 
 // Sizes set after the creation hook (a script's "set") still never divide by zero.
 TEST(MoneyStackerBasic, AGridSizeSetToZeroLaterStillLaysBillsOut) {

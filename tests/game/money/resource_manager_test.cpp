@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/core/data_manager.hpp"
+#include "game/core/save_load_handler.hpp"
 #include "tests/game/money/money_rig.hpp"
 
 using money_test::MoneyEvents;
@@ -95,6 +96,29 @@ TEST(ResourceManager, ListenersOutliveTheInstanceTheySubscribedUnder) {
   MoneyRig second;
   second.bank->UpdateMoney(-3);
   EXPECT_EQ(events.changes, (std::vector<int>{5, -3}));
+}
+
+// A second balance in the scene takes itself out as it is created; the save handler must not keep
+// writing that stillborn copy's balance over the real one at every focus loss.
+TEST(ResourceManager, ASecondBalanceThatRemovesItselfIsNeverSaved) {
+  MoneyRig rig(nullptr, 0);
+  rig.t.store().SetInt("intmoney", 500);
+  engine::GameObject& twin = rig.world().CreateObject("ResourceManager2");
+  auto& copy = twin.AddComponent<game::ResourceManager>();
+  copy.overrideStats = true;
+  ASSERT_TRUE(twin.isDestroyQueued());
+  ASSERT_EQ(game::ResourceManager::Instance(), rig.bank);
+  rig.world().CreateObject("SaveLoadHandler").AddComponent<game::SaveLoadHandler>();
+  rig.t.Step(2);
+  ASSERT_EQ(rig.bank->stats.money, 500);
+  rig.bank->UpdateMoney(20);
+  for (int pass = 0; pass < 2; ++pass) {
+    rig.world().PostFocus(false);
+    rig.t.Step();
+    rig.world().PostFocus(true);
+    rig.t.Step();
+    EXPECT_EQ(rig.t.store().GetInt("intmoney", -1), 520) << "pass " << pass;
+  }
 }
 
 }  // namespace
