@@ -113,8 +113,8 @@ RoutineHandle Scheduler::Start(ObjectId host, int* hostCount, Routine routine) {
   s.stopRequested = false;
   if (hostCount) ++*hostCount;
   ++live_;
-  order_.push_back(index);
   const RoutineHandle handle{index, s.generation};
+  order_.push_back(handle);
   Resume(index);
   return handle;
 }
@@ -136,9 +136,12 @@ void Scheduler::Stop(RoutineHandle handle) {
 }
 
 void Scheduler::StopHost(ObjectId host) {
-  for (uint32_t index : order_) {
+  // By index: a routine's frame may start another as it is destroyed.
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const RoutineHandle entry = order_[i];
+    const uint32_t index = entry.index;
     Slot& s = slots_[index];
-    if (!s.live || !(s.host == host)) continue;
+    if (!s.live || s.generation != entry.generation || !(s.host == host)) continue;
     if (s.running)
       s.stopRequested = true;
     else
@@ -206,19 +209,23 @@ void Scheduler::Resume(uint32_t index) {
 }
 
 void Scheduler::ResumeRoutines() {
+  // Routines started during the phase run up to their first wait in Start and wait for the
+  // next phase, so only the entries present now are walked.
   const size_t count = order_.size();
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t index = order_[i];
-    Slot& s = slots_[index];
-    if (!s.live || s.running) continue;
+    const RoutineHandle entry = order_[i];
+    Slot& s = slots_[entry.index];
+    // An entry whose generation is gone belongs to a stopped routine whose slot was reused.
+    if (!s.live || s.generation != entry.generation || s.running) continue;
     if (!Ready(s.handle.promise())) continue;
-    Resume(index);
+    Resume(entry.index);
   }
-  // Drop finished routines, keeping start order.
+  // Drop finished routines and the entries of reused slots, keeping start order.
   size_t out = 0;
   for (size_t i = 0; i < order_.size(); ++i) {
-    const uint32_t index = order_[i];
-    if (slots_[index].live) order_[out++] = index;
+    const RoutineHandle entry = order_[i];
+    const Slot& s = slots_[entry.index];
+    if (s.live && s.generation == entry.generation) order_[out++] = entry;
   }
   order_.resize(out);
 }

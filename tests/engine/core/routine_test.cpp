@@ -44,6 +44,18 @@ struct Host : Component {
     co_await NextFrame{};
     marks.push_back(2);  // never reached
   }
+  Routine WakesWhileFlagged() {
+    for (;;) {
+      co_await WaitUntil{[this] { return flag; }};
+      marks.push_back(1);
+    }
+  }
+  Routine WakesEveryFrame() {
+    for (;;) {
+      co_await NextFrame{};
+      marks.push_back(1);
+    }
+  }
   Async Later(int ms) {
     co_await HostedBy{*this};
     co_await Delay{ms};
@@ -153,4 +165,39 @@ TEST_F(RoutineTest, InactiveHostCannotStartRoutines) {
   RoutineHandle h = host.StartRoutine(host.Frames());
   EXPECT_FALSE(h);
   EXPECT_TRUE(host.marks.empty());
+}
+
+namespace {
+// Stops and restarts another host's routine from inside the routine phase, as a cooldown ring
+// does when it is refilled.
+struct Restarter : Component {
+  Host* target = nullptr;
+  RoutineHandle* handle = nullptr;
+  Routine Run() {
+    co_await NextFrame{};
+    target->StopRoutine(*handle);
+    *handle = target->StartRoutine(target->WakesWhileFlagged());
+  }
+};
+}  // namespace
+
+TEST(RoutineRestart, RestartInsideTheRoutinePhaseWaitsForTheNextPhase) {
+  World world;
+  // The restarter runs first, so the stopped routine's entry is still ahead in this phase.
+  Restarter& r = world.CreateObject("Restarter").AddComponent<Restarter>();
+  Host& host = world.CreateObject("Host").AddComponent<Host>();
+  host.flag = true;
+  RoutineHandle handle;
+  r.target = &host;
+  r.handle = &handle;
+  r.StartRoutine(r.Run());
+  handle = host.StartRoutine(host.WakesWhileFlagged());
+  std::vector<size_t> wakesPerFrame;
+  for (int f = 0; f < 5; ++f) {
+    const size_t before = host.marks.size();
+    world.Step();
+    wakesPerFrame.push_back(host.marks.size() - before);
+  }
+  EXPECT_EQ(wakesPerFrame, (std::vector<size_t>{0, 1, 1, 1, 1}));
+  EXPECT_EQ(world.scheduler().RoutineCount(), 1u);
 }
