@@ -117,18 +117,19 @@ void World::ObjectAttached(GameObject& object, Component& c) {
 }
 
 // Recomputes active-in-hierarchy below `root` and runs the hooks of what changed, in hierarchy
-// order. Hooks may activate or deactivate objects again; each object is handled by its state at
-// the moment it is reached, so nested changes are never applied twice.
+// order. Hooks may activate or deactivate objects again (a nested pass handles those at once), so
+// each component is brought to its object's state at the moment it is reached rather than to the
+// state this pass began with: whatever the hooks do, the pass ends on the final state.
 void World::RefreshActive(GameObject& root) {
   if (!root.placed_) return;
   const size_t base = scratch_.size();
   struct Walker {
-    std::vector<GameObject*>& out;
+    std::vector<ObjectId>& out;
     void Walk(GameObject& o, bool parentActive) {
       const bool now = o.activeSelf_ && parentActive;
       if (now != o.activeInHierarchy_) {
         o.activeInHierarchy_ = now;
-        out.push_back(&o);
+        out.push_back(o.Id());
       }
       for (Transform* c : o.transform_.children_) Walk(c->gameObject(), now);
     }
@@ -137,29 +138,37 @@ void World::RefreshActive(GameObject& root) {
   const bool parentActive = !parent || parent->gameObject().activeInHierarchy_;
   Walker{scratch_}.Walk(root, parentActive);
   for (size_t i = base; i < scratch_.size(); ++i) {
-    GameObject* o = scratch_[i];
-    if (o->activeInHierarchy_) {
-      for (size_t k = 0; k < o->components_.size() && o->activeInHierarchy_; ++k)
-        ActivateComponent(*o->components_[k]);
-    } else {
-      for (size_t k = 0; k < o->components_.size(); ++k) {
-        Component& c = *o->components_[k];
-        if (c.live_) DeactivateComponent(c);
-        if (c.routineCount_ > 0) scheduler_.StopHost(c.Id());
-      }
+    const ObjectId id = scratch_[i];
+    // Looked up again after every hook: a scene swapped from a hook frees objects at once.
+    for (size_t k = 0;; ++k) {
+      auto* o = static_cast<GameObject*>(ObjectTable::Resolve(id));
+      if (!o || k >= o->components_.size()) break;
+      SettleComponent(*o, *o->components_[k]);
     }
   }
   scratch_.resize(base);
 }
 
+void World::SettleComponent(GameObject& o, Component& c) {
+  if (o.activeInHierarchy_) {
+    ActivateComponent(c);
+    return;
+  }
+  const ObjectId id = c.Id();
+  if (c.live_) DeactivateComponent(c);
+  // The disable hook may have activated the object again; its routines then stay.
+  if (ObjectTable::Resolve(id) && !o.activeInHierarchy_ && c.routineCount_ > 0) scheduler_.StopHost(id);
+}
+
 void World::ActivateComponent(Component& c) {
   GameObject& o = *c.owner_;
-  if (c.destroyQueued_ || !o.activeInHierarchy_) return;
+  if (c.destroyQueued_ || c.dying_ || !o.activeInHierarchy_) return;
   if (!c.created_) {
     c.created_ = true;
+    c.tickIndex_ = ticking_.size();
     ticking_.push_back(&c);
     c.OnCreate();
-    if (!o.activeInHierarchy_ || c.destroyQueued_) return;
+    if (!o.activeInHierarchy_ || c.destroyQueued_ || c.dying_) return;
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
@@ -198,13 +207,13 @@ void World::RunStarts() {
 void World::Destroy(GameObject& object) {
   if (object.destroyQueued_) return;
   object.destroyQueued_ = true;
-  destroyQueue_.push_back(&object);
+  destroyQueue_.push_back(object.Id());
 }
 
 void World::Destroy(Component& component) {
-  if (component.destroyQueued_) return;
+  if (component.destroyQueued_ || component.dying_) return;
   component.destroyQueued_ = true;
-  componentDestroyQueue_.push_back(&component);
+  componentDestroyQueue_.push_back(component.Id());
 }
 
 void World::RemoveFromLists(Component& c) {
@@ -213,50 +222,96 @@ void World::RemoveFromLists(Component& c) {
       if (p == &c) p = nullptr;
     for (auto& p : startBatch_)
       if (p == &c) p = nullptr;
+    c.startQueued_ = false;
   }
-  if (c.created_) {
-    // The tick list is compacted once per frame; here the entry only goes null.
-    auto it = std::find(ticking_.begin(), ticking_.end(), &c);
-    if (it != ticking_.end()) {
-      *it = nullptr;
-      tickingDirty_ = true;
-    }
+  // The tick list is compacted once no tick walk is under way; here the entry only goes null.
+  if (c.created_ && c.tickIndex_ < ticking_.size() && ticking_[c.tickIndex_] == &c) {
+    ticking_[c.tickIndex_] = nullptr;
+    tickingDirty_ = true;
   }
 }
 
+void World::CompactTicking() {
+  if (!tickingDirty_ || tickLoops_ > 0) return;
+  size_t out = 0;
+  for (size_t i = 0; i < ticking_.size(); ++i) {
+    Component* c = ticking_[i];
+    if (!c) continue;
+    c->tickIndex_ = out;
+    ticking_[out++] = c;
+  }
+  ticking_.resize(out);
+  tickingDirty_ = false;
+}
+
 void World::DestroyComponentNow(Component& c) {
+  if (c.dying_) return;
+  c.dying_ = true;
+  const ObjectId id = c.Id();
   if (c.live_) {
     c.live_ = false;
     c.OnDisable();
   }
-  if (c.routineCount_ > 0) scheduler_.StopHost(c.Id());
-  scheduler_.CancelDelaysOf(c.Id());
+  if (c.routineCount_ > 0) scheduler_.StopHost(id);
+  scheduler_.CancelDelaysOf(id);
   if (c.created_) c.OnDestroy();
+  // The destroy hook may have begun an asynchronous method of its own.
+  scheduler_.CancelDelaysOf(id);
   RemoveFromLists(c);
 }
 
 void World::DestroyNow(GameObject& root) {
-  // Post-order: children go before their parents.
+  // Everything below the root goes, including what the hooks put there while it goes: a hook
+  // may clone or attach under a dying object, or move a dying object elsewhere. Every object is
+  // marked first so that hooks see the whole subtree as queued for destroy.
   std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{&root};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    order.push_back(g);
-    for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
+  auto adopt = [&](GameObject& top) {
+    const size_t from = order.size();
+    order.push_back(&top);
+    top.dying_ = true;
+    top.destroyQueued_ = true;
+    for (size_t i = from; i < order.size(); ++i)
+      for (Transform* c : order[i]->transform_.children_) {
+        GameObject& g = c->gameObject();
+        if (g.dying_) continue;
+        g.dying_ = true;
+        g.destroyQueued_ = true;
+        order.push_back(&g);
+      }
+  };
+  adopt(root);
+  for (bool changed = true; changed;) {
+    changed = false;
+    // Reverse of breadth-first order: children go before their parents.
+    for (size_t i = order.size(); i-- > 0;) {
+      GameObject* g = order[i];
+      for (size_t k = 0; k < g->components_.size(); ++k)
+        if (!g->components_[k]->dying_) {
+          DestroyComponentNow(*g->components_[k]);
+          changed = true;
+        }
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+      for (size_t k = 0; k < order[i]->transform_.children_.size(); ++k) {
+        GameObject& g = order[i]->transform_.children_[k]->gameObject();
+        if (g.dying_) continue;
+        adopt(g);
+        changed = true;
+      }
   }
-  std::reverse(order.begin(), order.end());
-  for (GameObject* g : order)
-    for (size_t k = 0; k < g->components_.size(); ++k) DestroyComponentNow(*g->components_[k]);
-  if (Transform* p = root.transform_.parent_) {
-    auto& s = p->children_;
-    s.erase(std::remove(s.begin(), s.end(), &root.transform_), s.end());
-  } else {
-    auto it = std::find(roots_.begin(), roots_.end(), &root.transform_);
-    if (it != roots_.end()) roots_.erase(it);
-  }
+  // Unlink every dying object from a parent that stays (or from the roots), then free them all.
   for (GameObject* g : order) {
-    g->transform_.children_.clear();
+    if (Transform* p = g->transform_.parent_) {
+      if (p->gameObject().dying_) continue;
+      auto& s = p->children_;
+      s.erase(std::remove(s.begin(), s.end(), &g->transform_), s.end());
+    } else {
+      auto it = std::find(roots_.begin(), roots_.end(), &g->transform_);
+      if (it != roots_.end()) roots_.erase(it);
+    }
+  }
+  for (GameObject* g : order) g->transform_.children_.clear();
+  for (GameObject* g : order) {
     const size_t index = g->worldIndex_;
     std::unique_ptr<GameObject> owned = std::move(objects_[index]);
     if (index + 1 != objects_.size()) {
@@ -268,11 +323,15 @@ void World::DestroyNow(GameObject& root) {
 }
 
 void World::FlushDestroys() {
+  if (flushing_) return;
+  flushing_ = true;
   // OnDestroy hooks may destroy more; keep going until nothing is queued.
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-    std::vector<Component*> comps;
-    comps.swap(componentDestroyQueue_);
-    for (Component* c : comps) {
+    componentDestroyBatch_.swap(componentDestroyQueue_);
+    for (const ObjectId id : componentDestroyBatch_) {
+      // Gone already when a hook destroyed it along with its object.
+      auto* c = static_cast<Component*>(ObjectTable::Resolve(id));
+      if (!c) continue;
       GameObject& o = *c->owner_;
       if (o.destroyQueued_) continue;  // goes with its object below
       DestroyComponentNow(*c);
@@ -283,18 +342,16 @@ void World::FlushDestroys() {
           break;
         }
     }
-    std::vector<ObjectId> objects;
-    for (GameObject* g : destroyQueue_) objects.push_back(g->Id());
-    destroyQueue_.clear();
-    for (ObjectId id : objects) {
+    componentDestroyBatch_.clear();
+    destroyBatch_.swap(destroyQueue_);
+    for (const ObjectId id : destroyBatch_) {
       auto* g = static_cast<GameObject*>(ObjectTable::Resolve(id));
-      if (g) DestroyNow(*g);  // already gone when an ancestor went first
+      if (g && !g->dying_) DestroyNow(*g);  // already gone when an ancestor went first
     }
+    destroyBatch_.clear();
   }
-  if (tickingDirty_) {
-    ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), nullptr), ticking_.end());
-    tickingDirty_ = false;
-  }
+  flushing_ = false;
+  CompactTicking();
 }
 
 GameObject* World::Find(const std::string& path) const {
@@ -395,22 +452,27 @@ void World::Frame(double unscaledDelta) {
   // 4. Physics and trigger contacts.
   RunPhase(FramePhase::Physics);
   // 5. Frame ticks, over the components that existed when the phase began.
+  // A hook that swaps the scene frees components mid-walk; their entries only go null then.
+  ++tickLoops_;
   const size_t count = ticking_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = ticking_[i];
     if (c && c->live_ && c->started_) c->OnUpdate();
   }
+  --tickLoops_;
   // 6, 7. Routines, then asynchronous delays.
   scheduler_.ResumeRoutines();
   scheduler_.ResumeDelays();
   // 8. Tweens.
   RunPhase(FramePhase::Tweens);
   // 9. Late frame ticks.
+  ++tickLoops_;
   const size_t lateCount = ticking_.size();
   for (size_t i = 0; i < lateCount; ++i) {
     Component* c = ticking_[i];
     if (c && c->live_ && c->started_) c->OnLateUpdate();
   }
+  --tickLoops_;
   // 10. Navigation and animation; 11. cameras and drawing.
   RunPhase(FramePhase::Navigation);
   RunPhase(FramePhase::Animation);
