@@ -144,6 +144,31 @@ void BM_HeadlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrame)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// A scene swap frees every object of the old scene at once; the cost per object must stay flat
+// as the scene grows (compare the time per object across the sizes).
+void BM_UnloadScene(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      engine::World world;
+      for (int i = 0; i < objects / 10; ++i) {
+        engine::GameObject& root = world.CreateObject("Root");
+        for (int k = 0; k < 9; ++k) world.CreateObject("Child", &root.transform()).AddComponent<Ticker>();
+        root.AddComponent<Ticker>();
+      }
+      world.Step();
+      state.ResumeTiming();
+      world.UnloadScene();
+      world.ProcessDestroys();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnloadScene)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -186,13 +186,13 @@ void World::DeactivateComponent(Component& c) {
 void World::QueueStart(Component& c) {
   if (c.startQueued_ || c.started_) return;
   c.startQueued_ = true;
-  startQueue_.push_back(&c);
+  startQueue_.push_back(c.Id());
 }
 
 void World::RunStarts() {
   startBatch_.swap(startQueue_);
   for (size_t i = 0; i < startBatch_.size(); ++i) {
-    Component* c = startBatch_[i];
+    auto* c = static_cast<Component*>(ObjectTable::Resolve(startBatch_[i]));
     if (!c) continue;
     c->startQueued_ = false;
     if (c->live_ && !c->started_) {
@@ -217,13 +217,6 @@ void World::Destroy(Component& component) {
 }
 
 void World::RemoveFromLists(Component& c) {
-  if (c.startQueued_) {
-    for (auto& p : startQueue_)
-      if (p == &c) p = nullptr;
-    for (auto& p : startBatch_)
-      if (p == &c) p = nullptr;
-    c.startQueued_ = false;
-  }
   // The tick list is compacted once no tick walk is under way; here the entry only goes null.
   if (c.created_ && c.tickIndex_ < ticking_.size() && ticking_[c.tickIndex_] == &c) {
     ticking_[c.tickIndex_] = nullptr;
@@ -260,29 +253,31 @@ void World::DestroyComponentNow(Component& c) {
   RemoveFromLists(c);
 }
 
-void World::DestroyNow(GameObject& root) {
-  // Everything below the root goes, including what the hooks put there while it goes: a hook
-  // may clone or attach under a dying object, or move a dying object elsewhere. Every object is
-  // marked first so that hooks see the whole subtree as queued for destroy.
-  std::vector<GameObject*> order;
-  auto adopt = [&](GameObject& top) {
-    const size_t from = order.size();
-    order.push_back(&top);
-    top.dying_ = true;
-    top.destroyQueued_ = true;
-    for (size_t i = from; i < order.size(); ++i)
-      for (Transform* c : order[i]->transform_.children_) {
-        GameObject& g = c->gameObject();
-        if (g.dying_) continue;
-        g.dying_ = true;
-        g.destroyQueued_ = true;
-        order.push_back(&g);
-      }
-  };
-  adopt(root);
+// Marks `top` and everything below it as dying and lists them, parents before children.
+void World::AdoptDying(GameObject& top, std::vector<GameObject*>& order) {
+  if (top.dying_) return;
+  const size_t from = order.size();
+  top.dying_ = true;
+  top.destroyQueued_ = true;
+  order.push_back(&top);
+  for (size_t i = from; i < order.size(); ++i)
+    for (Transform* c : order[i]->transform_.children_) {
+      GameObject& g = c->gameObject();
+      if (g.dying_) continue;
+      g.dying_ = true;
+      g.destroyQueued_ = true;
+      order.push_back(&g);
+    }
+}
+
+// Every listed object goes, and with it whatever the hooks put below one of them meanwhile: a
+// hook may clone or attach under a dying object, or move a dying object elsewhere. All of them
+// are marked before the first hook, so hooks see the whole lot as queued for destroy, and none is
+// freed before the last hook has run.
+void World::DestroyDying(std::vector<GameObject*>& order) {
   for (bool changed = true; changed;) {
     changed = false;
-    // Reverse of breadth-first order: children go before their parents.
+    // Children before their parents.
     for (size_t i = order.size(); i-- > 0;) {
       GameObject* g = order[i];
       for (size_t k = 0; k < g->components_.size(); ++k)
@@ -295,23 +290,38 @@ void World::DestroyNow(GameObject& root) {
       for (size_t k = 0; k < order[i]->transform_.children_.size(); ++k) {
         GameObject& g = order[i]->transform_.children_[k]->gameObject();
         if (g.dying_) continue;
-        adopt(g);
+        AdoptDying(g, order);
         changed = true;
       }
   }
-  // Unlink every dying object from a parent that stays (or from the roots), then free them all.
+  // Unlinked from the parents and roots that stay with one pass over each list, so that a scene
+  // swap costs time in proportion to its size.
+  std::vector<Transform*> parents;
+  bool anyRoot = false;
   for (GameObject* g : order) {
     if (Transform* p = g->transform_.parent_) {
-      if (p->gameObject().dying_) continue;
-      auto& s = p->children_;
-      s.erase(std::remove(s.begin(), s.end(), &g->transform_), s.end());
+      if (!p->gameObject().dying_) parents.push_back(p);
     } else {
-      auto it = std::find(roots_.begin(), roots_.end(), &g->transform_);
-      if (it != roots_.end()) roots_.erase(it);
+      anyRoot = true;
     }
   }
-  for (GameObject* g : order) g->transform_.children_.clear();
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  auto dying = [](const Transform* t) { return t->gameObject().dying_; };
+  for (Transform* p : parents)
+    p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), dying), p->children_.end());
+  if (anyRoot) roots_.erase(std::remove_if(roots_.begin(), roots_.end(), dying), roots_.end());
+  // Deepest first: a component may read its world pose, through its parents, as it is freed.
+  std::vector<std::pair<size_t, GameObject*>> byDepth;
+  byDepth.reserve(order.size());
   for (GameObject* g : order) {
+    size_t depth = 0;
+    for (Transform* p = g->transform_.parent_; p; p = p->parent_) ++depth;
+    byDepth.push_back({depth, g});
+  }
+  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [depth, g] : byDepth) {
+    g->transform_.children_.clear();
     const size_t index = g->worldIndex_;
     std::unique_ptr<GameObject> owned = std::move(objects_[index]);
     if (index + 1 != objects_.size()) {
@@ -320,12 +330,20 @@ void World::DestroyNow(GameObject& root) {
     }
     objects_.pop_back();
   }
+  order.clear();
+}
+
+void World::DestroyNow(GameObject& root) {
+  std::vector<GameObject*> order;
+  AdoptDying(root, order);
+  DestroyDying(order);
 }
 
 void World::FlushDestroys() {
   if (flushing_) return;
   flushing_ = true;
   // OnDestroy hooks may destroy more; keep going until nothing is queued.
+  std::vector<GameObject*> order;
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
     componentDestroyBatch_.swap(componentDestroyQueue_);
     for (const ObjectId id : componentDestroyBatch_) {
@@ -344,11 +362,10 @@ void World::FlushDestroys() {
     }
     componentDestroyBatch_.clear();
     destroyBatch_.swap(destroyQueue_);
-    for (const ObjectId id : destroyBatch_) {
-      auto* g = static_cast<GameObject*>(ObjectTable::Resolve(id));
-      if (g && !g->dying_) DestroyNow(*g);  // already gone when an ancestor went first
-    }
+    for (const ObjectId id : destroyBatch_)
+      if (auto* g = static_cast<GameObject*>(ObjectTable::Resolve(id))) AdoptDying(*g, order);
     destroyBatch_.clear();
+    if (!order.empty()) DestroyDying(order);
   }
   flushing_ = false;
   CompactTicking();

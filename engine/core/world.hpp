@@ -167,6 +167,8 @@ class World {
   void DeliverPlatformEvents();
   void FlushDestroys();
   void DestroyNow(GameObject& object);
+  void AdoptDying(GameObject& top, std::vector<GameObject*>& order);
+  void DestroyDying(std::vector<GameObject*>& order);
   void DestroyComponentNow(Component& component);
   void RemoveFromLists(Component& c);
   void SettleComponent(GameObject& o, Component& c);
@@ -179,8 +181,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<Component*> ticking_;  // creation order; null where destroyed
-  std::vector<Component*> startQueue_;
-  std::vector<Component*> startBatch_;
+  // Ids: a component destroyed before its start is simply not found (no search on destroy).
+  std::vector<ObjectId> startQueue_;
+  std::vector<ObjectId> startBatch_;
   // Ids rather than pointers: a destroy hook may free what is still waiting in these.
   std::vector<ObjectId> destroyQueue_;
   std::vector<ObjectId> componentDestroyQueue_;

@@ -374,3 +374,28 @@ TEST(LifecycleReentry, ReactivatedFromADisableHookEndsActiveWithEverythingRunnin
     EXPECT_EQ(second.wakes, wakes + 3);
   }
 }
+
+TEST(LifecycleReentry, DestroyFreesChildrenBeforeParentsWhateverTheHooksMoved) {
+  // A component reading its pose as it is freed walks its parents: they must still be there,
+  // also when a destroy hook has just moved the object under another dying one.
+  struct MovesOnDestroy : Component {
+    Transform* to = nullptr;
+    void OnDestroy() override {
+      if (to) transform().SetParent(to, false);
+    }
+  };
+  Vec3 seen{0.0f};
+  World world;
+  GameObject& chair = world.CreateObject("Chair");
+  chair.transform().SetPosition({3, 0, 0});
+  GameObject& seat = world.CreateObject("Seat", &chair.transform());
+  GameObject& customer = world.CreateObject("Customer");
+  customer.AddComponent<PoseReader>(seen);
+  customer.transform().SetParent(&chair.transform(), false);
+  // The seat's destroy hook moves the seat under the customer, a sibling freed in the same pass.
+  seat.AddComponent<MovesOnDestroy>().to = &customer.transform();
+  world.Destroy(chair);
+  world.Step();
+  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_NEAR(seen.x, 3.0f, 1e-5f);
+}
