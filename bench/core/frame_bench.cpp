@@ -1,7 +1,7 @@
 // One headless frame with 10,000 ticking components and 1,000 routines waiting on frames, timers
-// and a condition, one of them restarted many times before the measure; a key held (fed by the
-// platform and by a script, as both happen in play) and trigger traffic: kinematic bodies moving
-// through a few trigger zones, entering and leaving them every few frames. Allocations are
+// and conditions (until and while), one of them restarted many times before the measure; a key
+// held (fed by the platform and by a script, as both happen in play) and trigger traffic:
+// kinematic bodies moving through a few trigger zones, entering and leaving them every few frames. Allocations are
 // counted with a replaced global operator new: once warm, a frame must allocate nothing.
 #include <benchmark/benchmark.h>
 
@@ -34,6 +34,12 @@ struct Waiter : engine::Component {
   engine::Routine Timers(double seconds) {
     for (;;) {
       co_await engine::WaitForSeconds{seconds};
+      ++wakes;
+    }
+  }
+  engine::Routine UntilClosed() {
+    for (;;) {
+      co_await engine::WaitWhile{[this] { return open; }};
       ++wakes;
     }
   }
@@ -76,6 +82,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
   engine::World world;
   for (int i = 0; i < 10000; ++i) world.CreateObject("Ticker").AddComponent<Ticker>();
   Waiter* restarted = nullptr;
+  Waiter* flipper = nullptr;  // its gate opens and closes every frame
   engine::RoutineHandle restartedHandle;
   for (int i = 0; i < 1000; ++i) {
     auto& w = world.CreateObject("Waiter").AddComponent<Waiter>();
@@ -84,6 +91,9 @@ void BM_HeadlessFrame(benchmark::State& state) {
       restartedHandle = w.StartRoutine(w.WhileOpen());
     } else if (i == 501) {
       w.StartRoutine(w.WhileOpen());
+    } else if (i == 502) {
+      flipper = &w;
+      w.StartRoutine(w.UntilClosed());
     } else if (i % 2) {
       w.StartRoutine(w.Frames());
     } else {
@@ -123,6 +133,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
   }
 
   auto frame = [&] {
+    flipper->open = !flipper->open;
     input.Feed(raw);  // the window loop feeds every frame
     world.Step();
   };

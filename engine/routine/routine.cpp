@@ -5,6 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/assert.hpp"
+
 namespace engine {
 
 namespace {
@@ -14,25 +16,36 @@ constexpr double kTimeSlack = 1e-7;
 }  // namespace
 
 Scheduler* Scheduler::Current() { return gCurrent; }
+
+namespace {
+// The scheduler an awaitable must talk to; waits and delays outside a world's frame have none.
+Scheduler& Running() {
+  Scheduler* s = Scheduler::Current();
+  ENGINE_ASSERT(s != nullptr,
+                "a routine or delay waited with no scheduler running: start routines with StartRoutine on a "
+                "component of a live world, and keep the world alive while they run");
+  return *s;
+}
+}  // namespace
 void Scheduler::SetCurrent(Scheduler* s) { gCurrent = s; }
 
 void NextFrame::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = WaitKind::Frame;
-  p.waitFrame = Scheduler::Current()->clocks().frame;
+  p.waitFrame = Running().clocks().frame;
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = WaitKind::GameSeconds;
-  p.waitStart = Scheduler::Current()->clocks().gameTime;
+  p.waitStart = Running().clocks().gameTime;
   p.waitSeconds = seconds;
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = WaitKind::RealSeconds;
-  p.waitStart = Scheduler::Current()->clocks().realTime;
+  p.waitStart = Running().clocks().realTime;
   p.waitSeconds = seconds;
 }
 
@@ -40,13 +53,16 @@ void WaitUntil::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
   p.wait = WaitKind::Condition;
   p.condition = std::move(condition);
+  p.conditionNegated = false;
 }
 
+// The caller's condition is kept as it is and read negated: wrapping it in another function
+// would cost an allocation at every wait.
 void WaitWhile::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
   p.wait = WaitKind::Condition;
-  auto c = std::move(condition);
-  p.condition = [c = std::move(c)] { return !c(); };
+  p.condition = std::move(condition);
+  p.conditionNegated = true;
 }
 
 bool WaitRoutine::await_ready() const noexcept {
@@ -70,7 +86,7 @@ void Async::promise_type::unhandled_exception() noexcept {
 }
 
 void Delay::await_suspend(std::coroutine_handle<Async::promise_type> h) const {
-  Scheduler::Current()->ScheduleDelay(h, milliseconds);
+  Running().ScheduleDelay(h, milliseconds);
 }
 
 Scheduler::Scheduler() {
@@ -175,7 +191,7 @@ bool Scheduler::Ready(const Routine::promise_type& p) const {
     case WaitKind::RealSeconds:
       return clocks_.realTime - p.waitStart + kTimeSlack >= p.waitSeconds;
     case WaitKind::Condition:
-      return p.condition();
+      return p.condition() != p.conditionNegated;
     case WaitKind::Routine:
       return !IsRunning(p.awaited);
   }
@@ -187,6 +203,7 @@ void Scheduler::Resume(uint32_t index) {
   Routine::Handle h = s->handle;
   h.promise().wait = WaitKind::None;
   h.promise().condition = nullptr;
+  h.promise().conditionNegated = false;
   s->running = true;
   Scheduler* previous = gCurrent;
   gCurrent = this;

@@ -45,6 +45,7 @@ class Routine {
     double waitSeconds = 0;
     uint64_t waitFrame = 0;
     std::function<bool()> condition;
+    bool conditionNegated = false;  // a WaitWhile: resumes once the condition is false
     RoutineHandle awaited;
     std::exception_ptr error;
 

@@ -31,6 +31,12 @@ struct Host : Component {
     co_await WaitUntil{[this] { return flag; }};
     marks.push_back(7);
   }
+  Routine While() {
+    co_await WaitWhile{[this] { return flag; }};
+    marks.push_back(8);
+    co_await WaitUntil{[this] { return flag; }};  // a fresh wait: the negation is not kept
+    marks.push_back(9);
+  }
   Routine Forever() {
     for (;;) {
       marks.push_back(1);
@@ -101,6 +107,19 @@ TEST_F(RoutineTest, ConditionWaitResumesWhenTrue) {
   host.flag = true;
   world.Step();
   EXPECT_EQ(host.marks, (std::vector<int>{7}));
+}
+
+TEST_F(RoutineTest, WhileWaitResumesWhenFalseAndTheNextWaitReadsItsOwnWay) {
+  host.flag = true;
+  host.StartRoutine(host.While());
+  world.Step(3);
+  EXPECT_TRUE(host.marks.empty());
+  host.flag = false;
+  world.Step(3);
+  EXPECT_EQ(host.marks, (std::vector<int>{8}));
+  host.flag = true;
+  world.Step();
+  EXPECT_EQ(host.marks, (std::vector<int>{8, 9}));
 }
 
 TEST_F(RoutineTest, DeactivatingHostStopsRoutinesButNotAsyncMethods) {
