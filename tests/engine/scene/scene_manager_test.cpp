@@ -59,3 +59,85 @@ TEST(SceneManagerSwap, LoadFromAFrameTickLeavesTheRestOfTheTickWalkIntact) {
   world.Step();
   EXPECT_EQ(keeperUpdates, 3);
 }
+
+namespace {
+// Swaps the scene from one of its hooks or from a routine.
+struct SwapsFrom : Component {
+  enum When { Tick, Routine_, Disable, Destroy_ } when = Tick;
+  std::string file;
+  bool* swapped = nullptr;
+  void Swap() {
+    if (file.empty()) return;
+    std::string error;
+    *swapped = world().Service<SceneManager>().LoadScene(file, &error);
+    EXPECT_TRUE(*swapped) << error;
+    file.clear();
+  }
+  Routine Later() {
+    co_await NextFrame{};
+    Swap();
+  }
+  void OnStart() override {
+    if (when == Routine_) StartRoutine(Later());
+  }
+  void OnUpdate() override {
+    if (when == Tick) Swap();
+  }
+  void OnDisable() override {
+    if (when == Disable) Swap();
+  }
+  void OnDestroy() override {
+    if (when == Destroy_) Swap();
+  }
+};
+}  // namespace
+
+TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
+  testing_support::RegisterAllTypes();
+  testing_support::TempFolder folder;
+  const std::string file = folder.File("next.json");
+  std::ofstream(file) << R"({"objects": [{"name": "Next"}, {"name": "Other", "children": [{"name": "Leaf"}]}]})";
+  struct Case {
+    const char* name;
+    SwapsFrom::When when;
+  };
+  const Case cases[] = {{"frame tick", SwapsFrom::Tick},
+                        {"routine", SwapsFrom::Routine_},
+                        {"disable hook", SwapsFrom::Disable},
+                        {"destroy hook, inside the destroys", SwapsFrom::Destroy_}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    int oldUpdates = 0, keeperUpdates = 0;
+    GameObject& keeper = world.CreateObject("Keeper");
+    keeper.surviveSceneLoads = true;
+    keeper.AddComponent<Ticks>().updates = &keeperUpdates;
+    for (int i = 0; i < 3; ++i) {
+      GameObject& old = world.CreateObject("Old");
+      old.AddComponent<Ticks>().updates = &oldUpdates;
+      world.CreateObject("OldChild", &old.transform()).AddComponent<Ticks>().updates = &oldUpdates;
+    }
+    GameObject& loader = world.CreateObject("Loader");
+    loader.surviveSceneLoads = c.when != SwapsFrom::Destroy_;
+    bool swapped = false;
+    auto& swap = loader.AddComponent<SwapsFrom>();
+    swap.when = c.when;
+    swap.swapped = &swapped;
+    world.Step();
+    swap.file = file;
+    if (c.when == SwapsFrom::Disable) loader.SetActive(false);
+    if (c.when == SwapsFrom::Destroy_) world.Destroy(loader);
+    for (int i = 0; i < 3 && !swapped; ++i) world.Step();
+    ASSERT_TRUE(swapped);
+    world.Step();  // the new scene's first full frame
+    oldUpdates = 0;
+    const int keeperBefore = keeperUpdates;
+    world.Step(2);
+    EXPECT_EQ(keeperUpdates, keeperBefore + 2);
+    EXPECT_EQ(oldUpdates, 0);
+    EXPECT_EQ(world.Find("Old"), nullptr);
+    EXPECT_NE(world.Find("Next"), nullptr);
+    EXPECT_NE(world.Find("Other/Leaf"), nullptr);
+    EXPECT_EQ(world.ObjectCount(), c.when == SwapsFrom::Destroy_ ? 4u : 5u);
+  }
+}
