@@ -163,17 +163,19 @@ void World::SettleComponent(GameObject& o, Component& c) {
 void World::ActivateComponent(Component& c) {
   GameObject& o = *c.owner_;
   if (c.destroyQueued_ || c.dying_ || !o.activeInHierarchy_) return;
+  // A hook that swaps the scene frees its own component when that is not kept across loads.
+  const ObjectId id = c.Id();
   if (!c.created_) {
     c.created_ = true;
     c.tickIndex_ = ticking_.size();
     ticking_.push_back(&c);
     c.OnCreate();
-    if (!o.activeInHierarchy_ || c.destroyQueued_ || c.dying_) return;
+    if (!ObjectTable::Resolve(id) || !o.activeInHierarchy_ || c.destroyQueued_ || c.dying_) return;
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
     c.OnEnable();
-    if (!c.started_) QueueStart(c);
+    if (ObjectTable::Resolve(id) && !c.started_) QueueStart(c);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "engine/scene/scene_manager.hpp"
 #include "tests/support/test_world.hpp"
@@ -63,15 +64,17 @@ TEST(SceneManagerSwap, LoadFromAFrameTickLeavesTheRestOfTheTickWalkIntact) {
 namespace {
 // Swaps the scene from one of its hooks or from a routine.
 struct SwapsFrom : Component {
-  enum When { Tick, Routine_, Disable, Destroy_ } when = Tick;
+  enum When { Tick, Routine_, Enable, Disable, Destroy_ } when = Tick;
   std::string file;
   bool* swapped = nullptr;
+  // Touches nothing of its own after the load: it may have gone with the old scene.
   void Swap() {
     if (file.empty()) return;
+    const std::string next = std::exchange(file, std::string());
+    bool* result = swapped;
     std::string error;
-    *swapped = world().Service<SceneManager>().LoadScene(file, &error);
-    EXPECT_TRUE(*swapped) << error;
-    file.clear();
+    *result = world().Service<SceneManager>().LoadScene(next, &error);
+    EXPECT_TRUE(*result) << error;
   }
   Routine Later() {
     co_await NextFrame{};
@@ -82,6 +85,9 @@ struct SwapsFrom : Component {
   }
   void OnUpdate() override {
     if (when == Tick) Swap();
+  }
+  void OnEnable() override {
+    if (when == Enable) Swap();
   }
   void OnDisable() override {
     if (when == Disable) Swap();
@@ -103,6 +109,7 @@ TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
   };
   const Case cases[] = {{"frame tick", SwapsFrom::Tick},
                         {"routine", SwapsFrom::Routine_},
+                        {"enable hook of an object that goes with the old scene", SwapsFrom::Enable},
                         {"disable hook", SwapsFrom::Disable},
                         {"destroy hook, inside the destroys", SwapsFrom::Destroy_}};
   for (const Case& c : cases) {
@@ -118,7 +125,9 @@ TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
       world.CreateObject("OldChild", &old.transform()).AddComponent<Ticks>().updates = &oldUpdates;
     }
     GameObject& loader = world.CreateObject("Loader");
-    loader.surviveSceneLoads = c.when != SwapsFrom::Destroy_;
+    const bool loaderStays = c.when != SwapsFrom::Destroy_ && c.when != SwapsFrom::Enable;
+    loader.surviveSceneLoads = loaderStays;
+    if (c.when == SwapsFrom::Enable) loader.SetActive(false);
     bool swapped = false;
     auto& swap = loader.AddComponent<SwapsFrom>();
     swap.when = c.when;
@@ -126,6 +135,7 @@ TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
     world.Step();
     swap.file = file;
     if (c.when == SwapsFrom::Disable) loader.SetActive(false);
+    if (c.when == SwapsFrom::Enable) loader.SetActive(true);
     if (c.when == SwapsFrom::Destroy_) world.Destroy(loader);
     for (int i = 0; i < 3 && !swapped; ++i) world.Step();
     ASSERT_TRUE(swapped);
@@ -138,6 +148,6 @@ TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
     EXPECT_EQ(world.Find("Old"), nullptr);
     EXPECT_NE(world.Find("Next"), nullptr);
     EXPECT_NE(world.Find("Other/Leaf"), nullptr);
-    EXPECT_EQ(world.ObjectCount(), c.when == SwapsFrom::Destroy_ ? 4u : 5u);
+    EXPECT_EQ(world.ObjectCount(), loaderStays ? 5u : 4u);
   }
 }
