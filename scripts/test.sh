@@ -14,5 +14,7 @@ ctest --test-dir build/release -j"$jobs" --output-on-failure
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSALON_SANITIZE=ON \
   -DSALON_WITH_APP=OFF -DSALON_WITH_BENCH=OFF
 cmake --build build/sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# Leaks fail the run; the suppressions cover the graphics driver's own allocations only.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-gl-driver.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize -j"$jobs" --output-on-failure

@@ -13,6 +13,10 @@
 // A handler that returns lets the caller run on past the broken contract: only tests do that, and
 // the code after an assert may rely on what it checked. Main thread only, like the rest of the
 // engine; asserting in a noexcept function with a throwing handler ends the process.
+// Header only, so that every engine module can assert whatever it links (the routine module sits
+// below the core one).
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace engine {
@@ -26,13 +30,38 @@ struct AssertInfo {
 
 using AssertHandler = void (*)(const AssertInfo& info);
 
+namespace assert_detail {
+inline AssertHandler& Slot() {
+  static AssertHandler handler = nullptr;
+  return handler;
+}
+// Straight to stderr, as assert() does: the logger may be off, buffered or on stdout.
+[[noreturn]] inline void LogAndAbort(const AssertInfo& info) {
+  std::fprintf(stderr, "%s:%d: assertion `%s` failed: %.*s\n", info.file, info.line, info.condition,
+               static_cast<int>(info.message.size()), info.message.data());
+  std::fflush(stderr);
+  std::abort();
+}
+}  // namespace assert_detail
+
 // Installs `handler` (null: the default) and returns the one it replaces (null while the default
 // was installed).
-AssertHandler SetAssertHandler(AssertHandler handler);
+inline AssertHandler SetAssertHandler(AssertHandler handler) {
+  AssertHandler previous = assert_detail::Slot();
+  assert_detail::Slot() = handler;
+  return previous;
+}
 
 // Calls the installed handler. Called by ENGINE_ASSERT; call it directly where the check does not
 // fit in a condition.
-void AssertFailed(const char* condition, std::string_view message, const char* file, int line);
+inline void AssertFailed(const char* condition, std::string_view message, const char* file, int line) {
+  const AssertInfo info{condition, message, file, line};
+  if (AssertHandler handler = assert_detail::Slot()) {
+    handler(info);
+    return;
+  }
+  assert_detail::LogAndAbort(info);
+}
 
 // The handler for as long as the object lives; the previous one comes back when it goes, also when
 // an exception leaves the scope.

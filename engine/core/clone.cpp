@@ -15,31 +15,45 @@ struct ComponentPair {
   const TypeInfo* info;
 };
 
+// The original subtree is listed before anything is made: a clone placed under the original or
+// one of its descendants lands in a child list the copy would otherwise walk into.
 GameObject& CopyTree(World& world, const GameObject& original, Transform* parent, CloneContext& ctx,
                      std::vector<ComponentPair>& pairs) {
-  GameObject& copy = world.CreateUnplaced(original.name, parent);
-  copy.tag = original.tag;
-  copy.layer = original.layer;
-  if (!original.activeSelf()) copy.SetActive(false);  // unplaced: only the flag changes
-  copy.transform().SetLocalPosition(original.transform().localPosition());
-  copy.transform().SetLocalRotation(original.transform().localRotation());
-  copy.transform().SetLocalScale(original.transform().localScale());
-  ctx.map[&original] = &copy;
-  for (const auto& c : original.components()) {
-    const TypeInfo* info = Registry::TypeOf(*c);
-    if (!info || !info->makeComponent) {
-      spdlog::warn("clone of '{}' skips an unregistered component", original.name);
-      continue;
+  struct Node {
+    const GameObject* original;
+    size_t parent;  // index into the list; the root's is its own
+  };
+  std::vector<Node> nodes{{&original, 0}};
+  for (size_t i = 0; i < nodes.size(); ++i)
+    for (Transform* child : nodes[i].original->transform().children()) nodes.push_back({&child->gameObject(), i});
+  std::vector<GameObject*> copies(nodes.size(), nullptr);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const GameObject& from = *nodes[i].original;
+    GameObject& copy = world.CreateUnplaced(from.name, i == 0 ? parent : &copies[nodes[i].parent]->transform());
+    copies[i] = &copy;
+    copy.tag = from.tag;
+    copy.layer = from.layer;
+    copy.navigationStatic = from.navigationStatic;
+    copy.surviveSceneLoads = from.surviveSceneLoads;
+    if (!from.activeSelf()) copy.SetActive(false);  // unplaced: only the flag changes
+    copy.transform().SetLocalPosition(from.transform().localPosition());
+    copy.transform().SetLocalRotation(from.transform().localRotation());
+    copy.transform().SetLocalScale(from.transform().localScale());
+    ctx.map[&from] = &copy;
+    for (const auto& c : from.components()) {
+      const TypeInfo* info = Registry::TypeOf(*c);
+      if (!info || !info->makeComponent) {
+        spdlog::warn("clone of '{}' skips an unregistered component", from.name);
+        continue;
+      }
+      auto fresh = info->makeComponent();
+      Component& added = copy.Attach(std::move(fresh));
+      if (!c->enabled()) added.SetEnabled(false);
+      ctx.map[c.get()] = &added;
+      pairs.push_back({c.get(), &added, info});
     }
-    auto fresh = info->makeComponent();
-    Component& added = copy.Attach(std::move(fresh));
-    if (!c->enabled()) added.SetEnabled(false);
-    ctx.map[c.get()] = &added;
-    pairs.push_back({c.get(), &added, info});
   }
-  for (Transform* child : original.transform().children())
-    CopyTree(world, child->gameObject(), &copy.transform(), ctx, pairs);
-  return copy;
+  return *copies[0];
 }
 
 }  // namespace

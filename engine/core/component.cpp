@@ -16,20 +16,24 @@ std::string Component::TypeName() const {
 
 bool Component::isActiveAndEnabled() const { return live_; }
 
+bool Component::isDestroyQueued() const { return destroyQueued_ || dying_ || owner_->isDestroyQueued(); }
+
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   World& w = world();
-  if (!owner_->placed_ || !owner_->activeInHierarchy_ || !created_ || destroyQueued_) return;
-  if (value)
-    w.ActivateComponent(*this);
-  else
+  if (!owner_->placed_ || !created_ || dying_) return;
+  // A component queued for destroy is not enabled again, but disabling it still reaches it.
+  if (value) {
+    if (owner_->activeInHierarchy_ && !destroyQueued_) w.ActivateComponent(*this);
+  } else {
     w.DeactivateComponent(*this);
+  }
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   // A host that is not active cannot run routines, as with any stopped host.
-  if (!owner_->activeInHierarchy_) return {};
+  if (!owner_->activeInHierarchy_ || dying_) return {};
   return world().scheduler().Start(Id(), &routineCount_, std::move(routine));
 }
 

@@ -39,6 +39,8 @@ class Component : public Object {
   void SetEnabled(bool value);
   bool isActiveAndEnabled() const;
   bool hasStarted() const { return started_; }
+  // Destroyed this frame (alone or with its object) and going at the end of it.
+  bool isDestroyQueued() const;
 
   // The registered type of this component, or null for unregistered ones (only seen in tests).
   const TypeInfo* typeInfo() const { return typeInfo_; }
@@ -76,7 +78,9 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyQueued_ = false;
+  bool dying_ = false;  // its destroy has begun: no hook but the remaining OnDisable/OnDestroy
   int routineCount_ = 0;
+  size_t tickIndex_ = 0;  // its entry in the world's tick list, once created
 };
 
 }  // namespace engine

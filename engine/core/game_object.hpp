@@ -92,6 +92,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = false;  // set by the world once the object is placed
   bool destroyQueued_ = false;
   bool placed_ = false;  // false while a scene or clone is still being assembled
+  bool dying_ = false;   // inside the world's destroy of its subtree
   size_t worldIndex_ = 0;
 };
 

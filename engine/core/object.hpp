@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/assert.hpp"
+
 namespace engine {
 
 class Object;
@@ -90,8 +92,8 @@ class Ref {
   }
 
   T* Get() const { return ObjectTable::Resolve(id_) ? ptr_ : nullptr; }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  T* operator->() const { return Checked(); }
+  T& operator*() const { return *Checked(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Ref& other) const { return Get() == other.Get(); }
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
@@ -104,6 +106,13 @@ class Ref {
   Object* AsObject() const { return ObjectTable::Resolve(id_); }
 
  private:
+  T* Checked() const {
+    T* target = Get();
+    ENGINE_ASSERT(target != nullptr,
+                  "a Ref to a destroyed (or never set) target was dereferenced; test it first: if (ref) ...");
+    return target;
+  }
+
   T* ptr_ = nullptr;
   ObjectId id_{};
 };

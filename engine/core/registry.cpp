@@ -92,6 +92,7 @@ int Registry::InvokeOnObject(GameObject& object, const std::string& operation, c
   // Index loop: an operation may add components.
   for (size_t i = 0; i < object.components().size(); ++i) {
     Component& c = *object.components()[i];
+    if (c.isDestroyQueued()) continue;  // on its way out: as if already gone
     if (Invoke(c, operation, arg)) ++calls;
   }
   return calls;
@@ -104,6 +105,7 @@ bool RunPersistentCall(const PersistentCall& call, const OpArg& eventArgument) {
   if (!target) return false;
   for (size_t i = 0; i < target->components().size(); ++i) {
     Component& c = *target->components()[i];
+    if (c.isDestroyQueued()) continue;
     const TypeInfo* info = Registry::TypeOf(c);
     if (!info || info->name != call.type) continue;
     return Registry::Invoke(c, call.operation, call.useEventArgument ? eventArgument : call.argument);

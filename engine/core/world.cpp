@@ -117,18 +117,19 @@ void World::ObjectAttached(GameObject& object, Component& c) {
 }
 
 // Recomputes active-in-hierarchy below `root` and runs the hooks of what changed, in hierarchy
-// order. Hooks may activate or deactivate objects again; each object is handled by its state at
-// the moment it is reached, so nested changes are never applied twice.
+// order. Hooks may activate or deactivate objects again (a nested pass handles those at once), so
+// each component is brought to its object's state at the moment it is reached rather than to the
+// state this pass began with: whatever the hooks do, the pass ends on the final state.
 void World::RefreshActive(GameObject& root) {
   if (!root.placed_) return;
   const size_t base = scratch_.size();
   struct Walker {
-    std::vector<GameObject*>& out;
+    std::vector<ObjectId>& out;
     void Walk(GameObject& o, bool parentActive) {
       const bool now = o.activeSelf_ && parentActive;
       if (now != o.activeInHierarchy_) {
         o.activeInHierarchy_ = now;
-        out.push_back(&o);
+        out.push_back(o.Id());
       }
       for (Transform* c : o.transform_.children_) Walk(c->gameObject(), now);
     }
@@ -137,34 +138,44 @@ void World::RefreshActive(GameObject& root) {
   const bool parentActive = !parent || parent->gameObject().activeInHierarchy_;
   Walker{scratch_}.Walk(root, parentActive);
   for (size_t i = base; i < scratch_.size(); ++i) {
-    GameObject* o = scratch_[i];
-    if (o->activeInHierarchy_) {
-      for (size_t k = 0; k < o->components_.size() && o->activeInHierarchy_; ++k)
-        ActivateComponent(*o->components_[k]);
-    } else {
-      for (size_t k = 0; k < o->components_.size(); ++k) {
-        Component& c = *o->components_[k];
-        if (c.live_) DeactivateComponent(c);
-        if (c.routineCount_ > 0) scheduler_.StopHost(c.Id());
-      }
+    const ObjectId id = scratch_[i];
+    // Looked up again after every hook: a scene swapped from a hook frees objects at once.
+    for (size_t k = 0;; ++k) {
+      auto* o = static_cast<GameObject*>(ObjectTable::Resolve(id));
+      if (!o || k >= o->components_.size()) break;
+      SettleComponent(*o, *o->components_[k]);
     }
   }
   scratch_.resize(base);
 }
 
+void World::SettleComponent(GameObject& o, Component& c) {
+  if (o.activeInHierarchy_) {
+    ActivateComponent(c);
+    return;
+  }
+  const ObjectId id = c.Id();
+  if (c.live_) DeactivateComponent(c);
+  // The disable hook may have activated the object again; its routines then stay.
+  if (ObjectTable::Resolve(id) && !o.activeInHierarchy_ && c.routineCount_ > 0) scheduler_.StopHost(id);
+}
+
 void World::ActivateComponent(Component& c) {
   GameObject& o = *c.owner_;
-  if (c.destroyQueued_ || !o.activeInHierarchy_) return;
+  if (c.destroyQueued_ || c.dying_ || !o.activeInHierarchy_) return;
+  // A hook that swaps the scene frees its own component when that is not kept across loads.
+  const ObjectId id = c.Id();
   if (!c.created_) {
     c.created_ = true;
+    c.tickIndex_ = ticking_.size();
     ticking_.push_back(&c);
     c.OnCreate();
-    if (!o.activeInHierarchy_ || c.destroyQueued_) return;
+    if (!ObjectTable::Resolve(id) || !o.activeInHierarchy_ || c.destroyQueued_ || c.dying_) return;
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
     c.OnEnable();
-    if (!c.started_) QueueStart(c);
+    if (ObjectTable::Resolve(id) && !c.started_) QueueStart(c);
   }
 }
 
@@ -177,13 +188,13 @@ void World::DeactivateComponent(Component& c) {
 void World::QueueStart(Component& c) {
   if (c.startQueued_ || c.started_) return;
   c.startQueued_ = true;
-  startQueue_.push_back(&c);
+  startQueue_.push_back(c.Id());
 }
 
 void World::RunStarts() {
   startBatch_.swap(startQueue_);
   for (size_t i = 0; i < startBatch_.size(); ++i) {
-    Component* c = startBatch_[i];
+    auto* c = static_cast<Component*>(ObjectTable::Resolve(startBatch_[i]));
     if (!c) continue;
     c->startQueued_ = false;
     if (c->live_ && !c->started_) {
@@ -198,64 +209,120 @@ void World::RunStarts() {
 void World::Destroy(GameObject& object) {
   if (object.destroyQueued_) return;
   object.destroyQueued_ = true;
-  destroyQueue_.push_back(&object);
+  destroyQueue_.push_back(object.Id());
 }
 
 void World::Destroy(Component& component) {
-  if (component.destroyQueued_) return;
+  if (component.destroyQueued_ || component.dying_) return;
   component.destroyQueued_ = true;
-  componentDestroyQueue_.push_back(&component);
+  componentDestroyQueue_.push_back(component.Id());
 }
 
 void World::RemoveFromLists(Component& c) {
-  if (c.startQueued_) {
-    for (auto& p : startQueue_)
-      if (p == &c) p = nullptr;
-    for (auto& p : startBatch_)
-      if (p == &c) p = nullptr;
-  }
-  if (c.created_) {
-    // The tick list is compacted once per frame; here the entry only goes null.
-    auto it = std::find(ticking_.begin(), ticking_.end(), &c);
-    if (it != ticking_.end()) {
-      *it = nullptr;
-      tickingDirty_ = true;
-    }
+  // The tick list is compacted once no tick walk is under way; here the entry only goes null.
+  if (c.created_ && c.tickIndex_ < ticking_.size() && ticking_[c.tickIndex_] == &c) {
+    ticking_[c.tickIndex_] = nullptr;
+    tickingDirty_ = true;
   }
 }
 
+void World::CompactTicking() {
+  if (!tickingDirty_ || tickLoops_ > 0) return;
+  size_t out = 0;
+  for (size_t i = 0; i < ticking_.size(); ++i) {
+    Component* c = ticking_[i];
+    if (!c) continue;
+    c->tickIndex_ = out;
+    ticking_[out++] = c;
+  }
+  ticking_.resize(out);
+  tickingDirty_ = false;
+}
+
 void World::DestroyComponentNow(Component& c) {
+  if (c.dying_) return;
+  c.dying_ = true;
+  const ObjectId id = c.Id();
   if (c.live_) {
     c.live_ = false;
     c.OnDisable();
   }
-  if (c.routineCount_ > 0) scheduler_.StopHost(c.Id());
-  scheduler_.CancelDelaysOf(c.Id());
+  if (c.routineCount_ > 0) scheduler_.StopHost(id);
+  scheduler_.CancelDelaysOf(id);
   if (c.created_) c.OnDestroy();
+  // The destroy hook may have begun an asynchronous method of its own.
+  scheduler_.CancelDelaysOf(id);
   RemoveFromLists(c);
 }
 
-void World::DestroyNow(GameObject& root) {
-  // Post-order: children go before their parents.
-  std::vector<GameObject*> order;
-  std::vector<GameObject*> stack{&root};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    order.push_back(g);
-    for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
+// Marks `top` and everything below it as dying and lists them, parents before children.
+void World::AdoptDying(GameObject& top, std::vector<GameObject*>& order) {
+  if (top.dying_) return;
+  const size_t from = order.size();
+  top.dying_ = true;
+  top.destroyQueued_ = true;
+  order.push_back(&top);
+  for (size_t i = from; i < order.size(); ++i)
+    for (Transform* c : order[i]->transform_.children_) {
+      GameObject& g = c->gameObject();
+      if (g.dying_) continue;
+      g.dying_ = true;
+      g.destroyQueued_ = true;
+      order.push_back(&g);
+    }
+}
+
+// Every listed object goes, and with it whatever the hooks put below one of them meanwhile: a
+// hook may clone or attach under a dying object, or move a dying object elsewhere. All of them
+// are marked before the first hook, so hooks see the whole lot as queued for destroy, and none is
+// freed before the last hook has run.
+void World::DestroyDying(std::vector<GameObject*>& order) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    // Children before their parents.
+    for (size_t i = order.size(); i-- > 0;) {
+      GameObject* g = order[i];
+      for (size_t k = 0; k < g->components_.size(); ++k)
+        if (!g->components_[k]->dying_) {
+          DestroyComponentNow(*g->components_[k]);
+          changed = true;
+        }
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+      for (size_t k = 0; k < order[i]->transform_.children_.size(); ++k) {
+        GameObject& g = order[i]->transform_.children_[k]->gameObject();
+        if (g.dying_) continue;
+        AdoptDying(g, order);
+        changed = true;
+      }
   }
-  std::reverse(order.begin(), order.end());
-  for (GameObject* g : order)
-    for (size_t k = 0; k < g->components_.size(); ++k) DestroyComponentNow(*g->components_[k]);
-  if (Transform* p = root.transform_.parent_) {
-    auto& s = p->children_;
-    s.erase(std::remove(s.begin(), s.end(), &root.transform_), s.end());
-  } else {
-    auto it = std::find(roots_.begin(), roots_.end(), &root.transform_);
-    if (it != roots_.end()) roots_.erase(it);
-  }
+  // Unlinked from the parents and roots that stay with one pass over each list, so that a scene
+  // swap costs time in proportion to its size.
+  std::vector<Transform*> parents;
+  bool anyRoot = false;
   for (GameObject* g : order) {
+    if (Transform* p = g->transform_.parent_) {
+      if (!p->gameObject().dying_) parents.push_back(p);
+    } else {
+      anyRoot = true;
+    }
+  }
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  auto dying = [](const Transform* t) { return t->gameObject().dying_; };
+  for (Transform* p : parents)
+    p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), dying), p->children_.end());
+  if (anyRoot) roots_.erase(std::remove_if(roots_.begin(), roots_.end(), dying), roots_.end());
+  // Deepest first: a component may read its world pose, through its parents, as it is freed.
+  std::vector<std::pair<size_t, GameObject*>> byDepth;
+  byDepth.reserve(order.size());
+  for (GameObject* g : order) {
+    size_t depth = 0;
+    for (Transform* p = g->transform_.parent_; p; p = p->parent_) ++depth;
+    byDepth.push_back({depth, g});
+  }
+  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [depth, g] : byDepth) {
     g->transform_.children_.clear();
     const size_t index = g->worldIndex_;
     std::unique_ptr<GameObject> owned = std::move(objects_[index]);
@@ -265,14 +332,26 @@ void World::DestroyNow(GameObject& root) {
     }
     objects_.pop_back();
   }
+  order.clear();
+}
+
+void World::DestroyNow(GameObject& root) {
+  std::vector<GameObject*> order;
+  AdoptDying(root, order);
+  DestroyDying(order);
 }
 
 void World::FlushDestroys() {
+  if (flushing_) return;
+  flushing_ = true;
   // OnDestroy hooks may destroy more; keep going until nothing is queued.
+  std::vector<GameObject*> order;
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-    std::vector<Component*> comps;
-    comps.swap(componentDestroyQueue_);
-    for (Component* c : comps) {
+    componentDestroyBatch_.swap(componentDestroyQueue_);
+    for (const ObjectId id : componentDestroyBatch_) {
+      // Gone already when a hook destroyed it along with its object.
+      auto* c = static_cast<Component*>(ObjectTable::Resolve(id));
+      if (!c) continue;
       GameObject& o = *c->owner_;
       if (o.destroyQueued_) continue;  // goes with its object below
       DestroyComponentNow(*c);
@@ -283,18 +362,15 @@ void World::FlushDestroys() {
           break;
         }
     }
-    std::vector<ObjectId> objects;
-    for (GameObject* g : destroyQueue_) objects.push_back(g->Id());
-    destroyQueue_.clear();
-    for (ObjectId id : objects) {
-      auto* g = static_cast<GameObject*>(ObjectTable::Resolve(id));
-      if (g) DestroyNow(*g);  // already gone when an ancestor went first
-    }
+    componentDestroyBatch_.clear();
+    destroyBatch_.swap(destroyQueue_);
+    for (const ObjectId id : destroyBatch_)
+      if (auto* g = static_cast<GameObject*>(ObjectTable::Resolve(id))) AdoptDying(*g, order);
+    destroyBatch_.clear();
+    if (!order.empty()) DestroyDying(order);
   }
-  if (tickingDirty_) {
-    ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), nullptr), ticking_.end());
-    tickingDirty_ = false;
-  }
+  flushing_ = false;
+  CompactTicking();
 }
 
 GameObject* World::Find(const std::string& path) const {
@@ -395,22 +471,27 @@ void World::Frame(double unscaledDelta) {
   // 4. Physics and trigger contacts.
   RunPhase(FramePhase::Physics);
   // 5. Frame ticks, over the components that existed when the phase began.
+  // A hook that swaps the scene frees components mid-walk; their entries only go null then.
+  ++tickLoops_;
   const size_t count = ticking_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = ticking_[i];
     if (c && c->live_ && c->started_) c->OnUpdate();
   }
+  --tickLoops_;
   // 6, 7. Routines, then asynchronous delays.
   scheduler_.ResumeRoutines();
   scheduler_.ResumeDelays();
   // 8. Tweens.
   RunPhase(FramePhase::Tweens);
   // 9. Late frame ticks.
+  ++tickLoops_;
   const size_t lateCount = ticking_.size();
   for (size_t i = 0; i < lateCount; ++i) {
     Component* c = ticking_[i];
     if (c && c->live_ && c->started_) c->OnLateUpdate();
   }
+  --tickLoops_;
   // 10. Navigation and animation; 11. cameras and drawing.
   RunPhase(FramePhase::Navigation);
   RunPhase(FramePhase::Animation);

@@ -71,7 +71,8 @@ class World {
   void Place(const std::vector<GameObject*>& roots);
   // Frees an unplaced subtree at once (a load that failed); no hook has run on it.
   void DiscardUnplaced(GameObject& root);
-  // Runs the deferred destroys now instead of at the end of the frame (scene swaps).
+  // Runs the deferred destroys now instead of at the end of the frame (scene swaps). Called from
+  // a destroy hook it does nothing more: the destroys under way go on until nothing is queued.
   void ProcessDestroys() { FlushDestroys(); }
 
   void Destroy(GameObject& object);
@@ -166,8 +167,12 @@ class World {
   void DeliverPlatformEvents();
   void FlushDestroys();
   void DestroyNow(GameObject& object);
+  void AdoptDying(GameObject& top, std::vector<GameObject*>& order);
+  void DestroyDying(std::vector<GameObject*>& order);
   void DestroyComponentNow(Component& component);
   void RemoveFromLists(Component& c);
+  void SettleComponent(GameObject& o, Component& c);
+  void CompactTicking();
 
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;
@@ -176,12 +181,18 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<Component*> ticking_;  // creation order; null where destroyed
-  std::vector<Component*> startQueue_;
-  std::vector<Component*> startBatch_;
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
-  std::vector<GameObject*> scratch_;
+  // Ids: a component destroyed before its start is simply not found (no search on destroy).
+  std::vector<ObjectId> startQueue_;
+  std::vector<ObjectId> startBatch_;
+  // Ids rather than pointers: a destroy hook may free what is still waiting in these.
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<ObjectId> componentDestroyQueue_;
+  std::vector<ObjectId> destroyBatch_;
+  std::vector<ObjectId> componentDestroyBatch_;
+  std::vector<ObjectId> scratch_;
   bool tickingDirty_ = false;
+  int tickLoops_ = 0;     // tick walks under way; the tick list is compacted only outside them
+  bool flushing_ = false;
   uint64_t instantiateCount_ = 0;
 
   struct PlatformEvent {

@@ -79,7 +79,10 @@ void Input::OnPhase(FramePhase phase) {
 void Input::UpdateKeys() {
   tapsHeld_.swap(scriptTaps_);
   scriptTaps_.clear();
-  KeySet now = feedHeld_;
+  // Built in a kept buffer: assigning reuses its capacity (and the short key names their own
+  // storage), so a held key costs no allocation per frame.
+  KeySet& now = nextHeld_;
+  now = feedHeld_;
   for (const std::string& k : scriptHeld_) Add(now, k);
   for (const std::string& k : tapsHeld_) Add(now, k);
 

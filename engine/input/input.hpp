@@ -112,6 +112,7 @@ class Input final : public WorldService {
 
   // This frame.
   KeySet held_, down_, up_, tapsHeld_;
+  KeySet nextHeld_;  // last frame's held set after the swap; the next frame's is built in it
   bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
   Vec2 pointerPosition_{0.0f};
   Vec2 stick_{0.0f};

@@ -5,6 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/assert.hpp"
+
 namespace engine {
 
 namespace {
@@ -14,25 +16,36 @@ constexpr double kTimeSlack = 1e-7;
 }  // namespace
 
 Scheduler* Scheduler::Current() { return gCurrent; }
+
+namespace {
+// The scheduler an awaitable must talk to; waits and delays outside a world's frame have none.
+Scheduler& Running() {
+  Scheduler* s = Scheduler::Current();
+  ENGINE_ASSERT(s != nullptr,
+                "a routine or delay waited with no scheduler running: start routines with StartRoutine on a "
+                "component of a live world, and keep the world alive while they run");
+  return *s;
+}
+}  // namespace
 void Scheduler::SetCurrent(Scheduler* s) { gCurrent = s; }
 
 void NextFrame::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = WaitKind::Frame;
-  p.waitFrame = Scheduler::Current()->clocks().frame;
+  p.waitFrame = Running().clocks().frame;
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = WaitKind::GameSeconds;
-  p.waitStart = Scheduler::Current()->clocks().gameTime;
+  p.waitStart = Running().clocks().gameTime;
   p.waitSeconds = seconds;
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = WaitKind::RealSeconds;
-  p.waitStart = Scheduler::Current()->clocks().realTime;
+  p.waitStart = Running().clocks().realTime;
   p.waitSeconds = seconds;
 }
 
@@ -40,13 +53,16 @@ void WaitUntil::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
   p.wait = WaitKind::Condition;
   p.condition = std::move(condition);
+  p.conditionNegated = false;
 }
 
+// The caller's condition is kept as it is and read negated: wrapping it in another function
+// would cost an allocation at every wait.
 void WaitWhile::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
   p.wait = WaitKind::Condition;
-  auto c = std::move(condition);
-  p.condition = [c = std::move(c)] { return !c(); };
+  p.condition = std::move(condition);
+  p.conditionNegated = true;
 }
 
 bool WaitRoutine::await_ready() const noexcept {
@@ -70,7 +86,7 @@ void Async::promise_type::unhandled_exception() noexcept {
 }
 
 void Delay::await_suspend(std::coroutine_handle<Async::promise_type> h) const {
-  Scheduler::Current()->ScheduleDelay(h, milliseconds);
+  Running().ScheduleDelay(h, milliseconds);
 }
 
 Scheduler::Scheduler() {
@@ -113,8 +129,8 @@ RoutineHandle Scheduler::Start(ObjectId host, int* hostCount, Routine routine) {
   s.stopRequested = false;
   if (hostCount) ++*hostCount;
   ++live_;
-  order_.push_back(index);
   const RoutineHandle handle{index, s.generation};
+  order_.push_back(handle);
   Resume(index);
   return handle;
 }
@@ -136,9 +152,12 @@ void Scheduler::Stop(RoutineHandle handle) {
 }
 
 void Scheduler::StopHost(ObjectId host) {
-  for (uint32_t index : order_) {
+  // By index: a routine's frame may start another as it is destroyed.
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const RoutineHandle entry = order_[i];
+    const uint32_t index = entry.index;
     Slot& s = slots_[index];
-    if (!s.live || !(s.host == host)) continue;
+    if (!s.live || s.generation != entry.generation || !(s.host == host)) continue;
     if (s.running)
       s.stopRequested = true;
     else
@@ -172,7 +191,7 @@ bool Scheduler::Ready(const Routine::promise_type& p) const {
     case WaitKind::RealSeconds:
       return clocks_.realTime - p.waitStart + kTimeSlack >= p.waitSeconds;
     case WaitKind::Condition:
-      return p.condition();
+      return p.condition() != p.conditionNegated;
     case WaitKind::Routine:
       return !IsRunning(p.awaited);
   }
@@ -184,6 +203,7 @@ void Scheduler::Resume(uint32_t index) {
   Routine::Handle h = s->handle;
   h.promise().wait = WaitKind::None;
   h.promise().condition = nullptr;
+  h.promise().conditionNegated = false;
   s->running = true;
   Scheduler* previous = gCurrent;
   gCurrent = this;
@@ -206,19 +226,23 @@ void Scheduler::Resume(uint32_t index) {
 }
 
 void Scheduler::ResumeRoutines() {
+  // Routines started during the phase run up to their first wait in Start and wait for the
+  // next phase, so only the entries present now are walked.
   const size_t count = order_.size();
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t index = order_[i];
-    Slot& s = slots_[index];
-    if (!s.live || s.running) continue;
+    const RoutineHandle entry = order_[i];
+    Slot& s = slots_[entry.index];
+    // An entry whose generation is gone belongs to a stopped routine whose slot was reused.
+    if (!s.live || s.generation != entry.generation || s.running) continue;
     if (!Ready(s.handle.promise())) continue;
-    Resume(index);
+    Resume(entry.index);
   }
-  // Drop finished routines, keeping start order.
+  // Drop finished routines and the entries of reused slots, keeping start order.
   size_t out = 0;
   for (size_t i = 0; i < order_.size(); ++i) {
-    const uint32_t index = order_[i];
-    if (slots_[index].live) order_[out++] = index;
+    const RoutineHandle entry = order_[i];
+    const Slot& s = slots_[entry.index];
+    if (s.live && s.generation == entry.generation) order_[out++] = entry;
   }
   order_.resize(out);
 }

@@ -11,8 +11,9 @@
 // Algorithm: each live routine sits in a slot with its wait condition; the routine phase walks the
 // slots in start order and resumes those whose condition holds. Delays sit in a list sorted by
 // nothing: the phase walks it and resumes the due ones.
-// Data: slot vector with generations (handles are index+generation), an order vector of slot
-// indices, a delay vector. Once warm, a frame allocates nothing.
+// Data: slot vector with generations (handles are index+generation), an order vector of
+// handles (a slot reused by a restart must not inherit the entry of the routine that left it),
+// a delay vector. Once warm, a frame allocates nothing.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -44,6 +45,7 @@ class Routine {
     double waitSeconds = 0;
     uint64_t waitFrame = 0;
     std::function<bool()> condition;
+    bool conditionNegated = false;  // a WaitWhile: resumes once the condition is false
     RoutineHandle awaited;
     std::exception_ptr error;
 
@@ -209,7 +211,7 @@ class Scheduler {
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
-  std::vector<uint32_t> order_;
+  std::vector<RoutineHandle> order_;
   std::vector<PendingDelay> delays_;
   std::vector<PendingDelay> dueDelays_;
   Clocks clocks_;

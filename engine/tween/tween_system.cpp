@@ -58,6 +58,8 @@ inline float PunchWave(float u, int segments, float elasticity) {
 }
 
 inline Transform& TransformOf(Object* target) {
+  ENGINE_ASSERT(dynamic_cast<GameObject*>(target) != nullptr,
+                "a transform tween was given a target that is not a game object: pass the object itself");
   return static_cast<GameObject*>(target)->transform();
 }
 

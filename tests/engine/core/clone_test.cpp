@@ -74,3 +74,54 @@ TEST(Clone, InactiveTemplateGivesInactiveCloneWithoutCreationHooks) {
   EXPECT_EQ(copy.GetComponent<Pointer>()->creates, 1);
   EXPECT_EQ(p.creates, 1);
 }
+
+TEST(Clone, UnderItselfOrADescendantCopiesTheSubtreeAsItWasOnce) {
+  // The copy lands in a child list inside the subtree being copied; it must not be copied too.
+  RegisterTestTypes();
+  struct Case {
+    const char* name;
+    const char* parentPath;  // where the clone goes, relative to the template
+  };
+  const Case cases[] = {{"under itself", ""}, {"under its child", "Seat"}, {"under its grandchild", "Seat/Cushion"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    GameObject& root = world.CreateObject("Template");
+    GameObject& seat = world.CreateObject("Seat", &root.transform());
+    GameObject& cushion = world.CreateObject("Cushion", &seat.transform());
+    Pointer& p = root.AddComponent<Pointer>();
+    p.inside = &cushion;
+    cushion.AddComponent<Pointer>();
+    Transform* parent = *c.parentPath ? root.transform().Find(c.parentPath) : &root.transform();
+    ASSERT_NE(parent, nullptr);
+    const size_t before = world.ObjectCount();
+    GameObject& copy = world.Instantiate(root, parent);
+    EXPECT_EQ(world.ObjectCount(), before + 3);
+    EXPECT_EQ(copy.transform().parent(), parent);
+    ASSERT_EQ(copy.transform().childCount(), 1);
+    GameObject& copySeat = copy.transform().GetChild(0).gameObject();
+    ASSERT_EQ(copySeat.transform().childCount(), 1);
+    GameObject& copyCushion = copySeat.transform().GetChild(0).gameObject();
+    EXPECT_EQ(copyCushion.transform().childCount(), 0);
+    EXPECT_EQ(copy.GetComponent<Pointer>()->inside.Get(), &copyCushion);
+    EXPECT_EQ(copyCushion.GetComponent<Pointer>()->creates, 1);
+  }
+}
+
+TEST(Clone, KeepsTheObjectFlags) {
+  RegisterTestTypes();
+  World world;
+  GameObject& root = world.CreateObject("Floor");
+  root.navigationStatic = true;
+  root.surviveSceneLoads = true;
+  root.tag = "Ground";
+  root.layer = 3;
+  GameObject& child = world.CreateObject("Tile", &root.transform());
+  child.navigationStatic = true;
+  GameObject& copy = world.Instantiate(root);
+  EXPECT_TRUE(copy.navigationStatic);
+  EXPECT_TRUE(copy.surviveSceneLoads);
+  EXPECT_EQ(copy.tag, "Ground");
+  EXPECT_EQ(copy.layer, 3);
+  EXPECT_TRUE(copy.transform().GetChild(0).gameObject().navigationStatic);
+}

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/core/event.hpp"
+#include "engine/core/field_codec.hpp"
+#include "engine/core/ui_event.hpp"
 #include "engine/core/world.hpp"
 
 using namespace engine;
@@ -40,4 +42,41 @@ TEST(Event, SubscriptionEndsWithItsOwner) {
   classWide.Invoke();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(classWide.HandlerCount(), 0u);
+}
+
+namespace {
+struct Bell : engine::Component {
+  int rings = 0;
+  void Ring() { ++rings; }
+};
+}  // namespace
+
+TEST(DesignerCalls, SkipComponentsQueuedForDestroy) {
+  // Between the destroy call and the end of the frame the component is still in memory, but an
+  // animation event or a wired button must treat it as gone.
+  engine::RegisterComponent<Bell>("TestBell").Op("Ring", &Bell::Ring);
+  struct Case {
+    const char* name;
+    bool wholeObject;
+    bool wired;  // a stored designer call rather than a call on every component of the object
+  };
+  const Case cases[] = {{"component, on the object", false, false},
+                        {"component, wired", false, true},
+                        {"object, on the object", true, false},
+                        {"object, wired", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::World world;
+    engine::GameObject& go = world.CreateObject("Door");
+    Bell& bell = go.AddComponent<Bell>();
+    engine::PersistentCall call{&go, "TestBell", "Ring", {}, false};
+    auto ring = [&] { return c.wired ? (engine::RunPersistentCall(call, {}) ? 1 : 0) : engine::Registry::InvokeOnObject(go, "Ring", {}); };
+    EXPECT_EQ(ring(), 1);
+    if (c.wholeObject)
+      world.Destroy(go);
+    else
+      world.Destroy(bell);
+    EXPECT_EQ(ring(), 0);
+    EXPECT_EQ(bell.rings, 1);
+  }
 }

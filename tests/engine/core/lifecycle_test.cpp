@@ -244,3 +244,158 @@ TEST(Lifecycle, TeardownFreesChildrenBeforeParentsMadeAfterThem) {
   }
   EXPECT_NEAR(seen.x, 3.0f, 1e-5f);
 }
+
+namespace {
+// Counts its own hooks; a hook reaching it after its destroy hook is a fault.
+struct Counted : Component {
+  int creates = 0, enables = 0, disables = 0, destroys = 0, lateHooks = 0;
+  int* destroysOut = nullptr;  // outlives the component
+  void OnCreate() override { ++creates; }
+  void OnEnable() override {
+    ++enables;
+    if (destroys) ++lateHooks;
+  }
+  void OnDisable() override {
+    ++disables;
+    if (destroys) ++lateHooks;
+  }
+  void OnDestroy() override {
+    ++destroys;
+    if (destroysOut) ++*destroysOut;
+  }
+};
+
+// Destroys another component from its disable or destroy hook.
+struct DestroysFromHook : Component {
+  Component* victim = nullptr;
+  bool fromDisable = false;
+  void Hit() {
+    if (victim) world().Destroy(*victim);
+    victim = nullptr;
+  }
+  void OnDisable() override {
+    if (fromDisable) Hit();
+  }
+  void OnDestroy() override {
+    if (!fromDisable) Hit();
+  }
+};
+}  // namespace
+
+TEST(LifecycleReentry, HookDestroyingAnotherComponentOfTheSubtreeBeingDestroyed) {
+  // The destroy loop used to read the victim's owner after the victim had gone with its object
+  // (the sanitizer build reports it); the victim must get its destroy hook exactly once.
+  struct Case {
+    const char* name;
+    bool fromDisable;
+    bool victimOnChild;
+  };
+  const Case cases[] = {
+      {"destroy hook, sibling", false, false},
+      {"destroy hook, child's component", false, true},
+      {"disable hook, sibling", true, false},
+      {"disable hook, child's component", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    GameObject& root = world.CreateObject("Root");
+    GameObject& child = world.CreateObject("Child", &root.transform());
+    auto& killer = root.AddComponent<DestroysFromHook>();
+    Counted& victim = (c.victimOnChild ? child : root).AddComponent<Counted>();
+    killer.victim = &victim;
+    killer.fromDisable = c.fromDisable;
+    Ref<Counted> victimRef = &victim;
+    int destroysSeen = 0;
+    victim.destroysOut = &destroysSeen;
+    world.Step();
+    world.Destroy(root);
+    world.Step(2);
+    EXPECT_FALSE(victimRef);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(destroysSeen, 1);
+  }
+}
+
+namespace {
+// Sets its object active again from its own disable hook, once.
+struct Reactivates : Component {
+  GameObject* target = nullptr;
+  bool armed = true;
+  void OnDisable() override {
+    if (!armed) return;
+    armed = false;
+    target->SetActive(true);
+  }
+};
+
+struct Runner : Counted {
+  int wakes = 0;
+  RoutineHandle handle;
+  Routine Loop() {
+    for (;;) {
+      co_await NextFrame{};
+      ++wakes;
+    }
+  }
+  void OnEnable() override {
+    Counted::OnEnable();
+    if (!IsRoutineRunning(handle)) handle = StartRoutine(Loop());
+  }
+};
+}  // namespace
+
+TEST(LifecycleReentry, ReactivatedFromADisableHookEndsActiveWithEverythingRunning) {
+  // The pass that deactivates the object must not go on disabling the components a nested pass
+  // has just enabled again, nor stop their routines.
+  struct Case {
+    const char* name;
+    bool hookOnParent;  // the hook sits on the parent, which re-activates itself
+  };
+  const Case cases[] = {{"hook on the object itself", false}, {"hook on the deactivated parent", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    GameObject& parent = world.CreateObject("Parent");
+    GameObject& object = world.CreateObject("Object", &parent.transform());
+    GameObject& switched = c.hookOnParent ? parent : object;
+    auto& hook = switched.AddComponent<Reactivates>();
+    hook.target = &switched;
+    Runner& second = object.AddComponent<Runner>();
+    world.Step();
+    switched.SetActive(false);
+    EXPECT_TRUE(object.activeInHierarchy());
+    EXPECT_TRUE(hook.isActiveAndEnabled());
+    EXPECT_TRUE(second.isActiveAndEnabled());
+    EXPECT_EQ(second.enables - second.disables, 1);
+    EXPECT_TRUE(second.IsRoutineRunning(second.handle));
+    const int wakes = second.wakes;
+    world.Step(3);
+    EXPECT_EQ(second.wakes, wakes + 3);
+  }
+}
+
+TEST(LifecycleReentry, DestroyFreesChildrenBeforeParentsWhateverTheHooksMoved) {
+  // A component reading its pose as it is freed walks its parents: they must still be there,
+  // also when a destroy hook has just moved the object under another dying one.
+  struct MovesOnDestroy : Component {
+    Transform* to = nullptr;
+    void OnDestroy() override {
+      if (to) transform().SetParent(to, false);
+    }
+  };
+  Vec3 seen{0.0f};
+  World world;
+  GameObject& chair = world.CreateObject("Chair");
+  chair.transform().SetPosition({3, 0, 0});
+  GameObject& seat = world.CreateObject("Seat", &chair.transform());
+  GameObject& customer = world.CreateObject("Customer");
+  customer.AddComponent<PoseReader>(seen);
+  customer.transform().SetParent(&chair.transform(), false);
+  // The seat's destroy hook moves the seat under the customer, a sibling freed in the same pass.
+  seat.AddComponent<MovesOnDestroy>().to = &customer.transform();
+  world.Destroy(chair);
+  world.Step();
+  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_NEAR(seen.x, 3.0f, 1e-5f);
+}

@@ -31,6 +31,12 @@ struct Host : Component {
     co_await WaitUntil{[this] { return flag; }};
     marks.push_back(7);
   }
+  Routine While() {
+    co_await WaitWhile{[this] { return flag; }};
+    marks.push_back(8);
+    co_await WaitUntil{[this] { return flag; }};  // a fresh wait: the negation is not kept
+    marks.push_back(9);
+  }
   Routine Forever() {
     for (;;) {
       marks.push_back(1);
@@ -43,6 +49,18 @@ struct Host : Component {
     StopRoutine(*self);  // ends at its next wait, while it is still on the stack
     co_await NextFrame{};
     marks.push_back(2);  // never reached
+  }
+  Routine WakesWhileFlagged() {
+    for (;;) {
+      co_await WaitUntil{[this] { return flag; }};
+      marks.push_back(1);
+    }
+  }
+  Routine WakesEveryFrame() {
+    for (;;) {
+      co_await NextFrame{};
+      marks.push_back(1);
+    }
   }
   Async Later(int ms) {
     co_await HostedBy{*this};
@@ -89,6 +107,19 @@ TEST_F(RoutineTest, ConditionWaitResumesWhenTrue) {
   host.flag = true;
   world.Step();
   EXPECT_EQ(host.marks, (std::vector<int>{7}));
+}
+
+TEST_F(RoutineTest, WhileWaitResumesWhenFalseAndTheNextWaitReadsItsOwnWay) {
+  host.flag = true;
+  host.StartRoutine(host.While());
+  world.Step(3);
+  EXPECT_TRUE(host.marks.empty());
+  host.flag = false;
+  world.Step(3);
+  EXPECT_EQ(host.marks, (std::vector<int>{8}));
+  host.flag = true;
+  world.Step();
+  EXPECT_EQ(host.marks, (std::vector<int>{8, 9}));
 }
 
 TEST_F(RoutineTest, DeactivatingHostStopsRoutinesButNotAsyncMethods) {
@@ -153,4 +184,39 @@ TEST_F(RoutineTest, InactiveHostCannotStartRoutines) {
   RoutineHandle h = host.StartRoutine(host.Frames());
   EXPECT_FALSE(h);
   EXPECT_TRUE(host.marks.empty());
+}
+
+namespace {
+// Stops and restarts another host's routine from inside the routine phase, as a cooldown ring
+// does when it is refilled.
+struct Restarter : Component {
+  Host* target = nullptr;
+  RoutineHandle* handle = nullptr;
+  Routine Run() {
+    co_await NextFrame{};
+    target->StopRoutine(*handle);
+    *handle = target->StartRoutine(target->WakesWhileFlagged());
+  }
+};
+}  // namespace
+
+TEST(RoutineRestart, RestartInsideTheRoutinePhaseWaitsForTheNextPhase) {
+  World world;
+  // The restarter runs first, so the stopped routine's entry is still ahead in this phase.
+  Restarter& r = world.CreateObject("Restarter").AddComponent<Restarter>();
+  Host& host = world.CreateObject("Host").AddComponent<Host>();
+  host.flag = true;
+  RoutineHandle handle;
+  r.target = &host;
+  r.handle = &handle;
+  r.StartRoutine(r.Run());
+  handle = host.StartRoutine(host.WakesWhileFlagged());
+  std::vector<size_t> wakesPerFrame;
+  for (int f = 0; f < 5; ++f) {
+    const size_t before = host.marks.size();
+    world.Step();
+    wakesPerFrame.push_back(host.marks.size() - before);
+  }
+  EXPECT_EQ(wakesPerFrame, (std::vector<size_t>{0, 1, 1, 1, 1}));
+  EXPECT_EQ(world.scheduler().RoutineCount(), 1u);
 }

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/core/assert.hpp"
+#include "engine/core/world.hpp"
+#include "engine/tween/tween_system.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Broken {};
+AssertInfo gLast{};
+int gFailures = 0;
+
+void RecordAndThrow(const AssertInfo& f) {
+  gLast = f;
+  ++gFailures;
+  throw Broken{};
+}
+
+Routine WaitsAFrame() { co_await NextFrame{}; }
+
+struct Plain : Component {};
+
+}  // namespace
+
+TEST(EngineAssert, BrokenContractsReachTheHandlerWithTheFix) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    const char* fixMentions;
+  };
+  const Case cases[] = {
+      {"arrow on a Ref whose target is gone",
+       [] {
+         World world;
+         Ref<GameObject> ref = &world.CreateObject("Gone");
+         world.Destroy(*ref.Get());
+         world.Step();
+         (void)ref->name;
+       },
+       "if (ref)"},
+      {"star on a Ref never set",
+       [] {
+         Ref<GameObject> ref;
+         (void)(*ref).name;
+       },
+       "if (ref)"},
+      {"a wait with no scheduler running",
+       [] {
+         Scheduler* previous = Scheduler::Current();
+         Scheduler::SetCurrent(nullptr);
+         Routine::Handle h = WaitsAFrame().Release();
+         h.resume();  // the failed wait ends the routine with the handler's exception
+         h.destroy();
+         Scheduler::SetCurrent(previous);
+       },
+       "StartRoutine"},
+      {"a transform tween on a component",
+       [] {
+         World world;
+         Plain& plain = world.CreateObject("Obj").AddComponent<Plain>();
+         Tween init;
+         init.kind = TweenKind::Move;
+         init.target = plain.Id();
+         init.duration = 1;
+         world.Service<TweenSystem>().Start(init);
+         world.Step(2);
+       },
+       "game object"},
+  };
+  const AssertHandler previous = SetAssertHandler(&RecordAndThrow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gFailures = 0;
+    gLast = {};
+    try {
+      c.breakIt();
+    } catch (const Broken&) {
+    }
+    EXPECT_EQ(gFailures, 1);
+    ASSERT_NE(gLast.message.data(), nullptr);
+    EXPECT_NE(std::string(gLast.message).find(c.fixMentions), std::string::npos) << gLast.message;
+    EXPECT_GT(gLast.line, 0);
+  }
+  SetAssertHandler(previous);
+}
+
+TEST(EngineAssert, LiveRefsAndRunningRoutinesPassUntouched) {
+  const AssertHandler previous = SetAssertHandler(&RecordAndThrow);
+  gFailures = 0;
+  {
+    World world;
+    GameObject& go = world.CreateObject("Here");
+    Ref<GameObject> ref = &go;
+    EXPECT_EQ(&*ref, &go);
+    EXPECT_EQ(ref->name, "Here");
+    Plain& plain = go.AddComponent<Plain>();
+    EXPECT_TRUE(plain.StartRoutine(WaitsAFrame()));
+    world.Step(2);
+    EXPECT_EQ(world.scheduler().RoutineCount(), 0u);
+  }
+  EXPECT_EQ(gFailures, 0);
+  SetAssertHandler(previous);
+}
