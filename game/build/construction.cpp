@@ -74,6 +74,7 @@ void Construction::StartInteracting(Player& player) {
   // as fast and could build twice.
   StopRoutine(buildingCoroutine);
   isBuilding = true;
+  visitor_ = &player;
   engine::Ref<engine::GameObject> spawnPoint = player.moneySpawnPoint;
   if (!spawnPoint) spawnPoint = &player.gameObject();
   buildingCoroutine = StartRoutine(BuildCoroutine(spawnPoint));
@@ -88,12 +89,23 @@ void Construction::StopInteracting() {
   isBuilding = false;
 }
 
+void Construction::OnUpdate() { StillVisited(); }
+
+bool Construction::StillVisited() {
+  if (!isBuilding) return false;
+  // A switched-off player gets no exit hook, and would go on paying from wherever it is taken.
+  const Player* p = visitor_.Get();
+  if (p && p->gameObject().activeInHierarchy()) return true;
+  StopInteracting();
+  return false;
+}
+
 engine::Routine Construction::BuildCoroutine(engine::Ref<engine::GameObject> moneySpawnPoint) {
   co_await engine::WaitForSeconds{stats.initialDelay};
   int amount = stats.initialMoneyAmountPerTransfer;
   float frequency = stats.initialMoneyTransferFrequency;
   double wait = 1.0 / frequency;
-  while (!built_ && currentMoney != moneyCost && isBuilding && Balance() > 0) {
+  while (!built_ && currentMoney != moneyCost && StillVisited() && Balance() > 0) {
     const engine::Vec3 from = moneySpawnPoint ? moneySpawnPoint->transform().position() : transform().position();
     TransferMoney(amount, from);
     amount += stats.increaseMoneyAmountPerTransfer;

@@ -200,6 +200,47 @@ TEST(Construction, ReEnteringStopsTheEarlierVisitsRoutineSoBillsNeverComeTwiceAs
   EXPECT_EQ(rig.bank->stats.money + s.c->currentMoney, 100000);
 }
 
+// The player's object switched off inside the site (getting into the car) ends its contact with
+// no exit; switched on again it either stands in the site (a new entry) or somewhere else.
+struct VanishCase {
+  const char* name;
+  bool backInside;  // switched on again inside the site rather than away from it
+};
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const VanishCase& c, std::ostream* os) { *os << c.name; }
+
+class ConstructionVisitorGone : public ::testing::TestWithParam<VanishCase> {};
+
+TEST_P(ConstructionVisitorGone, APlayerSwitchedOffInTheSitePaysNothingUntilItIsBackInside) {
+  MoneyRig rig(nullptr, 1000);
+  Construction::Stats stats = SiteStats();
+  stats.increaseMoneyAmountPerTransfer = 0;
+  Site s = AddSite(rig, "Site", 1000, stats);
+  rig.t.Step();
+  Enter(rig);
+  rig.t.Advance(0.6);  // the first bill has left
+  rig.player->gameObject().SetActive(false);
+  rig.t.Advance(0.5);  // the bill in the air lands; nothing more leaves
+  EXPECT_FALSE(s.c->isBuilding);
+  EXPECT_NEAR(s.site->transform().localScale().x, 1.0f, 1e-4f) << "the price box shrinks as on leaving";
+  const int paid = s.c->currentMoney;
+  EXPECT_EQ(paid, 10);
+  rig.t.Advance(3.0);
+  EXPECT_EQ(s.c->currentMoney, paid) << "paid from inside the car";
+  rig.PlacePlayer(GetParam().backInside ? build_test::kSitePosition : money_test::kPlayerAway);
+  rig.player->gameObject().SetActive(true);
+  rig.t.Advance(3.0);
+  if (GetParam().backInside)
+    EXPECT_GT(s.c->currentMoney, paid) << "back in the site, paying again";
+  else
+    EXPECT_EQ(s.c->currentMoney, paid) << "paid from somewhere else";
+  EXPECT_EQ(rig.bank->stats.money + s.c->currentMoney, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConstructionVisitorGone,
+                         ::testing::Values(VanishCase{"BackAway", false}, VanishCase{"BackInside", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Construction, ABuiltSiteTakesNothingMoreAndBuildsOnce) {
   MoneyRig rig(nullptr, 1000);
   Site s = AddSite(rig, "Site", 10, SiteStats());
