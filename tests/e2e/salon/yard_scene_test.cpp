@@ -9,6 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "game/build/construction.hpp"
 #include "game/build/upgrade_building.hpp"
@@ -102,6 +103,37 @@ TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBefore
   EXPECT_FALSE(office->isOpen());
   tw.Advance(3.1);
   EXPECT_FALSE(tw->Find("UpgradeCanvas/Vertical/Shown")->activeSelf());
+}
+
+TEST_F(YardScene, APressOnTheClosingPanelBuysNothingAndReachesTheJoystick) {
+  auto* office = Find<game::UpgradeBuilding>("Yard/UpgradeOffice");
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  auto* button = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Speed");
+  ASSERT_TRUE(office && bank && button);
+  bank->UpdateMoney(100);
+  const int money = bank->stats.money;
+  Place({23.0f, 0.0f, 5.0f});
+  ASSERT_TRUE(office->isOpen());
+  Tap({200, 600});  // its release gives movement back
+  Tap({200, 600});  // the joystick: the office closes, its panel stays up for its close
+  ASSERT_FALSE(office->isOpen());
+  int presses = 0;
+  const SubscriptionId id = Joystick::OnClick.Subscribe([&] { ++presses; });
+  tw.Advance(0.5);
+  Tap(button->GetComponent<UiRect>()->screenRect().center());
+  Joystick::OnClick.Unsubscribe(id);
+  EXPECT_TRUE(tw->Find("UpgradeCanvas/Vertical/Shown")->activeSelf()) << "still closing";
+  EXPECT_EQ(button->upgrade()->levelIndex, 0);
+  EXPECT_EQ(bank->stats.money, money);
+  EXPECT_EQ(presses, 1) << "the press walks the player";
+  // Open again, the panel sells again.
+  Place({23.0f, 0.0f, 0.0f});
+  tw.Advance(3.0);
+  Place({23.0f, 0.0f, 5.0f});
+  ASSERT_TRUE(office->isOpen());
+  tw.Step(2);
+  Tap(button->GetComponent<UiRect>()->screenRect().center());
+  EXPECT_EQ(button->upgrade()->levelIndex, 1);
 }
 
 TEST_F(YardScene, TheStackUpgradeRaisesBothCarryingStacksAndTheGazeboUpgradeBuildsTheGazebo) {
