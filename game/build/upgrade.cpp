@@ -30,6 +30,9 @@ bool Upgrade::OnUpgrade() {
   const int price = NextPrice();
   if (price != 0)
     if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(-price);
+  // Levels loaded but not yet applied (a purchase in the frame of the load) come first; marking
+  // this one applied would otherwise skip them for the rest of the run.
+  ApplyLoadedLevels();
   upgradeAction.Invoke(priceValues[static_cast<size_t>(levelIndex)].value);
   applied_ = levelIndex + 1;
   if (Player* player = Player::Instance()) {

@@ -177,6 +177,22 @@ TEST(UpgradeBuilding, LoadedLevelsRunTheirEffectsInOrderAFrameLaterWithoutPartic
   EXPECT_EQ(r.Button(1)->levelTxt->text, "Maxed");
 }
 
+TEST(UpgradeBuilding, APurchaseBeforeTheLoadedEffectsHaveRunRunsThemFirst) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("intSpeed_upgrade", 2);
+  UpgradeRig r(store.get());
+  game::UpgradeBuilding& b = r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels())));
+  Received speed;
+  speed.Listen(b.upgrades[0]);
+  r.rig.t.Step(2);
+  b.Load();
+  ASSERT_TRUE(b.upgrades[0].OnUpgrade()) << "bought in the frame of the load";
+  EXPECT_EQ(speed.values, (std::vector<int>{1, 2, 4})) << "every level's effect once, in order";
+  r.rig.t.Step(2);
+  EXPECT_EQ(speed.values, (std::vector<int>{1, 2, 4}));
+}
+
 TEST(UpgradeBuilding, AnUpgradeWiredToTheWalkingSpeedIsBackAfterARestart) {
   testing_support::TempFolder folder;
   auto store = engine::KeyValueStore::Open(folder.File("save.db"));
