@@ -3,6 +3,7 @@
 // building, saving and loading, and values that cannot work refused.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 #include "engine/scene/scene_loader.hpp"
@@ -343,8 +344,60 @@ TEST(Construction, AStoredAmountAtThePriceBuildsOnTheNextVisitWithoutTakingMore)
   Enter(rig);
   rig.t.Advance(1.0);
   EXPECT_TRUE(s.c->built());
-  EXPECT_EQ(rig.bank->stats.money, 500);
+  EXPECT_EQ(rig.bank->stats.money, 650) << "nothing taken, and the 150 paid beyond the new price given back";
 }
+
+// Odd amounts in the store: what the site reads, what it gives back, and what the store holds
+// after the next save.
+struct StoredSiteCase {
+  const char* name;
+  int stored;
+  int paid;      // the site's amount after the load
+  int balance;   // the balance a frame later (it starts at 500)
+};
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const StoredSiteCase& c, std::ostream* os) { *os << c.name; }
+
+class ConstructionStoredAmount : public ::testing::TestWithParam<StoredSiteCase> {};
+
+TEST_P(ConstructionStoredAmount, IsReadWithinThePriceAndNoMoneyIsMadeOrLost) {
+  const StoredSiteCase& c = GetParam();
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("intSite", c.stored);
+  store->SetInt("intmoney", 500);
+  MoneyRig rig(store.get(), 0);
+  Site s = AddSite(rig, "Site", 100, SiteStats());
+  // The site first, then the balance: the order the save handler's search may give.
+  s.c->Load();
+  rig.bank->Load();
+  EXPECT_EQ(s.c->currentMoney, c.paid);
+  // A save before anything is given back keeps the whole stored amount.
+  s.c->Save();
+  rig.bank->Save();
+  rig.t.Step();
+  EXPECT_EQ(store->GetInt("intSite", -1), std::max(c.stored, 0));
+  EXPECT_EQ(store->GetInt("intmoney", -1), 500);
+  rig.t.Step();
+  EXPECT_EQ(rig.bank->stats.money, c.balance);
+  s.c->Save();
+  rig.bank->Save();
+  rig.t.Step();
+  EXPECT_EQ(store->GetInt("intSite", -1), c.paid);
+  EXPECT_EQ(store->GetInt("intmoney", -1), c.balance);
+  // Loading again in the same run gives nothing back twice.
+  s.c->Load();
+  rig.t.Step(2);
+  EXPECT_EQ(rig.bank->stats.money, c.balance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConstructionStoredAmount,
+    ::testing::Values(StoredSiteCase{"Negative", -40, 0, 500}, StoredSiteCase{"Within", 40, 40, 500},
+                      StoredSiteCase{"AtThePrice", 100, 100, 500}, StoredSiteCase{"PriceLowered", 250, 100, 650},
+                      // The balance stops at the int limit, as every sum of money does.
+                      StoredSiteCase{"Huge", std::numeric_limits<int>::max(), 100, std::numeric_limits<int>::max()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- values that cannot work ------------------------------------------------------------------
 
