@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/tween/tween.hpp"
 #include "tests/game/build/upgrade_rig.hpp"
@@ -145,6 +146,49 @@ TEST(Upgrade, APurchaseIsSavedUnderTheNameWithUpgradeAppended) {
   u.Save();
   EXPECT_EQ(store->GetInt("intStack_upgrade", -1), 1);
 }
+
+TEST(Upgrade, ALevelBelowTheTableBuysTheFirstLevelAtItsPrice) {
+  UpgradeRig r(nullptr, 100);
+  Upgrade u = MakeUpgrade("Speed", ThreeLevels());
+  u.levelIndex = -1;
+  Received got;
+  got.Listen(u);
+  EXPECT_EQ(u.NextPrice(), 10);
+  EXPECT_TRUE(u.OnUpgrade());
+  EXPECT_EQ(got.values, (std::vector<int>{1}));
+  EXPECT_EQ(u.levelIndex, 1);
+  EXPECT_EQ(r.rig.bank->stats.money, 90);
+}
+
+struct BadUpgradeCase {
+  const char* name;
+  const char* upgrade;
+  const char* problem;
+};
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const BadUpgradeCase& c, std::ostream* os) { *os << c.name; }
+
+class UpgradeBadScene : public ::testing::TestWithParam<BadUpgradeCase> {};
+
+TEST_P(UpgradeBadScene, IsRefusedWithTheFieldInTheMessage) {
+  money_test::RegisterTypes();
+  engine::World world;
+  const std::string scene =
+      std::string(R"({"objects": [{"name": "Office", "components": [{"type": "UpgradeBuilding", "upgrades": [)") +
+      GetParam().upgrade + "]}]}]}";
+  engine::SceneLoadResult r = engine::LoadSceneText(world, scene, "office.json");
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("office.json"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find(GetParam().problem), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpgradeBadScene,
+    ::testing::Values(BadUpgradeCase{"NegativeLevel", R"({"upgradeName": "Speed", "levelIndex": -1})",
+                                     "levelIndex must be at least 0, got -1"},
+                      BadUpgradeCase{"NegativePrice", R"({"upgradeName": "Speed", "priceValues": [{"price": -5, "value": 1}]})",
+                                     "price must be at least 0, got -5"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the office ------------------------------------------------------------------------------
 
