@@ -109,7 +109,8 @@ engine::Routine Construction::BuildCoroutine(engine::Ref<engine::GameObject> mon
   while (!built_ && currentMoney != moneyCost && StillVisited() && Balance() > 0) {
     const engine::Vec3 from = moneySpawnPoint ? moneySpawnPoint->transform().position() : transform().position();
     TransferMoney(amount, from);
-    amount += stats.increaseMoneyAmountPerTransfer;
+    // No cap on the growth but the int's own: past it the sum would wrap into a negative bill.
+    amount = AddMoney(amount, stats.increaseMoneyAmountPerTransfer);
     co_await engine::WaitForSeconds{wait};
     // Tested before adding, so the rate may end above the maximum by less than one step.
     if (stats.increaseFrequencyPerTransfer > 0.0f && frequency < stats.maxMoneyTransferFrequency) {

@@ -126,6 +126,23 @@ TEST(Construction, EnteringWithNoMoneyGrowsThePriceBoxSendsNothingAndEndsAfterBo
   EXPECT_FALSE(s.c->built());
 }
 
+TEST(Construction, BillAmountsThatWouldPassTheIntLimitStopThereAndStillPay) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kStep = kMax / 2 + 1;
+  MoneyRig rig(nullptr, kMax);
+  Construction::Stats stats = SiteStats();
+  stats.initialMoneyAmountPerTransfer = 1;
+  stats.increaseMoneyAmountPerTransfer = kStep;  // the third bill would carry more than an int holds
+  Site s = AddSite(rig, "Site", kMax, stats);
+  rig.t.Step();
+  TimedMoneyEvents events(rig.world());
+  Enter(rig);
+  rig.t.Advance(2.5);
+  EXPECT_EQ(events.changes, (std::vector<int>{-1, -(1 + kStep), -(kMax - 2 - kStep)}));
+  EXPECT_TRUE(s.c->built());
+  EXPECT_EQ(rig.bank->stats.money, 0);
+}
+
 TEST(Construction, BillsLandingAfterThePriceIsPaidTakeNothingButStillPlayTheirEffect) {
   MoneyRig rig(nullptr, 1000);
   Construction::Stats stats = SiteStats();
