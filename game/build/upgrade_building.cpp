@@ -35,6 +35,12 @@ void UpgradeBuilding::OnTriggerEnter(engine::Collider& other) {
 }
 
 void UpgradeBuilding::Open() {
+  // One office at a time: walking on into another (with the keys, which press no joystick) would
+  // leave two cameras and two panels up, and each would hand movement back on its own close.
+  std::vector<UpgradeBuilding*> offices;
+  world().FindAll(offices, /*includeInactive=*/true);
+  for (UpgradeBuilding* other : offices)
+    if (other != this && other->isOpen()) other->Close();
   if (engine::VirtualCamera* cam = virtualCamera.Get()) cam->gameObject().SetActive(true);
   if (UpgradePanel* p = upgradePanel.Get()) p->Open();
   PlayerMovementManager* movement = PlayerMovementManager::Instance();

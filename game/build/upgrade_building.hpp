@@ -5,6 +5,7 @@
 //
 // Guarantees. An open building is subscribed once to the joystick's press, however often it is
 // opened; closing unsubscribes and gives joystick movement back; a closed building ignores Close.
+// Opening one building closes any other that is still open.
 // Levels restored by a load show on the buttons and have their effects run once, a frame after
 // the load, in list order.
 #include <vector>

@@ -344,6 +344,36 @@ TEST_F(UpgradeOffice, ReopeningWhileThePanelClosesKeepsItAndMovesThePlayerBackOn
   EXPECT_TRUE(Near(r.rig.player->transform().position(), build_test::kStandPosition));
 }
 
+TEST(UpgradeBuilding, OpeningOneOfficeClosesAnotherThatIsStillOpen) {
+  UpgradeRig r;
+  game::UpgradeBuilding& first = r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels())), "First");
+  engine::VirtualCamera* firstCamera = r.virtualCamera;
+  game::UpgradePanel* firstPanel = r.panel;
+  game::UpgradeBuilding& second = r.AddOffice(List(MakeUpgrade("Stack", ThreeLevels())), "Second");
+  const Vec3 away{10.0f, 0.0f, -10.0f};
+  second.transform().SetPosition(away);
+  r.stand->transform().SetPosition(away + Vec3(0.0f, 0.0f, 3.0f));
+  r.rig.t.Step(2);
+  const size_t handlers = engine::Joystick::OnClick.HandlerCount();
+  r.rig.PlacePlayer(build_test::kOfficePosition);
+  r.rig.t.Step();
+  ASSERT_TRUE(first.isOpen());
+  // Walked on (with the keys, which press nothing) into the second office.
+  r.rig.PlacePlayer(away);
+  r.rig.t.Step();
+  ASSERT_TRUE(second.isOpen());
+  EXPECT_FALSE(first.isOpen());
+  EXPECT_FALSE(firstCamera->gameObject().activeSelf()) << "two office cameras at once";
+  EXPECT_TRUE(firstPanel->closing);
+  EXPECT_TRUE(r.virtualCamera->gameObject().activeSelf());
+  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), handlers + 1);
+  EXPECT_EQ(r.manager->currentMovementState.Get(), nullptr) << "the open office holds the movement";
+  engine::Joystick::OnClick.Invoke();
+  EXPECT_FALSE(second.isOpen());
+  EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
+  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), handlers);
+}
+
 TEST_F(UpgradeOffice, TheCanvasFacesTheMainCameraAtAPlaneDistanceOfThree) {
   EXPECT_EQ(r.canvas->worldCamera.Get(), engine::Camera::Main(r.rig.world()));
   EXPECT_FLOAT_EQ(r.canvas->planeDistance, 3.0f);
