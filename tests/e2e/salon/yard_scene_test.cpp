@@ -136,6 +136,31 @@ TEST_F(YardScene, APressOnTheClosingPanelBuysNothingAndReachesTheJoystick) {
   EXPECT_EQ(button->upgrade()->levelIndex, 1);
 }
 
+TEST_F(YardScene, WalkingOffTheOfficeWithTheKeysClosesItOnceTheyHaveBeenLetGo) {
+  auto* office = Find<game::UpgradeBuilding>("Yard/UpgradeOffice");
+  auto* walking = Find<game::PlayerMovements>("Player");
+  ASSERT_TRUE(office && walking);
+  Place({23.0f, 0.0f, 2.0f});
+  input().SetScriptedJoystick(Vec2(0.0f, 1.0f));  // the keys: no press on the joystick
+  for (int i = 0; i < 200 && !office->isOpen(); ++i) tw.Step();
+  ASSERT_TRUE(office->isOpen());
+  Tap({1200, 100});  // a click anywhere gives movement back, with the keys still held
+  ASSERT_EQ(game::PlayerMovementManager::Instance()->currentMovementState.Get(), walking);
+  tw.Step(5);
+  EXPECT_TRUE(office->isOpen()) << "keys held from walking in";
+  input().SetScriptedJoystick(std::nullopt);
+  tw.Step();
+  EXPECT_TRUE(office->isOpen());
+  input().SetScriptedJoystick(Vec2(0.0f, -1.0f));
+  tw.Step();
+  EXPECT_FALSE(office->isOpen());
+  EXPECT_FALSE(tw->Find("Yard/UpgradeOffice/OfficeCam")->activeSelf());
+  EXPECT_EQ(game::PlayerMovementManager::Instance()->currentMovementState.Get(), walking);
+  tw.Advance(1.0);
+  input().SetScriptedJoystick(std::nullopt);
+  EXPECT_LT(player->transform().position().z, 3.0f) << "walked off";
+}
+
 TEST_F(YardScene, TheStackUpgradeRaisesBothCarryingStacksAndTheGazeboUpgradeBuildsTheGazebo) {
   auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
   auto* ai = Find<game::Stacker>("Player/Stacks/AiStack");
