@@ -161,6 +161,33 @@ TEST_F(YardScene, WalkingOffTheOfficeWithTheKeysClosesItOnceTheyHaveBeenLetGo) {
   EXPECT_LT(player->transform().position().z, 3.0f) << "walked off";
 }
 
+// The station appears behind the pad the player pays from: one that appeared around the player
+// would leave the player's capsule inside its solid base, and the push out of it can go down
+// through the floor.
+TEST_F(YardScene, TheFinishedStationLeavesThePlayerStandingOnTheFloor) {
+  auto* site = Find<game::Construction>("Yard/StationSite");
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  ASSERT_TRUE(site && bank);
+  bank->UpdateMoney(500);
+  Place({17.0f, 0.0f, 6.0f});  // the middle of the pad
+  for (int i = 0; i < 2000 && !site->built(); ++i) tw.Step();
+  ASSERT_TRUE(site->built());
+  for (Vec3 from : {Vec3(17.0f, 0.0f, 6.0f), Vec3(17.0f, 0.0f, 7.4f)}) {
+    for (Vec2 way : {Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, -1.0f)}) {
+      SCOPED_TRACE(testing::Message() << "from z " << from.z << " walking " << way.x << ", " << way.y);
+      Place(from);
+      input().SetScriptedJoystick(way);
+      float lowest = player->transform().position().y;
+      for (int i = 0; i < 60; ++i) {
+        tw.Step();
+        lowest = std::min(lowest, player->transform().position().y);
+      }
+      input().SetScriptedJoystick(std::nullopt);
+      EXPECT_GT(lowest, -0.05f) << "sank through the floor";
+    }
+  }
+}
+
 TEST_F(YardScene, TheStackUpgradeRaisesBothCarryingStacksAndTheGazeboUpgradeBuildsTheGazebo) {
   auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
   auto* ai = Find<game::Stacker>("Player/Stacks/AiStack");
