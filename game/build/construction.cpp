@@ -13,6 +13,7 @@
 #include "game/core/particles_manager.hpp"
 #include "game/core/save_system_manager.hpp"
 #include "game/core/tunable_stats.hpp"
+#include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 
@@ -74,6 +75,7 @@ void Construction::StartInteracting(Player& player) {
   // as fast and could build twice.
   StopRoutine(buildingCoroutine);
   isBuilding = true;
+  visitor_ = &player;
   engine::Ref<engine::GameObject> spawnPoint = player.moneySpawnPoint;
   if (!spawnPoint) spawnPoint = &player.gameObject();
   buildingCoroutine = StartRoutine(BuildCoroutine(spawnPoint));
@@ -88,15 +90,27 @@ void Construction::StopInteracting() {
   isBuilding = false;
 }
 
+void Construction::OnUpdate() { StillVisited(); }
+
+bool Construction::StillVisited() {
+  if (!isBuilding) return false;
+  // A switched-off player gets no exit hook, and would go on paying from wherever it is taken.
+  const Player* p = visitor_.Get();
+  if (p && p->gameObject().activeInHierarchy()) return true;
+  StopInteracting();
+  return false;
+}
+
 engine::Routine Construction::BuildCoroutine(engine::Ref<engine::GameObject> moneySpawnPoint) {
   co_await engine::WaitForSeconds{stats.initialDelay};
   int amount = stats.initialMoneyAmountPerTransfer;
   float frequency = stats.initialMoneyTransferFrequency;
   double wait = 1.0 / frequency;
-  while (!built_ && currentMoney != moneyCost && isBuilding && Balance() > 0) {
+  while (!built_ && currentMoney != moneyCost && StillVisited() && Balance() > 0) {
     const engine::Vec3 from = moneySpawnPoint ? moneySpawnPoint->transform().position() : transform().position();
     TransferMoney(amount, from);
-    amount += stats.increaseMoneyAmountPerTransfer;
+    // No cap on the growth but the int's own: past it the sum would wrap into a negative bill.
+    amount = AddMoney(amount, stats.increaseMoneyAmountPerTransfer);
     co_await engine::WaitForSeconds{wait};
     // Tested before adding, so the rate may end above the maximum by less than one step.
     if (stats.increaseFrequencyPerTransfer > 0.0f && frequency < stats.maxMoneyTransferFrequency) {
@@ -168,6 +182,8 @@ void Construction::ShowBuilt() {
 }
 
 void Construction::Build() {
+  // A built site saves only its flag: anything still owed back must be in the balance by now.
+  Refund();
   ShowBuilt();
   if (engine::GameObject* b = buildingObj.Get()) {
     engine::Tweens::PunchScale(b->transform(), engine::Vec3(stats.buildingPunchSize), stats.punchDuration, 10, 1.0f);
@@ -181,7 +197,7 @@ void Construction::Save() {
   if (built_ || (buildingObj && buildingObj->activeSelf()))
     SaveSystemManager::SaveField(key, true);
   else
-    SaveSystemManager::SaveField(key, currentMoney);
+    SaveSystemManager::SaveField(key, AddMoney(currentMoney, overpaid_));
 }
 
 void Construction::Load() {
@@ -190,16 +206,37 @@ void Construction::Load() {
     // A built site is a paid one: with its amount left at 0 it would still read as open to
     // anything that asks, and take money again through any trigger outside the site object.
     ShowBuilt();
+    overpaid_ = 0;
     currentMoney = moneyCost;
     if (engine::Image* img = fillImage.Get()) img->SetFillAmount(1.0f);
     SetMoneyValueText();
     return;
   }
-  // A stored amount beyond the price (the price was lowered since) counts as the full price;
-  // the routine of the next visit then builds it.
-  currentMoney = std::clamp(SaveSystemManager::LoadField(key, 0), 0, std::max(moneyCost, 0));
+  // A stored amount beyond the price (the price was lowered since) pays the full price, and the
+  // routine of the next visit builds the site; the rest goes back to the player.
+  const int stored = std::max(SaveSystemManager::LoadField(key, 0), 0);
+  currentMoney = std::min(stored, std::max(moneyCost, 0));
+  overpaid_ = refunded_ ? 0 : stored - currentMoney;
+  if (overpaid_ > 0) StartRoutine(RefundLater());
   if (engine::Image* img = fillImage.Get()) img->SetFillAmount(Progress());
   SetMoneyValueText();
+}
+
+// The balance may be loaded after this site in the same pass, which would overwrite a refund
+// made at once.
+engine::Routine Construction::RefundLater() {
+  co_await engine::NextFrame{};
+  Refund();
+}
+
+void Construction::Refund() {
+  if (overpaid_ <= 0) return;
+  ResourceManager* bank = ResourceManager::Instance();
+  if (!bank) return;  // kept, and saved with the site, until there is a balance to pay it into
+  const int amount = overpaid_;
+  overpaid_ = 0;
+  refunded_ = true;
+  bank->UpdateMoney(amount);
 }
 
 }  // namespace game

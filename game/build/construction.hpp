@@ -8,7 +8,11 @@
 // the remaining price nor more than the balance; `currentMoney` never passes `moneyCost`. A site
 // runs at most one payment routine: entering again stops the routine of the earlier visit.
 // Once built (by paying or by loading) a site takes nothing more, builds nothing more, and
-// reports itself fully paid.
+// reports itself fully paid. A player whose object is switched off in the site (getting into the
+// car) has left it: the switch-off ends the contact without an exit, so the site notices by itself.
+// A stored amount above the price (the price was lowered since the save) is paid back into the
+// balance a frame after the load, once the balance has surely been loaded too; until then the site
+// keeps saving the stored amount, so a save in between loses none of it.
 // Assumptions. `moneyCost` is at least 1, the first transfer frequency is above 0 and the bill
 // amounts are not negative; a scene that says otherwise does not load, and shared stats that do
 // leave the site closed with one error naming it. The pool "money" holds the bills.
@@ -59,6 +63,7 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   static std::string CheckStats(const Stats& stats);
 
   void OnCreate() override;
+  void OnUpdate() override;
 
   // The smallest price and first frequency a site works with.
   static constexpr int kMinMoneyCost = 1;
@@ -73,10 +78,17 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   float Progress() const;
   void ShowBuilt();
   engine::Vec3 ReceivePosition() const;
+  engine::Routine RefundLater();
+  void Refund();
+  // Whether the player of the current visit is still there; ends the visit when it is not.
+  bool StillVisited();
 
   bool built_ = false;
   bool refused_ = false;  // the stats cannot work: the site stays closed
   engine::TweenHandle scaleTween_;
+  engine::Ref<Player> visitor_;
+  int overpaid_ = 0;  // stored beyond the price, not yet back in the balance
+  bool refunded_ = false;  // once per run: a second load reads the same stored amount again
 };
 
 }  // namespace game

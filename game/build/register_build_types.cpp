@@ -119,9 +119,10 @@ void RegisterBuildTypes() {
       .Field("upgradeAction", &Upgrade::upgradeAction)
       .Field("icon", &Upgrade::icon)
       .Field("upgradeName", &Upgrade::upgradeName)
-      .Field("isMaxed", &Upgrade::isMaxed)
-      .Field("levelIndex", &Upgrade::levelIndex)
-      .Field("priceValues", &Upgrade::priceValues);
+      .Field("isMaxed", &Upgrade::isMaxed);
+  CheckedField(TypeOf("Upgrade"), "levelIndex", &Upgrade::levelIndex,
+               [](int v, const Json&) { return AtLeast("levelIndex", v, 0); });
+  TypeBuilder<Upgrade>(TypeOf("Upgrade")).Field("priceValues", &Upgrade::priceValues);
   RegisterComponent<UpgradeBuilding>("UpgradeBuilding")
       .Field("panelType", &UpgradeBuilding::panelType)
       .Field("upgrades", &UpgradeBuilding::upgrades)

@@ -13,8 +13,9 @@ namespace game {
 int Upgrade::LevelWithin(int stored, int levels) { return std::clamp(stored, 0, std::max(levels, 0)); }
 
 int Upgrade::NextPrice() const {
-  if (isMaxed || levelIndex < 0 || levelIndex >= levelCount()) return 0;
-  return priceValues[static_cast<size_t>(levelIndex)].price;
+  const int next = std::max(levelIndex, 0);
+  if (isMaxed || next >= levelCount()) return 0;
+  return priceValues[static_cast<size_t>(next)].price;
 }
 
 bool Upgrade::CanAfford() const {
@@ -25,11 +26,16 @@ bool Upgrade::CanAfford() const {
 }
 
 bool Upgrade::OnUpgrade() {
+  // Below the table counts as nothing bought: a negative index would read before the table.
+  levelIndex = std::max(levelIndex, 0);
   if (isMaxed || levelIndex >= levelCount()) return false;
   if (!CanAfford()) return false;
   const int price = NextPrice();
   if (price != 0)
     if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(-price);
+  // Levels loaded but not yet applied (a purchase in the frame of the load) come first; marking
+  // this one applied would otherwise skip them for the rest of the run.
+  ApplyLoadedLevels();
   upgradeAction.Invoke(priceValues[static_cast<size_t>(levelIndex)].value);
   applied_ = levelIndex + 1;
   if (Player* player = Player::Instance()) {

@@ -10,6 +10,7 @@
 #include "engine/core/world.hpp"
 #include "game/build/upgrade_panel.hpp"
 #include "game/core/helpers.hpp"
+#include "game/core/ui_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"
@@ -35,12 +36,19 @@ void UpgradeBuilding::OnTriggerEnter(engine::Collider& other) {
 }
 
 void UpgradeBuilding::Open() {
+  // One office at a time: walking on into another (with the keys, which press no joystick) would
+  // leave two cameras and two panels up, and each would hand movement back on its own close.
+  std::vector<UpgradeBuilding*> offices;
+  world().FindAll(offices, /*includeInactive=*/true);
+  for (UpgradeBuilding* other : offices)
+    if (other != this && other->isOpen()) other->Close();
   if (engine::VirtualCamera* cam = virtualCamera.Get()) cam->gameObject().SetActive(true);
   if (UpgradePanel* p = upgradePanel.Get()) p->Open();
   PlayerMovementManager* movement = PlayerMovementManager::Instance();
   if (movement) movement->SwitchMovementState(nullptr);
   movementDisabled = true;
   open_ = true;
+  keysLetGo_ = false;
   if (Player* player = Player::Instance()) {
     if (engine::GameObject* stand = playerStand.Get()) {
       engine::Tweens::Kill(playerTweenRot);
@@ -74,11 +82,29 @@ void UpgradeBuilding::Close() {
 }
 
 void UpgradeBuilding::OnUpdate() {
-  if (!movementDisabled) return;
+  if (!movementDisabled) {
+    CloseOnKeys();
+    return;
+  }
   if (!world().Service<engine::Input>().PointerReleased()) return;
   if (PlayerMovementManager* movement = PlayerMovementManager::Instance())
     movement->SwitchMovementState(movement->playerMovement.Get());
   movementDisabled = false;
+}
+
+// The keys and the gamepad walk the joystick without pressing it, so they never raise its click:
+// a desktop player would walk off with this building's camera and panel still up. Walking with
+// them counts as the press, once they have been let go after movement came back (keys still
+// held from walking in do not close it at once).
+void UpgradeBuilding::CloseOnKeys() {
+  if (!open_) return;
+  const UiManager* ui = UiManager::Instance();
+  const engine::Joystick* stick = ui ? ui->joystick.Get() : nullptr;
+  if (!stick || stick->dragging()) return;  // a finger on it pressed it, and that closes
+  if (glm::length(stick->Direction()) <= 0.0f)
+    keysLetGo_ = true;
+  else if (keysLetGo_)
+    Close();
 }
 
 void UpgradeBuilding::Save() {

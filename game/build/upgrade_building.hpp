@@ -5,6 +5,8 @@
 //
 // Guarantees. An open building is subscribed once to the joystick's press, however often it is
 // opened; closing unsubscribes and gives joystick movement back; a closed building ignores Close.
+// Opening one building closes any other that is still open. Walking with the keys or a gamepad
+// once movement is back closes it as a press on the joystick does.
 // Levels restored by a load show on the buttons and have their effects run once, a frame after
 // the load, in list order.
 #include <vector>
@@ -56,7 +58,9 @@ class UpgradeBuilding : public engine::Component, public ISaveable {
 
  private:
   engine::Routine ApplyLoadedLevels();
+  void CloseOnKeys();
   bool open_ = false;
+  bool keysLetGo_ = false;
   bool subscribed_ = false;
   engine::SubscriptionId closeSubscription_ = 0;
 };

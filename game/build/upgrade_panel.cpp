@@ -2,12 +2,15 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "game/build/upgrade.hpp"
 #include "game/build/upgrade_button.hpp"
 
 namespace game {
 
 void UpgradePanel::Open() {
+  SetLocked(false);
   engine::GameObject* canvas = panelCanvas.Get();
   if (canvas && !canvas->activeSelf()) {
     canvas->SetActive(true);  // the animator starts in its entry state
@@ -24,6 +27,7 @@ void UpgradePanel::Open() {
 void UpgradePanel::Close() {
   if (closing) return;
   closing = true;
+  SetLocked(true);
   if (engine::Animator* a = anim.Get()) a->SetTrigger("Close");
   closeCoroutine = StartRoutine(CloseRoutine());
 }
@@ -34,6 +38,21 @@ engine::Routine UpgradePanel::CloseRoutine() {
   closeCoroutine = {};
   // Last: the canvas may be this panel's own object, and switching it off ends this routine.
   if (engine::GameObject* canvas = panelCanvas.Get()) canvas->SetActive(false);
+}
+
+void UpgradePanel::SetLocked(bool locked) {
+  if (engine::GameObject* canvas = panelCanvas.Get()) {
+    engine::CanvasGroup* group = canvas->GetComponent<engine::CanvasGroup>();
+    if (!group && locked) group = &canvas->AddComponent<engine::CanvasGroup>();
+    if (group) {
+      group->interactable = !locked;
+      group->blocksRaycasts = !locked;
+    }
+  }
+  // The buttons themselves too, for clicks that do not come through the pointer (scripts).
+  for (auto& b : buttons)
+    if (UpgradeButton* ub = b.Get())
+      if (engine::Button* button = ub->button.Get()) button->interactable = !locked;
 }
 
 void UpgradePanel::AddButton(Upgrade& upgrade, const engine::Component& owner) {

@@ -1,7 +1,9 @@
 #pragma once
 // The menu of an upgrade building: one button per upgrade, made once, under a layout parent.
 // It opens and closes through the animator triggers "Open" and "Close"; its visible part is
-// switched off 3 s after a close, unless it is opened again in between.
+// switched off 3 s after a close, unless it is opened again in between. While it closes it sells
+// nothing: its building is already closed and the player walking again, so its buttons take no
+// press and a press where they stand goes through to the joystick beneath.
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ class UpgradePanel : public engine::Component {
 
  private:
   engine::Routine CloseRoutine();
+  void SetLocked(bool locked);
   PrefabTemplates templates_;
 };
 

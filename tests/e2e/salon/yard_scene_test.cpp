@@ -9,6 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "game/build/construction.hpp"
 #include "game/build/upgrade_building.hpp"
@@ -104,6 +105,89 @@ TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBefore
   EXPECT_FALSE(office->isOpen());
   tw.Advance(3.1);
   EXPECT_FALSE(tw->Find("UpgradeCanvas/Vertical/Shown")->activeSelf());
+}
+
+TEST_F(YardScene, APressOnTheClosingPanelBuysNothingAndReachesTheJoystick) {
+  auto* office = Find<game::UpgradeBuilding>("Yard/UpgradeOffice");
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  auto* button = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Speed");
+  ASSERT_TRUE(office && bank && button);
+  bank->UpdateMoney(100);
+  const int money = bank->stats.money;
+  Place({23.0f, 0.0f, 5.0f});
+  ASSERT_TRUE(office->isOpen());
+  Tap({200, 600});  // its release gives movement back
+  Tap({200, 600});  // the joystick: the office closes, its panel stays up for its close
+  ASSERT_FALSE(office->isOpen());
+  int presses = 0;
+  const SubscriptionId id = Joystick::OnClick.Subscribe([&] { ++presses; });
+  tw.Advance(0.5);
+  Tap(button->GetComponent<UiRect>()->screenRect().center());
+  Joystick::OnClick.Unsubscribe(id);
+  EXPECT_TRUE(tw->Find("UpgradeCanvas/Vertical/Shown")->activeSelf()) << "still closing";
+  EXPECT_EQ(button->upgrade()->levelIndex, 0);
+  EXPECT_EQ(bank->stats.money, money);
+  EXPECT_EQ(presses, 1) << "the press walks the player";
+  // Open again, the panel sells again.
+  Place({23.0f, 0.0f, 0.0f});
+  tw.Advance(3.0);
+  Place({23.0f, 0.0f, 5.0f});
+  ASSERT_TRUE(office->isOpen());
+  tw.Step(2);
+  Tap(button->GetComponent<UiRect>()->screenRect().center());
+  EXPECT_EQ(button->upgrade()->levelIndex, 1);
+}
+
+TEST_F(YardScene, WalkingOffTheOfficeWithTheKeysClosesItOnceTheyHaveBeenLetGo) {
+  auto* office = Find<game::UpgradeBuilding>("Yard/UpgradeOffice");
+  auto* walking = Find<game::PlayerMovements>("Player");
+  ASSERT_TRUE(office && walking);
+  Place({23.0f, 0.0f, 2.0f});
+  input().SetScriptedJoystick(Vec2(0.0f, 1.0f));  // the keys: no press on the joystick
+  for (int i = 0; i < 200 && !office->isOpen(); ++i) tw.Step();
+  ASSERT_TRUE(office->isOpen());
+  Tap({1200, 100});  // a click anywhere gives movement back, with the keys still held
+  ASSERT_EQ(game::PlayerMovementManager::Instance()->currentMovementState.Get(), walking);
+  tw.Step(5);
+  EXPECT_TRUE(office->isOpen()) << "keys held from walking in";
+  input().SetScriptedJoystick(std::nullopt);
+  tw.Step();
+  EXPECT_TRUE(office->isOpen());
+  input().SetScriptedJoystick(Vec2(0.0f, -1.0f));
+  tw.Step();
+  EXPECT_FALSE(office->isOpen());
+  EXPECT_FALSE(tw->Find("Yard/UpgradeOffice/OfficeCam")->activeSelf());
+  EXPECT_EQ(game::PlayerMovementManager::Instance()->currentMovementState.Get(), walking);
+  tw.Advance(1.0);
+  input().SetScriptedJoystick(std::nullopt);
+  EXPECT_LT(player->transform().position().z, 3.0f) << "walked off";
+}
+
+// The station appears behind the pad the player pays from: one that appeared around the player
+// would leave the player's capsule inside its solid base, and the push out of it can go down
+// through the floor.
+TEST_F(YardScene, TheFinishedStationLeavesThePlayerStandingOnTheFloor) {
+  auto* site = Find<game::Construction>("Yard/StationSite");
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  ASSERT_TRUE(site && bank);
+  bank->UpdateMoney(500);
+  Place({17.0f, 0.0f, 6.0f});  // the middle of the pad
+  for (int i = 0; i < 2000 && !site->built(); ++i) tw.Step();
+  ASSERT_TRUE(site->built());
+  for (Vec3 from : {Vec3(17.0f, 0.0f, 6.0f), Vec3(17.0f, 0.0f, 7.4f)}) {
+    for (Vec2 way : {Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, -1.0f)}) {
+      SCOPED_TRACE(testing::Message() << "from z " << from.z << " walking " << way.x << ", " << way.y);
+      Place(from);
+      input().SetScriptedJoystick(way);
+      float lowest = player->transform().position().y;
+      for (int i = 0; i < 60; ++i) {
+        tw.Step();
+        lowest = std::min(lowest, player->transform().position().y);
+      }
+      input().SetScriptedJoystick(std::nullopt);
+      EXPECT_GT(lowest, -0.05f) << "sank through the floor";
+    }
+  }
 }
 
 TEST_F(YardScene, TheStackUpgradeRaisesBothCarryingStacksAndTheGazeboUpgradeBuildsTheGazebo) {

@@ -3,6 +3,7 @@
 // building, saving and loading, and values that cannot work refused.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 #include "engine/scene/scene_loader.hpp"
@@ -125,6 +126,23 @@ TEST(Construction, EnteringWithNoMoneyGrowsThePriceBoxSendsNothingAndEndsAfterBo
   EXPECT_FALSE(s.c->built());
 }
 
+TEST(Construction, BillAmountsThatWouldPassTheIntLimitStopThereAndStillPay) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kStep = kMax / 2 + 1;
+  MoneyRig rig(nullptr, kMax);
+  Construction::Stats stats = SiteStats();
+  stats.initialMoneyAmountPerTransfer = 1;
+  stats.increaseMoneyAmountPerTransfer = kStep;  // the third bill would carry more than an int holds
+  Site s = AddSite(rig, "Site", kMax, stats);
+  rig.t.Step();
+  TimedMoneyEvents events(rig.world());
+  Enter(rig);
+  rig.t.Advance(2.5);
+  EXPECT_EQ(events.changes, (std::vector<int>{-1, -(1 + kStep), -(kMax - 2 - kStep)}));
+  EXPECT_TRUE(s.c->built());
+  EXPECT_EQ(rig.bank->stats.money, 0);
+}
+
 TEST(Construction, BillsLandingAfterThePriceIsPaidTakeNothingButStillPlayTheirEffect) {
   MoneyRig rig(nullptr, 1000);
   Construction::Stats stats = SiteStats();
@@ -199,6 +217,47 @@ TEST(Construction, ReEnteringStopsTheEarlierVisitsRoutineSoBillsNeverComeTwiceAs
     EXPECT_GE(events.times[i + 1] - events.times[i], 0.5 - 1.01 * kFrame) << "two routines paying at once";
   EXPECT_EQ(rig.bank->stats.money + s.c->currentMoney, 100000);
 }
+
+// The player's object switched off inside the site (getting into the car) ends its contact with
+// no exit; switched on again it either stands in the site (a new entry) or somewhere else.
+struct VanishCase {
+  const char* name;
+  bool backInside;  // switched on again inside the site rather than away from it
+};
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const VanishCase& c, std::ostream* os) { *os << c.name; }
+
+class ConstructionVisitorGone : public ::testing::TestWithParam<VanishCase> {};
+
+TEST_P(ConstructionVisitorGone, APlayerSwitchedOffInTheSitePaysNothingUntilItIsBackInside) {
+  MoneyRig rig(nullptr, 1000);
+  Construction::Stats stats = SiteStats();
+  stats.increaseMoneyAmountPerTransfer = 0;
+  Site s = AddSite(rig, "Site", 1000, stats);
+  rig.t.Step();
+  Enter(rig);
+  rig.t.Advance(0.6);  // the first bill has left
+  rig.player->gameObject().SetActive(false);
+  rig.t.Advance(0.5);  // the bill in the air lands; nothing more leaves
+  EXPECT_FALSE(s.c->isBuilding);
+  EXPECT_NEAR(s.site->transform().localScale().x, 1.0f, 1e-4f) << "the price box shrinks as on leaving";
+  const int paid = s.c->currentMoney;
+  EXPECT_EQ(paid, 10);
+  rig.t.Advance(3.0);
+  EXPECT_EQ(s.c->currentMoney, paid) << "paid from inside the car";
+  rig.PlacePlayer(GetParam().backInside ? build_test::kSitePosition : money_test::kPlayerAway);
+  rig.player->gameObject().SetActive(true);
+  rig.t.Advance(3.0);
+  if (GetParam().backInside)
+    EXPECT_GT(s.c->currentMoney, paid) << "back in the site, paying again";
+  else
+    EXPECT_EQ(s.c->currentMoney, paid) << "paid from somewhere else";
+  EXPECT_EQ(rig.bank->stats.money + s.c->currentMoney, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConstructionVisitorGone,
+                         ::testing::Values(VanishCase{"BackAway", false}, VanishCase{"BackInside", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Construction, ABuiltSiteTakesNothingMoreAndBuildsOnce) {
   MoneyRig rig(nullptr, 1000);
@@ -302,8 +361,60 @@ TEST(Construction, AStoredAmountAtThePriceBuildsOnTheNextVisitWithoutTakingMore)
   Enter(rig);
   rig.t.Advance(1.0);
   EXPECT_TRUE(s.c->built());
-  EXPECT_EQ(rig.bank->stats.money, 500);
+  EXPECT_EQ(rig.bank->stats.money, 650) << "nothing taken, and the 150 paid beyond the new price given back";
 }
+
+// Odd amounts in the store: what the site reads, what it gives back, and what the store holds
+// after the next save.
+struct StoredSiteCase {
+  const char* name;
+  int stored;
+  int paid;      // the site's amount after the load
+  int balance;   // the balance a frame later (it starts at 500)
+};
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const StoredSiteCase& c, std::ostream* os) { *os << c.name; }
+
+class ConstructionStoredAmount : public ::testing::TestWithParam<StoredSiteCase> {};
+
+TEST_P(ConstructionStoredAmount, IsReadWithinThePriceAndNoMoneyIsMadeOrLost) {
+  const StoredSiteCase& c = GetParam();
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("intSite", c.stored);
+  store->SetInt("intmoney", 500);
+  MoneyRig rig(store.get(), 0);
+  Site s = AddSite(rig, "Site", 100, SiteStats());
+  // The site first, then the balance: the order the save handler's search may give.
+  s.c->Load();
+  rig.bank->Load();
+  EXPECT_EQ(s.c->currentMoney, c.paid);
+  // A save before anything is given back keeps the whole stored amount.
+  s.c->Save();
+  rig.bank->Save();
+  rig.t.Step();
+  EXPECT_EQ(store->GetInt("intSite", -1), std::max(c.stored, 0));
+  EXPECT_EQ(store->GetInt("intmoney", -1), 500);
+  rig.t.Step();
+  EXPECT_EQ(rig.bank->stats.money, c.balance);
+  s.c->Save();
+  rig.bank->Save();
+  rig.t.Step();
+  EXPECT_EQ(store->GetInt("intSite", -1), c.paid);
+  EXPECT_EQ(store->GetInt("intmoney", -1), c.balance);
+  // Loading again in the same run gives nothing back twice.
+  s.c->Load();
+  rig.t.Step(2);
+  EXPECT_EQ(rig.bank->stats.money, c.balance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConstructionStoredAmount,
+    ::testing::Values(StoredSiteCase{"Negative", -40, 0, 500}, StoredSiteCase{"Within", 40, 40, 500},
+                      StoredSiteCase{"AtThePrice", 100, 100, 500}, StoredSiteCase{"PriceLowered", 250, 100, 650},
+                      // The balance stops at the int limit, as every sum of money does.
+                      StoredSiteCase{"Huge", std::numeric_limits<int>::max(), 100, std::numeric_limits<int>::max()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- values that cannot work ------------------------------------------------------------------
 

@@ -203,4 +203,23 @@ TEST_F(PanelOpenClose, ASecondCloseIsIgnoredAndTheFirstSwitchesOffOnTime) {
   EXPECT_TRUE(r.panelCanvas->activeSelf());
 }
 
+TEST_F(PanelOpenClose, AClosingPanelSellsNothingAndSellsAgainOnceOpened) {
+  UpgradeButton& b = *r.Button(0);
+  r.panel->Open();
+  r.panel->Close();
+  b.button->Click();
+  EXPECT_EQ(b.upgrade()->levelIndex, 0) << "bought from a panel on its way out";
+  EXPECT_EQ(r.rig.bank->stats.money, 1000);
+  r.rig.t.Advance(1.0);
+  r.panel->Open();  // reopened while still closing
+  b.button->Click();
+  EXPECT_EQ(b.upgrade()->levelIndex, 1);
+  r.panel->Close();
+  r.rig.t.Advance(3.1);
+  r.panel->Open();  // opened again from hidden
+  b.button->Click();
+  EXPECT_EQ(b.upgrade()->levelIndex, 2);
+  EXPECT_EQ(r.rig.bank->stats.money, 1000 - 10 - 20);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/tween/tween.hpp"
 #include "tests/game/build/upgrade_rig.hpp"
@@ -146,6 +147,49 @@ TEST(Upgrade, APurchaseIsSavedUnderTheNameWithUpgradeAppended) {
   EXPECT_EQ(store->GetInt("intStack_upgrade", -1), 1);
 }
 
+TEST(Upgrade, ALevelBelowTheTableBuysTheFirstLevelAtItsPrice) {
+  UpgradeRig r(nullptr, 100);
+  Upgrade u = MakeUpgrade("Speed", ThreeLevels());
+  u.levelIndex = -1;
+  Received got;
+  got.Listen(u);
+  EXPECT_EQ(u.NextPrice(), 10);
+  EXPECT_TRUE(u.OnUpgrade());
+  EXPECT_EQ(got.values, (std::vector<int>{1}));
+  EXPECT_EQ(u.levelIndex, 1);
+  EXPECT_EQ(r.rig.bank->stats.money, 90);
+}
+
+struct BadUpgradeCase {
+  const char* name;
+  const char* upgrade;
+  const char* problem;
+};
+// Cases print as their names, so test names stay the same from build to build.
+void PrintTo(const BadUpgradeCase& c, std::ostream* os) { *os << c.name; }
+
+class UpgradeBadScene : public ::testing::TestWithParam<BadUpgradeCase> {};
+
+TEST_P(UpgradeBadScene, IsRefusedWithTheFieldInTheMessage) {
+  money_test::RegisterTypes();
+  engine::World world;
+  const std::string scene =
+      std::string(R"({"objects": [{"name": "Office", "components": [{"type": "UpgradeBuilding", "upgrades": [)") +
+      GetParam().upgrade + "]}]}]}";
+  engine::SceneLoadResult r = engine::LoadSceneText(world, scene, "office.json");
+  ASSERT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("office.json"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find(GetParam().problem), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpgradeBadScene,
+    ::testing::Values(BadUpgradeCase{"NegativeLevel", R"({"upgradeName": "Speed", "levelIndex": -1})",
+                                     "levelIndex must be at least 0, got -1"},
+                      BadUpgradeCase{"NegativePrice", R"({"upgradeName": "Speed", "priceValues": [{"price": -5, "value": 1}]})",
+                                     "price must be at least 0, got -5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the office ------------------------------------------------------------------------------
 
 TEST(UpgradeBuilding, LoadedLevelsRunTheirEffectsInOrderAFrameLaterWithoutParticleOrPunch) {
@@ -175,6 +219,22 @@ TEST(UpgradeBuilding, LoadedLevelsRunTheirEffectsInOrderAFrameLaterWithoutPartic
   // The buttons set up before the load show the loaded levels.
   ASSERT_NE(r.Button(1), nullptr);
   EXPECT_EQ(r.Button(1)->levelTxt->text, "Maxed");
+}
+
+TEST(UpgradeBuilding, APurchaseBeforeTheLoadedEffectsHaveRunRunsThemFirst) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  store->SetInt("intSpeed_upgrade", 2);
+  UpgradeRig r(store.get());
+  game::UpgradeBuilding& b = r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels())));
+  Received speed;
+  speed.Listen(b.upgrades[0]);
+  r.rig.t.Step(2);
+  b.Load();
+  ASSERT_TRUE(b.upgrades[0].OnUpgrade()) << "bought in the frame of the load";
+  EXPECT_EQ(speed.values, (std::vector<int>{1, 2, 4})) << "every level's effect once, in order";
+  r.rig.t.Step(2);
+  EXPECT_EQ(speed.values, (std::vector<int>{1, 2, 4}));
 }
 
 TEST(UpgradeBuilding, AnUpgradeWiredToTheWalkingSpeedIsBackAfterARestart) {
@@ -282,6 +342,36 @@ TEST_F(UpgradeOffice, ReopeningWhileThePanelClosesKeepsItAndMovesThePlayerBackOn
   r.rig.t.Advance(3.0);
   EXPECT_TRUE(r.panelCanvas->activeSelf()) << "the close routine was stopped";
   EXPECT_TRUE(Near(r.rig.player->transform().position(), build_test::kStandPosition));
+}
+
+TEST(UpgradeBuilding, OpeningOneOfficeClosesAnotherThatIsStillOpen) {
+  UpgradeRig r;
+  game::UpgradeBuilding& first = r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels())), "First");
+  engine::VirtualCamera* firstCamera = r.virtualCamera;
+  game::UpgradePanel* firstPanel = r.panel;
+  game::UpgradeBuilding& second = r.AddOffice(List(MakeUpgrade("Stack", ThreeLevels())), "Second");
+  const Vec3 away{10.0f, 0.0f, -10.0f};
+  second.transform().SetPosition(away);
+  r.stand->transform().SetPosition(away + Vec3(0.0f, 0.0f, 3.0f));
+  r.rig.t.Step(2);
+  const size_t handlers = engine::Joystick::OnClick.HandlerCount();
+  r.rig.PlacePlayer(build_test::kOfficePosition);
+  r.rig.t.Step();
+  ASSERT_TRUE(first.isOpen());
+  // Walked on (with the keys, which press nothing) into the second office.
+  r.rig.PlacePlayer(away);
+  r.rig.t.Step();
+  ASSERT_TRUE(second.isOpen());
+  EXPECT_FALSE(first.isOpen());
+  EXPECT_FALSE(firstCamera->gameObject().activeSelf()) << "two office cameras at once";
+  EXPECT_TRUE(firstPanel->closing);
+  EXPECT_TRUE(r.virtualCamera->gameObject().activeSelf());
+  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), handlers + 1);
+  EXPECT_EQ(r.manager->currentMovementState.Get(), nullptr) << "the open office holds the movement";
+  engine::Joystick::OnClick.Invoke();
+  EXPECT_FALSE(second.isOpen());
+  EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
+  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), handlers);
 }
 
 TEST_F(UpgradeOffice, TheCanvasFacesTheMainCameraAtAPlaneDistanceOfThree) {

@@ -206,6 +206,31 @@ TEST_F(CarRig, DrivingOntoAPlatformParksTheCarAndLetsThePlayerOut) {
   EXPECT_EQ(car->playerInCar.Get(), nullptr);
 }
 
+TEST_F(CarRig, GettingInAndParkingAgainAndAgainEndsTheSameWayEachTime) {
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    // Out of the car the player stands in the zone again, which fills from empty.
+    if (cycle > 0) EXPECT_LT(fill->fillAmount(), 0.1f);
+    StepIntoZone();
+    rig.t.Advance(2.1);
+    ASSERT_EQ(car->state(), Car::State::Driven);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.0f);
+    joystick->SetScriptedInput(engine::Vec2(0.0f, -1.0f));  // off the platform (from the second cycle on)
+    rig.t.Advance(1.5);
+    joystick->SetScriptedInput(engine::Vec2(0.0f, 1.0f));  // and back onto it
+    for (int i = 0; i < 800 && car->state() == Car::State::Driven; ++i) rig.t.Step();
+    joystick->SetScriptedInput(std::nullopt);
+    ASSERT_EQ(car->state(), Car::State::Parking);
+    rig.t.Advance(0.6);
+    ASSERT_EQ(car->state(), Car::State::Parked);
+    EXPECT_TRUE(Near(car->transform().position(), parkingPoint->transform().position(), 1e-3f));
+    EXPECT_TRUE(rig.player->gameObject().activeSelf());
+    EXPECT_EQ(rig.player->transform().parent(), nullptr);
+    EXPECT_FALSE(carCamera->activeSelf());
+    EXPECT_FALSE(movement->enabled());
+  }
+}
+
 class ParkedCar : public CarRig {
  protected:
   void SetUp() override { Build(kPlatform); }
