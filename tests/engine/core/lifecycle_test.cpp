@@ -399,3 +399,41 @@ TEST(LifecycleReentry, DestroyFreesChildrenBeforeParentsWhateverTheHooksMoved) {
   EXPECT_EQ(world.ObjectCount(), 0u);
   EXPECT_NEAR(seen.x, 3.0f, 1e-5f);
 }
+
+// A destroy hook that queues a component whose own object is queued later in the same batch: the
+// component must be freed once, with its object, and never read after that.
+TEST(LifecycleReentry, DestroyHookQueuesAComponentOfAnObjectDestroyedLaterInTheBatch) {
+  struct Marker : Component {
+    int* destroyed = nullptr;
+    void OnDestroy() override { ++*destroyed; }
+  };
+  struct Hook : Component {
+    Ref<Component> other;
+    void OnDestroy() override {
+      if (other) world().Destroy(*other);
+    }
+  };
+  for (const bool hookFirst : {true, false}) {
+    SCOPED_TRACE(hookFirst ? "hook's object queued first" : "marker's object queued first");
+    World world;
+    int destroyed = 0;
+    GameObject& a = world.CreateObject("A");
+    Hook& hook = a.AddComponent<Hook>();
+    GameObject& b = world.CreateObject("B");
+    Marker& marker = b.AddComponent<Marker>();
+    marker.destroyed = &destroyed;
+    hook.other = &marker;
+    Ref<GameObject> aRef(&a), bRef(&b);
+    if (hookFirst) {
+      world.Destroy(a);
+      world.Destroy(b);
+    } else {
+      world.Destroy(b);
+      world.Destroy(a);
+    }
+    world.Step();
+    EXPECT_FALSE(aRef);
+    EXPECT_FALSE(bRef);
+    EXPECT_EQ(destroyed, 1);
+  }
+}
