@@ -11,7 +11,9 @@ namespace game {
 void CEO::OnStart() { InitializeFiniteStateMachine(); }
 
 void CEO::OnUpdate() {
-  if (fsm) fsm->Execute(fsm->Tick());
+  if (!fsm) return;
+  fsm->Execute(fsm->Tick());
+  if (leading_) HoldPlayerMovement();
 }
 
 void CEO::InitializeFiniteStateMachine() {
@@ -68,13 +70,31 @@ void CEO::ExitTalking() {
   if (engine::GameObject* cam = cmVirtualCamera.Get()) cam->SetActive(false);
 }
 
-void CEO::SwitchPlayerMovement(bool joystick) {
+// The upgrade office and the car take the player's movement too. The guide never pulls the
+// player off an office stand (no movement: the office gives it back when it closes) and leaves
+// the joystick to a player in the car (the player's object is switched off; the car drives with
+// that joystick). Whatever they hand back during a lead, the guide takes again the next frame.
+MovementState* CEO::WantedPlayerMovement(const PlayerMovementManager& m) const {
+  if (!leading_ || !m.gameObject().activeInHierarchy()) return m.playerMovement.Get();
+  return m.navmeshMovement.Get();
+}
+
+void CEO::HoldPlayerMovement() {
   PlayerMovementManager* m = PlayerMovementManager::Instance();
   if (!m) return;
-  if (joystick)
-    m->SwitchMovementState(m->playerMovement.Get());
-  else
-    m->SwitchMovementState(m->navmeshMovement.Get());
+  MovementState* current = m->currentMovementState.Get();
+  MovementState* wanted = WantedPlayerMovement(*m);
+  if (!current || !wanted || current == wanted) return;
+  m->SwitchMovementState(wanted);
+}
+
+void CEO::SwitchPlayerMovement(bool joystick) {
+  PlayerMovementManager* m = PlayerMovementManager::Instance();
+  leading_ = !joystick;
+  if (!m) return;
+  // A lead that ends gives back only what it holds: the office keeps a player it froze.
+  if (joystick && m->currentMovementState.Get() != m->navmeshMovement.Get()) return;
+  HoldPlayerMovement();
 }
 
 void CEO::Save() { SaveSystemManager::SaveField("taskIndex", currentTasksIndex); }

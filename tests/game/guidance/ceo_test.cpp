@@ -6,7 +6,10 @@
 #include "engine/ui/text.hpp"
 #include "game/core/save_system_manager.hpp"
 #include "game/core/vantage_controller.hpp"
+#include "game/build/upgrade_building.hpp"
 #include "game/guidance/ceo.hpp"
+#include "game/player/player.hpp"
+#include "game/vehicles/car.hpp"
 #include "tests/game/movement/movement_fixture.hpp"
 
 namespace movement_test {
@@ -210,6 +213,59 @@ TEST_F(CeoTest, SavedTaskIndexPicksTheNextSequence) {
     EXPECT_EQ(ceo->currentTasksIndex, c.indexAfter) << "saved " << c.saved;
     ceo->Save();
     EXPECT_EQ(tw->store().GetInt("inttaskIndex", -99), c.indexAfter);
+  }
+}
+
+// The upgrade office freezes the player and the car drives with the joystick, each while the
+// guide may be leading. Whatever the order, the office keeps the player it froze, a player in
+// the car keeps the joystick, the guide takes the player back when they let go, and joystick
+// movement is what is left at the end.
+TEST_F(CeoTest, TheOfficeTheCarAndTheGuideLeaveTheMovementWithItsOwner) {
+  auto& playerComponent = player->AddComponent<game::Player>();
+  GameObject& officeObject = tw->world().CreateObject("Office");
+  auto& office = officeObject.AddComponent<game::UpgradeBuilding>();
+  GameObject& carObject = tw->world().CreateObject("Car");
+  carObject.transform().SetPosition({3, 0, 3});
+  auto& car = carObject.AddComponent<game::Car>();
+  tw->Step();
+
+  enum Step { Lead, End, Open, Close, In, Out };
+  enum Owner { Joystick, Navigation, Frozen };
+  struct Case {
+    const char* label;
+    std::vector<std::pair<Step, Owner>> steps;  // each step, and who moves the player after it
+  };
+  const Case cases[] = {
+      {"office used during a lead", {{Lead, Navigation}, {Open, Frozen}, {Close, Navigation}, {End, Joystick}}},
+      {"lead released at the office", {{Open, Frozen}, {Lead, Frozen}, {End, Frozen}, {Close, Joystick}}},
+      {"office left during a lead it began", {{Open, Frozen}, {Lead, Frozen}, {Close, Navigation}, {End, Joystick}}},
+      {"lead ends at the office", {{Lead, Navigation}, {Open, Frozen}, {End, Frozen}, {Close, Joystick}}},
+      {"lead released while driving", {{In, Joystick}, {Lead, Joystick}, {End, Joystick}, {Out, Joystick}}},
+      {"out of the car during a lead", {{In, Joystick}, {Lead, Joystick}, {Out, Navigation}, {End, Joystick}}},
+      {"into the car during a lead", {{Lead, Navigation}, {In, Joystick}, {Out, Navigation}, {End, Joystick}}},
+      {"lead ends in the car", {{Lead, Navigation}, {In, Joystick}, {End, Joystick}, {Out, Joystick}}},
+  };
+  ceo->stats = {10, 0.2f, 0.2f};
+  for (const Case& c : cases) {
+    for (const auto& [step, owner] : c.steps) {
+      switch (step) {
+        case Lead: ceo->GiveTask(TaskHere("a long line to say")); break;
+        case End: ASSERT_GE(StepUntil([&] { return Idle(); }), 0) << c.label; break;
+        case Open: office.Open(); break;
+        case Close: office.Close(); break;
+        case In: car.GetIn(playerComponent); break;
+        case Out: car.GetOut(); break;
+      }
+      tw->Step(2);
+      const char* names[] = {"lead", "end", "open", "close", "in", "out"};
+      game::MovementState* expected = owner == Joystick ? static_cast<game::MovementState*>(movements)
+                                      : owner == Navigation ? static_cast<game::MovementState*>(navmesh)
+                                                            : nullptr;
+      EXPECT_EQ(manager->currentMovementState.Get(), expected) << c.label << ", after " << names[step];
+      EXPECT_EQ(joystick->gameObject().activeSelf(), owner == Joystick) << c.label << ", after " << names[step];
+    }
+    ASSERT_TRUE(Idle()) << c.label;
+    ASSERT_EQ(car.state(), game::Car::State::Parked) << c.label;
   }
 }
 
