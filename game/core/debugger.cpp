@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
@@ -39,7 +41,8 @@ void Debugger::OnCreate() {
       if (Debugger* d = self.Get()) d->OnButtonClick();
     });
   if (engine::RadialSlider* s = timeScaler.Get()) s->onValueChanged.AddListener([self](float v) {
-      if (Debugger* d = self.Get()) d->world().time.timeScale = v / 100.0f;
+      // A dial laid out below 0 pauses: negative time would run tweens and waits backwards.
+      if (Debugger* d = self.Get()) d->world().time.timeScale = std::max(0.0f, v / 100.0f);
     });
   if (engine::PanelButton* b = resetTimescaleBtn.Get()) b->onClick.AddListener([self] {
       Debugger* d = self.Get();
