@@ -269,5 +269,40 @@ TEST_F(CeoTest, TheOfficeTheCarAndTheGuideLeaveTheMovementWithItsOwner) {
   }
 }
 
+// Two releases in one frame (two designer events on one click), then one more from inside the
+// first talk: one run, every task once and in order, and the movement handed over once each way.
+TEST_F(CeoTest, SequencesReleasedTwiceInOneFrameAndFromInsideARunMakeOneRun) {
+  ceo->stats = {100, 0.1f, 0.1f};
+  ceo->tasksSequences = {{{TaskHere("one"), TaskHere("two")}}, {{TaskHere("three")}}, {{TaskHere("four")}}};
+  int switches = 0;
+  game::MovementState* last = manager->currentMovementState.Get();
+  ceo->DoNextTasks();
+  ceo->DoNextTasks();
+  std::vector<std::string> spoken;
+  bool releasedInside = false;
+  StepUntil([&] {
+    if (manager->currentMovementState.Get() != last) {
+      ++switches;
+      last = manager->currentMovementState.Get();
+    }
+    if (Talking() && (spoken.empty() || spoken.back() != ceo->currentTask.speech)) {
+      spoken.push_back(ceo->currentTask.speech);
+      if (!releasedInside) {
+        releasedInside = true;
+        ceo->DoNextTasks();
+      }
+    }
+    return Idle() && !spoken.empty();
+  });
+  EXPECT_EQ(spoken, (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_EQ(ceo->currentTasksIndex, 3);
+  EXPECT_EQ(switches, 2) << "to navigation at the start, back to the joystick at the end";
+  EXPECT_EQ(manager->currentMovementState.Get(), movements);
+  ceo->DoNextTasks();  // all released: nothing more
+  tw->Step(3);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(ceo->currentTasksIndex, 3);
+}
+
 }  // namespace
 }  // namespace movement_test
