@@ -10,6 +10,23 @@ namespace game {
 
 void CEO::OnStart() { InitializeFiniteStateMachine(); }
 
+// A guide switched off mid-lead (hidden by a designer event) must not keep the player on a
+// leash it no longer walks, nor leave its close-up camera live; its typing routine ends with it.
+// Switched on again it picks the lead up: the player is taken back and the talk typed anew.
+void CEO::OnDisable() {
+  if (!leading_) return;
+  if (PlayerMovementManager* m = PlayerMovementManager::Instance();
+      m && !m->gameObject().isDestroyQueued() && m->currentMovementState.Get() == m->navmeshMovement.Get())
+    m->SwitchMovementState(m->playerMovement.Get());
+  if (fsm && fsm->currentState == talking_.get()) ExitTalking();
+}
+
+void CEO::OnEnable() {
+  if (!leading_ || !fsm) return;
+  HoldPlayerMovement();
+  if (fsm->currentState == talking_.get() && !currentTask.finishedSpeech) StartTalking();
+}
+
 void CEO::OnUpdate() {
   if (!fsm) return;
   fsm->Execute(fsm->Tick());

@@ -61,6 +61,8 @@ class CEO : public engine::Component, public ISaveable {
 
   void OnStart() override;
   void OnUpdate() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   // The machine's states, for tests and the inspector.
   FsmState* idleState() const { return idle_.get(); }

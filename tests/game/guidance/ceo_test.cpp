@@ -304,5 +304,33 @@ TEST_F(CeoTest, SequencesReleasedTwiceInOneFrameAndFromInsideARunMakeOneRun) {
   EXPECT_EQ(ceo->currentTasksIndex, 3);
 }
 
+// A guide hidden in the middle of its lead (walking or talking) lets the player go and its
+// close-up down; shown again, it takes the player back and finishes what it was saying.
+TEST_F(CeoTest, AGuideSwitchedOffMidLeadLetsThePlayerGoAndFinishesWhenBack) {
+  ceo->stats = {20, 0.1f, 0.1f};
+  struct Case {
+    const char* label;
+    bool duringTalk;
+  };
+  for (const Case c : {Case{"talking", true}, Case{"walking", false}}) {
+    ceo->GiveTask(c.duringTalk ? TaskHere("hello there") : TaskAt(0, "hello there"));
+    tw->Step(2);
+    if (c.duringTalk) ASSERT_GE(StepUntil([&] { return Talking(); }), 0) << c.label;
+    ASSERT_EQ(manager->currentMovementState.Get(), navmesh) << c.label;
+    ceo->gameObject().SetActive(false);
+    tw->Step(5);
+    EXPECT_EQ(manager->currentMovementState.Get(), movements) << c.label << ": the player walks again";
+    EXPECT_TRUE(joystick->gameObject().activeSelf()) << c.label;
+    EXPECT_FALSE(closeUp->activeSelf()) << c.label;
+    EXPECT_FALSE(speechBox->activeSelf()) << c.label;
+    ceo->gameObject().SetActive(true);
+    tw->Step(2);
+    EXPECT_EQ(manager->currentMovementState.Get(), navmesh) << c.label << ": the lead goes on";
+    ASSERT_GE(StepUntil([&] { return Idle(); }, 2000), 0) << c.label << ": the talk never ended";
+    EXPECT_EQ(label->text, "hello there") << c.label;
+    EXPECT_EQ(manager->currentMovementState.Get(), movements) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace movement_test
