@@ -2,6 +2,8 @@
 // own agent; a vantage camera shows destinations.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/save_system_manager.hpp"
@@ -196,7 +198,8 @@ TEST_F(CeoTest, SavedTaskIndexPicksTheNextSequence) {
     const char* expectedFirstSpeech;  // null: nothing released
     int indexAfter;
   };
-  const Case cases[] = {{2, "third", 3}, {0, "first", 1}, {3, nullptr, 3}, {7, nullptr, 7}, {-4, "first", 1}};
+  const Case cases[] = {{2, "third", 3},           {0, "first", 1},  {3, nullptr, 3},    {7, nullptr, 7},
+                        {INT_MAX, nullptr, INT_MAX}, {-4, "first", 1}, {INT_MIN, "first", 1}};
   for (const Case& c : cases) {
     ceo->tasks.clear();
     ceo->tasksSequences = {{{TaskHere("first")}}, {{TaskHere("second")}}, {{TaskHere("third")}}};
