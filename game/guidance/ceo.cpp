@@ -69,9 +69,13 @@ void CEO::StartNewTask() {
   currentTask = tasks.front();
   tasks.pop_front();
   if (engine::NavMeshAgent* a = agent.Get()) currentTask.GoToDestination(*a);
-  if (currentTask.playerFollow)
+  if (currentTask.playerFollow) {
+    following_ = true;
     if (PlayerMovementManager* m = PlayerMovementManager::Instance())
-      if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get()) nav->SetFollowTarget(&transform());
+      if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get();
+          nav && m->currentMovementState.Get() == nav)
+        nav->SetFollowTarget(&transform());
+  }
 }
 
 void CEO::StartTalking() {
@@ -103,11 +107,16 @@ void CEO::HoldPlayerMovement() {
   MovementState* wanted = WantedPlayerMovement(*m);
   if (!current || !wanted || current == wanted) return;
   m->SwitchMovementState(wanted);
+  // Taken back mid-run, the player follows again if a task of this run asked for it (leaving the
+  // navigation state dropped the follow target).
+  if (following_ && wanted == m->navmeshMovement.Get())
+    if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get()) nav->SetFollowTarget(&transform());
 }
 
 void CEO::SwitchPlayerMovement(bool joystick) {
   PlayerMovementManager* m = PlayerMovementManager::Instance();
   leading_ = !joystick;
+  if (joystick) following_ = false;
   if (!m) return;
   // A lead that ends gives back only what it holds: the office keeps a player it froze.
   if (joystick && m->currentMovementState.Get() != m->navmeshMovement.Get()) return;

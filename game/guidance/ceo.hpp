@@ -80,7 +80,8 @@ class CEO : public engine::Component, public ISaveable {
 
   std::unique_ptr<FsmState> idle_, task_, talking_;
   engine::RoutineHandle speech_;
-  bool leading_ = false;  // from the lead's start (idle to task) to its end (talking to idle)
+  bool leading_ = false;    // from the lead's start (idle to task) to its end (talking to idle)
+  bool following_ = false;  // a task of this lead had the player follow
 };
 
 }  // namespace game

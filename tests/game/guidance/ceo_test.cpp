@@ -252,7 +252,12 @@ TEST_F(CeoTest, TheOfficeTheCarAndTheGuideLeaveTheMovementWithItsOwner) {
   for (const Case& c : cases) {
     for (const auto& [step, owner] : c.steps) {
       switch (step) {
-        case Lead: ceo->GiveTask(TaskHere("a long line to say")); break;
+        case Lead: {
+          game::CeoTask t = TaskHere("a long line to say");
+          t.playerFollow = true;
+          ceo->GiveTask(t);
+          break;
+        }
         case End: ASSERT_GE(StepUntil([&] { return Idle(); }), 0) << c.label; break;
         case Open: office.Open(); break;
         case Close: office.Close(); break;
@@ -266,6 +271,8 @@ TEST_F(CeoTest, TheOfficeTheCarAndTheGuideLeaveTheMovementWithItsOwner) {
                                                             : nullptr;
       EXPECT_EQ(manager->currentMovementState.Get(), expected) << c.label << ", after " << names[step];
       EXPECT_EQ(joystick->gameObject().activeSelf(), owner == Joystick) << c.label << ", after " << names[step];
+      EXPECT_EQ(navmesh->follow.Get(), owner == Navigation ? &ceo->gameObject() : nullptr)
+          << c.label << ", after " << names[step] << ": the player follows whenever the guide has it";
     }
     ASSERT_TRUE(Idle()) << c.label;
     ASSERT_EQ(car.state(), game::Car::State::Parked) << c.label;
