@@ -342,5 +342,20 @@ TEST_F(CeoTest, AGuideSwitchedOffMidLeadLetsThePlayerGoAndFinishesWhenBack) {
   }
 }
 
+// A guide removed for good in the middle of a talk gives the player back for good.
+TEST_F(CeoTest, AGuideDestroyedMidTalkGivesThePlayerBack) {
+  ceo->stats = {20, 0.1f, 0.1f};
+  ceo->GiveTask(TaskHere("hello there"));
+  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+  ASSERT_EQ(manager->currentMovementState.Get(), navmesh);
+  tw->world().Destroy(ceo->gameObject());
+  tw->Step(3);
+  EXPECT_EQ(manager->currentMovementState.Get(), movements);
+  EXPECT_TRUE(joystick->gameObject().activeSelf());
+  EXPECT_FALSE(closeUp->activeSelf());
+  EXPECT_FALSE(speechBox->activeSelf());
+  EXPECT_EQ(navmesh->follow.Get(), nullptr);
+}
+
 }  // namespace
 }  // namespace movement_test
