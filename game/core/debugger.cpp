@@ -93,9 +93,9 @@ void Debugger::OnButtonClick() {
 
 void Debugger::ReloadScene() {
   // The swap happens at the end of the frame, never under the click that asked for it (the
-  // panel itself goes with the old scene).
-  // A second press before the swap would load the scene once more a frame after the first
-  // reload, throwing away the fresh scene (and reporting its first moments twice).
+  // panel itself goes with the old scene). A second press before the swap would load the scene
+  // once more a frame after the first, throwing the fresh scene away (and reporting its first
+  // moments twice).
   if (reload_ && !reload_->isDone) return;
   const int index = world().sceneBuildIndex;
   if (index < 0) {
