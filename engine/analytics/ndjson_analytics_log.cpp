@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <spdlog/spdlog.h>
+
 namespace engine {
 
 std::unique_ptr<NdjsonAnalyticsLog> NdjsonAnalyticsLog::Open(const std::string& path, std::function<double()> wallClock,
@@ -44,7 +46,11 @@ void NdjsonAnalyticsLog::Record(AnalyticsCall call) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ++failedWrites_;
+      // Said once: a full disk fails every line after the first, and the game goes on without
+      // its log rather than drowning its own output.
+      if (failedWrites_++ == 0)
+        spdlog::error("analytics log {}: a line could not be written ({}); later failures are only counted", path_,
+                      n < 0 ? std::strerror(errno) : "nothing written");
       return;
     }
     p += n;

@@ -24,7 +24,8 @@ class NdjsonAnalyticsLog : public AnalyticsCallSink {
   NdjsonAnalyticsLog& operator=(const NdjsonAnalyticsLog&) = delete;
 
   const std::string& path() const { return path_; }
-  // Lines that could not be written (disk full, file gone); the game carries on regardless.
+  // Lines that could not be written (disk full, file gone); the first is reported as an error,
+  // and the game carries on regardless.
   int failedWrites() const { return failedWrites_; }
 
  protected:

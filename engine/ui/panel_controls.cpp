@@ -1,6 +1,7 @@
 #include "engine/ui/panel_controls.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -19,6 +20,8 @@ void ModalWindow::SetOpen(bool open) {
 }
 
 void RadialSlider::SetValue(float value) {
+  // No number has no place on the dial; passing it on would poison whatever listens.
+  if (std::isnan(value)) return;
   const float lo = std::min(minValue, maxValue);
   const float hi = std::max(minValue, maxValue);
   const float v = std::clamp(value, lo, hi);

@@ -51,7 +51,8 @@ class RadialSlider : public Component {
   float diameter = 120.0f;      // pixels
   UiEvent<float> onValueChanged;
 
-  // Takes the value kept within [minValue, maxValue]; raises onValueChanged when it changed.
+  // Takes the value kept within [minValue, maxValue]; raises onValueChanged when it changed. A
+  // NaN is ignored.
   void SetValue(float value);
   // Shows the current value on the dial's face.
   void UpdateUI() { displayedValue = currentValue; }

@@ -15,14 +15,21 @@ engine::AnalyticsService& Analytics() { return *engine::CurrentAnalytics(); }
 
 void TovinEventsManager::OnCreate() {
   if (instance_.Get() && instance_.Get() != this) {
-    // Only this component goes: the object may carry others (the save handler) that the scene
-    // still needs.
-    world().Destroy(*this);
+    // A copy (the scene loaded again) stays only as a switched-off stand-in: it never starts and
+    // reports nothing of its own, but the scene's designer calls are wired to its object and
+    // would otherwise go nowhere; they are passed on to the live instance (Live). Its object
+    // and the object's other components (the save handler) are left alone.
+    SetEnabled(false);
     return;
   }
   instance_ = this;
   Analytics().Initialize();
   gameObject().surviveSceneLoads = true;
+}
+
+TovinEventsManager& TovinEventsManager::Live() {
+  TovinEventsManager* live = instance_.Get();
+  return live ? *live : *this;
 }
 
 void TovinEventsManager::OnStart() {

@@ -1,7 +1,9 @@
 #pragma once
 // The one place gameplay moments go out to the two analytics services. The first instance lives
-// for the rest of the program (it survives scene loads); a later copy removes itself, so
-// "GameplayStarted" goes out once per run and the minutes of play are never counted twice.
+// for the rest of the program (it survives scene loads); a later copy switches itself off and
+// reports nothing of its own, so "GameplayStarted" goes out once per run and the minutes of play
+// are never counted twice. The copy stays on its object only so that the designer calls wired to
+// it reach the first instance.
 #include <string>
 
 #include "engine/core/component.hpp"
@@ -31,6 +33,11 @@ class TovinEventsManager : public engine::Component {
   // The whole-number part of a value for services that take ints: NaN is 0, and values past the
   // int range stop at its ends.
   static int ToWholeNumber(float value);
+
+  // The instance that reports: this one, or for a copy standing in on a reloaded scene's object,
+  // the first one. Designer-wired calls go through it, so they reach the services whichever
+  // copy the scene wired them to.
+  TovinEventsManager& Live();
 
   void OnCreate() override;
   void OnStart() override;

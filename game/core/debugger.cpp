@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
@@ -39,7 +41,8 @@ void Debugger::OnCreate() {
       if (Debugger* d = self.Get()) d->OnButtonClick();
     });
   if (engine::RadialSlider* s = timeScaler.Get()) s->onValueChanged.AddListener([self](float v) {
-      if (Debugger* d = self.Get()) d->world().time.timeScale = v / 100.0f;
+      // A dial laid out below 0 pauses: negative time would run tweens and waits backwards.
+      if (Debugger* d = self.Get()) d->world().time.timeScale = std::max(0.0f, v / 100.0f);
     });
   if (engine::PanelButton* b = resetTimescaleBtn.Get()) b->onClick.AddListener([self] {
       Debugger* d = self.Get();
@@ -90,13 +93,16 @@ void Debugger::OnButtonClick() {
 
 void Debugger::ReloadScene() {
   // The swap happens at the end of the frame, never under the click that asked for it (the
-  // panel itself goes with the old scene).
+  // panel itself goes with the old scene). A second press before the swap would load the scene
+  // once more a frame after the first, throwing the fresh scene away (and reporting its first
+  // moments twice).
+  if (reload_ && !reload_->isDone) return;
   const int index = world().sceneBuildIndex;
   if (index < 0) {
     spdlog::error("Debugger: the scene '{}' is not in the build list and cannot be reloaded", world().sceneName);
     return;
   }
-  world().Service<engine::SceneManager>().LoadSceneAsync(index);
+  reload_ = world().Service<engine::SceneManager>().LoadSceneAsync(index);
 }
 
 void Debugger::CollectTestActions() {

@@ -7,12 +7,17 @@
 // build (SALON_DEBUG_PANEL=OFF), the run (`--no-debug-panel`, which sets allowedThisRun) and the
 // data (Settings.enableDebugger). Switched off, its controls are hidden at creation and nothing
 // opens it.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/ui/panel_controls.hpp"
+
+namespace engine {
+struct SceneLoadOperation;
+}
 
 namespace game {
 
@@ -56,6 +61,7 @@ class Debugger : public engine::Component {
   void CollectTestActions();
   void ReloadScene();
   bool allowed_ = false;
+  std::shared_ptr<engine::SceneLoadOperation> reload_;  // the reload asked for, until it lands
 };
 
 }  // namespace game

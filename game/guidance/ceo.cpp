@@ -10,8 +10,27 @@ namespace game {
 
 void CEO::OnStart() { InitializeFiniteStateMachine(); }
 
+// A guide switched off mid-lead (hidden by a designer event) must not keep the player on a
+// leash it no longer walks, nor leave its close-up camera live; its typing routine ends with it.
+// Switched on again it picks the lead up: the player is taken back and the talk typed anew.
+void CEO::OnDisable() {
+  if (!leading_) return;
+  if (PlayerMovementManager* m = PlayerMovementManager::Instance();
+      m && !m->gameObject().isDestroyQueued() && m->currentMovementState.Get() == m->navmeshMovement.Get())
+    m->SwitchMovementState(m->playerMovement.Get());
+  if (fsm && fsm->currentState == talking_.get()) ExitTalking();
+}
+
+void CEO::OnEnable() {
+  if (!leading_ || !fsm) return;
+  HoldPlayerMovement();
+  if (fsm->currentState == talking_.get() && !currentTask.finishedSpeech) StartTalking();
+}
+
 void CEO::OnUpdate() {
-  if (fsm) fsm->Execute(fsm->Tick());
+  if (!fsm) return;
+  fsm->Execute(fsm->Tick());
+  if (leading_) HoldPlayerMovement();
 }
 
 void CEO::InitializeFiniteStateMachine() {
@@ -50,9 +69,13 @@ void CEO::StartNewTask() {
   currentTask = tasks.front();
   tasks.pop_front();
   if (engine::NavMeshAgent* a = agent.Get()) currentTask.GoToDestination(*a);
-  if (currentTask.playerFollow)
+  if (currentTask.playerFollow) {
+    following_ = true;
     if (PlayerMovementManager* m = PlayerMovementManager::Instance())
-      if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get()) nav->SetFollowTarget(&transform());
+      if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get();
+          nav && m->currentMovementState.Get() == nav)
+        nav->SetFollowTarget(&transform());
+  }
 }
 
 void CEO::StartTalking() {
@@ -68,13 +91,36 @@ void CEO::ExitTalking() {
   if (engine::GameObject* cam = cmVirtualCamera.Get()) cam->SetActive(false);
 }
 
-void CEO::SwitchPlayerMovement(bool joystick) {
+// The upgrade office and the car take the player's movement too. The guide never pulls the
+// player off an office stand (no movement: the office gives it back when it closes) and leaves
+// the joystick to a player in the car (the player's object is switched off; the car drives with
+// that joystick). Whatever they hand back during a lead, the guide takes again the next frame.
+MovementState* CEO::WantedPlayerMovement(const PlayerMovementManager& m) const {
+  if (!leading_ || !m.gameObject().activeInHierarchy()) return m.playerMovement.Get();
+  return m.navmeshMovement.Get();
+}
+
+void CEO::HoldPlayerMovement() {
   PlayerMovementManager* m = PlayerMovementManager::Instance();
   if (!m) return;
-  if (joystick)
-    m->SwitchMovementState(m->playerMovement.Get());
-  else
-    m->SwitchMovementState(m->navmeshMovement.Get());
+  MovementState* current = m->currentMovementState.Get();
+  MovementState* wanted = WantedPlayerMovement(*m);
+  if (!current || !wanted || current == wanted) return;
+  m->SwitchMovementState(wanted);
+  // Taken back mid-run, the player follows again if a task of this run asked for it (leaving the
+  // navigation state dropped the follow target).
+  if (following_ && wanted == m->navmeshMovement.Get())
+    if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get()) nav->SetFollowTarget(&transform());
+}
+
+void CEO::SwitchPlayerMovement(bool joystick) {
+  PlayerMovementManager* m = PlayerMovementManager::Instance();
+  leading_ = !joystick;
+  if (joystick) following_ = false;
+  if (!m) return;
+  // A lead that ends gives back only what it holds: the office keeps a player it froze.
+  if (joystick && m->currentMovementState.Get() != m->navmeshMovement.Get()) return;
+  HoldPlayerMovement();
 }
 
 void CEO::Save() { SaveSystemManager::SaveField("taskIndex", currentTasksIndex); }

@@ -2,8 +2,10 @@
 // The guide. Released task sequences queue up; the guide walks to each task's destination (the
 // camera shows it), then talks: a close-up camera and a speech box with the text typed out. While
 // it is busy the player moves by navigation (following the guide when a task asks); joystick
-// movement comes back when the last queued task has been spoken. The index of the next sequence
-// is saved; the queue and the machine are not.
+// movement comes back when the last queued task has been spoken. The upgrade office (which
+// freezes the player) and the car (which drives with the joystick) keep what they took; the guide
+// takes the player back once they let go, and a lead that ends gives back only what it holds.
+// The index of the next sequence is saved; the queue and the machine are not.
 #include <deque>
 #include <memory>
 #include <vector>
@@ -20,6 +22,9 @@ class Text;
 }  // namespace engine
 
 namespace game {
+
+class MovementState;
+class PlayerMovementManager;
 
 class CEO : public engine::Component, public ISaveable {
  public:
@@ -56,6 +61,8 @@ class CEO : public engine::Component, public ISaveable {
 
   void OnStart() override;
   void OnUpdate() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   // The machine's states, for tests and the inspector.
   FsmState* idleState() const { return idle_.get(); }
@@ -68,9 +75,13 @@ class CEO : public engine::Component, public ISaveable {
   void StartTalking();
   void ExitTalking();
   void SwitchPlayerMovement(bool joystick);
+  void HoldPlayerMovement();
+  MovementState* WantedPlayerMovement(const PlayerMovementManager& m) const;
 
   std::unique_ptr<FsmState> idle_, task_, talking_;
   engine::RoutineHandle speech_;
+  bool leading_ = false;    // from the lead's start (idle to task) to its end (talking to idle)
+  bool following_ = false;  // a task of this lead had the player follow
 };
 
 }  // namespace game

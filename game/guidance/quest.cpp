@@ -1,5 +1,9 @@
 #include "game/guidance/quest.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "game/carry/stacker.hpp"
 #include "game/guidance/achivement_system.hpp"
 #include "game/guidance/quest_display.hpp"
@@ -30,7 +34,11 @@ void Quest::Trigger(int steps) {
   // A quest that is not running has nothing to count (a designer call after it completed).
   QuestData* data = questData.Get();
   if (!running_ || !data) return;
-  completedSteps += steps;
+  // Wide, then held to the int range: a goal near the top of it meets incomes that would
+  // overflow the count.
+  const int64_t sum = static_cast<int64_t>(completedSteps) + steps;
+  completedSteps = static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max()));
   if (QuestDisplay* d = Display()) {
     // Two quests share the panel: the one that changed takes it over whole, so its count never
     // shows under the other's description and goal.

@@ -42,11 +42,14 @@ class TutorialController : public Singleton<TutorialController>, public ISaveabl
   void OnUpdate() override;
 
   bool removed() const { return removed_; }
+  // Keeps a stage's state alive for as long as the machine may stand in it or move to it.
+  void KeepStageState(std::shared_ptr<FsmState> state) { stageStates_.push_back(std::move(state)); }
 
  private:
   TutorialStage* StageAt(int index) const;
   void Remove();
   bool removed_ = false;
+  std::vector<std::shared_ptr<FsmState>> stageStates_;
 };
 
 }  // namespace game

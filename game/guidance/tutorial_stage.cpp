@@ -13,14 +13,33 @@ FsmState* TutorialStage::GetFsmState() {
 }
 
 FsmState* TutorialStage::SetupFsmState(TutorialStage* nextStage) {
+  // A stage is a scene object and may be destroyed while the tutorial runs. Its state outlives
+  // it (the controller keeps every state of the chain), and reaches it through a checked handle:
+  // a stage that is gone counts as done, and still counts the index up, so the tutorial passes
+  // it over and the saved index keeps matching the list.
+  engine::Ref<TutorialStage> self = this;
+  auto enter = [self] {
+    if (TutorialStage* s = self.Get()) s->OnEnter();
+  };
+  auto complete = [self] {
+    if (TutorialStage* s = self.Get())
+      s->OnComplete();
+    else if (TutorialController* c = TutorialController::Instance())
+      c->currentStageIndex += 1;
+  };
+  auto done = [self] {
+    TutorialStage* s = self.Get();
+    return !s || s->CompleteCondition();
+  };
   // The state exists before the next one is asked for, so a list that names a stage twice ends
   // the chain there instead of recursing for ever.
-  state_ = std::make_unique<FsmState>([this] { OnEnter(); }, FsmAction{}, [this] { OnComplete(); });
+  state_ = std::make_shared<FsmState>(enter, FsmAction{}, complete);
+  if (TutorialController* c = TutorialController::Instance()) c->KeepStageState(state_);
   if (nextStage && nextStage != this) {
     FsmState* next = nextStage->GetFsmState();
-    state_->When([this] { return CompleteCondition(); }, next);
+    state_->When(done, next);
   } else {
-    state_->When([this] { return CompleteCondition(); }, nullptr, [] {
+    state_->When(done, nullptr, [] {
       if (TutorialController* c = TutorialController::Instance()) c->OnAllStagesComplete();
     });
   }

@@ -1,6 +1,8 @@
 #pragma once
 // One place the tutorial leads to. Its state is built the first time the controller asks for it
 // and chains to the next stage's state, so asking for the first stage builds the whole chain.
+#include <memory>
+
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
@@ -32,7 +34,7 @@ class TutorialStage : public engine::Component {
  private:
   FsmState* SetupFsmState(TutorialStage* nextStage);
   TutorialStage* GetNextStage() const;
-  std::unique_ptr<FsmState> state_;
+  std::shared_ptr<FsmState> state_;  // shared with the controller, whose machine may outlive this stage
 };
 
 // Done when the player comes closer than 1.5 units to the stage.

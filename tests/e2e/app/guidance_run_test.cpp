@@ -2,6 +2,7 @@
 // tutorial to its end, and a second that finds it done.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -116,6 +117,26 @@ TEST_F(GuidanceRun, TheDebugPanelButtonIsThereUnlessTheRunSaysOtherwise) {
   const Json report = Run(kLookAround);
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(ReadAt(report, 0.5, "Debugger/Toggle.active"), true);
+}
+
+// A data folder that cannot take the log (its name taken by a folder here; on a phone, storage
+// that refuses it) costs the log only: one message naming it, and the game runs and saves.
+TEST_F(GuidanceRun, ALogThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
+  std::filesystem::create_directories(folder.File("analytics.ndjson"));
+  const std::string report = folder.File("report.json");
+  const e2e::RunResult r = e2e::Salon("--headless --scene salon --data-dir " + folder.path() + " --script " +
+                                      Write("script.json", kLookAround) + " --report " + report);
+  EXPECT_EQ(r.status, 0) << r.output;
+  size_t messages = 0;
+  for (size_t at = r.output.find("analytics"); at != std::string::npos; at = r.output.find("analytics", at + 1))
+    if (r.output.compare(at, 24, "analytics are not writte") == 0) ++messages;
+  EXPECT_EQ(messages, 1u) << r.output;
+  EXPECT_NE(r.output.find(folder.File("analytics.ndjson")), std::string::npos) << "names the file: " << r.output;
+  const Json j = ReadJson(report);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["analytics"].value("GameplayStarted", 0), 1) << "still counted";
+  EXPECT_EQ(ReadAt(j, 4, "GuideCanvas/SpeechBox.active"), true) << "the game played on";
+  EXPECT_TRUE(std::filesystem::exists(folder.File("save.db")));
 }
 
 }  // namespace

@@ -41,4 +41,19 @@ TEST(AnalyticsService, ForwardsEachServiceItsOwnCallsAndCountsThemApart) {
   EXPECT_EQ(service.counts(), expected);
 }
 
+// Names are counted as the log writes them, so a report of the counts is always valid JSON.
+TEST(AnalyticsService, NamesThatAreNotTextAreCountedAsTheLogWritesThem) {
+  engine::World world;
+  auto& service = world.Service<engine::AnalyticsService>();
+  service.NewDesignEvent("bad \xff name");
+  service.NewDesignEvent("bad \xff name", 1.0f);
+  service.TrackProgressionEvent(engine::ProgressionStatus::Start, "cut \xe2\x82", 0);
+  service.NewDesignEvent("Tutorial: Chair");
+  const std::map<std::string, int> expected{{"bad \uFFFD name", 2},
+                                            {"publisher.TrackProgressionEvent: cut \uFFFD", 1},
+                                            {"Tutorial: Chair", 1}};
+  EXPECT_EQ(service.counts(), expected);
+  EXPECT_NO_THROW((void)Json(service.counts()).dump());
+}
+
 }  // namespace

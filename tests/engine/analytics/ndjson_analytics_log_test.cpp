@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,6 +131,73 @@ TEST(NdjsonAnalyticsLog, AKilledProcessLeavesEveryLineItWroteReadable) {
   ASSERT_EQ(lines.size(), static_cast<size_t>(kCalls));
   for (int i = 0; i < kCalls; ++i)
     EXPECT_EQ(lines[static_cast<size_t>(i)]["args"][0], "PlayTimeReached: " + std::to_string(i + 1));
+}
+
+// Values and names from anywhere in the game: whatever they hold, each call stays one line that
+// parses, in order, with what JSON can carry kept exactly.
+TEST(NdjsonAnalyticsLog, OddValuesAndNamesStayOneValidLineEach) {
+  TempFolder folder;
+  const std::string file = folder.path + "/analytics.ndjson";
+  auto log = engine::NdjsonAnalyticsLog::Open(file, [] { return 1.0; });
+  ASSERT_TRUE(log);
+  struct Case {
+    const char* label;
+    std::string name;
+    float value;
+    Json expectedName;   // null: any string
+    Json expectedValue;  // what the line holds for the value
+  };
+  const float big = std::numeric_limits<float>::max();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const Case cases[] = {
+      {"infinity", "inf", INFINITY, "inf", nullptr},
+      {"minus infinity", "-inf", -INFINITY, "-inf", nullptr},
+      {"largest float", "max", big, "max", big},
+      {"smallest float", "tiny", tiny, "tiny", tiny},
+      {"minus zero", "zero", -0.0f, "zero", -0.0f},
+      {"quotes, backslashes, newlines, tabs", "a \"b\" \\c\r\n\td", 1, "a \"b\" \\c\r\n\td", 1.0f},
+      {"control bytes and a NUL", std::string("x\x01y\0z", 5), 1, std::string("x\x01y\0z", 5), 1.0f},
+      {"a line separator", "a\u2028b", 1, "a\u2028b", 1.0f},
+      {"bytes that are not UTF-8", "bad \xff\xfe name", 1, nullptr, 1.0f},
+      {"a cut UTF-8 sequence", "cut \xe2\x82", 1, nullptr, 1.0f},
+      {"an empty name", "", 1, "", 1.0f},
+  };
+  for (const Case& c : cases) log->NewDesignEvent(c.name, c.value);
+  log->TrackProgressionEvent(engine::ProgressionStatus::Start, "bad \xc3", INT_MIN);
+
+  std::string tail;
+  const std::vector<Json> lines = ReadLines(file, &tail);
+  EXPECT_TRUE(tail.empty()) << tail;
+  ASSERT_EQ(lines.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Json& args = lines[i]["args"];
+    ASSERT_TRUE(args.is_array() && args.size() == 2) << c.label;
+    ASSERT_TRUE(args[0].is_string()) << c.label;
+    if (!c.expectedName.is_null()) EXPECT_EQ(args[0], c.expectedName) << c.label;
+    if (c.expectedValue.is_null())
+      EXPECT_TRUE(args[1].is_null()) << c.label;
+    else
+      EXPECT_EQ(args[1].get<float>(), c.expectedValue.get<float>()) << c.label;
+  }
+  // Bytes that are not text become the replacement character; the rest of the name stays.
+  EXPECT_EQ(lines[8]["args"][0], "bad \uFFFD\uFFFD name");
+  EXPECT_EQ(lines.back()["args"], Json::array({"Start", "bad \uFFFD", INT_MIN}));
+  EXPECT_EQ(log->failedWrites(), 0);
+}
+
+// A log whose writes fail (a full disk) counts them and says so once; the caller carries on.
+TEST(NdjsonAnalyticsLog, WritesThatFailAreCountedAndReportedOnce) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  auto log = engine::NdjsonAnalyticsLog::Open("/dev/full", [] { return 1.0; });
+  ASSERT_TRUE(log);
+  testing::internal::CaptureStdout();  // where errors go
+  for (int i = 0; i < 3; ++i) log->NewDesignEvent("PlayTimeReached: " + std::to_string(i + 1));
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(log->failedWrites(), 3);
+  size_t messages = 0;
+  for (size_t at = said.find("/dev/full"); at != std::string::npos; at = said.find("/dev/full", at + 1)) ++messages;
+  EXPECT_EQ(messages, 1u) << said;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/analytics/analytics_service.hpp"
 #include "engine/analytics/recording_analytics.hpp"
+#include "engine/core/registry.hpp"
 #include "game/analytics/tovin_events_manager.hpp"
 #include "game/core/save_load_handler.hpp"
 #include "tests/support/test_world.hpp"
@@ -124,7 +125,9 @@ TEST_F(AnalyticsTest, TheWholeNumberOfAValueIsTruncatedAndClamped) {
   EXPECT_EQ(M::GetFixedString("Bonus", Cat::Tutorial), "Tutorial: Bonus");
 }
 
-TEST_F(AnalyticsTest, ADuplicateRemovesOnlyItselfAndReportsNothing) {
+// A copy (on a reloaded scene's object) switches itself off and reports nothing of its own; the
+// designer calls wired to it are reported once, by the first instance.
+TEST_F(AnalyticsTest, ADuplicateStandsAsideReportsNothingOfItsOwnAndPassesDesignerCallsOn) {
   tw->Step();
   Clear();
   engine::GameObject& shared = tw->world().CreateObject("GameManager");
@@ -137,10 +140,30 @@ TEST_F(AnalyticsTest, ADuplicateRemovesOnlyItselfAndReportsNothing) {
   EXPECT_TRUE(publisher.calls.empty()) << "no second GameplayStarted either";
   EXPECT_EQ(tw->world().Find("GameManager"), &shared) << "the object stays";
   EXPECT_NE(shared.GetComponent<game::SaveLoadHandler>(), nullptr) << "with its other components";
-  EXPECT_EQ(shared.GetComponent<M>(), nullptr);
+  EXPECT_EQ(shared.GetComponent<M>(), &copy) << "standing in for the scene's designer calls";
+  EXPECT_FALSE(copy.enabled());
   EXPECT_EQ(M::instance(), manager);
+  EXPECT_EQ(&copy.Live(), manager);
+
+  struct Case {
+    const char* call;
+    engine::OpArg arg;
+    std::vector<std::string> design;
+  };
+  const Case cases[] = {{"CallTutorialStepStarted", std::string("Chair"), {"Tutorial: Chair"}},
+                        {"CallTutorialStepCompleted", std::string("Chair"), {"Tutorial: Chair"}},
+                        {"CustomEvent", std::string("Bonus"), {"Other: Bonus"}},
+                        {"CallProgressionEvent", 3, {"LevelReached: 3"}},
+                        {"CallGameplayStarted", {}, {"GameplayStarted"}},
+                        {"StartPlayTimeForAnalytics", {}, {}}};
+  for (const Case& c : cases) {
+    Clear();
+    ASSERT_TRUE(engine::Registry::Invoke(copy, c.call, c.arg)) << c.call;
+    EXPECT_EQ(DesignNames(), c.design) << c.call;
+  }
+  Clear();
   tw->Advance(61);
-  EXPECT_EQ(DesignNames(), (std::vector<std::string>{"PlayTimeReached: 1"}));
+  EXPECT_EQ(DesignNames(), (std::vector<std::string>{"PlayTimeReached: 1"})) << "still one play-time count";
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The testers' panel over a small scene built in code, and over the salon for a reload.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
+#include "engine/analytics/analytics_service.hpp"
 #include "engine/core/field_codec.hpp"
 #include "engine/input/input.hpp"
+#include "engine/routine/routine.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/tween/tween.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/debugger.hpp"
 #include "game/core/save_load_handler.hpp"
@@ -238,6 +242,113 @@ TEST_F(DebuggerTest, ClearDataThenReloadStartsANewGame) {
   ASSERT_NE(money, nullptr);
   EXPECT_EQ(money->stats.money, fresh);
   EXPECT_EQ(tw->store().GetInt("intmoney", -1), -1);
+}
+
+// A host for timed work while the dial changes the speed.
+class Waiter : public engine::Component {
+ public:
+  bool gameTimeDone = false;
+  int realSeconds = 0;
+  engine::Routine GameTime() {
+    co_await engine::WaitForSeconds{1};
+    gameTimeDone = true;
+  }
+  engine::Routine RealTime() {
+    for (;;) {
+      co_await engine::WaitForSecondsRealtime{1};
+      ++realSeconds;
+    }
+  }
+};
+
+// At 0 everything timed by the game holds (tweens, game-time waits) while real-time waits go on;
+// speed given back, the game picks up where it stopped. A dial whose range goes below 0, or a
+// value that is no number, never runs time backwards or poisons it.
+TEST_F(DebuggerTest, AtSpeedZeroGameTimeHoldsRealTimeRunsAndTheScaleIsNeverNegative) {
+  Build(false);
+  engine::GameObject& o = tw->world().CreateObject("Mover");
+  auto& waiter = o.AddComponent<Waiter>();
+  waiter.StartRoutine(waiter.GameTime());
+  waiter.StartRoutine(waiter.RealTime());
+  engine::Tweens::Move(o.transform(), {10, 0, 0}, 1.0f).SetEase(engine::Ease::Linear);
+  tw->Advance(0.5);
+  dial->SetValue(0);
+  const float x = o.transform().position().x;
+  tw->Advance(3);
+  EXPECT_EQ(o.transform().position().x, x) << "the tween holds";
+  EXPECT_FALSE(waiter.gameTimeDone);
+  EXPECT_EQ(waiter.realSeconds, 3);
+  debugger->resetTimescaleBtn->Click();
+  tw->Advance(0.6);
+  EXPECT_TRUE(waiter.gameTimeDone);
+  EXPECT_NEAR(o.transform().position().x, 10.0f, 1e-4f);
+
+  dial->minValue = -100;
+  dial->SetValue(-50);
+  EXPECT_EQ(tw->world().time.timeScale, 0.0f) << "below 0 is a pause, not time running back";
+  dial->SetValue(150);
+  dial->SetValue(std::nanf(""));
+  EXPECT_EQ(tw->world().time.timeScale, 1.5f) << "no number, no change";
+  EXPECT_EQ(dial->currentValue, 150.0f);
+}
+
+class DebuggerReloadTest : public DebuggerTest {
+ protected:
+  // The salon loaded, plus a panel of its own with just the reload and clear-data buttons.
+  void LoadSalon() {
+    tw = std::make_unique<testing_support::TestWorld>();
+    std::string error;
+    ASSERT_TRUE(tw->world().Service<engine::SceneManager>().LoadScene(1, &error)) << error;
+    tw->Step(3);
+    AddPanel();
+  }
+  void AddPanel() {
+    engine::World& w = tw->world();
+    GameObject& d = w.CreateObject("TestDebugger");
+    d.SetActive(false);
+    panel = &d.AddComponent<game::Debugger>();
+    panel->clearDataBtn = &d.AddComponent<PanelButton>();
+    panel->resetSceneBtn = &w.CreateObject("Reload", &d.transform()).AddComponent<PanelButton>();
+    d.SetActive(true);
+    tw->Step();
+  }
+  int Count(const std::string& name) const {
+    const auto& counts = tw->world().Service<engine::AnalyticsService>().counts();
+    auto it = counts.find(name);
+    return it == counts.end() ? 0 : it->second;
+  }
+  game::Debugger* panel = nullptr;
+};
+
+// The reporter of the first scene lives on; the reloaded scene's own copy stands aside, and the
+// scene's designer calls (the tutorial's first stage) must still be reported.
+TEST_F(DebuggerReloadTest, AfterAReloadTheScenesAnalyticsCallsAreStillReported) {
+  LoadSalon();
+  ASSERT_EQ(Count("Tutorial: Customer"), 1) << "the first stage reports itself";
+  panel->resetSceneBtn->Click();
+  tw->Step(8);
+  ASSERT_EQ(tw->world().Find("TestDebugger"), nullptr) << "reloaded";
+  EXPECT_EQ(Count("Tutorial: Customer"), 2) << "the reloaded tutorial's first stage";
+  EXPECT_EQ(Count("publisher.TutorialStepStarted"), 2);
+  EXPECT_EQ(Count("publisher.GameplayStarted"), 1) << "gameplay starts once per run";
+}
+
+// Testers press twice (clear data and reload, then both again before the swap): one new scene.
+TEST_F(DebuggerReloadTest, ClearDataAndReloadPressedTwiceLoadsTheSceneOnce) {
+  LoadSalon();
+  for (int press = 0; press < 2; ++press) {
+    panel->clearDataBtn->Click();
+    panel->resetSceneBtn->Click();
+    tw->Step();
+  }
+  for (int i = 0; i < 10 && tw->world().Find("TestDebugger"); ++i) tw->Step();
+  ASSERT_EQ(tw->world().Find("TestDebugger"), nullptr) << "reloaded";
+  engine::Ref<GameObject> tutorial = tw->world().Find("Tutorial");
+  ASSERT_TRUE(tutorial.Get()) << "the reloaded scene is in";
+  tw->Step(10);
+  EXPECT_TRUE(tutorial.Get()) << "and it is not replaced again by the second press";
+  EXPECT_EQ(Count("Tutorial: Customer"), 2) << "the first stage reported once per scene";
+  EXPECT_EQ(tw->store().GetInt("inttutorial", -99), -99) << "nothing saved";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The control pack's logic, which runs the same with or without anything drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/world.hpp"
 #include "engine/ui/panel_controls.hpp"
 
@@ -17,13 +19,14 @@ TEST(PanelControls, TheDialKeepsItsRangeAndRaisesOnlyOnAChange) {
   struct Case {
     float set, expected;
   };
-  const Case cases[] = {{50, 50}, {50, 50}, {-10, 0}, {999, 200}, {200, 200}, {150, 150}};
+  const Case cases[] = {{50, 50},   {50, 50},   {-10, 0},         {999, 200}, {200, 200},
+                        {150, 150}, {NAN, 150}, {INFINITY, 200}, {-INFINITY, 0}, {150, 150}};
   for (const Case& c : cases) {
     dial.SetValue(c.set);
     EXPECT_EQ(dial.currentValue, c.expected) << c.set;
     EXPECT_EQ(dial.displayedValue, c.expected) << c.set;
   }
-  EXPECT_EQ(heard, (std::vector<float>{50, 0, 200, 150}));
+  EXPECT_EQ(heard, (std::vector<float>{50, 0, 200, 150, 200, 0, 150})) << "a NaN is not heard";
   EXPECT_FLOAT_EQ(dial.Fraction(), 0.75f);
   EXPECT_FLOAT_EQ(dial.ValueAt(0.25f), 50.0f);
   EXPECT_FLOAT_EQ(dial.ValueAt(3.0f), 200.0f);

@@ -2,11 +2,16 @@
 // own agent; a vantage camera shows destinations.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/save_system_manager.hpp"
 #include "game/core/vantage_controller.hpp"
+#include "game/build/upgrade_building.hpp"
 #include "game/guidance/ceo.hpp"
+#include "game/player/player.hpp"
+#include "game/vehicles/car.hpp"
 #include "tests/game/movement/movement_fixture.hpp"
 
 namespace movement_test {
@@ -193,7 +198,8 @@ TEST_F(CeoTest, SavedTaskIndexPicksTheNextSequence) {
     const char* expectedFirstSpeech;  // null: nothing released
     int indexAfter;
   };
-  const Case cases[] = {{2, "third", 3}, {0, "first", 1}, {3, nullptr, 3}, {7, nullptr, 7}, {-4, "first", 1}};
+  const Case cases[] = {{2, "third", 3},           {0, "first", 1},  {3, nullptr, 3},    {7, nullptr, 7},
+                        {INT_MAX, nullptr, INT_MAX}, {-4, "first", 1}, {INT_MIN, "first", 1}};
   for (const Case& c : cases) {
     ceo->tasks.clear();
     ceo->tasksSequences = {{{TaskHere("first")}}, {{TaskHere("second")}}, {{TaskHere("third")}}};
@@ -211,6 +217,144 @@ TEST_F(CeoTest, SavedTaskIndexPicksTheNextSequence) {
     ceo->Save();
     EXPECT_EQ(tw->store().GetInt("inttaskIndex", -99), c.indexAfter);
   }
+}
+
+// The upgrade office freezes the player and the car drives with the joystick, each while the
+// guide may be leading. Whatever the order, the office keeps the player it froze, a player in
+// the car keeps the joystick, the guide takes the player back when they let go, and joystick
+// movement is what is left at the end.
+TEST_F(CeoTest, TheOfficeTheCarAndTheGuideLeaveTheMovementWithItsOwner) {
+  auto& playerComponent = player->AddComponent<game::Player>();
+  GameObject& officeObject = tw->world().CreateObject("Office");
+  auto& office = officeObject.AddComponent<game::UpgradeBuilding>();
+  GameObject& carObject = tw->world().CreateObject("Car");
+  carObject.transform().SetPosition({3, 0, 3});
+  auto& car = carObject.AddComponent<game::Car>();
+  tw->Step();
+
+  enum Step { Lead, End, Open, Close, In, Out };
+  enum Owner { Joystick, Navigation, Frozen };
+  struct Case {
+    const char* label;
+    std::vector<std::pair<Step, Owner>> steps;  // each step, and who moves the player after it
+  };
+  const Case cases[] = {
+      {"office used during a lead", {{Lead, Navigation}, {Open, Frozen}, {Close, Navigation}, {End, Joystick}}},
+      {"lead released at the office", {{Open, Frozen}, {Lead, Frozen}, {End, Frozen}, {Close, Joystick}}},
+      {"office left during a lead it began", {{Open, Frozen}, {Lead, Frozen}, {Close, Navigation}, {End, Joystick}}},
+      {"lead ends at the office", {{Lead, Navigation}, {Open, Frozen}, {End, Frozen}, {Close, Joystick}}},
+      {"lead released while driving", {{In, Joystick}, {Lead, Joystick}, {End, Joystick}, {Out, Joystick}}},
+      {"out of the car during a lead", {{In, Joystick}, {Lead, Joystick}, {Out, Navigation}, {End, Joystick}}},
+      {"into the car during a lead", {{Lead, Navigation}, {In, Joystick}, {Out, Navigation}, {End, Joystick}}},
+      {"lead ends in the car", {{Lead, Navigation}, {In, Joystick}, {End, Joystick}, {Out, Joystick}}},
+  };
+  ceo->stats = {10, 0.2f, 0.2f};
+  for (const Case& c : cases) {
+    for (const auto& [step, owner] : c.steps) {
+      switch (step) {
+        case Lead: {
+          game::CeoTask t = TaskHere("a long line to say");
+          t.playerFollow = true;
+          ceo->GiveTask(t);
+          break;
+        }
+        case End: ASSERT_GE(StepUntil([&] { return Idle(); }), 0) << c.label; break;
+        case Open: office.Open(); break;
+        case Close: office.Close(); break;
+        case In: car.GetIn(playerComponent); break;
+        case Out: car.GetOut(); break;
+      }
+      tw->Step(2);
+      const char* names[] = {"lead", "end", "open", "close", "in", "out"};
+      game::MovementState* expected = owner == Joystick ? static_cast<game::MovementState*>(movements)
+                                      : owner == Navigation ? static_cast<game::MovementState*>(navmesh)
+                                                            : nullptr;
+      EXPECT_EQ(manager->currentMovementState.Get(), expected) << c.label << ", after " << names[step];
+      EXPECT_EQ(joystick->gameObject().activeSelf(), owner == Joystick) << c.label << ", after " << names[step];
+      EXPECT_EQ(navmesh->follow.Get(), owner == Navigation ? &ceo->gameObject() : nullptr)
+          << c.label << ", after " << names[step] << ": the player follows whenever the guide has it";
+    }
+    ASSERT_TRUE(Idle()) << c.label;
+    ASSERT_EQ(car.state(), game::Car::State::Parked) << c.label;
+  }
+}
+
+// Two releases in one frame (two designer events on one click), then one more from inside the
+// first talk: one run, every task once and in order, and the movement handed over once each way.
+TEST_F(CeoTest, SequencesReleasedTwiceInOneFrameAndFromInsideARunMakeOneRun) {
+  ceo->stats = {100, 0.1f, 0.1f};
+  ceo->tasksSequences = {{{TaskHere("one"), TaskHere("two")}}, {{TaskHere("three")}}, {{TaskHere("four")}}};
+  int switches = 0;
+  game::MovementState* last = manager->currentMovementState.Get();
+  ceo->DoNextTasks();
+  ceo->DoNextTasks();
+  std::vector<std::string> spoken;
+  bool releasedInside = false;
+  StepUntil([&] {
+    if (manager->currentMovementState.Get() != last) {
+      ++switches;
+      last = manager->currentMovementState.Get();
+    }
+    if (Talking() && (spoken.empty() || spoken.back() != ceo->currentTask.speech)) {
+      spoken.push_back(ceo->currentTask.speech);
+      if (!releasedInside) {
+        releasedInside = true;
+        ceo->DoNextTasks();
+      }
+    }
+    return Idle() && !spoken.empty();
+  });
+  EXPECT_EQ(spoken, (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_EQ(ceo->currentTasksIndex, 3);
+  EXPECT_EQ(switches, 2) << "to navigation at the start, back to the joystick at the end";
+  EXPECT_EQ(manager->currentMovementState.Get(), movements);
+  ceo->DoNextTasks();  // all released: nothing more
+  tw->Step(3);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(ceo->currentTasksIndex, 3);
+}
+
+// A guide hidden in the middle of its lead (walking or talking) lets the player go and its
+// close-up down; shown again, it takes the player back and finishes what it was saying.
+TEST_F(CeoTest, AGuideSwitchedOffMidLeadLetsThePlayerGoAndFinishesWhenBack) {
+  ceo->stats = {20, 0.1f, 0.1f};
+  struct Case {
+    const char* label;
+    bool duringTalk;
+  };
+  for (const Case c : {Case{"talking", true}, Case{"walking", false}}) {
+    ceo->GiveTask(c.duringTalk ? TaskHere("hello there") : TaskAt(0, "hello there"));
+    tw->Step(2);
+    if (c.duringTalk) ASSERT_GE(StepUntil([&] { return Talking(); }), 0) << c.label;
+    ASSERT_EQ(manager->currentMovementState.Get(), navmesh) << c.label;
+    ceo->gameObject().SetActive(false);
+    tw->Step(5);
+    EXPECT_EQ(manager->currentMovementState.Get(), movements) << c.label << ": the player walks again";
+    EXPECT_TRUE(joystick->gameObject().activeSelf()) << c.label;
+    EXPECT_FALSE(closeUp->activeSelf()) << c.label;
+    EXPECT_FALSE(speechBox->activeSelf()) << c.label;
+    ceo->gameObject().SetActive(true);
+    tw->Step(2);
+    EXPECT_EQ(manager->currentMovementState.Get(), navmesh) << c.label << ": the lead goes on";
+    ASSERT_GE(StepUntil([&] { return Idle(); }, 2000), 0) << c.label << ": the talk never ended";
+    EXPECT_EQ(label->text, "hello there") << c.label;
+    EXPECT_EQ(manager->currentMovementState.Get(), movements) << c.label;
+  }
+}
+
+// A guide removed for good in the middle of a talk gives the player back for good.
+TEST_F(CeoTest, AGuideDestroyedMidTalkGivesThePlayerBack) {
+  ceo->stats = {20, 0.1f, 0.1f};
+  ceo->GiveTask(TaskHere("hello there"));
+  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+  ASSERT_EQ(manager->currentMovementState.Get(), navmesh);
+  tw->world().Destroy(ceo->gameObject());
+  tw->Step(3);
+  EXPECT_EQ(manager->currentMovementState.Get(), movements);
+  EXPECT_TRUE(joystick->gameObject().activeSelf());
+  EXPECT_FALSE(closeUp->activeSelf());
+  EXPECT_FALSE(speechBox->activeSelf());
+  EXPECT_EQ(navmesh->follow.Get(), nullptr);
 }
 
 }  // namespace

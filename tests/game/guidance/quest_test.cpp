@@ -2,6 +2,7 @@
 // the stackers' class-wide event.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "engine/tween/tween_system.hpp"
@@ -65,6 +66,8 @@ class QuestTest : public ::testing::Test {
   std::string Steps() const { return display->stepsTxt->text; }
   bool PanelShown() const { return display->gameObject().activeSelf(); }
   void PickUp() { game::Stacker::OnPikcupAction.Invoke(*item); }
+  size_t ResourceHooks() const { return game::Stacker::OnPikcupAction.HandlerCount(); }
+  size_t MoneyHooks() const { return game::ResourceManager::onMoneyChanged.HandlerCount(); }
 
   std::vector<std::unique_ptr<game::QuestData>> assets;
   std::unique_ptr<testing_support::TestWorld> tw;
@@ -149,6 +152,69 @@ TEST_F(QuestTest, ProgressIsAFractionAndAGoalOfNoStepsIsFull) {
   const Case cases[] = {{1, 3, 1.0f / 3.0f}, {0, 100, 0}, {120, 100, 1.2f}, {0, 0, 1}, {5, -2, 1}};
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(game::QuestDisplay::Progress(c.done, c.needed), c.expected) << c.done << "/" << c.needed;
+}
+
+// A designer reward that starts a quest again from its own completion (or starts the next one):
+// the new run starts from 0 with the panel shown, is hooked once, and the income that completed
+// the old run does not count for the new one.
+class RestartingQuest : public game::MoneyQuest {
+ public:
+  game::Quest* next = nullptr;  // none: itself
+  int completions = 0;
+  void OnComplete() override {
+    ++completions;
+    (next ? next : this)->StartQuest();
+  }
+};
+
+TEST_F(QuestTest, AQuestStartedFromItsOwnCompletionStartsCleanlyOnce) {
+  GameObject& o = tw->world().CreateObject("Again", &system->gameObject().transform());
+  auto& again = o.AddComponent<RestartingQuest>();
+  again.questData = earn->questData;
+  struct Case {
+    const char* label;
+    game::Quest* next;
+    game::Quest* runningAfter;
+  };
+  const Case cases[] = {{"restarts itself", nullptr, &again}, {"starts the pick-up quest", carry, carry}};
+  for (const Case& c : cases) {
+    again.next = c.next;
+    again.completions = 0;
+    again.StartQuest();
+    money->UpdateMoney(150);
+    EXPECT_EQ(again.completions, 1) << c.label;
+    EXPECT_TRUE(c.runningAfter->running()) << c.label;
+    EXPECT_EQ(c.runningAfter->completedSteps, 0) << c.label;
+    EXPECT_TRUE(PanelShown()) << c.label;
+    EXPECT_EQ(Steps(), c.next ? "0/3" : "0/100") << c.label;
+    const size_t hooks = ResourceHooks() + MoneyHooks();
+    EXPECT_EQ(hooks, 1u) << c.label;
+    if (c.next) {
+      for (int i = 0; i < 3; ++i) PickUp();
+      EXPECT_FALSE(carry->running());
+    } else {
+      money->UpdateMoney(30);
+      EXPECT_EQ(again.completedSteps, 30) << c.label << ": counted once";
+      money->UpdateMoney(70);
+      EXPECT_EQ(again.completions, 2) << c.label;
+      again.next = carry;  // let the chain end somewhere
+      carry->StartQuest();
+      for (int i = 0; i < 3; ++i) PickUp();
+      again.next = nullptr;
+    }
+  }
+}
+
+// Steps add up without overflowing, however large the goal and the incomes.
+TEST_F(QuestTest, HugeIncomesStopAtTheLargestCount) {
+  assets.front()->steps = INT_MAX;
+  system->StartQuest("earn");
+  money->UpdateMoney(INT_MAX - 10);
+  money->UpdateMoney(-5);
+  EXPECT_TRUE(earn->running());
+  money->UpdateMoney(1000);
+  EXPECT_EQ(earn->completedSteps, INT_MAX);
+  EXPECT_FALSE(earn->running());
 }
 
 }  // namespace

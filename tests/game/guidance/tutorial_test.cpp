@@ -1,6 +1,7 @@
 // The tutorial with three distance stages along a line; the player is moved by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "engine/fx/guide_arrow_renderer.hpp"
@@ -18,6 +19,26 @@ using engine::Vec3;
 using testing_support::TestWorld;
 
 constexpr const char* kKey = "inttutorial";
+
+// Ends the tutorial from its frame tick, as a tester's click or a designer call would.
+class TutorialCloser : public engine::Component {
+ public:
+  bool armed = false;
+  void OnUpdate() override {
+    if (!armed) return;
+    armed = false;
+    if (game::TutorialController* c = game::TutorialController::Instance()) c->CompleteAll();
+  }
+};
+
+// Counts its object's destruction.
+class DestroyCounter : public engine::Component {
+ public:
+  int* count = nullptr;
+  void OnDestroy() override {
+    if (count) ++*count;
+  }
+};
 
 // Puts the game-wide switches back after a test flips them: the asset cache outlives worlds.
 struct SettingsGuard {
@@ -131,7 +152,8 @@ TEST_F(TutorialTest, TheSavedStageDecidesWhereTheTutorialResumes) {
     bool gone;
     int stage;  // the resumed stage when not gone
   };
-  const Case cases[] = {{-1, true, 0}, {3, true, 0}, {9, true, 0}, {2, false, 2}, {1, false, 1}, {-5, false, 0}};
+  const Case cases[] = {{-1, true, 0},      {3, true, 0},       {9, true, 0},         {INT_MAX, true, 0},
+                       {2, false, 2},      {1, false, 1},      {-5, false, 0},       {INT_MIN, false, 0}};
   for (const Case& c : cases) {
     testing_support::TempFolder folder;
     auto store = engine::KeyValueStore::Open(folder.File("save.db"));
@@ -205,6 +227,76 @@ TEST_F(TutorialTest, AStageWithATargetFollowsItAndItsEntryCallsRunOnce) {
   walker.transform().SetPosition({0, 0, 9});
   tw->Step(2);
   EXPECT_EQ(controller->currentStageIndex, 1);
+}
+
+// The tutorial's end and a stage's end meeting in one frame, from either side, and an entry
+// call that ends the tutorial itself: the controller goes once, and only a completed tutorial
+// writes -1.
+TEST_F(TutorialTest, AStageDoneInTheFrameTheTutorialIsEndedChangesNothingMore) {
+  struct Case {
+    const char* label;
+    int stages;
+    bool endFirst;   // CompleteAll before the frame in which the player reaches the stage
+    bool endInside;  // the stage's own entry call ends the tutorial
+    int stored;
+  };
+  const Case cases[] = {{"ended, then the last stage reached", 1, true, false, -99},
+                        {"ended, then a middle stage reached", 2, true, false, -99},
+                        {"last stage reached, then ended", 1, false, false, -1},
+                        {"a stage whose entry ends the tutorial", 2, false, true, -99}};
+  for (const Case& c : cases) {
+    markers.clear();
+    Build(c.stages);
+    PlacePlayer({-20, 0, -20});
+    if (c.endInside) {
+      controller->stages[1]->onStageEnter.AddListener([this] { controller->CompleteAll(); });
+    }
+    tw->Step();
+    int destroyed = 0;
+    tutorialObject->AddComponent<DestroyCounter>().count = &destroyed;
+    // Ticks after the controller: its end call lands in the frame the stage was done.
+    auto& closer = tw->world().CreateObject("Closer").AddComponent<TutorialCloser>();
+    PlacePlayer({0, 0, 10});
+    if (c.endFirst) controller->CompleteAll();
+    closer.armed = !c.endFirst && !c.endInside;
+    tw->Step(4);
+    EXPECT_TRUE(Gone()) << c.label;
+    EXPECT_EQ(destroyed, 1) << c.label;
+    EXPECT_EQ(tw->store().GetInt(kKey, -99), c.stored) << c.label;
+    EXPECT_EQ(engine::GuideArrowRenderer::FindDrawn(tw->world()), nullptr) << c.label;
+    tw.reset();
+  }
+}
+
+// A stage is a scene object like any other: one destroyed while it is current or waiting must
+// not leave the tutorial running into freed stages.
+TEST_F(TutorialTest, AStageDestroyedDuringTheTutorialIsPassedOver) {
+  struct Case {
+    int destroyed;            // the stage whose object goes, while stage 0 is current
+    std::vector<int> visits;  // the stages the player then walks to, in order
+    int stageAfter;           // -1: the tutorial is complete
+  };
+  const Case cases[] = {{0, {1}, 2}, {1, {0}, 2}, {2, {0, 1}, -1}};
+  for (const Case& c : cases) {
+    markers.clear();
+    Build(3);
+    PlacePlayer({-20, 0, -20});
+    tw->Step();
+    tw->world().Destroy(controller->stages[static_cast<size_t>(c.destroyed)]->gameObject());
+    tw->Step(2);
+    for (int v : c.visits) {
+      PlacePlayer({5.0f * static_cast<float>(v), 0, 10});
+      tw->Step(3);
+    }
+    if (c.stageAfter < 0) {
+      EXPECT_TRUE(Gone()) << "destroyed " << c.destroyed;
+      EXPECT_EQ(tw->store().GetInt(kKey, -99), -1);
+    } else {
+      ASSERT_FALSE(Gone()) << "destroyed " << c.destroyed;
+      EXPECT_EQ(controller->currentStageIndex, c.stageAfter) << "destroyed " << c.destroyed;
+    }
+    tw.reset();
+  }
 }
 
 }  // namespace
