@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
+
+#include <spdlog/spdlog.h>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
@@ -100,16 +103,35 @@ int Registry::InvokeOnObject(GameObject& object, const std::string& operation, c
 
 // ---- persistent calls ---------------------------------------------------------------------------
 
+namespace {
+
+// A designer-wired call that finds nothing to call is a broken set-up, not a quiet no-op; it is said
+// once per call kind, since the event behind it may fire every frame.
+void ReportMissedCall(const PersistentCall& call, const char* why) {
+  static std::unordered_set<std::string> reported;
+  std::string key = call.type + "." + call.operation + ": " + why;
+  if (!reported.insert(key).second) return;
+  spdlog::error("designer call {} went nowhere ({})", call.type + "." + call.operation, why);
+}
+
+}  // namespace
+
 bool RunPersistentCall(const PersistentCall& call, const OpArg& eventArgument) {
   GameObject* target = call.target.Get();
-  if (!target) return false;
+  if (!target) {
+    ReportMissedCall(call, "its target object is gone");
+    return false;
+  }
   for (size_t i = 0; i < target->components().size(); ++i) {
     Component& c = *target->components()[i];
     if (c.isDestroyQueued()) continue;
     const TypeInfo* info = Registry::TypeOf(c);
     if (!info || info->name != call.type) continue;
-    return Registry::Invoke(c, call.operation, call.useEventArgument ? eventArgument : call.argument);
+    if (Registry::Invoke(c, call.operation, call.useEventArgument ? eventArgument : call.argument)) return true;
+    ReportMissedCall(call, "the component has no such operation");
+    return false;
   }
+  ReportMissedCall(call, ("'" + target->Path() + "' has no live " + call.type).c_str());
   return false;
 }
 

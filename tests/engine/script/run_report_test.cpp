@@ -67,4 +67,16 @@ TEST(RunReport, WritesTheFileOrSaysWhyNot) {
   EXPECT_EQ(error, "/nonexistent/dir/r.json: cannot write the report");
 }
 
+TEST(RunReport, AReadHoldingACutCharacterIsWrittenWithAReplacement) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("salon-report-utf8-" + std::to_string(::getpid()) + ".json");
+  const Json report = {{"reads", Json::array({{{"path", "T:Text.text"}, {"value", std::string("ab\xe2\x82")}}})}};
+  std::string error;
+  ASSERT_TRUE(engine::RunReport::Write(file.string(), report, &error)) << error;
+  std::ifstream in(file);
+  const Json back = Json::parse(in);
+  EXPECT_EQ(back["reads"][0]["value"], "ab\xef\xbf\xbd");
+  std::filesystem::remove(file);
+}
+
 }  // namespace
