@@ -1,0 +1,130 @@
+// The grown salon through the real executable, as a returning player: polish taken off the shelf
+// only behind its ring and never beyond the stack, and the office's pay level raising what every
+// chair's worker is paid, kept across a restart.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/app/salon_process.hpp"
+#include "tests/e2e/app/salon_scene.hpp"
+#include "tests/support/returning_player.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using e2e::Json;
+using engine::Vec3;
+
+std::string At(Vec3 p) {
+  return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+}
+
+class LevelRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    scene = e2e::LoadSceneFile("salon");
+    testing_support::MarkTutorialDone(folder.File("data"));
+  }
+  Json Run(const std::string& script) {
+    const std::string file = folder.File("script-" + std::to_string(++runs) + ".json");
+    const std::string report = folder.File("report-" + std::to_string(runs) + ".json");
+    std::ofstream(file) << script;
+    const e2e::RunResult r =
+        e2e::Salon("--scene salon --headless --data-dir " + folder.File("data") + " --script " + file + " --report " + report);
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(report);
+    return in ? Json::parse(in, nullptr, false) : Json();
+  }
+  static Json ReadAt(const Json& report, double at, const std::string& path) {
+    for (const Json& r : report["reads"])
+      if (r["at"] == at && r["path"] == path) return r.value("value", Json());
+    return nullptr;
+  }
+  Json scene;
+  testing_support::TempFolder folder;
+  int runs = 0;
+};
+
+TEST_F(LevelRun, PolishComesOffTheShelfOnlyBehindTheRingAndNeverBeyondTheStack) {
+  const Json* shelf = e2e::FindSceneObject(scene, "Salon/Shelf");
+  const Json* stack = e2e::FindSceneObject(scene, "Player/Stacks/ItemStack");
+  ASSERT_TRUE(shelf && stack);
+  const Json* delayed = e2e::FindSceneComponent(*stack, "DelayedStacker");
+  ASSERT_NE(delayed, nullptr) << "the item stack takes its items behind a ring";
+  const Json& grid = (*delayed)["stats"];
+  const size_t capacity = grid["maxHeight"].get<size_t>() * grid["sizeX"].get<size_t>() * grid["sizeZ"].get<size_t>();
+  // Walk in from the room side, as a player does: the shelf's zone hands over the item stack
+  // before the first bottle is touched.
+  const Vec3 front = e2e::Vec3Of(*shelf, "position", Vec3(0)) + Vec3(-3.3f, 0, -0.2f);
+  const Json report = Run(R"([
+    {"at": 0.5, "place": "Player", "position": )" + At(front) + R"(},
+    {"at": 0.7, "joystick": [1, 0]},
+    {"at": 1.3, "joystick": [0, 0]},
+    {"at": 1.3, "read": "Player/Stacks/ItemStack.active"},
+    {"at": 1.4, "read": "Player/Stacks/ItemStack:DelayedStacker.pickups"},
+    {"at": 1.4, "read": "Canvas/Markers/ItemRing.active"},
+    {"at": 9.0, "read": "Player/Stacks/ItemStack:DelayedStacker.pickups"},
+    {"at": 9.1, "quit": true}
+  ])");
+  ASSERT_TRUE(report.is_object()) << "no report";
+  EXPECT_EQ(ReadAt(report, 1.3, "Player/Stacks/ItemStack.active"), true) << "the shelf hands over the item stack";
+  EXPECT_EQ(ReadAt(report, 1.4, "Canvas/Markers/ItemRing.active"), true) << "a ring fills over the touched bottle";
+  const Json early = ReadAt(report, 1.4, "Player/Stacks/ItemStack:DelayedStacker.pickups");
+  const Json late = ReadAt(report, 9.0, "Player/Stacks/ItemStack:DelayedStacker.pickups");
+  ASSERT_TRUE(early.is_array() && late.is_array()) << report["reads"].dump();
+  EXPECT_LT(early.size(), late.size()) << "the bottles come while the player stands there";
+  EXPECT_EQ(late.size(), capacity) << late.dump();
+  for (const Json& item : late) EXPECT_NE(item.get<std::string>().find("Polish"), std::string::npos) << item;
+}
+
+TEST_F(LevelRun, ThePayLevelRaisesEveryChairsPayAndIsBackAfterARestart) {
+  const Json* office = e2e::FindSceneObject(scene, "Yard/UpgradeOffice");
+  ASSERT_NE(office, nullptr);
+  const Json* building = e2e::FindSceneComponent(*office, "UpgradeBuilding");
+  ASSERT_NE(building, nullptr);
+  int price = 0, raise = 0;
+  std::vector<std::string> workers;
+  for (const Json& u : (*building)["upgrades"])
+    if (u["upgradeName"] == "Pay") {
+      price = u["priceValues"][0]["price"].get<int>();
+      raise = u["priceValues"][0]["value"].get<int>();
+      for (const Json& a : u["upgradeAction"]) workers.push_back(a["target"].get<std::string>() + ":AnimEvent.stats.moneyPerPay");
+    }
+  ASSERT_GT(price, 0) << "no Pay upgrade in the office";
+  ASSERT_GE(workers.size(), 4u) << "every chair's worker gets the raise";
+  const Json* trigger = e2e::FindSceneComponent(*office, "BoxCollider");
+  ASSERT_NE(trigger, nullptr);
+  const Vec3 spot = e2e::Vec3Of(*office, "position", Vec3(0)) + e2e::Vec3Of(*trigger, "center", Vec3(0)) * Vec3(1, 0, 1);
+
+  std::string reads0, reads1;
+  for (const std::string& w : workers) {
+    reads0 += R"({"at": 0.3, "read": ")" + w + R"("},)";
+    reads1 += R"({"at": 3.0, "read": ")" + w + R"("},)";
+  }
+  const Json first = Run(R"([
+    {"at": 0.1, "set": "Managers/ResourceManager:ResourceManager.stats.money", "value": )" + std::to_string(price) + R"(},)" +
+                         reads0 + R"(
+    {"at": 0.5, "place": "Player", "position": )" + At(spot) + R"(},
+    {"at": 2.0, "invoke": "UpgradeCanvas/Vertical/Shown/List/Pay:UpgradeButton", "call": "OnButtonCliecked"},)" + reads1 +
+                         R"(
+    {"at": 3.1, "quit": true}
+  ])");
+  ASSERT_TRUE(first.is_object()) << "no report";
+  EXPECT_EQ(first["upgrades"]["Pay"], (Json{{"level", 1}, {"maxed", false}}));
+  EXPECT_EQ(first["balance"], 0) << "the level costs its shown price";
+  for (const std::string& w : workers) {
+    const Json before = ReadAt(first, 0.3, w), after = ReadAt(first, 3.0, w);
+    ASSERT_TRUE(before.is_number() && after.is_number()) << w;
+    EXPECT_EQ(after.get<int>(), before.get<int>() + raise) << w;
+  }
+
+  std::string again;
+  for (const std::string& w : workers) again += R"({"at": 1.0, "read": ")" + w + R"("},)";
+  const Json second = Run("[" + again + R"({"at": 1.2, "quit": true}])");
+  ASSERT_TRUE(second.is_object()) << "no report";
+  for (const std::string& w : workers) EXPECT_EQ(ReadAt(second, 1.0, w), ReadAt(first, 3.0, w)) << w << " after the restart";
+}
+
+}  // namespace
