@@ -127,4 +127,44 @@ TEST_F(LevelRun, ThePayLevelRaisesEveryChairsPayAndIsBackAfterARestart) {
   for (const std::string& w : workers) EXPECT_EQ(ReadAt(second, 1.0, w), ReadAt(first, 3.0, w)) << w << " after the restart";
 }
 
+// The yard's whole road: the second wash chair and the automatic desk bought, a customer who
+// appeared with the chair's building washed there, paid at the desk without the player, queued
+// at the car stop and driven off once the player calls the car.
+TEST_F(LevelRun, AYardCustomerIsWashedPaysAtTheAutomaticDeskAndLeavesByCar) {
+  const Json* chairSite = e2e::FindSceneObject(scene, "Yard/StationSite");
+  const Json* deskSite = e2e::FindSceneObject(scene, "Yard/DeskSite");
+  const Json* customer = e2e::FindSceneObject(scene, "Yard/StationSite/Building/Customers/Customer23");
+  const Json* car = e2e::FindSceneObject(scene, "Yard/CustomerCar");
+  ASSERT_TRUE(chairSite && deskSite && customer && car);
+  const Vec3 chairAt = e2e::Vec3Of(*chairSite, "position", Vec3(0));
+  const Vec3 deskAt = e2e::Vec3Of(*deskSite, "position", Vec3(0));
+  // Walked into from the front (-z), as the waiting customers are picked up.
+  const Vec3 customerAt = chairAt + e2e::Vec3Of(*customer, "position", Vec3(0)) - Vec3(0, 0, 0.35f);
+  // The car stands turned a quarter right: its call zone, 2.6 behind its right side, is on -x.
+  const Vec3 callAt = e2e::Vec3Of(*car, "position", Vec3(0)) - Vec3(2.6f, 0, 0);
+  const Json report = Run(R"([
+    {"at": 0.1, "set": "Managers/ResourceManager:ResourceManager.stats.money", "value": 1000},
+    {"at": 0.3, "place": "Player", "position": )" + At(chairAt) + R"(},
+    {"at": 9.0, "place": "Player", "position": )" + At(deskAt) + R"(},
+    {"at": 18.0, "place": "Player", "position": [14, 0, 0]},
+    {"at": 18.5, "place": "Player", "position": )" + At(customerAt) + R"(},
+    {"at": 19.5, "place": "Player", "position": )" + At(chairAt - Vec3(0, 0, 1.5f)) + R"(},
+    {"at": 20.5, "place": "Player", "position": [13.5, 0, -1]},
+    {"at": 21.0, "read": "Yard/StationSite/Building/WashChair2:Skami.hasCustomer"},
+    {"at": 45.0, "read": "Yard/DeskSite/Building/AutoDesk:Cashier.customersServed"},
+    {"at": 45.0, "read": "Yard/CarStop:PlayerAiTile.tileTargets"},
+    {"at": 45.5, "place": "Player", "position": )" + At(callAt) + R"(},
+    {"at": 55.0, "read": "Customer23.active"},
+    {"at": 55.5, "quit": true}
+  ])");
+  ASSERT_TRUE(report.is_object()) << "no report";
+  EXPECT_TRUE(report["sites"]["StationSite"]["built"].get<bool>());
+  EXPECT_TRUE(report["sites"]["DeskSite"]["built"].get<bool>());
+  EXPECT_EQ(ReadAt(report, 21.0, "Yard/StationSite/Building/WashChair2:Skami.hasCustomer"), true);
+  EXPECT_EQ(ReadAt(report, 45.0, "Yard/DeskSite/Building/AutoDesk:Cashier.customersServed"), 1) << "paid without the player";
+  EXPECT_EQ(ReadAt(report, 45.0, "Yard/CarStop:PlayerAiTile.tileTargets"), Json::array({"Customer23:AiTileTarget"}));
+  EXPECT_EQ(ReadAt(report, 55.0, "Customer23.active"), false) << "the car took it";
+  EXPECT_EQ(report["customers"], (Json{{"served", 1}, {"gone", 1}})) << "served once, at one desk only";
+}
+
 }  // namespace
