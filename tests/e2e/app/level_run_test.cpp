@@ -167,4 +167,47 @@ TEST_F(LevelRun, AYardCustomerIsWashedPaysAtTheAutomaticDeskAndLeavesByCar) {
   EXPECT_EQ(report["customers"], (Json{{"served", 1}, {"gone", 1}})) << "served once, at one desk only";
 }
 
+// A manicure from the built table: the customer waits seated until a bottle from the shelf is
+// brought, and only then is the table's worker paid into the pile and the customer let go.
+TEST_F(LevelRun, AManicureWaitsForItsPolishAndThenPaysThePile) {
+  const Json* site = e2e::FindSceneObject(scene, "Salon/NailSite");
+  const Json* customer = e2e::FindSceneObject(scene, "Salon/NailSite/Building/Customers/Customer15");
+  const Json* shelf = e2e::FindSceneObject(scene, "Salon/Shelf");
+  ASSERT_TRUE(site && customer && shelf);
+  const Vec3 table = e2e::Vec3Of(*site, "position", Vec3(0));
+  const Vec3 customerAt = table + e2e::Vec3Of(*customer, "position", Vec3(0)) - Vec3(0, 0, 0.35f);
+  const Vec3 seatMat = table - Vec3(0, 0, 1.5f), aside = table - Vec3(0, 0, 3.5f);
+  const Vec3 shelfFront = e2e::Vec3Of(*shelf, "position", Vec3(0)) + Vec3(-3.3f, 0, -0.2f);
+  const std::string pile = "Salon/MoneyPile:MoneyPile.money", seated = "Salon/NailSite/Building/NailTable:Skami.hasCustomer";
+  const Json report = Run(R"([
+    {"at": 0.1, "set": "Managers/ResourceManager:ResourceManager.stats.money", "value": 1000},
+    {"at": 0.3, "place": "Player", "position": )" + At(table) + R"(},
+    {"at": 12.0, "place": "Player", "position": [14, 0, 0]},
+    {"at": 12.5, "place": "Player", "position": )" + At(customerAt) + R"(},
+    {"at": 13.5, "place": "Player", "position": )" + At(seatMat) + R"(},
+    {"at": 14.5, "place": "Player", "position": )" + At(aside) + R"(},
+    {"at": 15.0, "read": ")" + pile + R"("},
+    {"at": 15.0, "read": ")" + seated + R"("},
+    {"at": 15.5, "place": "Player", "position": )" + At(shelfFront) + R"(},
+    {"at": 15.7, "joystick": [1, 0]},
+    {"at": 16.3, "joystick": [0, 0]},
+    {"at": 18.0, "read": ")" + pile + R"("},
+    {"at": 18.0, "read": ")" + seated + R"("},
+    {"at": 18.5, "place": "Player", "position": )" + At(seatMat) + R"(},
+    {"at": 20.5, "place": "Player", "position": )" + At(aside) + R"(},
+    {"at": 30.0, "read": ")" + pile + R"("},
+    {"at": 30.0, "read": ")" + seated + R"("},
+    {"at": 30.5, "quit": true}
+  ])");
+  ASSERT_TRUE(report.is_object()) << "no report";
+  ASSERT_TRUE(report["sites"]["NailSite"]["built"].get<bool>()) << report["sites"].dump();
+  const Json before = ReadAt(report, 15.0, pile), waiting = ReadAt(report, 18.0, pile), after = ReadAt(report, 30.0, pile);
+  ASSERT_TRUE(before.is_number() && waiting.is_number() && after.is_number()) << report["reads"].dump();
+  EXPECT_EQ(ReadAt(report, 15.0, seated), true);
+  EXPECT_EQ(ReadAt(report, 18.0, seated), true) << "no polish yet: the customer stays";
+  EXPECT_EQ(waiting, before) << "nothing is paid before the polish";
+  EXPECT_GT(after.get<int>(), before.get<int>()) << "the manicure pays the pile";
+  EXPECT_EQ(ReadAt(report, 30.0, seated), false) << "the customer is let go";
+}
+
 }  // namespace
