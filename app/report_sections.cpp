@@ -97,8 +97,10 @@ Json ReadTutorialStage(const engine::World& world) {
 
 Json ReadCustomers(const engine::World& world) {
   int gone = 0;
+  // A customer that left switched its own object off (the exit, a car); one waiting inside a
+  // building not built yet is only hidden with it.
   for (engine::Component* c : ComponentsOfTypes(world, {"AI"}))
-    if (!c->gameObject().activeInHierarchy()) ++gone;
+    if (!c->gameObject().activeSelf()) ++gone;
   // A customer is served when a cash desk takes its pay; each desk counts its own.
   int served = 0;
   for (engine::Component* c : ComponentsOfTypes(world, {"Cashier"})) {

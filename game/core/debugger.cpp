@@ -70,6 +70,9 @@ void Debugger::OnCreate() {
   if (engine::PanelButton* b = resetSceneBtn.Get()) b->onClick.AddListener([self] {
       if (Debugger* d = self.Get()) d->ReloadScene();
     });
+  if (engine::PanelButton* b = loadSceneBtn.Get()) b->onClick.AddListener([self] {
+      if (Debugger* d = self.Get()) d->LoadOtherScene();
+    });
 }
 
 void Debugger::OnStart() {
@@ -103,6 +106,15 @@ void Debugger::ReloadScene() {
     return;
   }
   reload_ = world().Service<engine::SceneManager>().LoadSceneAsync(index);
+}
+
+void Debugger::LoadOtherScene() {
+  engine::SceneManager& scenes = world().Service<engine::SceneManager>();
+  if (loadSceneIndex < 0 || loadSceneIndex >= static_cast<int>(scenes.buildList().size())) {
+    spdlog::error("Debugger: scene index {} is not in the build list", loadSceneIndex);
+    return;
+  }
+  scenes.LoadSceneAsync(loadSceneIndex);
 }
 
 void Debugger::CollectTestActions() {

@@ -30,6 +30,10 @@ class Debugger : public engine::Component {
   engine::Ref<engine::PanelButton> clearDataBtn;
   engine::Ref<engine::PanelButton> clearTutorialBtn;
   engine::Ref<engine::PanelButton> resetSceneBtn;
+  // Opens another scene of the build list (the salon links to the wheel-physics test drive and
+  // back); without a button or with an index outside the list, nothing.
+  engine::Ref<engine::PanelButton> loadSceneBtn;
+  int loadSceneIndex = -1;
   engine::Ref<engine::GameObject> testActionsParent;  // where the test-action buttons go; none: the window
 
   // A run that asks for no panel (the command line) clears it before the scene loads.
@@ -60,6 +64,7 @@ class Debugger : public engine::Component {
  private:
   void CollectTestActions();
   void ReloadScene();
+  void LoadOtherScene();
   bool allowed_ = false;
   std::shared_ptr<engine::SceneLoadOperation> reload_;  // the reload asked for, until it lands
 };

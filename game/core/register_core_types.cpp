@@ -113,6 +113,8 @@ void RegisterCoreTypes() {
       .Field("clearDataBtn", &Debugger::clearDataBtn)
       .Field("clearTutorialBtn", &Debugger::clearTutorialBtn)
       .Field("resetSceneBtn", &Debugger::resetSceneBtn)
+      .Field("loadSceneBtn", &Debugger::loadSceneBtn)
+      .Field("loadSceneIndex", &Debugger::loadSceneIndex)
       .Field("testActionsParent", &Debugger::testActionsParent)
       .Op("OnButtonClick", &Debugger::OnButtonClick);
   RegisterComponent<CustomNumber>("CustomNumber").Field("bigNum", &CustomNumber::bigNum);

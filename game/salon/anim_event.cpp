@@ -1,5 +1,7 @@
 #include "game/salon/anim_event.hpp"
 
+#include <algorithm>
+
 #include "engine/core/world.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/setup_report.hpp"
@@ -13,6 +15,8 @@ void AnimEvent::Pay() {
   const engine::Vec3 from = (source ? source->transform() : transform()).position() + engine::Vec3(0, 1, 0);
   moneyStacker->ReceiveMoney(from, stats.meshPerPay, stats.moneyPerPay);
 }
+
+void AnimEvent::AddMoneyPerPay(int amount) { stats.moneyPerPay = std::max(0, stats.moneyPerPay + amount); }
 
 void AnimEvent::Release() {
   if (!SetupReport::Require(*this, "AnimEvent", "ownerSkami", bool(ownerSkami), "the customer is not released"))

@@ -22,6 +22,8 @@ class AnimEvent : public engine::Component {
   Cashier::Stats stats;
 
   void SpawnParticle();
+  // The pay-per-service upgrade; a service is never paid below nothing.
+  void AddMoneyPerPay(int amount);
   void OnDabanvaStart() { Pay(); }
   void OnDabanvaEnd() { Release(); }
   void OnTmisChringStart() { Pay(); }

@@ -129,6 +129,7 @@ void RegisterSalonTypes() {
       .Field("source", &AnimEvent::source)
       .Field("stats", &AnimEvent::stats)
       .Op("SpawnParticle", &AnimEvent::SpawnParticle)
+      .Op("AddMoneyPerPay", &AnimEvent::AddMoneyPerPay)
       .Op("OnDabanvaStart", &AnimEvent::OnDabanvaStart)
       .Op("OnDabanvaEnd", &AnimEvent::OnDabanvaEnd)
       .Op("OnTmisChringStart", &AnimEvent::OnTmisChringStart)

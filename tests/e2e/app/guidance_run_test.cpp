@@ -28,7 +28,7 @@ Json ReadAt(const Json& report, double at, const std::string& path) {
 }
 
 // Waits out the guide's first talk (joystick movement is its own again), walks a little, then
-// steps onto each stage's target: the customer, the wash chair, the money stack.
+// steps onto each stage's target: the customer, the wash chair, the money stack, the first site.
 constexpr const char* kFollowTheTutorial = R"([
   {"at": 0.5, "read": "Tutorial:TutorialController.currentStageIndex"},
   {"at": 0.5, "read": "QuestCanvas/QuestPanel.active"},
@@ -43,6 +43,8 @@ constexpr const char* kFollowTheTutorial = R"([
   {"at": 18.5, "place": "Player", "position": [-6, 0, 4.8]},
   {"at": 19, "read": "Tutorial:TutorialController.currentStageIndex"},
   {"at": 19.5, "place": "Player", "position": [-3, 0, 0.6]},
+  {"at": 20, "read": "Tutorial:TutorialController.currentStageIndex"},
+  {"at": 20.5, "place": "Player", "position": [0, 0, 5]},
   {"at": 21, "read": "QuestCanvas/QuestPanel/Steps:Text.text"},
   {"at": 24, "quit": true}
 ])";
@@ -83,13 +85,14 @@ TEST_F(GuidanceRun, TheTutorialFollowedToItsEndIsGoneInTheNextRun) {
   EXPECT_LT(after[0].get<double>(), before[0].get<double>() - 2) << "the joystick walks the player left";
   EXPECT_EQ(ReadAt(first, 18, "Tutorial:TutorialController.currentStageIndex"), 1);
   EXPECT_EQ(ReadAt(first, 19, "Tutorial:TutorialController.currentStageIndex"), 2);
+  EXPECT_EQ(ReadAt(first, 20, "Tutorial:TutorialController.currentStageIndex"), 3);
   EXPECT_EQ(first["tutorialStage"], -1);
-  EXPECT_EQ(first["ceoTaskIndex"], 2) << "the start and the money stage each released a sequence";
+  EXPECT_EQ(first["ceoTaskIndex"], 3) << "the start, the money and the site stage each released a sequence";
   const Json& calls = first["analytics"];
   for (const char* name : {"GameplayStarted", "publisher.GameplayStarted", "gameAnalytics.Initialize",
-                           "Tutorial: Customer", "Tutorial: Chair", "Tutorial: Money"})
+                           "Tutorial: Customer", "Tutorial: Chair", "Tutorial: Money", "Tutorial: Site"})
     EXPECT_EQ(calls.value(name, 0), 1) << name << " in " << calls.dump();
-  EXPECT_EQ(calls.value("publisher.TutorialStepStarted", 0), 3);
+  EXPECT_EQ(calls.value("publisher.TutorialStepStarted", 0), 4);
 
   // Every call is a whole line of the log beside the saved game.
   std::ifstream log(folder.File("analytics.ndjson"));
@@ -110,7 +113,7 @@ TEST_F(GuidanceRun, TheTutorialFollowedToItsEndIsGoneInTheNextRun) {
   EXPECT_EQ(ReadAt(second, 4, "GuideCanvas/SpeechBox.active"), false) << "no tutorial, no first talk";
   EXPECT_EQ(ReadAt(second, 0.5, "Debugger/Toggle.active"), false) << "the run asked for no panel";
   EXPECT_FALSE(second["analytics"].contains("Tutorial: Customer"));
-  EXPECT_EQ(second["ceoTaskIndex"], 2);
+  EXPECT_EQ(second["ceoTaskIndex"], 3);
 }
 
 TEST_F(GuidanceRun, TheDebugPanelButtonIsThereUnlessTheRunSaysOtherwise) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "engine/core/registry.hpp"
 #include "engine/fx/audio_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/joystick.hpp"
+#include "game/core/saveable.hpp"
 #include "game/core/sfx_manager.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/money/money_stacker_basic.hpp"
@@ -140,6 +143,30 @@ TEST_F(SalonScene, TheSoundEffectsStaySilentUntilTheGameAsksForThem) {
   sfx->PlayPickUp_2();
   sfx->PlayPickUp_3();
   for (const char* clip : {"chair", "pop", "whoosh", "cash"}) EXPECT_EQ(audio.PlayCount(clip), 1) << clip;
+}
+
+}  // namespace
+
+namespace {
+
+// Saved state is keyed by the object's name: two money stacks (or two sites) of one name would
+// share a balance in the save file, and a building's stack hidden until it is built counts too.
+TEST_F(SalonScene, NoTwoSavedThingsOfOneKindShareAName) {
+  std::vector<engine::Component*> all;
+  tw->FindAll(all, /*includeInactive=*/true);
+  std::map<std::string, std::string> seen;  // kind and name -> path of the first
+  int saved = 0;
+  for (engine::Component* c : all) {
+    if (!dynamic_cast<game::ISaveable*>(c)) continue;
+    ++saved;
+    const engine::TypeInfo* info = engine::Registry::TypeOf(*c);
+    const std::string key = (info ? info->name : std::string("?")) + "/" + c->gameObject().name;
+    std::string path = c->gameObject().name;
+    for (engine::Transform* t = c->transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+    const auto [it, fresh] = seen.emplace(key, path);
+    EXPECT_TRUE(fresh) << path << " and " << it->second << " save under one key";
+  }
+  EXPECT_GE(saved, 8) << "the stacks, piles, sites and counters of the salon";
 }
 
 }  // namespace

@@ -351,4 +351,39 @@ TEST_F(DebuggerReloadTest, ClearDataAndReloadPressedTwiceLoadsTheSceneOnce) {
   EXPECT_EQ(tw->store().GetInt("inttutorial", -99), -99) << "nothing saved";
 }
 
+// The salon's panel opens the test drive and the drive's panel comes back; a button whose index
+// is outside the build list leaves the scene as it is.
+TEST_F(DebuggerTest, TheSceneButtonsGoToTheTestDriveAndBackAndABadIndexStays) {
+  tw = std::make_unique<testing_support::TestWorld>();
+  engine::World& w = tw->world();
+  std::string error;
+  ASSERT_TRUE(w.Service<engine::SceneManager>().LoadScene(1, &error)) << error;
+  tw->Step(2);
+  struct Hop {
+    const char* button;
+    const char* arrives;
+    const char* landmark;
+  };
+  for (const Hop& hop : {Hop{"Debugger/Window/TestDrive", "vehicle", "Car"},
+                         Hop{"Debugger/Window/Salon", "salon", "Salon/WashChair"}}) {
+    GameObject* b = w.Find(hop.button);
+    ASSERT_NE(b, nullptr) << hop.button;
+    ASSERT_NE(b->GetComponent<PanelButton>(), nullptr) << hop.button;
+    b->GetComponent<PanelButton>()->Click();
+    tw->Step(6);
+    EXPECT_EQ(w.sceneName, hop.arrives) << "after " << hop.button;
+    EXPECT_NE(w.Find(hop.landmark), nullptr) << hop.arrives << " has no " << hop.landmark;
+  }
+
+  for (int index : {-1, 99}) {
+    auto* dbg = w.Find("Debugger")->GetComponent<game::Debugger>();
+    ASSERT_NE(dbg, nullptr);
+    dbg->loadSceneIndex = index;
+    w.Find("Debugger/Window/TestDrive")->GetComponent<PanelButton>()->Click();
+    tw->Step(6);
+    EXPECT_EQ(w.sceneName, "salon") << "index " << index;
+    EXPECT_EQ(w.Find("Debugger")->GetComponent<game::Debugger>(), dbg) << "index " << index << " reloaded the scene";
+  }
+}
+
 }  // namespace
