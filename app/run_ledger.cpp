@@ -57,6 +57,8 @@ void RunLedger::OnPhase(engine::FramePhase) {
     if (game::ResourceManager::Instance()) Start();
     return;
   }
+  // The quit's frame reads a scene already taken down.
+  if (world().quitRequested() || !game::ResourceManager::Instance()) return;
   const double next = static_cast<double>(timeline_.size());
   if (minutes() + 1e-9 >= next) {
     TimelinePoint p = Now();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/camera/camera.hpp"
 #include "engine/core/game_object.hpp"
@@ -34,7 +32,6 @@
 #include "game/salon/ai.hpp"
 #include "game/salon/ai_tile.hpp"
 #include "game/salon/cashier.hpp"
-#include "game/salon/ai_tile_target.hpp"
 #include "game/salon/skami.hpp"
 #include "game/salon/trigger.hpp"
 
@@ -338,7 +335,17 @@ AutoplayBot::Target AutoplayBot::Choose() {
         (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
          s->Id() == target_.id))
       cheapest = s;
-  if (cheapest) return {Goal::PaySite, MatOf(cheapest->gameObject()), cheapest->Id(), true};
+  if (cheapest) {
+    // Near the pad's edge on the near side: the finished building rises from its middle, and a
+    // player standing there would be inside it.
+    float reach = 0.5f;
+    const Vec3 centre = MatOf(cheapest->gameObject(), &reach);
+    Vec3 side = me - centre;
+    side.y = 0;
+    const float len = glm::length(side);
+    const Vec3 spot = len > 0.01f ? centre + side / len * std::max(0.0f, reach - 0.3f) : centre;
+    return {Goal::PaySite, spot, cheapest->Id(), true};
+  }
 
   // Nothing to do: wait among the customers, where the next thing usually happens.
   return {Goal::Idle, me, {}, true};
@@ -346,6 +353,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
 
 void AutoplayBot::Decide() {
   const double now = world().time.time;
+  std::erase_if(banned_, [now](const Banned& b) { return b.until <= now; });
   if (goal_ == Goal::Unstick && now < unstickUntil_) return;
   Target next = Choose();
   const Vec3 me = Player::Instance()->transform().position();
@@ -360,17 +368,18 @@ void AutoplayBot::Decide() {
   if (FlatDistance(next.point, target_.point) > 1.0f) nextPlan_ = now;
   target_ = next;
   goal_ = next.goal;
-  if (std::getenv("BOT_DEBUG") && goal_ == Goal::Cashing)
-    for (Cashier* d : desks_)
-      if (d->tile.Get() && !d->tile->IsEmpty()) {
-        const Vec3 h = d->tile->GetFirst()->transform().position(), t = d->tile->transform().position();
-        std::fprintf(stderr, "  head %s %.2f %.2f tile %.2f %.2f n %zu cashing %d\n", d->tile->GetFirst()->gameObject().name.c_str(), h.x, h.z, t.x, t.z, d->tile->tileTargets.size(), d->isCashing());
-      }
-  if (std::getenv("BOT_DEBUG"))
-    std::fprintf(stderr, "%.1f %s me %.1f %.1f target %.1f %.1f path %zu/%zu\n", now, GoalName(goal_), me.x, me.z,
-                 next.point.x, next.point.z, pathIndex_, path_.size());
   if (next.goal == Goal::Idle || next.goal == Goal::FollowGuide) return;
 
+  // A desk whose line does not move (its head held off the pay spot) is not worth waiting at.
+  if (next.goal == Goal::Cashing) {
+    const auto* desk = dynamic_cast<Cashier*>(engine::ObjectTable::Resolve(next.id));
+    const int served = desk ? desk->customersServed : 0;
+    if (served != lastServed_ || arrivedSince_ < 0) lastServed_ = served, lastServedTime_ = now;
+    if (now - lastServedTime_ > kGiveUpTime && banned_.size() < banned_.capacity()) {
+      banned_.push_back({next.id, now + kGiveUpTime});
+      lastServedTime_ = now;
+    }
+  }
   if (now - targetSince_ > kGiveUpTime && !next.stay) {
     if (banned_.size() < banned_.capacity()) banned_.push_back({next.id, now + 2 * kGiveUpTime});
     return;
@@ -384,8 +393,17 @@ void AutoplayBot::Decide() {
   const bool there = d < 0.6f;
   if (there && arrivedSince_ < 0) arrivedSince_ = now;
   if (!there) arrivedSince_ = -1;
+  // A site whose price does not go down while the bot stands in it has not seen it come in.
+  bool siteIdle = false;
+  if (next.goal == Goal::PaySite) {
+    const auto* site = dynamic_cast<Construction*>(engine::ObjectTable::Resolve(next.id));
+    const int remaining = site ? site->moneyCost - site->currentMoney : 0;
+    if (remaining != lastRemaining_ || arrivedSince_ < 0) lastRemaining_ = remaining, lastRemainingTime_ = now;
+    siteIdle = there && now - lastRemainingTime_ > 3.0;
+  }
   // Arrived and nothing happened (entered the mat before it could react): step off and on again.
-  if (there && !next.stay && now - arrivedSince_ > kTouchTime) {
+  if (there && ((!next.stay && now - arrivedSince_ > kTouchTime) || siteIdle)) {
+    lastRemainingTime_ = now;
     // Back the way it came, out past the mat's edge, so the next step in is a new arrival.
     Vec3 away = approachFrom_ - next.point;
     away.y = 0;
@@ -489,9 +507,6 @@ void AutoplayBot::PlayOffice() {
   if (officeStep_ == OfficeStep::Released && levels > officeLevelsBefore_) ++tally_.levelsBought;
 
   UpgradePanel* panel = office->upgradePanel.Get();
-  if (std::getenv("BOT_DEBUG"))
-    std::fprintf(stderr, "office step %d levels %d balance %d panel %p buttons %zu\n", int(officeStep_), levels, balance,
-                 (void*)panel, panel ? panel->buttons.size() : 0);
   if (officeStep_ != OfficeStep::Closing && levels < built + 1 && panel) {
     // The cheapest level the balance pays, by the price its button shows.
     UpgradeButton* pick = nullptr;
@@ -506,11 +521,6 @@ void AutoplayBot::PlayOffice() {
       const engine::UiRect* rect = pick->button.Get()->gameObject().GetComponent<engine::UiRect>();
       if (rect) {
         pointerAt_ = rect->screenRect().center();
-        if (std::getenv("BOT_DEBUG")) {
-          engine::Component* h = ui ? ui->HandlerAt(pointerAt_) : nullptr;
-          std::fprintf(stderr, "press %.0f %.0f handler %s price %d\n", pointerAt_.x, pointerAt_.y,
-                       h ? h->gameObject().name.c_str() : "-", pickPrice);
-        }
         input.PressPointer(pointerAt_);
         pointerDown_ = true;
         officeLevelsBefore_ = levels;

@@ -112,6 +112,9 @@ class AutoplayBot final : public engine::WorldService {
   float bestDistance_ = 1e9f;
   engine::Vec3 unstickPoint_{0.0f};
   engine::Vec3 approachFrom_{0.0f};
+  int lastServed_ = 0, lastRemaining_ = 0;
+  double lastRemainingTime_ = 0;
+  double lastServedTime_ = 0;
   double unstickUntil_ = 0;
   int unstickTurn_ = 0;
   bool started_ = false;
