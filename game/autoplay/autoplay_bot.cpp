@@ -165,12 +165,15 @@ void AutoplayBot::OnPhase(engine::FramePhase) {
     nextDecision_ = now;
     lastProgressTime_ = now;
   }
-  CountSeatings();
-
-  offices_.clear();
-  world().FindAll(offices_);
-  bool inOffice = officeStep_ != OfficeStep::None;
-  for (UpgradeBuilding* office : offices_) inOffice = inOffice || office->isOpen();
+  // The scene is looked at four times a second; only an open office is watched every frame.
+  const bool look = now >= nextDecision_;
+  if (look) CountSeatings();
+  bool inOffice = officeStep_ != OfficeStep::None || officeSeen_;
+  if (look || inOffice) {
+    offices_.clear();
+    world().FindAll(offices_);
+    for (UpgradeBuilding* office : offices_) inOffice = inOffice || office->isOpen();
+  }
   if (inOffice) {
     PlayOffice();
     return;
@@ -478,8 +481,6 @@ void AutoplayBot::Steer() {
 }
 
 void AutoplayBot::PlayOffice() {
-  SetStick(Vec2(0.0f));
-  goal_ = Goal::BuyUpgrade;
   engine::Input& input = world().Service<engine::Input>();
   engine::UiSystem* ui = world().FindService<engine::UiSystem>();
   std::vector<UpgradeBuilding*>& offices = offices_;
@@ -488,10 +489,13 @@ void AutoplayBot::PlayOffice() {
   UpgradeBuilding* office = nullptr;
   for (UpgradeBuilding* o : offices)
     if (o->isOpen()) office = o;
+  officeSeen_ = office != nullptr;
   if (!office) {
     officeStep_ = OfficeStep::None;
     return;
   }
+  SetStick(Vec2(0.0f));
+  goal_ = Goal::BuyUpgrade;
   // Let the panel come in before pressing.
   if (++officeFrames_ < 20) return;
   officeFrames_ = 0;
@@ -532,8 +536,9 @@ void AutoplayBot::PlayOffice() {
   // Done: a press on the joystick closes the office, where no button is.
   officeStep_ = OfficeStep::Closing;
   const Vec2 screen = input.screenSize();
-  const Vec2 candidates[] = {{0.5f, 0.85f}, {0.15f, 0.85f}, {0.85f, 0.85f}, {0.5f, 0.6f}, {0.1f, 0.5f}};
-  for (Vec2 c : candidates) {
+  // The lower middle first, where a thumb rests; then anywhere on a coarse grid.
+  for (int i = -1; i < 25; ++i) {
+    const Vec2 c = i < 0 ? Vec2(0.5f, 0.85f) : Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5));
     const Vec2 p = c * screen;
     if (ui && dynamic_cast<engine::Joystick*>(ui->HandlerAt(p))) {
       pointerAt_ = p;
@@ -549,7 +554,7 @@ void AutoplayBot::PlayOffice() {
       return;
     }
   }
-  office->Close();  // no joystick on screen: never stay locked in the office
+  // No joystick anywhere on screen: nothing a player could press either; try again later.
   officeStep_ = OfficeStep::None;
 }
 

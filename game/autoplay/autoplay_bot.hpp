@@ -129,6 +129,7 @@ class AutoplayBot final : public engine::WorldService {
   enum class OfficeStep : uint8_t { None, Released, Closing };
   OfficeStep officeStep_ = OfficeStep::None;
   bool pointerDown_ = false;
+  bool officeSeen_ = false;  // an open office: watched every frame until it closes
   engine::Vec2 pointerAt_{0.0f};
   int officeLevelsBefore_ = 0;
   int officeFrames_ = 0;
