@@ -1,5 +1,7 @@
 #include "app/game_app.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -14,8 +16,11 @@
 #include "engine/script/script_runner.hpp"
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/store_service.hpp"
-#include "app/autoplay.hpp"
+#include "app/autoplay_progress.hpp"
 #include "app/report_sections.hpp"
+#include "app/run_ledger.hpp"
+#include "app/timeline_chart.hpp"
+#include "game/autoplay/autoplay_bot.hpp"
 #include "game/core/debugger.hpp"
 #include "game/register_game_types.hpp"
 
@@ -64,6 +69,8 @@ int RunGame(const AppOptions& options) {
   if (!options.script.empty() && !engine::LoadScript(options.script, script, &error)) return Fail(error);
   if (!options.report.empty())
     if (const std::string problem = ReportFolderProblem(options.report); !problem.empty()) return Fail(problem);
+  if (!options.chart.empty())
+    if (const std::string problem = ReportFolderProblem(options.chart); !problem.empty()) return Fail(problem);
 
   const std::string folder = options.dataDir.empty() ? engine::DefaultDataFolder() : options.dataDir;
   std::string message;
@@ -84,13 +91,31 @@ int RunGame(const AppOptions& options) {
   if (options.scene.empty())
     runner.SetClockStart([](const engine::World& w) { return w.sceneBuildIndex == kGameplaySceneIndex; });
   world.Service<engine::StoreService>().SetStore(store.get());
+  auto& ledger = world.Service<RunLedger>();
+  AutoplayProgress* progress = nullptr;
+  if (options.autoplay) {
+    auto& bot = world.Service<game::AutoplayBot>();
+    progress = &world.Service<AutoplayProgress>();
+    progress->Attach(ledger, bot, stdout, isatty(fileno(stdout)) != 0);
+  }
   // The report reads the scene as the quit arrives, before singletons take their objects down.
   engine::RunReport report;
   AddGameSections(report, world);
+  report.SetSection("ledger", [&ledger] { return ledger.LedgerJson(); });
+  report.SetSection("timeline", [&ledger] { return ledger.TimelineJson(); });
+  if (const auto* bot = world.FindService<game::AutoplayBot>())
+    report.SetSection("autoplay", [bot] {
+      const game::AutoplayBot::Tally& t = bot->tally();
+      return nlohmann::json{{"seated", {{"wash", t.seated[0]}, {"haircut", t.seated[1]}, {"manicure", t.seated[2]}}},
+                            {"levelsBought", t.levelsBought},
+                            {"unsticks", t.unsticks}};
+    });
   auto BuildReport = [&] { return report.Build(world, runner.reads()); };
   std::optional<nlohmann::json> finalReport;
-  if (!options.report.empty()) world.beforeQuit = [&] { finalReport = BuildReport(); };
-  if (options.autoplay && !StartAutoplay(world, &error)) return Fail(error);
+  world.beforeQuit = [&] {
+    if (!options.report.empty()) finalReport = BuildReport();
+    if (progress) progress->PrintSummary();
+  };
   auto& scenes = world.Service<engine::SceneManager>();
   // A scene the game moves on to (the splash loading the salon) that cannot load ends the run:
   // the old scene would otherwise wait for it for ever.
@@ -124,8 +149,11 @@ int RunGame(const AppOptions& options) {
     if (!finalReport) finalReport = BuildReport();  // no quit was delivered (a failed step)
     reportWritten = engine::RunReport::Write(options.report, *finalReport, &reportError);
   }
+  std::string chartError;
+  const bool chartWritten = options.chart.empty() || WriteTimelineSvg(options.chart, ledger.timeline(), &chartError);
   if (!runner.error().empty()) return Fail(runner.error());
   if (!reportWritten) return Fail(reportError);
+  if (!chartWritten) return Fail(chartError);
   return 0;
 }
 

@@ -12,6 +12,7 @@ struct AppOptions {
   std::string scene;
   std::string script;
   std::string report;
+  std::string chart;
   bool noDebugPanel = false;
   std::string executable;
 };

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   app::AppOptions options;
   CLI::App cli{"Salon: run a hair salon by walking."};
   cli.add_flag("--headless", options.headless, "Run without a window, at a fixed time step");
-  cli.add_flag("--autoplay", options.autoplay, "Let a bot play (not available yet)");
+  cli.add_flag("--autoplay", options.autoplay, "Let a bot play");
   cli.add_option("--seconds", options.seconds, "Stop after N seconds of play (default: run until closed)")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", options.screenshot, "Write a PNG of the game after --seconds (default 3)");
@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", options.scene, "Scene name (from assets/scenes) or path to a scene file");
   cli.add_option("--script", options.script, "JSON list of timed steps to play")->check(CLI::ExistingFile);
   cli.add_option("--report", options.report, "Write a JSON report of the run to FILE at exit");
+  cli.add_option("--chart", options.chart, "Write the run's timeline as an SVG line chart to FILE at exit");
   cli.add_flag("--no-debug-panel", options.noDebugPanel, "Never open the testers' panel (F1) in this run");
   try {
     cli.parse(argc, argv);

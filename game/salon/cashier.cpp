@@ -67,7 +67,11 @@ engine::Routine Cashier::CashingCoroutine() {
     }
     engine::Ref<AiTileTarget> head(queue->GetFirst());
     engine::NavMeshAgent* agent = head ? head->Agent() : nullptr;
-    if (agent) agent->stoppingDistance = 0.0f;
+    // A head that already came to rest at its spacing has no path left to finish: send it on.
+    if (agent) {
+      agent->stoppingDistance = 0.0f;
+      agent->SetDestination(queue->transform().position());
+    }
     engine::Ref<AiTile> line(queue);
     // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice when the
     // loop goes round again.

@@ -82,11 +82,3 @@ TEST(App, AWindowedRunWithoutADisplayStopsWithOneLine) {
     EXPECT_EQ(r.output, expected);
   }
 }
-
-TEST(App, AutoplaySaysItIsNotAvailableYet) {
-  testing_support::TempFolder data;
-  RunResult r = Salon("--headless --autoplay --seconds 1 --data-dir " + data.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output.rfind("salon: --autoplay is not available yet", 0), 0u) << r.output;
-  EXPECT_EQ(Occurrences(r.output, "\n"), 1) << r.output;
-}

@@ -51,6 +51,13 @@ TEST(ServiceRun, ACustomerCarriedToTheWashChairIsServedOncePaysAtTheDeskAndLeave
   EXPECT_EQ(j["moneyStackers"]["MoneyStack"], 0);
   EXPECT_EQ(j["moneyStackers"]["DeskMoney"], 0);
   EXPECT_EQ(j["balance"].get<int>() - start, 60 + 40 + 30) << j.dump();
+  // The ledger saw the same: every unit collected was credited, nothing spent.
+  EXPECT_EQ(j["ledger"]["start"], start);
+  EXPECT_EQ(j["ledger"]["earned"], 60 + 40 + 30) << j["ledger"].dump();
+  EXPECT_EQ(j["ledger"]["spentOnSites"], 0);
+  EXPECT_EQ(j["ledger"]["spentOnUpgrades"], 0);
+  ASSERT_EQ(j["timeline"].size(), 1u) << "a run under a minute has its start point only";
+  EXPECT_EQ(j["timeline"][0]["balance"], start);
 }
 
 }  // namespace

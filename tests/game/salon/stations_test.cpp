@@ -99,6 +99,21 @@ TEST_F(StationTest, EachCustomerPaysOnceFromOneUnitAboveAtThePaySpotAndWalksToTh
   EXPECT_EQ(desk.customersServed, 1);
 }
 
+// The desk opened only after the head had come to rest at its spacing from the spot: the head
+// must still be called up and pay, not wait there for ever.
+TEST_F(StationTest, AHeadThatStoppedShortBeforeTheDeskOpenedIsCalledUpAndPays) {
+  game::AiTile& tile = MakeTile({0, 0, 0});
+  game::Cashier& desk = MakeDesk(tile, false);
+  game::AI& ai = MakeSalonCustomer("Customer", {0, 0, -4});
+  Step(2);
+  tile.AddToQueue(Target(ai));
+  Advance(6.0);
+  ASSERT_FALSE(ai.GetComponent<NavMeshAgent>()->hasPath()) << "came to rest in line";
+  desk.StartCashing();
+  ASSERT_GT(TimeWhen([&] { return !pays->calls.empty(); }, 15.0), 0) << "never paid";
+  EXPECT_EQ(desk.customersServed, 1);
+}
+
 TEST_F(StationTest, AnAutomaticDeskServesThreeInTheirOrderWithOneRoutineAndStops) {
   game::AiTile& tile = MakeTile({0, 0, 0});
   tile.spacing = 1.0f;

@@ -1,0 +1,681 @@
+#include "game/autoplay/autoplay_bot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera/camera.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/input/input.hpp"
+#include "engine/nav/navigation_system.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/ui/ui_rect.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/build/construction.hpp"
+#include "game/build/upgrade.hpp"
+#include "game/build/upgrade_building.hpp"
+#include "game/build/upgrade_button.hpp"
+#include "game/build/upgrade_panel.hpp"
+#include "game/carry/delayed_stacker.hpp"
+#include "game/carry/pickupable_ai.hpp"
+#include "game/carry/stacker.hpp"
+#include "game/core/helpers.hpp"
+#include "game/guidance/tutorial_controller.hpp"
+#include "game/guidance/tutorial_stage.hpp"
+#include "game/money/money_pile.hpp"
+#include "game/money/money_stacker_basic.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+#include "game/player/player_movement_manager.hpp"
+#include "game/player/player_movements.hpp"
+#include "game/salon/ai.hpp"
+#include "game/salon/ai_tile.hpp"
+#include "game/salon/cashier.hpp"
+#include "game/salon/skami.hpp"
+#include "game/salon/trigger.hpp"
+
+namespace game {
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+// Where a station reacts to the player: the centre of the first trigger box on it or below it,
+// on the floor, and how far that box reaches. A station with no trigger is reached at its position.
+Vec3 MatOf(const engine::GameObject& station, float* reach = nullptr) {
+  static thread_local std::vector<engine::Collider*> colliders;
+  colliders.clear();
+  station.GetComponentsInChildren(colliders);
+  for (engine::Collider* c : colliders) {
+    if (!c->isTrigger || !c->isActiveAndEnabled()) continue;
+    Vec3 centre, half;
+    c->WorldBounds(centre, half);
+    if (reach) *reach = std::max(half.x, half.z);
+    return {centre.x, 0.0f, centre.z};
+  }
+  if (reach) *reach = 0.5f;
+  Vec3 p = station.transform().position();
+  return {p.x, 0.0f, p.z};
+}
+
+Trigger* TriggerBelow(const engine::GameObject& station) {
+  return station.GetComponentInChildren<Trigger>();
+}
+
+bool Carrying(const Stacker* s, Pickupable::Type type) {
+  if (!s) return false;
+  for (const auto& r : s->pickups)
+    if (const Pickupable* p = r.Get(); p && p->type == type) return true;
+  return false;
+}
+
+int CarriedCount(const Stacker* s) {
+  if (!s) return 0;
+  int n = 0;
+  for (const auto& r : s->pickups)
+    if (r.Get()) ++n;
+  return n;
+}
+
+bool ChairFree(const Skami& chair) {
+  return chair.isActiveAndEnabled() && !chair.hasCustomer && !chair.isReserved() && chair.dropPoint.Get() &&
+         chair.mesh.Get();
+}
+
+int Kind(const Skami& chair) { return chair.haircutSkam ? 1 : chair.manikurshka ? 2 : 0; }
+
+// A customer that is standing about: not carried, not seated, not sent to the desk and the exit.
+bool Waiting(const AI& ai) {
+  const PickupableAi* p = ai.gameObject().GetComponent<PickupableAi>();
+  if (!p || !p->canBePickedUp) return false;
+  for (const engine::Transform* t = ai.transform().parent(); t; t = t->parent())
+    if (t->gameObject().GetComponent<Skami>() || t->gameObject().GetComponent<Stacker>() ||
+        t->gameObject().GetComponent<Player>())
+      return false;
+  return true;
+}
+
+int LevelsOf(const UpgradeBuilding& office) {
+  int n = 0;
+  for (const Upgrade& u : office.upgrades) n += u.levelIndex;
+  return n;
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(engine::World& world) : WorldService(world) {
+  banned_.reserve(32);
+  open_.reserve(4096);
+  path_.reserve(512);
+  chairsBusy_.reserve(32);
+
+}
+
+const char* AutoplayBot::GoalName(Goal goal) {
+  switch (goal) {
+    case Goal::Idle: return "looking around";
+    case Goal::FollowGuide: return "following the guide";
+    case Goal::Tutorial: return "following the arrow";
+    case Goal::SeatCustomer: return "seating a customer";
+    case Goal::FetchItem: return "fetching an item";
+    case Goal::DeliverItem: return "bringing an item";
+    case Goal::Cashing: return "at the cash desk";
+    case Goal::PickCustomer: return "picking up a customer";
+    case Goal::CollectMoney: return "collecting money";
+    case Goal::BuyUpgrade: return "buying an upgrade";
+    case Goal::PaySite: return "building";
+    case Goal::Unstick: return "getting unstuck";
+  }
+  return "?";
+}
+
+void AutoplayBot::OnSceneUnloaded() {
+  gridReady_ = gridFailed_ = false;
+  path_.clear();
+  chairsBusy_.clear();
+  banned_.clear();
+  target_ = {};
+  goal_ = Goal::Idle;
+  officeStep_ = OfficeStep::None;
+  pointerDown_ = false;
+}
+
+void AutoplayBot::SetStick(Vec2 value) { world().Service<engine::Input>().SetScriptedJoystick(value); }
+
+void AutoplayBot::OnPhase(engine::FramePhase) {
+  Player* player = Player::Instance();
+  if (!player || !ResourceManager::Instance()) {
+    started_ = false;
+    return;
+  }
+  engine::Input& input = world().Service<engine::Input>();
+  // A press is held for one frame, like a tap.
+  if (pointerDown_) {
+    input.ReleasePointer(pointerAt_);
+    pointerDown_ = false;
+    return;
+  }
+  const double now = world().time.time;
+  if (!started_) {
+    started_ = true;
+    nextDecision_ = now;
+    lastProgressTime_ = now;
+  }
+  // The scene is looked at four times a second; only an open office is watched every frame.
+  const bool look = now >= nextDecision_;
+  if (look) CountSeatings();
+  bool inOffice = officeStep_ != OfficeStep::None || officeSeen_;
+  if (look || inOffice) {
+    offices_.clear();
+    world().FindAll(offices_);
+    for (UpgradeBuilding* office : offices_) inOffice = inOffice || office->isOpen();
+  }
+  if (inOffice) {
+    PlayOffice();
+    return;
+  }
+
+  if (now >= nextDecision_) {
+    nextDecision_ = now + kDecisionInterval;
+    Decide();
+  }
+  Steer();
+}
+
+void AutoplayBot::CountSeatings() {
+  std::vector<Skami*>& chairs = chairs_;
+  chairs.clear();
+  world().FindAll(chairs);
+  for (Skami* chair : chairs) {
+    auto it = std::find_if(chairsBusy_.begin(), chairsBusy_.end(),
+                           [&](const auto& e) { return e.first == chair->Id(); });
+    if (it == chairsBusy_.end()) {
+      chairsBusy_.emplace_back(chair->Id(), chair->hasCustomer);
+      continue;
+    }
+    if (chair->hasCustomer && !it->second) ++tally_.seated[Kind(*chair)];
+    it->second = chair->hasCustomer;
+  }
+}
+
+float AutoplayBot::MatReach(const Target& t) const {
+  auto* station = dynamic_cast<engine::Component*>(engine::ObjectTable::Resolve(t.id));
+  if (!station) return 0.5f;
+  float reach = 0.5f;
+  MatOf(station->gameObject(), &reach);
+  return reach;
+}
+
+bool AutoplayBot::Blacklisted(engine::ObjectId id) const {
+  const double now = world().time.time;
+  for (const Banned& b : banned_)
+    if (b.id == id && b.until > now) return true;
+  return false;
+}
+
+AutoplayBot::Target AutoplayBot::Choose() {
+  Player* player = Player::Instance();
+  const Vec3 me = player->transform().position();
+  const int balance = ResourceManager::Instance()->stats.money;
+  auto Nearest = [&](auto& list, auto&& usable, auto&& pointOf) {
+    std::remove_reference_t<decltype(list.front())> best = nullptr;
+    float bestD = 1e9f;
+    for (auto* c : list) {
+      if (!usable(*c) || Blacklisted(c->Id())) continue;
+      const float d = FlatDistance(me, pointOf(*c));
+      if (d < bestD) bestD = d, best = c;
+    }
+    return best;
+  };
+
+  // The guide has taken the player's legs: let it lead.
+  if (PlayerMovementManager* m = PlayerMovementManager::Instance())
+    if (m->currentMovementState.Get() && m->currentMovementState.Get() != m->playerMovement.Get())
+      return {Goal::FollowGuide, me, {}, true};
+
+  if (TutorialController* tutorial = TutorialController::Instance(); tutorial && !tutorial->removed()) {
+    const int i = tutorial->currentStageIndex;
+    if (i >= 0 && i < static_cast<int>(tutorial->stages.size()))
+      if (TutorialStage* stage = tutorial->stages[i].Get(); stage && !Blacklisted(stage->Id())) {
+        Vec3 p = stage->Position();
+        return {Goal::Tutorial, {p.x, 0.0f, p.z}, stage->Id(), false};
+      }
+  }
+
+  Stacker* carried = player->stacker.Get();
+  const bool withCustomer = Carrying(carried, Pickupable::Type::humanoid);
+  const bool withItem = Carrying(carried, Pickupable::Type::basic);
+
+  std::vector<Skami*>& chairs = chairs_;
+  chairs.clear();
+  world().FindAll(chairs);
+  if (withCustomer) {
+    if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); }))
+      return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->Id(), false};
+  }
+  auto WantsItem = [](Skami& c) {
+    return c.isActiveAndEnabled() && c.needsItemToStart && c.hasCustomer && !c.itemReceived;
+  };
+  if (Skami* chair = Nearest(chairs, WantsItem, [](Skami& c) { return MatOf(c.gameObject()); })) {
+    if (withItem) return {Goal::DeliverItem, MatOf(chair->gameObject()), chair->Id(), false};
+    std::vector<DelayedStacker*>& shelves = shelves_;
+    shelves.clear();
+    world().FindAll(shelves);
+    auto Stocked = [](DelayedStacker& s) { return s.isActiveAndEnabled() && s.HasItems(); };
+    if (DelayedStacker* shelf = Nearest(shelves, Stocked, [](DelayedStacker& s) { return MatOf(s.gameObject()); }))
+      return {Goal::FetchItem, MatOf(shelf->gameObject()), shelf->Id(), true};
+  }
+
+  std::vector<Cashier*>& desks = desks_;
+  desks.clear();
+  world().FindAll(desks);
+  auto LineWaits = [](Cashier& d) {
+    const AiTile* tile = d.tile.Get();
+    return !d.automateCashing && tile && !tile->IsEmpty() && TriggerBelow(d.gameObject());
+  };
+  if (Cashier* desk = Nearest(desks, LineWaits, [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
+    return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->Id(), true};
+
+  int freeChairs = 0;
+  for (Skami* c : chairs)
+    if (ChairFree(*c)) ++freeChairs;
+  const int room = carried ? carried->Capacity() - CarriedCount(carried) : 0;
+  if (freeChairs > CarriedCount(carried) && room > 0 && !withItem) {
+    std::vector<AI*>& customers = customers_;
+    customers.clear();
+    world().FindAll(customers);
+    if (AI* c = Nearest(customers, Waiting, [](AI& a) { return a.transform().position(); })) {
+      const Vec3 p = c->transform().position();
+      return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->Id(), false};
+    }
+  }
+
+  std::vector<MoneyStacker*>& stacks = stacks_;
+  stacks.clear();
+  world().FindAll(stacks);
+  auto HasMoney = [this](MoneyStacker& s) {
+    return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.Id()));
+  };
+  if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
+    return {Goal::CollectMoney, MatOf(s->gameObject()), s->Id(), false};
+
+  std::vector<Construction*>& sites = sites_;
+  sites.clear();
+  world().FindAll(sites);
+  int built = 0;
+  for (Construction* s : sites)
+    if (s->built()) ++built;
+
+  // One level a built site, and one to start with, so the money goes to both.
+  std::vector<UpgradeBuilding*>& offices = offices_;
+  offices.clear();
+  world().FindAll(offices);
+  int levels = 0;
+  for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
+  if (levels < built + 1) {
+    auto Affordable = [balance](UpgradeBuilding& o) {
+      if (!o.isActiveAndEnabled()) return false;
+      for (const Upgrade& u : o.upgrades)
+        if (!u.isMaxed && u.NextPrice() <= balance) return true;
+      return false;
+    };
+    if (UpgradeBuilding* o = Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
+      return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->Id(), false};
+  }
+
+  auto Payable = [&](Construction& s) {
+    if (s.built() || !s.gameObject().activeInHierarchy() || balance <= 0) return false;
+    const int remaining = s.moneyCost - s.currentMoney;
+    return balance >= std::min(remaining, kMinSitePayment) || target_.id == s.Id();
+  };
+  Construction* cheapest = nullptr;
+  for (Construction* s : sites)
+    if (Payable(*s) && !Blacklisted(s->Id()) &&
+        (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
+         s->Id() == target_.id))
+      cheapest = s;
+  if (cheapest) {
+    // Near the pad's edge on the near side: the finished building rises from its middle, and a
+    // player standing there would be inside it.
+    float reach = 0.5f;
+    const Vec3 centre = MatOf(cheapest->gameObject(), &reach);
+    Vec3 side = me - centre;
+    side.y = 0;
+    const float len = glm::length(side);
+    const Vec3 spot = len > 0.01f ? centre + side / len * std::max(0.0f, reach - 0.3f) : centre;
+    return {Goal::PaySite, spot, cheapest->Id(), true};
+  }
+
+  // Nothing to do: wait among the customers, where the next thing usually happens.
+  return {Goal::Idle, me, {}, true};
+}
+
+void AutoplayBot::Decide() {
+  const double now = world().time.time;
+  std::erase_if(banned_, [now](const Banned& b) { return b.until <= now; });
+  if (goal_ == Goal::Unstick && now < unstickUntil_) return;
+  Target next = Choose();
+  const Vec3 me = Player::Instance()->transform().position();
+  if (next.goal != target_.goal || !(next.id == target_.id)) {
+    targetSince_ = now;
+    arrivedSince_ = -1;
+    bestDistance_ = 1e9f;
+    lastProgressTime_ = now;
+    nextPlan_ = now;
+  }
+  // A target that moved far (a walking customer) needs a new path.
+  if (FlatDistance(next.point, target_.point) > 1.0f) nextPlan_ = now;
+  target_ = next;
+  goal_ = next.goal;
+  if (next.goal == Goal::Idle || next.goal == Goal::FollowGuide) return;
+
+  // A desk whose line does not move (its head held off the pay spot) is not worth waiting at.
+  if (next.goal == Goal::Cashing) {
+    const auto* desk = dynamic_cast<Cashier*>(engine::ObjectTable::Resolve(next.id));
+    const int served = desk ? desk->customersServed : 0;
+    if (served != lastServed_ || arrivedSince_ < 0) lastServed_ = served, lastServedTime_ = now;
+    if (now - lastServedTime_ > kGiveUpTime && banned_.size() < banned_.capacity()) {
+      banned_.push_back({next.id, now + kGiveUpTime});
+      lastServedTime_ = now;
+    }
+  }
+  if (now - targetSince_ > kGiveUpTime && !next.stay) {
+    if (banned_.size() < banned_.capacity()) banned_.push_back({next.id, now + 2 * kGiveUpTime});
+    return;
+  }
+  const float d = FlatDistance(me, next.point);
+  if (d > MatReach(next) + 1.5f) approachFrom_ = me;
+  if (d < bestDistance_ - 0.2f) {
+    bestDistance_ = d;
+    lastProgressTime_ = now;
+  }
+  const bool there = d < 0.6f;
+  if (there && arrivedSince_ < 0) arrivedSince_ = now;
+  if (!there) arrivedSince_ = -1;
+  // A site whose price does not go down while the bot stands in it has not seen it come in.
+  bool siteIdle = false;
+  if (next.goal == Goal::PaySite) {
+    const auto* site = dynamic_cast<Construction*>(engine::ObjectTable::Resolve(next.id));
+    const int remaining = site ? site->moneyCost - site->currentMoney : 0;
+    if (remaining != lastRemaining_ || arrivedSince_ < 0) lastRemaining_ = remaining, lastRemainingTime_ = now;
+    siteIdle = there && now - lastRemainingTime_ > 3.0;
+  }
+  // Arrived and nothing happened (entered the mat before it could react): step off and on again.
+  if (there && ((!next.stay && now - arrivedSince_ > kTouchTime) || siteIdle)) {
+    lastRemainingTime_ = now;
+    // Back the way it came, out past the mat's edge, so the next step in is a new arrival.
+    Vec3 away = approachFrom_ - next.point;
+    away.y = 0;
+    if (glm::length(away) < 0.1f) away = Vec3(std::cos(unstickTurn_ * 2.1f), 0, std::sin(unstickTurn_ * 2.1f));
+    ++unstickTurn_;
+    unstickPoint_ = next.point + glm::normalize(away) * (MatReach(next) + 1.5f);
+    unstickUntil_ = now + 1.5;
+    goal_ = Goal::Unstick;
+    arrivedSince_ = -1;
+    bestDistance_ = 1e9f;
+    lastProgressTime_ = now;
+    return;
+  }
+  if (!there && now - lastProgressTime_ > kStuckTime) {
+    const float a = unstickTurn_ * 2.4f;
+    ++unstickTurn_;
+    ++tally_.unsticks;
+    unstickPoint_ = me + Vec3(std::cos(a), 0, std::sin(a)) * 2.0f;
+    unstickUntil_ = now + 0.8;
+    goal_ = Goal::Unstick;
+    bestDistance_ = 1e9f;
+    lastProgressTime_ = now;
+    nextPlan_ = now + 0.8;
+  }
+}
+
+void AutoplayBot::Steer() {
+  Player* player = Player::Instance();
+  const Vec3 me = player->transform().position();
+  const double now = world().time.time;
+  Vec3 aim = me;
+  if (goal_ == Goal::Unstick) {
+    aim = unstickPoint_;
+    if (now >= unstickUntil_) goal_ = target_.goal;
+  } else if (goal_ != Goal::Idle && goal_ != Goal::FollowGuide) {
+    if (now >= nextPlan_) {
+      nextPlan_ = now + kReplanInterval;
+      if (!Plan(me, target_.point)) path_.clear();
+      pathIndex_ = 0;
+    }
+    while (pathIndex_ < path_.size() && FlatDistance(me, path_[pathIndex_]) < 0.45f) ++pathIndex_;
+    // Look ahead along the path while the straight line stays on walkable cells.
+    aim = target_.point;
+    if (pathIndex_ < path_.size()) {
+      aim = path_[pathIndex_];
+      for (size_t k = pathIndex_ + 1; k < path_.size() && k < pathIndex_ + 4; ++k) aim = path_[k];
+      if (pathIndex_ + 4 >= path_.size()) aim = target_.point;
+    }
+  }
+  Vec3 d = aim - me;
+  d.y = 0;
+  const float len = glm::length(d);
+  const float stop = target_.stay ? 0.25f : 0.05f;
+  if (len < stop || goal_ == Goal::Idle || goal_ == Goal::FollowGuide) {
+    SetStick(Vec2(0.0f));
+    return;
+  }
+  d /= len;
+  // The joystick moves along the camera's ground axes, as the player sees them on screen.
+  Vec3 forward(0, 0, 1), right(1, 0, 0);
+  if (engine::Camera* cam = Helpers::mainCamera()) {
+    Vec3 f = cam->transform().forward(), r = cam->transform().right();
+    f.y = r.y = 0;
+    if (glm::length(f) > 1e-4f) forward = glm::normalize(f);
+    if (glm::length(r) > 1e-4f) right = glm::normalize(r);
+  }
+  // Slow down on the last half metre so a small mat is not overshot.
+  const float speed = std::clamp(len / 0.5f, 0.35f, 1.0f);
+  Vec2 stick(glm::dot(d, right), glm::dot(d, forward));
+  if (glm::length(stick) > 1e-4f) stick = glm::normalize(stick) * speed;
+  SetStick(stick);
+}
+
+void AutoplayBot::PlayOffice() {
+  engine::Input& input = world().Service<engine::Input>();
+  engine::UiSystem* ui = world().FindService<engine::UiSystem>();
+  std::vector<UpgradeBuilding*>& offices = offices_;
+  offices.clear();
+  world().FindAll(offices);
+  UpgradeBuilding* office = nullptr;
+  for (UpgradeBuilding* o : offices)
+    if (o->isOpen()) office = o;
+  officeSeen_ = office != nullptr;
+  if (!office) {
+    officeStep_ = OfficeStep::None;
+    return;
+  }
+  SetStick(Vec2(0.0f));
+  goal_ = Goal::BuyUpgrade;
+  // Let the panel come in before pressing.
+  if (++officeFrames_ < 20) return;
+  officeFrames_ = 0;
+  const int balance = ResourceManager::Instance()->stats.money;
+  std::vector<Construction*>& sites = sites_;
+  sites.clear();
+  world().FindAll(sites);
+  int built = 0;
+  for (Construction* s : sites)
+    if (s->built()) ++built;
+  int levels = 0;
+  for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
+  if (officeStep_ == OfficeStep::Released && levels > officeLevelsBefore_) ++tally_.levelsBought;
+
+  UpgradePanel* panel = office->upgradePanel.Get();
+  if (officeStep_ != OfficeStep::Closing && levels < built + 1 && panel) {
+    // The cheapest level the balance pays, by the price its button shows.
+    UpgradeButton* pick = nullptr;
+    int pickPrice = 0;
+    for (const auto& r : panel->buttons) {
+      UpgradeButton* b = r.Get();
+      Upgrade* u = b ? b->upgrade() : nullptr;
+      if (!u || u->isMaxed || u->NextPrice() > balance || !b->button.Get()) continue;
+      if (!pick || u->NextPrice() < pickPrice) pick = b, pickPrice = u->NextPrice();
+    }
+    if (pick && officeStep_ == OfficeStep::None) {
+      const engine::UiRect* rect = pick->button.Get()->gameObject().GetComponent<engine::UiRect>();
+      if (rect) {
+        pointerAt_ = rect->screenRect().center();
+        input.PressPointer(pointerAt_);
+        pointerDown_ = true;
+        officeLevelsBefore_ = levels;
+        officeStep_ = OfficeStep::Released;
+        return;
+      }
+    }
+  }
+  // Done: a press on the joystick closes the office, where no button is.
+  officeStep_ = OfficeStep::Closing;
+  const Vec2 screen = input.screenSize();
+  // The lower middle first, where a thumb rests; then anywhere on a coarse grid.
+  for (int i = -1; i < 25; ++i) {
+    const Vec2 c = i < 0 ? Vec2(0.5f, 0.85f) : Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5));
+    const Vec2 p = c * screen;
+    if (ui && dynamic_cast<engine::Joystick*>(ui->HandlerAt(p))) {
+      pointerAt_ = p;
+      input.PressPointer(p);
+      pointerDown_ = true;
+      officeStep_ = OfficeStep::None;
+      // Walk off before choosing again, so the mat is left and can open the office later.
+      const Vec3 me = Player::Instance()->transform().position();
+      unstickPoint_ = me + glm::normalize(me - MatOf(office->gameObject()) + Vec3(0.01f, 0, 0.01f)) * 3.0f;
+      unstickUntil_ = world().time.time + 1.5;
+      goal_ = Goal::Unstick;
+      target_ = {};
+      return;
+    }
+  }
+  // No joystick anywhere on screen: nothing a player could press either; try again later.
+  officeStep_ = OfficeStep::None;
+}
+
+// --- the walkable grid ----------------------------------------------------------------------
+
+int AutoplayBot::CellOf(Vec3 p) const {
+  const int x = static_cast<int>(std::floor((p.x - gridOrigin_.x) / kCell));
+  const int z = static_cast<int>(std::floor((p.z - gridOrigin_.y) / kCell));
+  if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) return -1;
+  return z * gridW_ + x;
+}
+
+Vec3 AutoplayBot::CellCentre(int cell) const {
+  return {gridOrigin_.x + (cell % gridW_ + 0.5f) * kCell, 0.0f, gridOrigin_.y + (cell / gridW_ + 0.5f) * kCell};
+}
+
+bool AutoplayBot::BuildGrid() {
+  if (gridReady_) return true;
+  if (gridFailed_) return false;
+  auto* nav = world().FindService<engine::NavigationSystem>();
+  if (!nav || !nav->EnsureBaked()) return false;
+  // The floor's extent: every collider's bounds.
+  std::vector<engine::Collider*> colliders;
+  world().FindAll(colliders);
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (engine::Collider* c : colliders) {
+    Vec3 centre, half;
+    c->WorldBounds(centre, half);
+    lo = glm::min(lo, Vec2(centre.x - half.x, centre.z - half.z));
+    hi = glm::max(hi, Vec2(centre.x + half.x, centre.z + half.z));
+  }
+  if (lo.x > hi.x) {
+    gridFailed_ = true;
+    return false;
+  }
+  hi = glm::min(hi, lo + Vec2(200.0f));
+  gridOrigin_ = lo;
+  gridW_ = std::max(1, static_cast<int>(std::ceil((hi.x - lo.x) / kCell)));
+  gridH_ = std::max(1, static_cast<int>(std::ceil((hi.y - lo.y) / kCell)));
+  const size_t n = static_cast<size_t>(gridW_) * gridH_;
+  walkable_.assign(n, 0);
+  cost_.assign(n, 0.0f);
+  parent_.assign(n, -1);
+  closed_.assign(n, 0);
+  open_.reserve(n);
+  path_.reserve(n);
+  const engine::NavWorld& mesh = nav->navWorld();
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3 c = CellCentre(static_cast<int>(i));
+    if (auto p = mesh.SamplePosition(c); p && FlatDistance(*p, c) < 0.1f) walkable_[i] = 1;
+  }
+  gridReady_ = true;
+  return true;
+}
+
+int AutoplayBot::NearestWalkable(int cell) const {
+  if (cell < 0) return -1;
+  if (walkable_[cell]) return cell;
+  const int cx = cell % gridW_, cz = cell / gridW_;
+  for (int r = 1; r < 8; ++r)
+    for (int dz = -r; dz <= r; ++dz)
+      for (int dx = -r; dx <= r; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dz)) != r) continue;
+        const int x = cx + dx, z = cz + dz;
+        if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) continue;
+        if (walkable_[z * gridW_ + x]) return z * gridW_ + x;
+      }
+  return -1;
+}
+
+bool AutoplayBot::Plan(Vec3 from, Vec3 to) {
+  path_.clear();
+  if (!BuildGrid()) return false;
+  const int start = NearestWalkable(CellOf(from));
+  const int goal = NearestWalkable(CellOf(to));
+  if (start < 0 || goal < 0) return false;
+  std::fill(cost_.begin(), cost_.end(), 1e30f);
+  std::fill(closed_.begin(), closed_.end(), 0);
+  open_.clear();
+  const Vec3 g = CellCentre(goal);
+  auto Heuristic = [&](int c) { return FlatDistance(CellCentre(c), g); };
+  auto Greater = [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first > b.first; };
+  cost_[start] = 0;
+  parent_[start] = -1;
+  open_.push_back({Heuristic(start), start});
+  bool found = false;
+  while (!open_.empty()) {
+    std::pop_heap(open_.begin(), open_.end(), Greater);
+    const int c = open_.back().second;
+    open_.pop_back();
+    if (closed_[c]) continue;
+    closed_[c] = 1;
+    if (c == goal) {
+      found = true;
+      break;
+    }
+    const int cx = c % gridW_, cz = c / gridW_;
+    for (int dz = -1; dz <= 1; ++dz)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (!dx && !dz) continue;
+        const int x = cx + dx, z = cz + dz;
+        if (x < 0 || z < 0 || x >= gridW_ || z >= gridH_) continue;
+        const int nb = z * gridW_ + x;
+        if (!walkable_[nb] || closed_[nb]) continue;
+        // No corner cutting past a wall.
+        if (dx && dz && (!walkable_[cz * gridW_ + x] || !walkable_[z * gridW_ + cx])) continue;
+        const float step = (dx && dz) ? 1.4142f : 1.0f;
+        if (cost_[c] + step < cost_[nb]) {
+          cost_[nb] = cost_[c] + step;
+          parent_[nb] = c;
+          if (open_.size() < open_.capacity()) {
+            open_.push_back({cost_[nb] * kCell + Heuristic(nb), nb});
+            std::push_heap(open_.begin(), open_.end(), Greater);
+          }
+        }
+      }
+  }
+  if (!found) return false;
+  for (int c = goal; c >= 0; c = parent_[c]) path_.push_back(CellCentre(c));
+  std::reverse(path_.begin(), path_.end());
+  return true;
+}
+
+}  // namespace game

@@ -1,0 +1,190 @@
+// The bot plays the salon on its own, headless, in the real executable: fifteen simulated minutes
+// from an empty store serve customers at more than one kind of chair, build sites, buy a level and
+// finish the tutorial without a unit of money lost or made; the saved game carries over; and the
+// same bot plays a layout it has never seen (stations moved, a price doubled).
+//
+// The level grows in parallel with the bot. Where the shipped scene has fewer sites or customers
+// than a full run needs, the test's copy adds them, and leaves a scene that has them as it is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/app/salon_process.hpp"
+#include "tests/e2e/app/salon_scene.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using e2e::Json;
+
+constexpr int kSitesNeeded = 3;
+constexpr int kCustomersNeeded = 26;
+
+Json* Child(Json& parent, const std::string& name) {
+  Json& list = parent.contains("children") ? parent["children"] : parent["objects"];
+  for (Json& o : list)
+    if (o.value("name", "") == name) return &o;
+  return nullptr;
+}
+
+Json* At(Json& scene, const std::string& path) {
+  Json* node = &scene;
+  size_t from = 0;
+  while (node && from <= path.size()) {
+    const size_t slash = path.find('/', from);
+    node = Child(*node, path.substr(from, slash - from));
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  return node;
+}
+
+// Every object below `node` (itself included) that has a component of `type`.
+void Collect(Json& node, const std::string& type, std::vector<Json*>& out) {
+  for (const Json& c : node.value("components", Json::array()))
+    if (c.value("type", "") == type) out.push_back(&node);
+  if (node.contains("children"))
+    for (Json& child : node["children"]) Collect(child, type, out);
+}
+
+int CountPrefab(const Json& node, const std::string& prefix) {
+  int n = node.value("prefab", "").rfind(prefix, 0) == 0 ? 1 : 0;
+  if (node.contains("children"))
+    for (const Json& child : node["children"]) n += CountPrefab(child, prefix);
+  return n;
+}
+
+Json Customer(const std::string& name, float x, float z, int skin) {
+  static const char* prefabs[] = {"Customer", "CustomerB", "CustomerC"};
+  return {{"prefab", prefabs[skin % 3]}, {"name", name}, {"position", {x, 0, z}}, {"rotation", {0, 60, 0}}};
+}
+
+// The shipped salon with what a full run needs: sites copied from the first one along the yard's
+// wall towards the salon, and more customers in the waiting area.
+Json FullSalon() {
+  Json scene = e2e::LoadSceneFile("salon");
+  std::vector<Json*> sites;
+  for (Json& root : scene["objects"]) Collect(root, "Construction", sites);
+  EXPECT_FALSE(sites.empty()) << "the salon has no construction site to copy";
+  if (sites.empty()) return scene;
+  const std::string firstName = sites.front()->value("name", "");
+  Json* yard = At(scene, "Yard");
+  const Json firstSite = *sites.front();
+  const int have = static_cast<int>(sites.size());
+  for (int i = have; i < kSitesNeeded && yard; ++i) {
+    const std::string name = "Site" + std::to_string(i + 1);
+    std::string text = firstSite.dump();
+    for (size_t at = text.find("Yard/" + firstName + "/"); at != std::string::npos;
+         at = text.find("Yard/" + firstName + "/", at))
+      text.replace(at, firstName.size() + 6, "Yard/" + name + "/");
+    Json copy = Json::parse(text);
+    copy["name"] = name;
+    copy["position"] = {17.0f, 0, 6.0f - 5.0f * (i - have + 1)};
+    (*yard)["children"].push_back(copy);
+  }
+  // Customers: the ones missing wait behind the first ones, clear of the chairs' mats and of the
+  // desk line's strip (which takes in whoever walks into it).
+  int customers = 0;
+  for (const Json& root : scene["objects"]) customers += CountPrefab(root, "Customer");
+  Json* waiting = At(scene, "Salon/Customers");
+  EXPECT_TRUE(waiting) << "no waiting area to add customers to";
+  for (int n = 0; waiting && customers < kCustomersNeeded; ++n, ++customers)
+    (*waiting)["children"].push_back(
+        Customer("Extra" + std::to_string(n), -11.3f + 0.9f * (n % 4), 2.0f + 0.9f * (n / 4), n));
+  return scene;
+}
+
+Json RunAutoplay(const std::string& scenePath, const std::string& dataDir, int seconds, const std::string& report) {
+  const e2e::RunResult r = e2e::Salon("--headless --autoplay --seconds " + std::to_string(seconds) + " --scene " +
+                                      scenePath + " --data-dir " + dataDir + " --report " + report);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::ifstream in(report);
+  return Json::parse(in, nullptr, false);
+}
+
+int SitesBuilt(const Json& report) {
+  int n = 0;
+  for (const auto& [name, site] : report["sites"].items()) n += site.value("built", false) ? 1 : 0;
+  return n;
+}
+
+int Levels(const Json& report) {
+  int n = 0;
+  for (const auto& [name, u] : report["upgrades"].items()) n += u.value("level", 0);
+  return n;
+}
+
+void ExpectNoMoneyLostOrMade(const Json& report) {
+  const Json& l = report["ledger"];
+  ASSERT_TRUE(l.is_object()) << report.dump();
+  EXPECT_EQ(report["balance"].get<long long>(), l["start"].get<long long>() + l["earned"].get<long long>() -
+                                                     l["spentOnSites"].get<long long>() -
+                                                     l["spentOnUpgrades"].get<long long>())
+      << l.dump();
+}
+
+TEST(AutoplayRun, FifteenMinutesFromAnEmptyStoreServeBuildUpgradeAndLoseNoMoney) {
+  testing_support::TempFolder folder;
+  const std::string scene = folder.File("salon.json");
+  std::ofstream(scene) << FullSalon().dump();
+  const std::string data = folder.File("data");
+  std::filesystem::create_directories(data);
+  const Json j = RunAutoplay(scene, data, 900, folder.File("first.json"));
+  ASSERT_TRUE(j.is_object()) << "no report";
+  EXPECT_EQ(j["ledger"]["start"], 0) << "an empty store starts at nothing";
+  EXPECT_GE(j["customers"]["served"].get<int>(), 20) << j["customers"].dump() << j["autoplay"].dump();
+  int kinds = 0;
+  for (const auto& [kind, n] : j["autoplay"]["seated"].items()) kinds += n.get<int>() > 0 ? 1 : 0;
+  EXPECT_GE(kinds, 2) << j["autoplay"].dump();
+  EXPECT_GE(SitesBuilt(j), 3) << j["sites"].dump();
+  EXPECT_GE(Levels(j), 1) << j["upgrades"].dump();
+  EXPECT_EQ(j["tutorialStage"], -1) << "the tutorial is complete";
+  ExpectNoMoneyLostOrMade(j);
+  // One point a minute, the first at the start, each one's balance the balance of that moment.
+  ASSERT_GE(j["timeline"].size(), 15u) << j["timeline"].dump();
+  EXPECT_EQ(j["timeline"][0]["balance"], j["ledger"]["start"]);
+  EXPECT_LE(j["timeline"].back()["served"].get<int>(), j["customers"]["served"].get<int>());
+
+  // The same store again: it starts where the first run ended.
+  const Json again = RunAutoplay(scene, data, 5, folder.File("second.json"));
+  ASSERT_TRUE(again.is_object()) << "no second report";
+  EXPECT_EQ(again["ledger"]["start"], j["balance"]);
+  EXPECT_EQ(again["timeline"][0]["sitesBuilt"].get<int>(), SitesBuilt(j));
+  EXPECT_EQ(again["timeline"][0]["upgradeLevels"].get<int>(), Levels(j));
+  ExpectNoMoneyLostOrMade(again);
+}
+
+TEST(AutoplayRun, TheSameBotPlaysALayoutWithStationsMovedAndASitePriceDoubled) {
+  Json salon = FullSalon();
+  // Every chair one metre towards the door and a little forward; the desk, its money and the
+  // chairs' stack and pile along with them; the first site twice as dear.
+  std::vector<Json*> moved;
+  for (const char* path : {"Salon/WashChair", "Salon/CutSite", "Salon/NailSite", "Salon/MoneyStack",
+                           "Salon/MoneyPile", "Salon/Reception", "Salon/DeskMoney"})
+    if (Json* o = At(salon, path)) moved.push_back(o);
+  ASSERT_EQ(moved.size(), 7u) << "the salon's stations are not where this test moves them from";
+  for (Json* o : moved) {
+    (*o)["position"][0] = (*o)["position"][0].get<float>() - 1.0f;
+    (*o)["position"][2] = (*o)["position"][2].get<float>() + ((*o)["position"][2].get<float>() > 0 ? -0.8f : 0.6f);
+  }
+  std::vector<Json*> sites;
+  for (Json& root : salon["objects"]) Collect(root, "Construction", sites);
+  ASSERT_FALSE(sites.empty());
+  int doubled = 0;
+  for (Json& c : (*sites.front())["components"])
+    if (c.value("type", "") == "Construction") doubled = c["moneyCost"] = c["moneyCost"].get<int>() * 2;
+
+  testing_support::TempFolder folder;
+  const std::string scene = folder.File("moved.json");
+  std::ofstream(scene) << salon.dump();
+  const Json j = RunAutoplay(scene, folder.path(), 600, folder.File("report.json"));
+  ASSERT_TRUE(j.is_object()) << "no report";
+  EXPECT_GE(j["customers"]["served"].get<int>(), 5) << j["autoplay"].dump();
+  EXPECT_GE(SitesBuilt(j), 1) << j["sites"].dump();
+  EXPECT_EQ(j["sites"][sites.front()->value("name", "")]["cost"], doubled);
+  ExpectNoMoneyLostOrMade(j);
+}
+
+}  // namespace
