@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/solid_grid.hpp"
 #include "engine/physics/trigger_contacts.hpp"
 #include "engine/physics/world_shape.hpp"
 
@@ -44,6 +45,7 @@ struct ColliderSlot {
 
   bool contactsDirty = false;
   bool bulletDirty = false;
+  bool solidDirty = false;  // its box in the solid grid is stale
   CharacterCollisions characterCollisions;
   uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
 
@@ -131,7 +133,10 @@ struct PhysicsWorld::Impl {
   bool Accepts(const SolidFilter& filter, uint32_t index) const;
   ExactRayHit CastRay(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                       const SolidFilter& filter) const;
-  void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out) const;
+  // Candidates for a character move, from the solid grid (brought up to date first).
+  void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out);
+  void MarkSolidDirty(uint32_t index);
+  void SyncSolids();
 
   // Bullet sync and stepping.
   void SyncBullet();
@@ -164,6 +169,9 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> bulletDirty;
   std::vector<uint32_t> dynamicBodies;  // Dynamic colliders in the Bullet world, unordered
   std::vector<uint32_t> nearby;         // scratch for character moves
+  // Solid colliders for character moves; boxes refreshed lazily, only when a move asks.
+  SolidGrid solids;
+  std::vector<uint32_t> solidsDirty;
   std::vector<WorldShape> nearbyShapes;
   bool dynamicsSteppedLastStep = false;
 
