@@ -293,6 +293,7 @@ void PhysicsWorld::Impl::ReadBackDynamics() {
     if (position == s.position && rotation == s.rotation) continue;
     s.position = position;
     s.rotation = rotation;
+    s.placedValid = false;
     if (solids.Contains(index)) MarkSolidDirty(index);
     if (!s.contactsDirty) {
       s.contactsDirty = true;
@@ -342,6 +343,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   s.desc.layer = desc.layer & 31;
   s.position = desc.position;
   s.rotation = desc.rotation;
+  s.placedValid = false;
   s.mass = desc.mass;
   w.RebuildShape(s);
   w.CreateBody(index);
@@ -373,6 +375,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat 
   if (!s || (s->position == position && s->rotation == rotation)) return;
   s->position = position;
   s->rotation = rotation;
+  s->placedValid = false;
   impl_->MarkMoved(id.index);
 }
 

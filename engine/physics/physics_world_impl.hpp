@@ -46,6 +46,10 @@ struct ColliderSlot {
   bool contactsDirty = false;
   bool bulletDirty = false;
   bool solidDirty = false;  // its box in the solid grid is stale
+  // The shape as placed in the world, built when first asked after a change of pose or shape:
+  // a moved character is met by the next move, the grid and the trigger pass alike.
+  mutable WorldShape placed;
+  mutable bool placedValid = false;
   CharacterCollisions characterCollisions;
   uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
 
@@ -113,8 +117,12 @@ struct PhysicsWorld::Impl {
   ColliderSlot* Find(ColliderId id);
   const ColliderSlot* Find(ColliderId id) const;
   ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
-  WorldShape ShapeOf(const ColliderSlot& s) const {
-    return MakeWorldShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+  const WorldShape& ShapeOf(const ColliderSlot& s) const {
+    if (!s.placedValid) {
+      s.placed = MakeWorldShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+      s.placedValid = true;
+    }
+    return s.placed;
   }
   btTransform BodyTransform(const ColliderSlot& s) const;
   void MarkMoved(uint32_t index);
@@ -190,6 +198,7 @@ void PhysicsWorld::Impl::Reconfigure(uint32_t index, bool keepContacts, Change&&
   RemoveFromBullet(index);
   if (hadContacts) contacts.Erase(index, keepContacts);
   change(s);
+  s.placedValid = false;
   ConfigureBody(s);
   if (s.WantsBullet()) AddToBullet(index);
   if (s.alive && s.desc.enabled) AttachContacts(index);
