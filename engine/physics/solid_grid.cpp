@@ -26,7 +26,11 @@ int SolidGrid::CellOf(float v) {
 }
 
 uint32_t SolidGrid::Bucket(int x, int z) {
-  const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u;
+  // Neighbouring cells must spread over the table: rows of characters fill long runs of cells.
+  uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
   return h & (kBuckets - 1);
 }
 

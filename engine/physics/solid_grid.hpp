@@ -39,7 +39,7 @@ class SolidGrid {
     uint32_t next;
   };
   static constexpr uint32_t kNone = ~0u;
-  static constexpr uint32_t kBuckets = 1024;
+  static constexpr uint32_t kBuckets = 4096;
   static int CellOf(float v);
   static uint32_t Bucket(int x, int z);
   void Link(uint32_t bucket, uint32_t index);
