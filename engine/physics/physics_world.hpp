@@ -26,7 +26,7 @@
 // worlds of colliders that are only moved never pay for a dynamics step. Pose changes reach Bullet
 // lazily: before a dynamics step or a ray cast. Ray casts (the vehicles' wheel rays too) take their
 // candidates from Bullet's broadphase, character sweeps from a hashed grid of the solid colliders'
-// boxes (solid_grid.hpp, refreshed when a move asks, so a frame of hundreds of moves does not keep
+// boxes (box_grid.hpp, refreshed when a move asks, so a frame of hundreds of moves does not keep
 // Bullet's tree current after each), and both meet the shapes with our exact geometry
 // (world_shape.hpp), because Bullet's GJK casts drift by
 // centimetres on floors and walls tens of metres long. MoveCharacter is collide and slide: up to

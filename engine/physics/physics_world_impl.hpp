@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.hpp"
-#include "engine/physics/solid_grid.hpp"
+#include "engine/physics/box_grid.hpp"
 #include "engine/physics/trigger_contacts.hpp"
 #include "engine/physics/world_shape.hpp"
 
@@ -45,7 +45,7 @@ struct ColliderSlot {
 
   bool contactsDirty = false;
   bool bulletDirty = false;
-  bool solidDirty = false;  // its box in the solid grid is stale
+  bool solidDirty = false;  // its box in the solids grid is stale
   // The shape as placed in the world, built when first asked after a change of pose or shape:
   // a moved character is met by the next move, the grid and the trigger pass alike.
   mutable WorldShape placed;
@@ -141,7 +141,7 @@ struct PhysicsWorld::Impl {
   bool Accepts(const SolidFilter& filter, uint32_t index) const;
   ExactRayHit CastRay(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                       const SolidFilter& filter) const;
-  // Candidates for a character move, from the solid grid (brought up to date first).
+  // Candidates for a character move, from the solids grid (brought up to date first).
   void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out);
   void MarkSolidDirty(uint32_t index);
   void SyncSolids();
@@ -178,7 +178,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> dynamicBodies;  // Dynamic colliders in the Bullet world, unordered
   std::vector<uint32_t> nearby;         // scratch for character moves
   // Solid colliders for character moves; boxes refreshed lazily, only when a move asks.
-  SolidGrid solids;
+  BoxGrid solids;
   std::vector<uint32_t> solidsDirty;
   std::vector<WorldShape> nearbyShapes;
   bool dynamicsSteppedLastStep = false;

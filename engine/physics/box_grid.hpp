@@ -1,8 +1,10 @@
 #pragma once
-// A hashed uniform grid over x and z of the solid colliders' boxes, which character moves take
-// their candidates from. A move reaches a metre or two, and a frame moves hundreds of
-// characters: asking Bullet's tree each time (and keeping it current after every move) cost more
-// than the sweeps themselves. Colliders far larger than a cell are kept aside and always offered.
+// A hashed uniform grid over x and z of colliders' boxes: character moves take their candidates
+// from one of the solid colliders, the trigger pass from one of the triggers. A move reaches a
+// metre or two, and a frame moves hundreds of characters: asking Bullet's tree each time (and
+// keeping it current after every move) cost more than the sweeps themselves; small boxes in a
+// room are what a grid is best at. Colliders far larger than a cell are kept aside and always
+// offered.
 // Box overlap is exact (closed boxes), so a collider is a candidate exactly when its box meets the
 // query box, whatever the hashing.
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 namespace engine {
 
-class SolidGrid {
+class BoxGrid {
  public:
   // Places (or re-places) collider `index` with its current world box.
   void Place(uint32_t index, const Aabb& box);

@@ -1,4 +1,4 @@
-// The solid grid against a plain scan of every box: placing, re-placing over cell borders, boxes
+// The box grid against a plain scan of every box: placing, re-placing over cell borders, boxes
 // too big for the cells, far-off coordinates and erasing must all leave the same answers.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/physics/solid_grid.hpp"
+#include "engine/physics/box_grid.hpp"
 
 namespace engine {
 namespace {
@@ -18,13 +18,13 @@ bool Meet(const Aabb& a, const Aabb& b) {
 
 Aabb Box(glm::vec3 center, glm::vec3 half) { return {center - half, center + half}; }
 
-TEST(SolidGrid, AnswersAsAScanOfEveryBoxWould) {
+TEST(BoxGrid, AnswersAsAScanOfEveryBoxWould) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(-40.0f, 40.0f);
   std::uniform_real_distribution<float> small(0.05f, 1.5f);
   std::uniform_real_distribution<float> big(10.0f, 60.0f);
   std::uniform_int_distribution<int> pick(0, 99);
-  SolidGrid grid;
+  BoxGrid grid;
   std::vector<bool> present(100, false);
   std::vector<Aabb> boxes(100);
   auto randomBox = [&] {
@@ -61,8 +61,8 @@ TEST(SolidGrid, AnswersAsAScanOfEveryBoxWould) {
   }
 }
 
-TEST(SolidGrid, TouchingBoxesMeet) {
-  SolidGrid grid;
+TEST(BoxGrid, TouchingBoxesMeet) {
+  BoxGrid grid;
   grid.Place(3, Box({1, 0, 0}, {1, 1, 1}));  // x in [0, 2], on a cell border
   std::vector<uint32_t> got;
   grid.Query(Box({-1, 0, 0}, {1, 1, 1}), got);  // x in [-2, 0]

@@ -1,4 +1,4 @@
-#include "engine/physics/solid_grid.hpp"
+#include "engine/physics/box_grid.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ int64_t CellCount(int x0, int x1, int z0, int z1) {
 
 }  // namespace
 
-int SolidGrid::CellOf(float v) {
+int BoxGrid::CellOf(float v) {
   // Far-off or broken coordinates share the edge cells rather than overflow.
   const float c = std::floor(v / kCell);
   if (!(c > -1e6f)) return -1000000;
@@ -25,7 +25,7 @@ int SolidGrid::CellOf(float v) {
   return static_cast<int>(c);
 }
 
-uint32_t SolidGrid::Bucket(int x, int z) {
+uint32_t BoxGrid::Bucket(int x, int z) {
   // Neighbouring cells must spread over the table: rows of characters fill long runs of cells.
   uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
   h ^= h >> 15;
@@ -34,7 +34,7 @@ uint32_t SolidGrid::Bucket(int x, int z) {
   return h & (kBuckets - 1);
 }
 
-void SolidGrid::Link(uint32_t bucket, uint32_t index) {
+void BoxGrid::Link(uint32_t bucket, uint32_t index) {
   // Two cells of one collider may hash alike; it is linked once per bucket.
   for (uint32_t n = heads_[bucket]; n != kNone; n = nodes_[n].next)
     if (nodes_[n].index == index) return;
@@ -49,7 +49,7 @@ void SolidGrid::Link(uint32_t bucket, uint32_t index) {
   heads_[bucket] = node;
 }
 
-void SolidGrid::Unlink(uint32_t bucket, uint32_t index) {
+void BoxGrid::Unlink(uint32_t bucket, uint32_t index) {
   for (uint32_t* link = &heads_[bucket]; *link != kNone; link = &nodes_[*link].next) {
     const uint32_t n = *link;
     if (nodes_[n].index != index) continue;
@@ -60,7 +60,7 @@ void SolidGrid::Unlink(uint32_t bucket, uint32_t index) {
   }
 }
 
-void SolidGrid::UnlinkAll(uint32_t index, const Entry& e) {
+void BoxGrid::UnlinkAll(uint32_t index, const Entry& e) {
   if (e.aside) {
     auto it = std::find(aside_.begin(), aside_.end(), index);
     if (it != aside_.end()) aside_.erase(it);
@@ -70,7 +70,7 @@ void SolidGrid::UnlinkAll(uint32_t index, const Entry& e) {
     for (int z = e.z0; z <= e.z1; ++z) Unlink(Bucket(x, z), index);
 }
 
-void SolidGrid::Place(uint32_t index, const Aabb& box) {
+void BoxGrid::Place(uint32_t index, const Aabb& box) {
   if (index >= entries_.size()) entries_.resize(index + 1);
   Entry& e = entries_[index];
   const int x0 = CellOf(box.min.x), x1 = CellOf(box.max.x);
@@ -100,7 +100,7 @@ void SolidGrid::Place(uint32_t index, const Aabb& box) {
     for (int z = z0; z <= z1; ++z) Link(Bucket(x, z), index);
 }
 
-void SolidGrid::Erase(uint32_t index) {
+void BoxGrid::Erase(uint32_t index) {
   if (!Contains(index)) return;
   Entry& e = entries_[index];
   UnlinkAll(index, e);
@@ -108,7 +108,7 @@ void SolidGrid::Erase(uint32_t index) {
   --present_;
 }
 
-void SolidGrid::Query(const Aabb& box, std::vector<uint32_t>& out) const {
+void BoxGrid::Query(const Aabb& box, std::vector<uint32_t>& out) const {
   const size_t first = out.size();
   for (uint32_t index : aside_)
     if (BoxesMeet(entries_[index].box, box)) out.push_back(index);
