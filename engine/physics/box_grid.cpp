@@ -19,10 +19,13 @@ int64_t CellCount(int x0, int x1, int z0, int z1) {
 
 int BoxGrid::CellOf(float v) {
   // Far-off or broken coordinates share the edge cells rather than overflow.
-  const float c = std::floor(v / kCell);
+  const float c = v * (1.0f / kCell);
   if (!(c > -1e6f)) return -1000000;
   if (!(c < 1e6f)) return 1000000;
-  return static_cast<int>(c);
+  // Rounded down by hand: std::floor is a library call on the baseline instruction set, and
+  // every query rounds four coordinates.
+  const int i = static_cast<int>(c);
+  return c < static_cast<float>(i) ? i - 1 : i;
 }
 
 uint32_t BoxGrid::Bucket(int x, int z) {
@@ -132,7 +135,7 @@ void BoxGrid::Query(const Aabb& box, std::vector<uint32_t>& out) const {
           if (BoxesMeet(e.box, box)) out.push_back(index);
         }
   }
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  if (out.size() - first > 1) std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
 
 }  // namespace engine
