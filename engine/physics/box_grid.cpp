@@ -37,7 +37,7 @@ uint32_t BoxGrid::Bucket(int x, int z) {
   return h & (kBuckets - 1);
 }
 
-void BoxGrid::Link(uint32_t bucket, uint32_t index) {
+void BoxGrid::Link(uint32_t bucket, uint32_t index, int x0, int z0) {
   // Two cells of one collider may hash alike; it is linked once per bucket.
   for (uint32_t n = heads_[bucket]; n != kNone; n = nodes_[n].next)
     if (nodes_[n].index == index) return;
@@ -48,7 +48,7 @@ void BoxGrid::Link(uint32_t bucket, uint32_t index) {
     node = static_cast<uint32_t>(nodes_.size());
     nodes_.push_back({});
   }
-  nodes_[node] = {index, heads_[bucket]};
+  nodes_[node] = {index, heads_[bucket], x0, z0};
   heads_[bucket] = node;
 }
 
@@ -100,7 +100,7 @@ void BoxGrid::Place(uint32_t index, const Aabb& box) {
     return;
   }
   for (int x = x0; x <= x1; ++x)
-    for (int z = z0; z <= z1; ++z) Link(Bucket(x, z), index);
+    for (int z = z0; z <= z1; ++z) Link(Bucket(x, z), index, x0, z0);
 }
 
 void BoxGrid::Erase(uint32_t index) {
@@ -127,12 +127,11 @@ void BoxGrid::Query(const Aabb& box, std::vector<uint32_t>& out) const {
     for (int x = qx0; x <= qx1; ++x)
       for (int z = qz0; z <= qz1; ++z)
         for (uint32_t n = heads_[Bucket(x, z)]; n != kNone; n = nodes_[n].next) {
-          const uint32_t index = nodes_[n].index;
-          const Entry& e = entries_[index];
+          const Node& node = nodes_[n];
           // A collider over several cells is taken at the first of them the query covers; a
           // node from another cell that hashed here is left to its own cell.
-          if (x != std::max(e.x0, qx0) || z != std::max(e.z0, qz0)) continue;
-          if (BoxesMeet(e.box, box)) out.push_back(index);
+          if (x != std::max(node.x0, qx0) || z != std::max(node.z0, qz0)) continue;
+          if (BoxesMeet(entries_[node.index].box, box)) out.push_back(node.index);
         }
   }
   if (out.size() - first > 1) std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());

@@ -39,12 +39,13 @@ class BoxGrid {
   struct Node {
     uint32_t index;
     uint32_t next;
+    int x0, z0;  // the collider's first cell, so most nodes are passed over without its entry
   };
   static constexpr uint32_t kNone = ~0u;
   static constexpr uint32_t kBuckets = 4096;
   static int CellOf(float v);
   static uint32_t Bucket(int x, int z);
-  void Link(uint32_t bucket, uint32_t index);
+  void Link(uint32_t bucket, uint32_t index, int x0, int z0);
   void Unlink(uint32_t bucket, uint32_t index);
   void UnlinkAll(uint32_t index, const Entry& e);
 
