@@ -509,17 +509,19 @@ struct NavWorld::State {
       gridNext[k] = gridHead[b];
       gridHead[b] = static_cast<int>(k);
     }
-    // Meet is symmetric, so each pair is tested once (from its lower probe), and a pair of
-    // agents both already known to meet someone is not tested at all.
+    // Meet is symmetric: a meeting found from one side marks both, and an agent already marked
+    // needs no search of its own.
     probeMet.assign(probes.size(), 0);
     for (size_t k = 0; k < probes.size(); ++k) {
+      if (probeMet[k]) continue;
       const Probe& a = probes[k];
       const int cx = cellX(a.x), cz = cellX(a.z);
-      for (int ox = -1; ox <= 1; ++ox)
-        for (int oz = -1; oz <= 1; ++oz)
+      for (int ox = -1; ox <= 1 && !probeMet[k]; ++ox)
+        for (int oz = -1; oz <= 1 && !probeMet[k]; ++oz)
           for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0; j = gridNext[j]) {
-            if (static_cast<size_t>(j) <= k || (probeMet[k] && probeMet[j])) continue;
-            if (Meet(a, probes[j])) probeMet[k] = probeMet[j] = 1;
+            if (static_cast<size_t>(j) == k || !Meet(a, probes[j])) continue;
+            probeMet[k] = probeMet[j] = 1;
+            break;
           }
     }
     for (size_t k = 0; k < probes.size(); ++k) meets[probes[k].slot] = probeMet[k];
