@@ -34,12 +34,12 @@ void NavMeshAgent::OnDestroy() {
   if (system_) system_->DestroyAgent(*this);
 }
 
-NavWorld* NavMeshAgent::Ready() const {
+NavWorld* NavMeshAgent::Ready(bool pushFields) const {
   if (!system_ || !isActiveAndEnabled()) return nullptr;
   auto& self = const_cast<NavMeshAgent&>(*this);
   // A mesh that failed to re-bake belongs to a scene that is gone: no mesh at all.
   if (!system_->EnsureBaked()) return nullptr;
-  system_->SyncAgent(self);
+  if (pushFields) system_->SyncAgent(self);
   return &system_->navWorld();
 }
 
@@ -49,27 +49,27 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
 }
 
 Vec3 NavMeshAgent::destination() const {
-  NavWorld* nav = Ready();
+  NavWorld* nav = Ready(false);
   return nav && nav->HasPath(id_) ? nav->Destination(id_) : transform().position();
 }
 
 float NavMeshAgent::remainingDistance() const {
-  NavWorld* nav = Ready();
+  NavWorld* nav = Ready(false);
   return nav ? nav->RemainingDistance(id_) : 0.0f;
 }
 
 bool NavMeshAgent::hasPath() const {
-  NavWorld* nav = Ready();
+  NavWorld* nav = Ready(false);
   return nav && nav->HasPath(id_);
 }
 
 Vec3 NavMeshAgent::velocity() const {
-  NavWorld* nav = Ready();
+  NavWorld* nav = Ready(false);
   return nav ? nav->Velocity(id_) : Vec3(0.0f);
 }
 
 bool NavMeshAgent::isStopped() const {
-  NavWorld* nav = Ready();
+  NavWorld* nav = Ready(false);
   return nav && nav->IsStopped(id_);
 }
 
@@ -89,7 +89,7 @@ bool NavMeshAgent::Warp(Vec3 position) {
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
-  NavWorld* nav = Ready();
+  NavWorld* nav = Ready(false);
   return nav && nav->IsOnNavMesh(id_);
 }
 

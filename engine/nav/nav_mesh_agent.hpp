@@ -48,8 +48,10 @@ class NavMeshAgent : public Component, public KinematicBody {
 
  private:
   friend class NavigationSystem;
-  // The service with the mesh baked and this agent's fields pushed; null while not enabled.
-  NavWorld* Ready() const;
+  // The service with the mesh baked and (for whatever changes the agent) this agent's fields
+  // pushed; null while not enabled. A read needs no push: no field changes what it reports,
+  // and scripts read every frame.
+  NavWorld* Ready(bool pushFields = true) const;
   NavigationSystem* system_ = nullptr;  // set on first enable; the service outlives every object
   NavAgentId id_;
   int32_t listIndex_ = -1;

@@ -483,6 +483,7 @@ struct NavWorld::State {
     constexpr uint32_t kBuckets = 1024;
     if (meets.size() < agents.size()) meets.resize(agents.size());
     probes.reserve(agents.size());
+    probeMet.reserve(agents.size());
     gridNext.reserve(agents.size());
     aloneCrowdIndices.reserve(agents.size());
     probes.clear();
@@ -508,21 +509,28 @@ struct NavWorld::State {
       gridNext[k] = gridHead[b];
       gridHead[b] = static_cast<int>(k);
     }
+    // Meet is symmetric: a meeting found from one side marks both, and an agent already marked
+    // needs no search of its own.
+    probeMet.assign(probes.size(), 0);
     for (size_t k = 0; k < probes.size(); ++k) {
+      if (probeMet[k]) continue;
       const Probe& a = probes[k];
       const int cx = cellX(a.x), cz = cellX(a.z);
-      bool met = false;
-      for (int ox = -1; ox <= 1 && !met; ++ox)
-        for (int oz = -1; oz <= 1 && !met; ++oz)
-          for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0 && !met; j = gridNext[j])
-            met = static_cast<size_t>(j) != k && Meet(a, probes[j]);
-      meets[a.slot] = met;
+      for (int ox = -1; ox <= 1 && !probeMet[k]; ++ox)
+        for (int oz = -1; oz <= 1 && !probeMet[k]; ++oz)
+          for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0; j = gridNext[j]) {
+            if (static_cast<size_t>(j) == k || !Meet(a, probes[j])) continue;
+            probeMet[k] = probeMet[j] = 1;
+            break;
+          }
     }
+    for (size_t k = 0; k < probes.size(); ++k) meets[probes[k].slot] = probeMet[k];
   }
 
   std::vector<int> gridHead;
   std::vector<int> gridNext;
   std::vector<uint8_t> meets;
+  std::vector<uint8_t> probeMet;
   std::vector<Probe> probes;
   std::vector<int> aloneCrowdIndices;
   int crowdSteered = 0;

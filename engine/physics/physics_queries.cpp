@@ -1,5 +1,6 @@
-// Ray casts and the character sweep. Bullet's broadphase supplies the candidates; the shapes are
-// met with our exact geometry (world_shape.hpp), which stays exact on boxes of any size.
+// Ray casts and the character sweep. Bullet's broadphase supplies a ray's candidates, the solid
+// grid a sweep's; the shapes are met with our exact geometry (world_shape.hpp), which stays exact
+// on boxes of any size.
 #include <algorithm>
 #include <cmath>
 
@@ -46,19 +47,6 @@ struct RayCandidates : btBroadphaseRayCallback {
   glm::vec3 direction;
   const SolidFilter& filter;
   ExactRayHit best;
-};
-
-struct BoxCandidates : btBroadphaseAabbCallback {
-  BoxCandidates(const PhysicsWorld::Impl& w, const SolidFilter& f, std::vector<uint32_t>& o)
-      : world(w), filter(f), out(o) {}
-  bool process(const btBroadphaseProxy* proxy) override {
-    const uint32_t index = IndexOf(proxy);
-    if (world.Accepts(filter, index)) out.push_back(index);
-    return true;
-  }
-  const PhysicsWorld::Impl& world;
-  const SolidFilter& filter;
-  std::vector<uint32_t>& out;
 };
 
 void Classify(glm::vec3 normal, CharacterCollisions& collisions) {
@@ -108,10 +96,13 @@ ExactRayHit PhysicsWorld::Impl::CastRay(glm::vec3 origin, glm::vec3 direction, f
 }
 
 void PhysicsWorld::Impl::GatherSolids(const Aabb& box, const SolidFilter& filter,
-                                      std::vector<uint32_t>& out) const {
-  BoxCandidates candidates(*this, filter, out);
-  broadphase->aabbTest(ToBt(box.min), ToBt(box.max), candidates);
-  std::sort(out.begin(), out.end());  // a fixed order whatever the tree looks like
+                                      std::vector<uint32_t>& out) {
+  SyncSolids();
+  const size_t first = out.size();
+  solids.Query(box, out);
+  out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                           [&](uint32_t index) { return !Accepts(filter, index); }),
+            out.end());
 }
 
 RaycastHit PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
@@ -144,7 +135,6 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta) {
     s.characterCollisions = {};
     return s.position;
   }
-  w.SyncBullet();
 
   const float skin = w.settings.characterSkin;
   const WorldShape start = EnclosingRound(w.ShapeOf(s));

@@ -110,6 +110,27 @@ void PhysicsWorld::Impl::MarkMoved(uint32_t index) {
     s.bulletDirty = true;
     bulletDirty.push_back(index);
   }
+  if (solids.Contains(index)) MarkSolidDirty(index);
+}
+
+void PhysicsWorld::Impl::MarkSolidDirty(uint32_t index) {
+  ColliderSlot& s = slots[index];
+  if (s.solidDirty) return;
+  s.solidDirty = true;
+  solidsDirty.push_back(index);
+}
+
+void PhysicsWorld::Impl::SyncSolids() {
+  for (uint32_t index : solidsDirty) {
+    ColliderSlot& s = slots[index];
+    if (!s.solidDirty) continue;
+    s.solidDirty = false;
+    if (s.alive && s.inBullet && !s.desc.isTrigger)
+      solids.Place(index, ComputeAabb(ShapeOf(s)));
+    else
+      solids.Erase(index);
+  }
+  solidsDirty.clear();
 }
 
 void PhysicsWorld::Impl::RebuildShape(ColliderSlot& s) {
@@ -189,6 +210,7 @@ void PhysicsWorld::Impl::AddToBullet(uint32_t index) {
   world->addRigidBody(s.body.get(), group, mask);
   s.inBullet = true;
   s.bulletDirty = false;
+  if (!s.desc.isTrigger) MarkSolidDirty(index);
   if (s.desc.body == BodyKind::Dynamic) dynamicBodies.push_back(index);
 }
 
@@ -197,6 +219,7 @@ void PhysicsWorld::Impl::RemoveFromBullet(uint32_t index) {
   if (!s.inBullet) return;
   world->removeRigidBody(s.body.get());
   s.inBullet = false;
+  solids.Erase(index);
   auto it = std::find(dynamicBodies.begin(), dynamicBodies.end(), index);
   if (it != dynamicBodies.end()) {
     *it = dynamicBodies.back();
@@ -270,6 +293,8 @@ void PhysicsWorld::Impl::ReadBackDynamics() {
     if (position == s.position && rotation == s.rotation) continue;
     s.position = position;
     s.rotation = rotation;
+    s.placedValid = false;
+    if (solids.Contains(index)) MarkSolidDirty(index);
     if (!s.contactsDirty) {
       s.contactsDirty = true;
       contactsDirty.push_back(index);
@@ -318,6 +343,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   s.desc.layer = desc.layer & 31;
   s.position = desc.position;
   s.rotation = desc.rotation;
+  s.placedValid = false;
   s.mass = desc.mass;
   w.RebuildShape(s);
   w.CreateBody(index);
@@ -349,6 +375,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat 
   if (!s || (s->position == position && s->rotation == rotation)) return;
   s->position = position;
   s->rotation = rotation;
+  s->placedValid = false;
   impl_->MarkMoved(id.index);
 }
 

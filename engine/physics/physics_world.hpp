@@ -24,9 +24,11 @@
 // against last step's contacts; see trigger_contacts.hpp). Solid colliders and Dynamic bodies live
 // in a Bullet discrete dynamics world, which is stepped only while there is a Dynamic body, so
 // worlds of colliders that are only moved never pay for a dynamics step. Pose changes reach Bullet
-// lazily: before a dynamics step, a ray cast or a character move. Ray casts (the vehicles' wheel
-// rays too) and character sweeps take their candidates from Bullet's broadphase and meet the
-// shapes with our exact geometry (world_shape.hpp), because Bullet's GJK casts drift by
+// lazily: before a dynamics step or a ray cast. Ray casts (the vehicles' wheel rays too) take their
+// candidates from Bullet's broadphase, character sweeps from a hashed grid of the solid colliders'
+// boxes (box_grid.hpp, refreshed when a move asks, so a frame of hundreds of moves does not keep
+// Bullet's tree current after each), and both meet the shapes with our exact geometry
+// (world_shape.hpp), because Bullet's GJK casts drift by
 // centimetres on floors and walls tens of metres long. MoveCharacter is collide and slide: up to
 // `characterIterations` exact sweeps that stop one skin short of a surface, clipping the rest of
 // the move against the surfaces met (a crease between two), then a push-out of anything left

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/box_grid.hpp"
 #include "engine/physics/trigger_contacts.hpp"
 #include "engine/physics/world_shape.hpp"
 
@@ -44,6 +45,11 @@ struct ColliderSlot {
 
   bool contactsDirty = false;
   bool bulletDirty = false;
+  bool solidDirty = false;  // its box in the solids grid is stale
+  // The shape as placed in the world, built when first asked after a change of pose or shape:
+  // a moved character is met by the next move, the grid and the trigger pass alike.
+  mutable WorldShape placed;
+  mutable bool placedValid = false;
   CharacterCollisions characterCollisions;
   uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
 
@@ -111,8 +117,12 @@ struct PhysicsWorld::Impl {
   ColliderSlot* Find(ColliderId id);
   const ColliderSlot* Find(ColliderId id) const;
   ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
-  WorldShape ShapeOf(const ColliderSlot& s) const {
-    return MakeWorldShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+  const WorldShape& ShapeOf(const ColliderSlot& s) const {
+    if (!s.placedValid) {
+      s.placed = MakeWorldShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+      s.placedValid = true;
+    }
+    return s.placed;
   }
   btTransform BodyTransform(const ColliderSlot& s) const;
   void MarkMoved(uint32_t index);
@@ -131,7 +141,10 @@ struct PhysicsWorld::Impl {
   bool Accepts(const SolidFilter& filter, uint32_t index) const;
   ExactRayHit CastRay(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                       const SolidFilter& filter) const;
-  void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out) const;
+  // Candidates for a character move, from the solids grid (brought up to date first).
+  void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out);
+  void MarkSolidDirty(uint32_t index);
+  void SyncSolids();
 
   // Bullet sync and stepping.
   void SyncBullet();
@@ -164,6 +177,9 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> bulletDirty;
   std::vector<uint32_t> dynamicBodies;  // Dynamic colliders in the Bullet world, unordered
   std::vector<uint32_t> nearby;         // scratch for character moves
+  // Solid colliders for character moves; boxes refreshed lazily, only when a move asks.
+  BoxGrid solids;
+  std::vector<uint32_t> solidsDirty;
   std::vector<WorldShape> nearbyShapes;
   bool dynamicsSteppedLastStep = false;
 
@@ -182,6 +198,7 @@ void PhysicsWorld::Impl::Reconfigure(uint32_t index, bool keepContacts, Change&&
   RemoveFromBullet(index);
   if (hadContacts) contacts.Erase(index, keepContacts);
   change(s);
+  s.placedValid = false;
   ConfigureBody(s);
   if (s.WantsBullet()) AddToBullet(index);
   if (s.alive && s.desc.enabled) AttachContacts(index);

@@ -5,8 +5,7 @@
 namespace engine {
 namespace {
 
-btDbvtVolume BoundsOf(const WorldShape& shape) {
-  const Aabb box = ComputeAabb(shape);
+btDbvtVolume BoundsOf(const Aabb& box) {
   return btDbvtVolume::FromMM(btVector3(box.min.x, box.min.y, box.min.z),
                               btVector3(box.max.x, box.max.y, box.max.z));
 }
@@ -18,31 +17,40 @@ uint32_t LeafIndex(const btDbvtNode* leaf) {
 
 }  // namespace
 
-// Turns tree hits of one body collider into candidate keys.
+// A trigger or solid `other` met by body collider `body`, as a candidate key.
+void TriggerContacts::Candidate(uint32_t body, const Entry& entry, uint32_t other, bool solids) {
+  if (other == body) return;
+  const Entry& o = entries_[other];
+  if (entry.bodyGroup != 0 && entry.bodyGroup == o.bodyGroup) return;
+  uint64_t key = 0;
+  if (solids) {
+    key = Key(body, other);
+  } else if (!entry.isTrigger) {
+    key = Key(other, body);
+  } else {
+    // Two triggers. When both are bodies each finds the other; keep the find of the lower index.
+    if (o.hasBody && other < body) return;
+    key = body < other ? Key(body, other) : Key(other, body);
+  }
+  candidates_.push_back(key);
+}
+
+// Turns solid tree hits of one body trigger into candidate keys.
 struct TriggerContacts::Query : btDbvt::ICollide {
   TriggerContacts* self = nullptr;
   uint32_t body = 0;
   const Entry* entry = nullptr;
-  bool solids = false;  // querying the solid tree: `body` is a trigger, the hit is not
-
-  void Process(const btDbvtNode* leaf) override {
-    const uint32_t other = LeafIndex(leaf);
-    if (other == body) return;
-    const Entry& o = self->entries_[other];
-    if (entry->bodyGroup != 0 && entry->bodyGroup == o.bodyGroup) return;
-    uint64_t key = 0;
-    if (solids) {
-      key = Key(body, other);
-    } else if (!entry->isTrigger) {
-      key = Key(other, body);
-    } else {
-      // Two triggers. When both are bodies each finds the other; keep the find of the lower index.
-      if (o.hasBody && other < body) return;
-      key = body < other ? Key(body, other) : Key(other, body);
-    }
-    self->candidates_.push_back(key);
-  }
+  void Process(const btDbvtNode* leaf) override { self->Candidate(body, *entry, LeafIndex(leaf), true); }
 };
+
+// Placed with the margin a tree leaf would have, so that rounding in the bounds never loses a
+// touching pair; the exact shape test decides.
+void TriggerContacts::PlaceTrigger(uint32_t index, const Entry& e) {
+  Aabb fat = e.bounds;
+  fat.min -= glm::vec3(margin_);
+  fat.max += glm::vec3(margin_);
+  triggers_.Place(index, fat);
+}
 
 void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup,
                              const WorldShape& shape) {
@@ -50,17 +58,20 @@ void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint3
   Entry& e = entries_[index];
   if (e.inserted) Erase(index, true);
   e.shape = shape;
-  e.box = BoundsOf(shape);
+  e.bounds = ComputeAabb(shape);
+  e.box = BoundsOf(e.bounds);
   e.bodyGroup = bodyGroup;
   e.isTrigger = isTrigger;
   e.hasBody = hasBody;
   e.inserted = true;
   e.tree = isTrigger ? Tree::Triggers : (hasBody ? Tree::None : Tree::Solids);
   e.leaf = nullptr;
-  if (e.tree != Tree::None) {
+  if (e.tree == Tree::Triggers) {
+    PlaceTrigger(index, e);
+  } else if (e.tree == Tree::Solids) {
     btDbvtVolume fat = e.box;
     fat.Expand(btVector3(margin_, margin_, margin_));
-    e.leaf = TreeOf(e)->insert(fat, LeafData(index));
+    e.leaf = solids_.insert(fat, LeafData(index));
   }
   if (hasBody) {
     e.bodyListSlot = static_cast<uint32_t>(bodies_.size());
@@ -71,7 +82,8 @@ void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint3
 void TriggerContacts::Erase(uint32_t index, bool keepContacts) {
   if (!Contains(index)) return;
   Entry& e = entries_[index];
-  if (e.leaf) TreeOf(e)->remove(e.leaf);
+  if (e.leaf) solids_.remove(e.leaf);
+  if (e.tree == Tree::Triggers) triggers_.Erase(index);
   e.leaf = nullptr;
   e.tree = Tree::None;
   if (e.hasBody) {
@@ -92,10 +104,13 @@ void TriggerContacts::Move(uint32_t index, const WorldShape& shape) {
   if (!Contains(index)) return;
   Entry& e = entries_[index];
   e.shape = shape;
-  e.box = BoundsOf(shape);
-  if (e.leaf) {
+  e.bounds = ComputeAabb(shape);
+  e.box = BoundsOf(e.bounds);
+  if (e.tree == Tree::Triggers) {
+    PlaceTrigger(index, e);
+  } else if (e.leaf) {
     btDbvtVolume box = e.box;
-    TreeOf(e)->update(e.leaf, box, margin_);
+    solids_.update(e.leaf, box, margin_);
   }
 }
 
@@ -105,12 +120,12 @@ void TriggerContacts::Update(std::vector<ContactChange>& changes) {
   query.self = this;
   for (uint32_t body : bodies_) {
     const Entry& e = entries_[body];
-    query.body = body;
-    query.entry = &e;
-    query.solids = false;
-    triggers_.collideTV(triggers_.m_root, e.box, query);
+    hits_.clear();
+    triggers_.Query(e.bounds, hits_);
+    for (uint32_t other : hits_) Candidate(body, e, other, false);
     if (e.isTrigger) {
-      query.solids = true;
+      query.body = body;
+      query.entry = &e;
       solids_.collideTV(solids_.m_root, e.box, query);
     }
   }
@@ -142,7 +157,6 @@ void TriggerContacts::Update(std::vector<ContactChange>& changes) {
   }
   contacts_.swap(next_);
 
-  triggers_.optimizeIncremental(1);
   solids_.optimizeIncremental(1);
 }
 

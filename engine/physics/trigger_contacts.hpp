@@ -6,9 +6,10 @@
 // not parts of one body group. Enter and exit changes come out sorted by pair key. Erase drops a
 // collider's contacts at once and reports nothing for them.
 // Assumption: the caller keeps each inserted collider's shape current through Move before Update.
-// Algorithm: two Bullet dynamic AABB trees: one of enabled triggers, one of enabled solid colliders
-// without a body. Each body collider queries the trigger tree; each body trigger also queries the
-// solid tree. That reaches every pair the rule allows and no pair between two body-less colliders,
+// Algorithm: a box grid of enabled triggers (box_grid.hpp: triggers are mostly small zones that
+// stay put, which a grid answers faster than a tree) and a Bullet dynamic AABB tree of enabled
+// solid colliders without a body. Each body collider queries the trigger grid; each body trigger
+// also queries the solid tree. That reaches every pair the rule allows and no pair between two body-less colliders,
 // and body colliders (most of what moves) need no tree of their own. Candidates get an exact shape
 // test; the sorted result is merged against last step's sorted list to find enters and exits.
 // Data: entries indexed by collider index; a dense list of body colliders; contacts as sorted
@@ -19,6 +20,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/physics/box_grid.hpp"
 #include "engine/physics/world_shape.hpp"
 
 namespace engine {
@@ -57,7 +59,8 @@ class TriggerContacts {
   struct Entry {
     WorldShape shape;
     btDbvtVolume box;  // exact bounds of the shape
-    btDbvtNode* leaf = nullptr;
+    Aabb bounds;       // the same
+    btDbvtNode* leaf = nullptr;  // in the solid tree
     uint32_t bodyGroup = 0;
     uint32_t bodyListSlot = 0;
     Tree tree = Tree::None;
@@ -66,13 +69,14 @@ class TriggerContacts {
     bool hasBody = false;
   };
   struct Query;
-
-  btDbvt* TreeOf(const Entry& e) { return e.tree == Tree::Triggers ? &triggers_ : &solids_; }
+  void Candidate(uint32_t body, const Entry& entry, uint32_t other, bool solids);
+  void PlaceTrigger(uint32_t index, const Entry& e);
 
   float margin_;
   std::vector<Entry> entries_;
   std::vector<uint32_t> bodies_;
-  btDbvt triggers_;
+  BoxGrid triggers_;
+  std::vector<uint32_t> hits_;
   btDbvt solids_;
   std::vector<uint64_t> candidates_;
   std::vector<uint64_t> contacts_;

@@ -175,5 +175,68 @@ TEST_F(CharacterOnFloor, MovedCharacterIsSeenByTriggersAtTheNextStep) {
   EXPECT_EQ(w.world.TriggerEvents()[0].trigger, zone);
 }
 
+// Whatever happens to a solid collider between two moves, the next move meets it as it now is.
+struct ChangeCase {
+  const char* name;
+  void (*change)(PhysicsTestWorld& w, ColliderId wall);
+  float stopX;  // where the character's front ends up after walking +x; 0 when the way is clear
+};
+
+const ChangeCase kChangeCases[] = {
+    {"unchanged", [](PhysicsTestWorld&, ColliderId) {}, 3.5f},
+    {"moved_nearer", [](PhysicsTestWorld& w, ColliderId wall) { w.Place(wall, {2.5f, 1, 0}); }, 2.0f},
+    {"moved_away", [](PhysicsTestWorld& w, ColliderId wall) { w.Place(wall, {40, 1, 0}); }, 0.0f},
+    {"grown", [](PhysicsTestWorld& w, ColliderId wall) {
+       w.world.SetColliderShape(wall, ShapeDesc::Box({1.5f, 1, 2}));
+     }, 2.5f},
+    {"made_a_trigger", [](PhysicsTestWorld& w, ColliderId wall) {
+       w.world.SetColliderTrigger(wall, true);
+     }, 0.0f},
+    {"disabled", [](PhysicsTestWorld& w, ColliderId wall) {
+       w.world.SetColliderEnabled(wall, false);
+     }, 0.0f},
+    {"destroyed_and_its_slot_reused_far_off", [](PhysicsTestWorld& w, ColliderId wall) {
+       w.world.DestroyCollider(wall);
+       w.Box({30, 1, 0}, {0.5f, 1, 2});
+     }, 0.0f},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class SolidChangedBetweenMoves : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(SolidChangedBetweenMoves, TheNextMoveMeetsItAsItNowIs) {
+  PhysicsTestWorld w;
+  w.Floor();
+  const ColliderId wall = w.Box({4, 1, 0}, {0.5f, 1, 2}, BodyKind::Kinematic);  // face at x = 3.5
+  const ColliderId character = w.Capsule({0, kSkin, 0});
+  w.world.MoveCharacter(character, {0.1f, 0, 0});  // the wall has been looked at once
+  GetParam().change(w, wall);
+  glm::vec3 p(0);
+  for (int i = 0; i < 100; ++i) p = w.world.MoveCharacter(character, {0.1f, 0, 0});
+  if (GetParam().stopX == 0.0f) {
+    EXPECT_NEAR(p.x, 10.1f, 1e-3f);
+  } else {
+    EXPECT_NEAR(p.x + kRadius, GetParam().stopX - kSkin, 2e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SolidChangedBetweenMoves, testing::ValuesIn(kChangeCases),
+                         [](const testing::TestParamInfo<ChangeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(CharacterAmongCharacters, EachMoveMeetsTheOthersWhereTheirLastMoveLeftThem) {
+  PhysicsTestWorld w;
+  w.Floor();
+  const ColliderId a = w.Capsule({0, kSkin, 0});
+  const ColliderId b = w.Capsule({5, kSkin, 0});
+  // a walks ahead to x = 3 in small moves; b, walking back towards it, stops at its new place.
+  for (int i = 0; i < 30; ++i) w.world.MoveCharacter(a, {0.1f, 0, 0});
+  glm::vec3 p(0);
+  for (int i = 0; i < 30; ++i) p = w.world.MoveCharacter(b, {-0.1f, 0, 0});
+  EXPECT_NEAR(p.x - kRadius, 3.0f + kRadius + kSkin, 2e-3f);
+}
+
 }  // namespace
 }  // namespace engine

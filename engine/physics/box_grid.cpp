@@ -1,0 +1,140 @@
+#include "engine/physics/box_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+bool BoxesMeet(const Aabb& a, const Aabb& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+         a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+int64_t CellCount(int x0, int x1, int z0, int z1) {
+  return (static_cast<int64_t>(x1) - x0 + 1) * (static_cast<int64_t>(z1) - z0 + 1);
+}
+
+}  // namespace
+
+int BoxGrid::CellOf(float v) {
+  // Far-off or broken coordinates share the edge cells rather than overflow.
+  const float c = v * (1.0f / kCell);
+  if (!(c > -1e6f)) return -1000000;
+  if (!(c < 1e6f)) return 1000000;
+  // Rounded down by hand: std::floor is a library call on the baseline instruction set, and
+  // every query rounds four coordinates.
+  const int i = static_cast<int>(c);
+  return c < static_cast<float>(i) ? i - 1 : i;
+}
+
+uint32_t BoxGrid::Bucket(int x, int z) {
+  // Neighbouring cells must spread over the table: rows of characters fill long runs of cells.
+  uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h & (kBuckets - 1);
+}
+
+void BoxGrid::Link(uint32_t bucket, uint32_t index, int x0, int z0) {
+  // Two cells of one collider may hash alike; it is linked once per bucket.
+  for (uint32_t n = heads_[bucket]; n != kNone; n = nodes_[n].next)
+    if (nodes_[n].index == index) return;
+  uint32_t node = freeNodes_;
+  if (node != kNone) {
+    freeNodes_ = nodes_[node].next;
+  } else {
+    node = static_cast<uint32_t>(nodes_.size());
+    nodes_.push_back({});
+  }
+  nodes_[node] = {index, heads_[bucket], x0, z0};
+  heads_[bucket] = node;
+}
+
+void BoxGrid::Unlink(uint32_t bucket, uint32_t index) {
+  for (uint32_t* link = &heads_[bucket]; *link != kNone; link = &nodes_[*link].next) {
+    const uint32_t n = *link;
+    if (nodes_[n].index != index) continue;
+    *link = nodes_[n].next;
+    nodes_[n].next = freeNodes_;
+    freeNodes_ = n;
+    return;
+  }
+}
+
+void BoxGrid::UnlinkAll(uint32_t index, const Entry& e) {
+  if (e.aside) {
+    auto it = std::find(aside_.begin(), aside_.end(), index);
+    if (it != aside_.end()) aside_.erase(it);
+    return;
+  }
+  for (int x = e.x0; x <= e.x1; ++x)
+    for (int z = e.z0; z <= e.z1; ++z) Unlink(Bucket(x, z), index);
+}
+
+void BoxGrid::Place(uint32_t index, const Aabb& box) {
+  if (index >= entries_.size()) entries_.resize(index + 1);
+  Entry& e = entries_[index];
+  const int x0 = CellOf(box.min.x), x1 = CellOf(box.max.x);
+  const int z0 = CellOf(box.min.z), z1 = CellOf(box.max.z);
+  const bool aside = CellCount(x0, x1, z0, z1) > kMaxCells;
+  e.box = box;
+  // Most moves stay within their cells: nothing to relink.
+  if (e.present && e.aside == aside && e.x0 == x0 && e.x1 == x1 && e.z0 == z0 && e.z1 == z1)
+    return;
+  if (e.present) {
+    UnlinkAll(index, e);
+  } else {
+    ++present_;
+  }
+  e.present = true;
+  e.aside = aside;
+  e.x0 = x0;
+  e.x1 = x1;
+  e.z0 = z0;
+  e.z1 = z1;
+  if (aside) {
+    // Kept in index order, so queries need not sort them.
+    aside_.insert(std::lower_bound(aside_.begin(), aside_.end(), index), index);
+    return;
+  }
+  for (int x = x0; x <= x1; ++x)
+    for (int z = z0; z <= z1; ++z) Link(Bucket(x, z), index, x0, z0);
+}
+
+void BoxGrid::Erase(uint32_t index) {
+  if (!Contains(index)) return;
+  Entry& e = entries_[index];
+  UnlinkAll(index, e);
+  e = Entry{};
+  --present_;
+}
+
+void BoxGrid::Query(const Aabb& box, std::vector<uint32_t>& out) const {
+  const size_t first = out.size();
+  for (uint32_t index : aside_)
+    if (BoxesMeet(entries_[index].box, box)) out.push_back(index);
+  const int qx0 = CellOf(box.min.x), qx1 = CellOf(box.max.x);
+  const int qz0 = CellOf(box.min.z), qz1 = CellOf(box.max.z);
+  if (CellCount(qx0, qx1, qz0, qz1) > present_) {
+    // Wider than there are colliders: looking at each is cheaper than visiting the cells.
+    for (uint32_t index = 0; index < entries_.size(); ++index) {
+      const Entry& e = entries_[index];
+      if (e.present && !e.aside && BoxesMeet(e.box, box)) out.push_back(index);
+    }
+  } else {
+    for (int x = qx0; x <= qx1; ++x)
+      for (int z = qz0; z <= qz1; ++z)
+        for (uint32_t n = heads_[Bucket(x, z)]; n != kNone; n = nodes_[n].next) {
+          const Node& node = nodes_[n];
+          // A collider over several cells is taken at the first of them the query covers; a
+          // node from another cell that hashed here is left to its own cell.
+          if (x != std::max(node.x0, qx0) || z != std::max(node.z0, qz0)) continue;
+          if (BoxesMeet(entries_[node.index].box, box)) out.push_back(node.index);
+        }
+  }
+  if (out.size() - first > 1) std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// A hashed uniform grid over x and z of colliders' boxes: character moves take their candidates
+// from one of the solid colliders, the trigger pass from one of the triggers. A move reaches a
+// metre or two, and a frame moves hundreds of characters: asking Bullet's tree each time (and
+// keeping it current after every move) cost more than the sweeps themselves; small boxes in a
+// room are what a grid is best at. Colliders far larger than a cell are kept aside and always
+// offered.
+// Box overlap is exact (closed boxes), so a collider is a candidate exactly when its box meets the
+// query box, whatever the hashing.
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/world_shape.hpp"
+
+namespace engine {
+
+class BoxGrid {
+ public:
+  // Places (or re-places) collider `index` with its current world box.
+  void Place(uint32_t index, const Aabb& box);
+  void Erase(uint32_t index);
+  bool Contains(uint32_t index) const {
+    return index < entries_.size() && entries_[index].present;
+  }
+  // Appends every collider whose box meets `box`, each once, in ascending index order.
+  void Query(const Aabb& box, std::vector<uint32_t>& out) const;
+
+  static constexpr float kCell = 2.0f;
+  static constexpr int kMaxCells = 64;  // a collider over more cells than this is kept aside
+
+ private:
+  struct Entry {
+    Aabb box;
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells covered
+    bool present = false;
+    bool aside = false;
+  };
+  // One collider in one bucket's chain; nodes live in one pool, so a warm grid never allocates.
+  struct Node {
+    uint32_t index;
+    uint32_t next;
+    int x0, z0;  // the collider's first cell, so most nodes are passed over without its entry
+  };
+  static constexpr uint32_t kNone = ~0u;
+  static constexpr uint32_t kBuckets = 4096;
+  static int CellOf(float v);
+  static uint32_t Bucket(int x, int z);
+  void Link(uint32_t bucket, uint32_t index, int x0, int z0);
+  void Unlink(uint32_t bucket, uint32_t index);
+  void UnlinkAll(uint32_t index, const Entry& e);
+
+  std::vector<Entry> entries_;  // by collider index
+  std::vector<uint32_t> heads_ = std::vector<uint32_t>(kBuckets, kNone);
+  std::vector<Node> nodes_;
+  uint32_t freeNodes_ = kNone;
+  std::vector<uint32_t> aside_;
+  uint32_t present_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// The box grid against a plain scan of every box: placing, re-placing over cell borders, boxes
+// too big for the cells, far-off coordinates and erasing must all leave the same answers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "engine/physics/box_grid.hpp"
+
+namespace engine {
+namespace {
+
+bool Meet(const Aabb& a, const Aabb& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+         a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+Aabb Box(glm::vec3 center, glm::vec3 half) { return {center - half, center + half}; }
+
+TEST(BoxGrid, AnswersAsAScanOfEveryBoxWould) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-40.0f, 40.0f);
+  std::uniform_real_distribution<float> small(0.05f, 1.5f);
+  std::uniform_real_distribution<float> big(10.0f, 60.0f);
+  std::uniform_int_distribution<int> pick(0, 99);
+  BoxGrid grid;
+  std::vector<bool> present(100, false);
+  std::vector<Aabb> boxes(100);
+  auto randomBox = [&] {
+    const int kind = pick(rng);
+    if (kind < 10) return Box({pos(rng), 0, pos(rng)}, {big(rng), 1, big(rng)});  // a floor
+    if (kind < 12) return Box({pos(rng) * 1e7f, 0, pos(rng)}, {1, 1, 1});       // far off
+    return Box({pos(rng), pos(rng) * 0.1f, pos(rng)}, {small(rng), small(rng), small(rng)});
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const uint32_t index = static_cast<uint32_t>(pick(rng));
+    if (pick(rng) < 15) {
+      grid.Erase(index);
+      present[index] = false;
+    } else {
+      // Half the moves are small steps, the way characters move, so cells are kept and crossed.
+      Aabb box = present[index] && pick(rng) < 50 ? boxes[index] : randomBox();
+      const glm::vec3 step(pos(rng) * 0.01f, 0, pos(rng) * 0.01f);
+      box.min += step;
+      box.max += step;
+      grid.Place(index, box);
+      boxes[index] = box;
+      present[index] = true;
+    }
+    ASSERT_EQ(grid.Contains(index), present[index]);
+    const Aabb query = pick(rng) < 5 ? Box({pos(rng), 0, pos(rng)}, {200, 5, 200})
+                                     : Box({pos(rng), 0, pos(rng)}, {small(rng) + 1, 2, small(rng) + 1});
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < 100; ++i)
+      if (present[i] && Meet(boxes[i], query)) expected.push_back(i);
+    std::vector<uint32_t> got = {12345u};  // results are appended after what is there
+    grid.Query(query, got);
+    got.erase(got.begin());
+    ASSERT_EQ(got, expected) << "round " << round;
+  }
+}
+
+TEST(BoxGrid, TouchingBoxesMeet) {
+  BoxGrid grid;
+  grid.Place(3, Box({1, 0, 0}, {1, 1, 1}));  // x in [0, 2], on a cell border
+  std::vector<uint32_t> got;
+  grid.Query(Box({-1, 0, 0}, {1, 1, 1}), got);  // x in [-2, 0]
+  EXPECT_EQ(got, std::vector<uint32_t>{3});
+}
+
+}  // namespace
+}  // namespace engine
