@@ -63,8 +63,9 @@ void Skami::OnUpdate() {
 // ---- taking a customer --------------------------------------------------------------------------
 
 void Skami::GetCustomer() {
-  // A customer destroyed during its seating jump takes the jump's completion with it.
-  if (reserved_ && !hasCustomer && !customerPickupable) reserved_ = false;
+  // A customer destroyed anywhere between being taken and walking off (in the seating jump, in
+  // the seat, in the release) takes with it the landing that would free the chair.
+  if ((reserved_ || hasCustomer) && !customerPickupable) FreeChair();
   if (!hasCustomer && !reserved_) {
     Player* player = Player::Instance();
     Stacker* stack = player ? player->stacker.Get() : nullptr;
@@ -134,7 +135,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
       if (anim) anim->SetTrigger("Sit2");
       if (changeStackerHere)
         if (Player* player = Player::Instance()) player->ChangeStackerTo_Item();
-      StartRoutine(WashWaitItem());
+      serviceRoutine_ = StartRoutine(WashWaitItem());
       ScaleMesh();
       break;
     case Role::Haircut:
@@ -145,7 +146,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
       if (anim) anim->SetTrigger("Sit3");
       ScaleMesh();
       CameraTransition();
-      StartRoutine(ManikurWaitItem(customer));
+      serviceRoutine_ = StartRoutine(ManikurWaitItem(customer));
       break;
   }
 }
@@ -166,16 +167,17 @@ void Skami::RotateChair() {
   engine::Ref<Skami> self(this);
   engine::Ref<PickupableAi> who = customerPickupable;
   if (!mesh) {  // gone since the customer was taken: no spin, the service goes on
-    StartRoutine(HaircutWaitItem(who));
+    serviceRoutine_ = StartRoutine(HaircutWaitItem(who));
     return;
   }
   engine::Tweens::Rotate(mesh->transform(), {0.0f, kSpinDegrees, 0.0f}, rotateTime, engine::RotateMode::FastBeyond360)
       .SetEase(rotateEaseStart)
       .OnComplete([self, who] {
-        if (!self) return;
+        // Gone during the spin: the chair was (or will be) freed and may hold somebody new.
+        if (!self || !who) return;
         if (self->changeStackerHere)
           if (Player* player = Player::Instance()) player->ChangeStackerTo_Item();
-        self->StartRoutine(self->HaircutWaitItem(who));
+        self->serviceRoutine_ = self->StartRoutine(self->HaircutWaitItem(who));
       });
 }
 
@@ -290,10 +292,7 @@ void Skami::UnJumpCustomer() {
   PickupableAi* customer = customerPickupable.Get();
   if (hasCustomer && (!customer || !customerr)) {
     // The seated customer was destroyed in the chair: nobody to release, but the chair is free.
-    hasCustomer = false;
-    reserved_ = releasing_ = false;
-    customerr = nullptr;
-    RestoreCamera();
+    FreeChair();
     return;
   }
   if (!customer || !customerr || releasing_) return;
@@ -359,6 +358,15 @@ engine::Routine Skami::DelayMain(engine::Ref<PickupableAi> customer, engine::Vec
     if (self) self->OnReleaseLanded(customer);
   });
   if (haircutSkam) SpinBack();
+}
+
+void Skami::FreeChair() {
+  // A service still waiting (for its item, its pop-up) would start the worker for nobody.
+  StopRoutine(serviceRoutine_);
+  customerr = nullptr;
+  hasCustomer = false;
+  reserved_ = releasing_ = false;
+  RestoreCamera();
 }
 
 void Skami::OnReleaseLanded(engine::Ref<PickupableAi> customer) {

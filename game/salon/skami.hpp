@@ -117,6 +117,7 @@ class Skami : public engine::Component {
   void RotateChair();
   void CameraTransition();
   void RestoreCamera();
+  void FreeChair();
   void ReleaseDirect(engine::Ref<PickupableAi> customer);
   void SpinBack();
   void OnReleaseLanded(engine::Ref<PickupableAi> customer);
@@ -134,6 +135,7 @@ class Skami : public engine::Component {
   int savedPriority_ = 0;
   float savedSmoothness_ = 0.0f;
   engine::Input* input_ = nullptr;
+  engine::RoutineHandle serviceRoutine_;
 };
 
 }  // namespace game
