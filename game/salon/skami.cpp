@@ -1,5 +1,8 @@
 #include "game/salon/skami.hpp"
 
+#include <optional>
+#include <vector>
+
 #include "engine/anim/animator.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
@@ -31,6 +34,41 @@ void SetActive(const engine::Ref<engine::GameObject>& obj, bool active) {
 void PlayChairSound() {
   if (SFXManager* sfx = SFXManager::instance()) sfx->PlayChayrisXma();
 }
+
+// The salon has one post-processing volume and several chairs with a camera may use it at once:
+// the vignette belongs to all of them, so only the first to raise it keeps the look to go back
+// to, and only the last to let go restores it. Otherwise a chair raising it while another's
+// tween is on would keep the raised look as its own "before".
+struct VignetteShare {
+  engine::ObjectId volume;
+  int raisers = 0;
+  float original = 0.0f;
+};
+std::vector<VignetteShare>& VignetteShares() {
+  static std::vector<VignetteShare> shares;
+  return shares;
+}
+void RaiseVignette(const engine::Volume& volume) {
+  auto& shares = VignetteShares();
+  for (VignetteShare& s : shares)
+    if (s.volume == volume.Id()) {
+      ++s.raisers;
+      return;
+    }
+  shares.push_back({volume.Id(), 1, volume.vignette.smoothness});
+}
+// The look to go back to when this was the last chair holding the vignette.
+std::optional<float> LowerVignette(engine::ObjectId volume) {
+  auto& shares = VignetteShares();
+  for (auto it = shares.begin(); it != shares.end(); ++it)
+    if (it->volume == volume) {
+      if (--it->raisers > 0) return std::nullopt;
+      const float original = it->original;
+      shares.erase(it);
+      return original;
+    }
+  return std::nullopt;
+}
 }  // namespace
 
 void Skami::OnStart() {
@@ -56,7 +94,7 @@ void Skami::OnUpdate() {
         pa->animator->SetController(pa->defAnimation);
   if (input_->KeyDown("C") && virtualCM) {
     virtualCM->priority = 0;
-    cameraRaised_ = false;
+    LetGoOfVignette();
   }
 }
 
@@ -269,7 +307,8 @@ void Skami::CameraTransition() {
     return;
   if (!cameraRaised_) {
     savedPriority_ = virtualCM->priority;
-    if (globalVolume) savedSmoothness_ = globalVolume->vignette.smoothness;
+    raisedVolume_ = globalVolume ? globalVolume->Id() : engine::ObjectId{};
+    if (globalVolume) RaiseVignette(*globalVolume);
     cameraRaised_ = true;
   }
   virtualCM->priority = kLivePriority;
@@ -281,9 +320,19 @@ void Skami::RestoreCamera() {
   if (!cameraRaised_) return;
   cameraRaised_ = false;
   if (virtualCM) virtualCM->priority = savedPriority_;
-  if (globalVolume)
-    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), savedSmoothness_, kVignetteTime);
+  const std::optional<float> back = LowerVignette(raisedVolume_);
+  if (back && globalVolume && globalVolume->Id() == raisedVolume_)
+    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), *back, kVignetteTime);
 }
+
+void Skami::LetGoOfVignette() {
+  // The view goes back at once (key C, the chair gone); the vignette is left as it is, but this
+  // chair no longer holds it, so the last other chair restores it.
+  if (cameraRaised_) LowerVignette(raisedVolume_);
+  cameraRaised_ = false;
+}
+
+void Skami::OnDestroy() { LetGoOfVignette(); }
 
 // ---- letting the customer go ---------------------------------------------------------------------
 

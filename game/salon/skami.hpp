@@ -77,6 +77,7 @@ class Skami : public engine::Component {
 
   void OnStart() override;
   void OnUpdate() override;
+  void OnDestroy() override;
 
   void GetCustomer();
   void DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos, engine::Ease e,
@@ -118,6 +119,7 @@ class Skami : public engine::Component {
   void CameraTransition();
   void RestoreCamera();
   void FreeChair();
+  void LetGoOfVignette();
   void ReleaseDirect(engine::Ref<PickupableAi> customer);
   void SpinBack();
   void OnReleaseLanded(engine::Ref<PickupableAi> customer);
@@ -133,7 +135,7 @@ class Skami : public engine::Component {
   bool receiveItemOnce_ = false;
   bool cameraRaised_ = false;
   int savedPriority_ = 0;
-  float savedSmoothness_ = 0.0f;
+  engine::ObjectId raisedVolume_;
   engine::Input* input_ = nullptr;
   engine::RoutineHandle serviceRoutine_;
 };

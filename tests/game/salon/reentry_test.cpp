@@ -77,4 +77,86 @@ TEST_F(ReentryTest, AChairWaitingForAnItemWhoseCustomerVanishedTakesTheNext) {
   EXPECT_TRUE(TakesTheNext(chair, "Next"));
 }
 
+// ---- out of turn ---------------------------------------------------------------------------
+
+TEST_F(ReentryTest, AnEndEventDuringTheSeatingJumpIsIgnoredAndTheServiceRunsOnce) {
+  game::Skami& chair = MakeChair({Role::Wash});
+  game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 0});
+  Carry(customer);
+  chair.GetCustomer();
+  Advance(kJumpTime * 0.5);
+  chair.UnJumpCustomer();
+  Advance(kJumpTime);
+  EXPECT_TRUE(chair.hasCustomer);
+  EXPECT_EQ(customer.transform().parent(), &chair.dropPoint->transform());
+  ASSERT_GT(TimeWhen([&] { return customer.GetComponent<NavMeshAgent>()->hasPath(); }, 10.0), 0);
+  EXPECT_EQ(pays->calls.size(), 1u);
+}
+
+TEST_F(ReentryTest, TwoChairsReachingForOneStackInOneFrameTakeOneCustomerEach) {
+  game::Skami& a = MakeChair({Role::Wash}, {0, 0, 6});
+  game::Skami& b = MakeChair({Role::Haircut}, {4, 0, 6});
+  game::AI& first = MakeSalonCustomer("First", {0, 0, 0});
+  game::AI& second = MakeSalonCustomer("Second", {0, 0, 1});
+  game::AI& third = MakeSalonCustomer("Third", {0, 0, 2});
+  Carry(first);
+  Touch(*second.GetComponent<Collider>());
+  Advance(kTransfer + 0.1);
+  a.GetCustomer();
+  b.GetCustomer();
+  a.GetCustomer();  // a's trigger again in the same frame: it is reserved
+  Advance(kJumpTime + 0.1);
+  EXPECT_EQ(second.transform().parent(), &a.dropPoint->transform());
+  EXPECT_EQ(first.transform().parent(), &b.dropPoint->transform());
+  EXPECT_FALSE(aiStack->HasItems());
+  // One customer for two chairs: the second finds the stack empty.
+  game::Skami& c = MakeChair({Role::Wash}, {8, 0, 6});
+  game::Skami& d = MakeChair({Role::Wash}, {12, 0, 6});
+  Step();
+  Carry(third);
+  c.GetCustomer();
+  d.GetCustomer();
+  Advance(kJumpTime + 0.1);
+  EXPECT_TRUE(c.hasCustomer);
+  EXPECT_FALSE(d.hasCustomer);
+  EXPECT_FALSE(d.isReserved());
+}
+
+TEST_F(ReentryTest, ACustomerSwitchedOffInTheSeatIsStillLetGoAndTheChairTakesTheNext) {
+  game::Skami& chair = MakeChair({Role::Wash});
+  chair.workerAnimator = &world().CreateObject("Idle").AddComponent<Animator>();
+  game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 0});
+  Seat(chair, customer);
+  customer.gameObject().SetActive(false);
+  Step();
+  chair.UnJumpCustomer();
+  Advance(2.0);
+  EXPECT_FALSE(chair.hasCustomer);
+  EXPECT_EQ(customer.transform().parent(), nullptr);
+  EXPECT_TRUE(TakesTheNext(chair, "Next"));
+}
+
+// Two chairs sharing the salon's one post-processing volume: overlapping services must leave the
+// vignette as it was before either began.
+TEST_F(ReentryTest, OverlappingCameraTransitionsOnOneVolumeGiveItsVignetteBack) {
+  game::Skami& a = MakeChair({.role = Role::Manikur, .haveCameraTransition = true}, {0, 0, 6});
+  game::Skami& b = MakeChair({.role = Role::Manikur, .haveCameraTransition = true}, {4, 0, 6});
+  for (game::Skami* chair : {&a, &b})
+    chair->workerAnimator = &world().CreateObject("Idle").AddComponent<Animator>();
+  b.globalVolume = a.globalVolume;
+  const float before = a.globalVolume->vignette.smoothness;
+  game::AI& first = MakeSalonCustomer("First", {0, 0, 0});
+  game::AI& second = MakeSalonCustomer("Second", {0, 0, 1});
+  Seat(a, first);
+  Advance(0.3);  // a's vignette is on its way
+  Seat(b, second);
+  a.UnJumpCustomer();
+  Advance(0.5);
+  EXPECT_NEAR(a.globalVolume->vignette.smoothness, game::Skami::kVignetteSmoothness, 1e-3f)
+      << "b's camera is still live";
+  b.UnJumpCustomer();
+  Advance(3.0);
+  EXPECT_NEAR(a.globalVolume->vignette.smoothness, before, 1e-3f);
+}
+
 }  // namespace
