@@ -159,4 +159,54 @@ TEST_F(ReentryTest, OverlappingCameraTransitionsOnOneVolumeGiveItsVignetteBack) 
   EXPECT_NEAR(a.globalVolume->vignette.smoothness, before, 1e-3f);
 }
 
+// ---- the desk's line ----------------------------------------------------------------------------
+
+class DeskReentryTest : public ReentryTest {
+ protected:
+  void SetUp() override {
+    ReentryTest::SetUp();
+    GameObject& spot = world().CreateObject("Line");
+    tile = &spot.AddComponent<game::AiTile>();
+    desk = &world().CreateObject("Desk").AddComponent<game::Cashier>();
+    desk->tile = tile;
+    GameObject& door = world().CreateObject("Door");
+    door.transform().SetPosition({-10, 0, 0});
+    desk->exitPoint = &door;
+    pays = &world().CreateObject("Pays").AddComponent<RecordingStacker>();
+    desk->moneyStacker = pays;
+    desk->stats = {2, 25};
+    for (int i = 0; i < 3; ++i) line.push_back(&MakeSalonCustomer("C" + std::to_string(i), {0, 0, -3.0f - 2.0f * i}));
+    Step(2);
+    for (game::AI* c : line) tile->AddToQueue(*c->GetComponent<game::AiTileTarget>());
+  }
+  game::AiTile* tile = nullptr;
+  game::Cashier* desk = nullptr;
+  std::vector<game::AI*> line;
+};
+
+TEST_F(DeskReentryTest, APlayerFlickingInAndOutEveryFrameHasEachCustomerPayOnce) {
+  for (int f = 0; f < 80 * 60; ++f) {
+    if (f % 2 == 0)
+      desk->StartCashing();
+    else
+      desk->StopCashing();
+    Step();
+  }
+  EXPECT_EQ(pays->calls.size(), 3u);
+  EXPECT_EQ(desk->customersServed, 3);
+  EXPECT_TRUE(tile->IsEmpty());
+}
+
+TEST_F(DeskReentryTest, AHeadDestroyedAtThePaySpotPaysNothingAndTheNextPaysOnce) {
+  desk->StartCashing();
+  game::AI& head = *line[0];
+  ASSERT_GT(TimeWhen([&] { return glm::length(head.transform().position()) < 0.6f; }, 20.0), 0);
+  ASSERT_TRUE(pays->calls.empty());
+  world().Destroy(head.gameObject());
+  ASSERT_GT(TimeWhen([&] { return pays->calls.size() == 1; }, 20.0), 0);
+  Advance(1.0);
+  EXPECT_EQ(pays->calls.size(), 1u) << "the second one, once";
+  EXPECT_FALSE(tile->IsMember(*line[1]->GetComponent<game::AiTileTarget>()));
+}
+
 }  // namespace
