@@ -77,6 +77,34 @@ TEST_F(ReentryTest, AChairWaitingForAnItemWhoseCustomerVanishedTakesTheNext) {
   EXPECT_TRUE(TakesTheNext(chair, "Next"));
 }
 
+// A customer in the air between the player and the seat, either way, is no longer the player's
+// to pick up: touching it then takes nothing and the chair carries on.
+TEST_F(ReentryTest, TouchingACustomerMidSeatingOrMidReleaseTakesNothing) {
+  struct Case {
+    const char* name;
+    bool release;
+    double after;
+  };
+  for (const Case& c : {Case{"seating", false, kJumpTime * 0.5}, Case{"release", true, 0.2}}) {
+    SCOPED_TRACE(c.name);
+    game::Skami& chair = MakeChair({Role::Wash}, {static_cast<float>(c.release) * 6.0f, 0, 6});
+    chair.workerAnimator = &world().CreateObject("Idle").AddComponent<Animator>();
+    game::AI& customer = MakeSalonCustomer(c.name, {0, 0, 0});
+    Carry(customer);
+    chair.GetCustomer();
+    if (c.release) {
+      Advance(kJumpTime + 0.1);
+      chair.UnJumpCustomer();
+    }
+    Advance(c.after);
+    Touch(*customer.GetComponent<Collider>());
+    Advance(3.0);
+    EXPECT_FALSE(aiStack->HasItems());
+    EXPECT_EQ(chair.hasCustomer, !c.release);
+    EXPECT_EQ(customer.transform().parent(), c.release ? nullptr : &chair.dropPoint->transform());
+  }
+}
+
 // ---- out of turn ---------------------------------------------------------------------------
 
 TEST_F(ReentryTest, AnEndEventDuringTheSeatingJumpIsIgnoredAndTheServiceRunsOnce) {
