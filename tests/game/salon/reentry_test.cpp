@@ -237,4 +237,33 @@ TEST_F(DeskReentryTest, AHeadDestroyedAtThePaySpotPaysNothingAndTheNextPaysOnce)
   EXPECT_FALSE(tile->IsMember(*line[1]->GetComponent<game::AiTileTarget>()));
 }
 
+// Switches `target` off from a routine the moment it stands on the pay spot: started before the
+// desk's, it runs first in the same routine pass, after the line's own frame tick.
+class SwitchOffAtPaySpot : public Component {
+ public:
+  void Watch(GameObject& target, const Transform& spot) { StartRoutine(Run(&target, &spot.gameObject())); }
+
+ private:
+  Routine Run(Ref<GameObject> target, Ref<GameObject> spot) {
+    WaitUntil there{[target, spot] {
+      return target && spot &&
+             glm::length(target->transform().position() - spot->transform().position()) < game::Cashier::kPayDistance;
+    }};
+    co_await there;
+    if (target) target->SetActive(false);
+  }
+};
+
+TEST_F(DeskReentryTest, AHeadSwitchedOffOnThePaySpotPaysNothingAndTheNextPaysWhereItShould) {
+  world().CreateObject("Switch").AddComponent<SwitchOffAtPaySpot>().Watch(line[0]->gameObject(), tile->transform());
+  desk->StartCashing();
+  ASSERT_GT(TimeWhen([&] { return !line[0]->gameObject().activeSelf(); }, 20.0), 0);
+  ASSERT_GT(TimeWhen([&] { return pays->calls.size() == 1; }, 20.0), 0);
+  const Vec3 paidFrom = pays->calls[0].from - Vec3(0, 1, 0);
+  EXPECT_LT(glm::length(paidFrom - tile->transform().position()), 0.5f) << "the second paid on the spot";
+  EXPECT_FALSE(tile->HasDequeued(*line[0]->GetComponent<game::AiTileTarget>())) << "the one switched off never paid";
+  Advance(1.0);
+  EXPECT_EQ(pays->calls.size(), 1u);
+}
+
 }  // namespace
