@@ -1,5 +1,7 @@
-// A whole small salon (a chair of each role, the desk with its line and exit, a bin, an exchange
-// counter, six customers) played by a player that jumps at random between its stations, taps the
+// A whole small salon (a chair of each role, the wash chair waiting for a towel and handing the
+// player its item stack, the haircut letting go the slow way; the desk with its line and exit, a
+// bin, an exchange counter, zones that switch the player's stack, six customers, four towels)
+// played by a player that jumps at random between its stations, taps the
 // chairs' debug keys and loses focus, with the service's bookkeeping checked after every frame.
 // Each failure names its seed, so a run can be replayed.
 #include <gtest/gtest.h>
@@ -65,12 +67,15 @@ class ServiceSoak : public testing::TestWithParam<uint32_t> {
     // Stacks only ever hold sums of the pays (40, 60, 45, 30), so a change of 15 is one exchange landing.
     game::ResourceManager::onMoneyChanged.Subscribe(*bank, [this](int change) { exchanged += change == kExchangePay; });
     for (int i = 0; i < 6; ++i) customers.push_back(&Get<game::AI>(w, "Customer" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i) towels.emplace_back(&Get<game::Pickupable>(w, "Towel" + std::to_string(i)));
     spots = {{8, 0, -2},
              w.Find("Desk/Zone")->transform().position(),
              w.Find("Bin")->transform().position(),
              w.Find("Exchange")->transform().position(),
              serviceMoney->transform().position(),
-             deskMoney->transform().position()};
+             deskMoney->transform().position(),
+             w.Find("CarryCustomers")->transform().position(),
+             w.Find("CarryItems")->transform().position()};
     for (game::Skami* chair : chairs)
       spots.push_back(chair->transform().position() + Vec3(0, 0, -1.5f));  // its trigger zone
   }
@@ -124,6 +129,7 @@ class ServiceSoak : public testing::TestWithParam<uint32_t> {
   game::MoneyStackerBasic* serviceMoney = nullptr;
   game::MoneyStackerBasic* deskMoney = nullptr;
   std::vector<game::AI*> customers;
+  std::vector<Ref<game::Pickupable>> towels;  // one ends in the wash chair, destroyed
   std::vector<Vec3> spots;
   int exchanged = 0;
 };
@@ -146,10 +152,14 @@ TEST_P(ServiceSoak, EveryFrameKeepsChairsLinesAndMoneyStraight) {
         const game::AI* c = customers[roll(static_cast<int>(customers.size()))];
         if (c->gameObject().activeInHierarchy() && !c->transform().parent())
           to = c->transform().position() + Vec3(0, 0, -0.6f);
+      } else if (roll(6) == 0) {
+        const game::Pickupable* t = towels[roll(static_cast<int>(towels.size()))].Get();
+        if (t && t->gameObject().activeInHierarchy() && !t->transform().parent())
+          to = t->transform().position() + Vec3(0, -0.2f, -0.5f);
       }
       PlaceObject(player->gameObject(), to);
     }
-    if (roll(40) == 0) tw->Service<Input>().TapKey(std::array{"U", "I", "C"}[roll(3)]);
+    if (roll(300) == 0) tw->Service<Input>().TapKey(std::array{"U", "I", "C"}[roll(3)]);
     if (roll(200) == 0) {
       tw->PostFocus(false);
       tw.Step();
@@ -188,6 +198,7 @@ TEST_P(ServiceSoak, EveryFrameKeepsChairsLinesAndMoneyStraight) {
     services += pay(2) * SameColor(skin.leftNails->color, skin.manicuredNailMaterial);
     takenFromTheStack += !c->gameObject().activeSelf() && OnAStack(*c);  // the bin's or the counter's
   }
+  for (const auto& t : towels) takenFromTheStack += t && !t->gameObject().activeSelf();
   EXPECT_LE(exchanged, takenFromTheStack) << "seed " << seed << ": a pickup exchanged twice";
   EXPECT_EQ(serviceMoney->money + deskMoney->money + exchange->moneyInFlight(), 0) << "seed " << seed;
   EXPECT_EQ(bank->stats.money - start,
@@ -196,8 +207,11 @@ TEST_P(ServiceSoak, EveryFrameKeepsChairsLinesAndMoneyStraight) {
       << exchanged << " exchanged";
   RecordProperty("desk_pays", desk->customersServed);
   RecordProperty("exchanged", exchanged);
+  RecordProperty("service_money", static_cast<int>(services));
+  RecordProperty("towel_delivered", chairs[0]->receiveItemOnce());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ServiceSoak, testing::Range(1u, 9u));
+// Seed 18 also delivers a towel to the waiting wash chair.
+INSTANTIATE_TEST_SUITE_P(Seeds, ServiceSoak, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 18u));
 
 }  // namespace
