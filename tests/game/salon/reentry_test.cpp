@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "game/salon/ai_tile.hpp"
+#include "game/money/resource_manager.hpp"
 #include "game/salon/cashier.hpp"
+#include "game/salon/exchange_building.hpp"
+#include "game/salon/trash_bin.hpp"
 #include "tests/game/salon/salon_fixture.hpp"
 
 using namespace engine;
@@ -264,6 +267,52 @@ TEST_F(DeskReentryTest, AHeadSwitchedOffOnThePaySpotPaysNothingAndTheNextPaysWhe
   EXPECT_FALSE(tile->HasDequeued(*line[0]->GetComponent<game::AiTileTarget>())) << "the one switched off never paid";
   Advance(1.0);
   EXPECT_EQ(pays->calls.size(), 1u);
+}
+
+// ---- the bin and the counter with a player in and out every frame -------------------------------
+
+TEST_F(ReentryTest, ThePlayerFlickingAtTheBinAndTheCounterLosesNothingAndIsPaidOncePerItem) {
+  auto& bank = world().CreateObject("Bank").AddComponent<game::ResourceManager>();
+  bank.overrideStats = true;
+  bank.stats.money = 0;
+  MakeCarrier();
+  player->ChangeStackerTo_Item();
+  GameObject& counterObj = world().CreateObject("Exchange");
+  auto& counter = counterObj.AddComponent<game::ExchangeBuilding>();
+  counter.receivePoint = &world().CreateObject("Counter", &counterObj.transform());
+  counter.stats = {0.5f, 0.4f, 15, 1.0f};
+  GameObject& binObj = world().CreateObject("Bin");
+  auto& bin = binObj.AddComponent<game::TrashBin>();
+  bin.receivePoint = &world().CreateObject("Mouth", &binObj.transform());
+  bin.stats = {0.5f, 0.3f, 1.0f};
+  Step();
+  struct Case {
+    const char* name;
+    bool exchange;
+  };
+  for (const Case& c : {Case{"counter", true}, Case{"bin", false}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<game::Pickupable*> items;
+    for (int i = 0; i < 4; ++i) {
+      items.push_back(&MakeItem(std::string(c.name) + std::to_string(i), {2, 0, static_cast<float>(i)}));
+      Touch(*items.back());
+    }
+    Advance(kTransfer + 0.1);
+    ASSERT_EQ(itemStack->pickups.size(), 4u);
+    const int before = bank.stats.money;
+    for (int f = 0; f < 200; ++f) {
+      if (c.exchange)
+        f % 2 ? counter.StopInteracting() : counter.StartInteracting(*player);
+      else
+        f % 2 ? bin.StopInteracting() : bin.StartInteracting(*player);
+      Step();
+    }
+    Advance(2.0);
+    for (game::Pickupable* item : items) EXPECT_FALSE(item->gameObject().activeSelf()) << item->gameObject().name;
+    EXPECT_FALSE(itemStack->HasItems());
+    EXPECT_EQ(bank.stats.money - before, c.exchange ? 4 * 15 : 0);
+    EXPECT_EQ(counter.moneyInFlight(), 0);
+  }
 }
 
 }  // namespace
