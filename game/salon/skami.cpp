@@ -50,6 +50,8 @@ std::vector<VignetteShare>& VignetteShares() {
 }
 void RaiseVignette(const engine::Volume& volume) {
   auto& shares = VignetteShares();
+  // A volume destroyed while raised (a scene unloaded mid-service) leaves nothing to restore.
+  std::erase_if(shares, [](const VignetteShare& s) { return !engine::ObjectTable::Resolve(s.volume); });
   for (VignetteShare& s : shares)
     if (s.volume == volume.Id()) {
       ++s.raisers;
