@@ -315,4 +315,22 @@ TEST_F(ReentryTest, ThePlayerFlickingAtTheBinAndTheCounterLosesNothingAndIsPaidO
   }
 }
 
+// A line only takes customers who can walk to it: one on the player's back or in a seat, added
+// by the desk's test action, would be steered while carried and later handed to a car or the desk.
+TEST_F(ReentryTest, ALineRefusesACustomerThatIsCarriedOrSeated) {
+  game::Skami& chair = MakeChair({Role::Wash});
+  chair.workerAnimator = &world().CreateObject("Idle").AddComponent<Animator>();
+  auto& tile = world().CreateObject("Line").AddComponent<game::AiTile>();
+  game::AI& carried = MakeSalonCustomer("Carried", {0, 0, 0});
+  game::AI& seated = MakeSalonCustomer("Seated", {0, 0, 1});
+  Seat(chair, seated);
+  Carry(carried);
+  for (game::AI* c : {&carried, &seated}) {
+    tile.AddToQueue(*c->GetComponent<game::AiTileTarget>());
+    EXPECT_FALSE(tile.IsMember(*c->GetComponent<game::AiTileTarget>())) << c->gameObject().name;
+  }
+  EXPECT_TRUE(tile.IsEmpty());
+  EXPECT_EQ(aiStack->pickups.size(), 1u);
+}
+
 }  // namespace
