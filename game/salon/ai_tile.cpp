@@ -26,6 +26,9 @@ bool AiTile::HasDequeued(const AiTileTarget& target) const {
 void AiTile::AddToQueue(AiTileTarget& target) {
   if (IsMember(target) || HasDequeued(target)) return;
   engine::NavMeshAgent* agent = target.Agent();
+  // Its agent is off while it is carried, seated or jumping into a car: it cannot walk a line,
+  // and a line holding it would later hand it to the desk or a car from the player's back.
+  if (agent && !agent->enabled()) return;
   if (agent) {
     agent->stoppingDistance = spacing;
     if (useFixedSpeed) agent->speed = fixedAiSpeed;

@@ -4,10 +4,12 @@
 //
 // Guarantees. AddToQueue appends a member with stopping distance `spacing` (and `fixedAiSpeed`
 // in fixed-speed mode), switches its first collider off and punches its scale; a target that is
-// already a member, or that this tile has ever dequeued, is ignored, so a paid customer whose
-// collider comes back on inside the tile's trigger never joins (and pays) again. Dequeue hands
-// the head out with its speed reset, its collider on and, when it has one, its capsule radius at
-// 10; a dequeued customer can no longer be picked up. A member that is carried off by the player, or that leaves the game, leaves the line.
+// already a member, that this tile has ever dequeued, or that cannot walk (its agent is off:
+// carried, seated, boarding) is ignored, so a paid customer whose collider comes back on inside
+// the tile's trigger never joins (and pays) again. Dequeue hands the head out with its speed
+// reset, its collider on and, when it has one, its capsule radius at 10; a dequeued customer can
+// no longer be picked up. A member that is carried off by the player, or that leaves the game,
+// leaves the line.
 // onMemberAdded is raised after every admission (the cash desk starts on it).
 // Assumptions. Members carry a navigation agent; the leader point is the tile's own transform
 // until SetFollow moves it (a customer car does while boarding).

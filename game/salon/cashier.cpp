@@ -58,6 +58,13 @@ void Cashier::BeginCashing() {
   cashingCoroutine = StartRoutine(CashingCoroutine());
 }
 
+namespace {
+// Still the head of that line, and still in the game.
+bool Waiting(const engine::Ref<AiTileTarget>& head, const engine::Ref<AiTile>& line) {
+  return head && line && line->GetFirst() == head.Get() && head->gameObject().activeInHierarchy();
+}
+}  // namespace
+
 engine::Routine Cashier::CashingCoroutine() {
   for (;;) {
     AiTile* queue = tile.Get();
@@ -76,13 +83,15 @@ engine::Routine Cashier::CashingCoroutine() {
     // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice when the
     // loop goes round again.
     engine::WaitUntil arrived{[head, line] {
-      if (!head || !line || line->GetFirst() != head.Get()) return true;
+      if (!Waiting(head, line)) return true;
       const engine::Vec3 d = head->transform().position() - line->transform().position();
       return glm::length(d) < kPayDistance;
     }};
     co_await arrived;
-    // The head left the line while walking up (carried off, gone): nobody pays for it.
-    if (!head || !tile || tile->GetFirst() != head.Get()) continue;
+    // The head left the line while walking up (carried off, gone): nobody pays for it. One
+    // switched off since the line's last tick is still listed, and Dequeue would skip it and hand
+    // out the next one, wherever it stands.
+    if (!Waiting(head, tile)) continue;
     AiTileTarget* taken = tile->Dequeue();
     if (!taken) continue;
     Pay(taken->transform());

@@ -1,5 +1,8 @@
 #include "game/salon/skami.hpp"
 
+#include <optional>
+#include <vector>
+
 #include "engine/anim/animator.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
@@ -31,6 +34,43 @@ void SetActive(const engine::Ref<engine::GameObject>& obj, bool active) {
 void PlayChairSound() {
   if (SFXManager* sfx = SFXManager::instance()) sfx->PlayChayrisXma();
 }
+
+// The salon has one post-processing volume and several chairs with a camera may use it at once:
+// the vignette belongs to all of them, so only the first to raise it keeps the look to go back
+// to, and only the last to let go restores it. Otherwise a chair raising it while another's
+// tween is on would keep the raised look as its own "before".
+struct VignetteShare {
+  engine::ObjectId volume;
+  int raisers = 0;
+  float original = 0.0f;
+};
+std::vector<VignetteShare>& VignetteShares() {
+  static std::vector<VignetteShare> shares;
+  return shares;
+}
+void RaiseVignette(const engine::Volume& volume) {
+  auto& shares = VignetteShares();
+  // A volume destroyed while raised (a scene unloaded mid-service) leaves nothing to restore.
+  std::erase_if(shares, [](const VignetteShare& s) { return !engine::ObjectTable::Resolve(s.volume); });
+  for (VignetteShare& s : shares)
+    if (s.volume == volume.Id()) {
+      ++s.raisers;
+      return;
+    }
+  shares.push_back({volume.Id(), 1, volume.vignette.smoothness});
+}
+// The look to go back to when this was the last chair holding the vignette.
+std::optional<float> LowerVignette(engine::ObjectId volume) {
+  auto& shares = VignetteShares();
+  for (auto it = shares.begin(); it != shares.end(); ++it)
+    if (it->volume == volume) {
+      if (--it->raisers > 0) return std::nullopt;
+      const float original = it->original;
+      shares.erase(it);
+      return original;
+    }
+  return std::nullopt;
+}
 }  // namespace
 
 void Skami::OnStart() {
@@ -56,15 +96,16 @@ void Skami::OnUpdate() {
         pa->animator->SetController(pa->defAnimation);
   if (input_->KeyDown("C") && virtualCM) {
     virtualCM->priority = 0;
-    cameraRaised_ = false;
+    LetGoOfVignette();
   }
 }
 
 // ---- taking a customer --------------------------------------------------------------------------
 
 void Skami::GetCustomer() {
-  // A customer destroyed during its seating jump takes the jump's completion with it.
-  if (reserved_ && !hasCustomer && !customerPickupable) reserved_ = false;
+  // A customer destroyed anywhere between being taken and walking off (in the seating jump, in
+  // the seat, in the release) takes with it the landing that would free the chair.
+  if ((reserved_ || hasCustomer) && !customerPickupable) FreeChair();
   if (!hasCustomer && !reserved_) {
     Player* player = Player::Instance();
     Stacker* stack = player ? player->stacker.Get() : nullptr;
@@ -134,7 +175,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
       if (anim) anim->SetTrigger("Sit2");
       if (changeStackerHere)
         if (Player* player = Player::Instance()) player->ChangeStackerTo_Item();
-      StartRoutine(WashWaitItem());
+      serviceRoutine_ = StartRoutine(WashWaitItem());
       ScaleMesh();
       break;
     case Role::Haircut:
@@ -145,7 +186,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
       if (anim) anim->SetTrigger("Sit3");
       ScaleMesh();
       CameraTransition();
-      StartRoutine(ManikurWaitItem(customer));
+      serviceRoutine_ = StartRoutine(ManikurWaitItem(customer));
       break;
   }
 }
@@ -166,16 +207,17 @@ void Skami::RotateChair() {
   engine::Ref<Skami> self(this);
   engine::Ref<PickupableAi> who = customerPickupable;
   if (!mesh) {  // gone since the customer was taken: no spin, the service goes on
-    StartRoutine(HaircutWaitItem(who));
+    serviceRoutine_ = StartRoutine(HaircutWaitItem(who));
     return;
   }
   engine::Tweens::Rotate(mesh->transform(), {0.0f, kSpinDegrees, 0.0f}, rotateTime, engine::RotateMode::FastBeyond360)
       .SetEase(rotateEaseStart)
       .OnComplete([self, who] {
-        if (!self) return;
+        // Gone during the spin: the chair was (or will be) freed and may hold somebody new.
+        if (!self || !who) return;
         if (self->changeStackerHere)
           if (Player* player = Player::Instance()) player->ChangeStackerTo_Item();
-        self->StartRoutine(self->HaircutWaitItem(who));
+        self->serviceRoutine_ = self->StartRoutine(self->HaircutWaitItem(who));
       });
 }
 
@@ -267,7 +309,8 @@ void Skami::CameraTransition() {
     return;
   if (!cameraRaised_) {
     savedPriority_ = virtualCM->priority;
-    if (globalVolume) savedSmoothness_ = globalVolume->vignette.smoothness;
+    raisedVolume_ = globalVolume ? globalVolume->Id() : engine::ObjectId{};
+    if (globalVolume) RaiseVignette(*globalVolume);
     cameraRaised_ = true;
   }
   virtualCM->priority = kLivePriority;
@@ -279,9 +322,19 @@ void Skami::RestoreCamera() {
   if (!cameraRaised_) return;
   cameraRaised_ = false;
   if (virtualCM) virtualCM->priority = savedPriority_;
-  if (globalVolume)
-    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), savedSmoothness_, kVignetteTime);
+  const std::optional<float> back = LowerVignette(raisedVolume_);
+  if (back && globalVolume && globalVolume->Id() == raisedVolume_)
+    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), *back, kVignetteTime);
 }
+
+void Skami::LetGoOfVignette() {
+  // The view goes back at once (key C, the chair gone); the vignette is left as it is, but this
+  // chair no longer holds it, so the last other chair restores it.
+  if (cameraRaised_) LowerVignette(raisedVolume_);
+  cameraRaised_ = false;
+}
+
+void Skami::OnDestroy() { LetGoOfVignette(); }
 
 // ---- letting the customer go ---------------------------------------------------------------------
 
@@ -290,10 +343,7 @@ void Skami::UnJumpCustomer() {
   PickupableAi* customer = customerPickupable.Get();
   if (hasCustomer && (!customer || !customerr)) {
     // The seated customer was destroyed in the chair: nobody to release, but the chair is free.
-    hasCustomer = false;
-    reserved_ = releasing_ = false;
-    customerr = nullptr;
-    RestoreCamera();
+    FreeChair();
     return;
   }
   if (!customer || !customerr || releasing_) return;
@@ -359,6 +409,15 @@ engine::Routine Skami::DelayMain(engine::Ref<PickupableAi> customer, engine::Vec
     if (self) self->OnReleaseLanded(customer);
   });
   if (haircutSkam) SpinBack();
+}
+
+void Skami::FreeChair() {
+  // A service still waiting (for its item, its pop-up) would start the worker for nobody.
+  StopRoutine(serviceRoutine_);
+  customerr = nullptr;
+  hasCustomer = false;
+  reserved_ = releasing_ = false;
+  RestoreCamera();
 }
 
 void Skami::OnReleaseLanded(engine::Ref<PickupableAi> customer) {

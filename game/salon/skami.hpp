@@ -11,7 +11,9 @@
 // during the seating jump never seats a second one. An item is delivered (DropItem) only at a
 // chair with needsItemToStart whose item has not landed, and only when a plain item is on top of
 // the player's stack; nothing else is swallowed. A camera transition is undone (priority and
-// vignette) when the released customer lands. Each release holds its own customer, so a delay
+// vignette) when the released customer lands; chairs sharing one volume restore its vignette
+// only when the last of them lets go. A customer destroyed anywhere between being taken and
+// walking off frees the chair for the next one. Each release holds its own customer, so a delay
 // never sends away somebody seated in between. A released customer walks off with its collider
 // on (queue tiles and exits see it) and can no longer be picked up.
 // Debug keys in every chair's frame tick: U (the item counts as landed), I (the player's
@@ -77,6 +79,7 @@ class Skami : public engine::Component {
 
   void OnStart() override;
   void OnUpdate() override;
+  void OnDestroy() override;
 
   void GetCustomer();
   void DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos, engine::Ease e,
@@ -117,6 +120,8 @@ class Skami : public engine::Component {
   void RotateChair();
   void CameraTransition();
   void RestoreCamera();
+  void FreeChair();
+  void LetGoOfVignette();
   void ReleaseDirect(engine::Ref<PickupableAi> customer);
   void SpinBack();
   void OnReleaseLanded(engine::Ref<PickupableAi> customer);
@@ -132,8 +137,9 @@ class Skami : public engine::Component {
   bool receiveItemOnce_ = false;
   bool cameraRaised_ = false;
   int savedPriority_ = 0;
-  float savedSmoothness_ = 0.0f;
+  engine::ObjectId raisedVolume_;
   engine::Input* input_ = nullptr;
+  engine::RoutineHandle serviceRoutine_;
 };
 
 }  // namespace game
