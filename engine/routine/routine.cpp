@@ -119,6 +119,9 @@ RoutineHandle Scheduler::Start(ObjectId host, int* hostCount, Routine routine) {
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.push_back({});
+    // Every slot may come back to the free list at once; growing it here, where a new slot is
+    // made anyway, keeps the end of a routine from allocating in a warm frame.
+    freeSlots_.reserve(slots_.capacity());
   }
   Slot& s = slots_[index];
   s.handle = h;
