@@ -17,7 +17,7 @@ std::mt19937& Generator() {
   return rng;
 }
 
-// Uniform on the closed range [-range, range]: both ends can come out, as the rules ask.
+// Uniform on the closed range [-range, range]: both ends can come out, so a burst reaches its full spread.
 float Draw(float range) {
   const double u = static_cast<double>(Generator()()) / static_cast<double>(std::mt19937::max());
   return static_cast<float>(-static_cast<double>(range) + 2.0 * static_cast<double>(range) * u);
