@@ -150,6 +150,9 @@ bool PhysicsWorld::Impl::LeaveEnclosingSolids(WorldShape& mover, const SolidFilt
     for (int axis = 0; axis < 3; ++axis) {
       for (float sign : {1.0f, -1.0f}) {
         const glm::vec3 direction = enclosing[e].axes[axis] * sign;
+        // Never down: whatever the character stood on lies that way, and it would be left below
+        // that, out of reach of everything on it.
+        if (direction.y < -0.7f) continue;
         float distance = 0.0f;
         for (int k = 0; k < count; ++k)
           distance = std::max(distance, ClearanceAlong(mover, enclosing[k], direction, skin));
@@ -157,27 +160,35 @@ bool PhysicsWorld::Impl::LeaveEnclosingSolids(WorldShape& mover, const SolidFilt
       }
     }
   }
-  // The shortest first; between equal ones, the way the character was going. A way may end
-  // touching what the character already touched (the floor it slides out along), but no nearer
-  // to it, and must end clear of every solid its core was inside.
+  // The shortest first; between equal ones, the way the character was going. A way is a path:
+  // it may not pass through a wall to get out. It may end touching what the character already
+  // touched (the floor it slides out along), but no nearer to it, and must end clear of every
+  // solid its core was inside.
   for (int tried = 0; tried < wayCount; ++tried) {
     int best = tried;
     for (int k = tried + 1; k < wayCount; ++k)
       if (Sooner(ways[k], ways[best])) best = k;
     std::swap(ways[tried], ways[best]);
+    const glm::vec3 path = ways[tried].direction * ways[tried].distance;
     WorldShape moved = mover;
-    moved.center += ways[tried].direction * ways[tried].distance;
-    Aabb box = ComputeAabb(moved);
-    box.min -= glm::vec3(2.0f * skin);
-    box.max += glm::vec3(2.0f * skin);
+    moved.center += path;
+    const Aabb from = ComputeAabb(mover);
+    const Aabb to = ComputeAabb(moved);
+    const Aabb box{glm::min(from.min, to.min) - glm::vec3(2.0f * skin),
+                   glm::max(from.max, to.max) + glm::vec3(2.0f * skin)};
     exitNearby.clear();
     GatherSolids(box, filter, exitNearby);
     bool clear = true;
     for (uint32_t index : exitNearby) {
       const WorldShape& other = ShapeOf(slots[index]);
+      const Separation before = RoundSeparation(mover, other);
+      SweepHit hit;
+      if (!before.coreInside && SweepRound(mover, path, other, skin, hit)) {
+        clear = false;
+        break;
+      }
       const Separation after = RoundSeparation(moved, other);
       if (after.distance >= skin - kExitSlack) continue;
-      const Separation before = RoundSeparation(mover, other);
       if (after.coreInside || before.coreInside || after.distance < before.distance - kExitSlack) {
         clear = false;
         break;

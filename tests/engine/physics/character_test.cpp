@@ -251,12 +251,15 @@ struct InsideCase {
   glm::vec3 walk;  // every move; the first finds the character inside the box
   int exitAxis;    // the axis the first move leaves the box along
   float exitAt;    // the capsule centre's coordinate on that axis after the first move
+  float ceiling = 0;  // the underside of a ceiling slab over everything; 0 for none
 };
 
 // The character's capsule centre starts at (0, 1 + skin, 0) on a 0.2 m floor whose top is y = 0.
 const InsideCase kInsideCases[] = {
     {"box_on_the_floor_leaves_over_the_top", {0, 0.5f, 0}, {0.7f, 0.5f, 0.7f}, {0.06f, 0, 0}, 1,
      1.0f + 1.0f + kSkin},
+    {"box_on_the_floor_under_a_low_ceiling_leaves_sideways", {0, 0.5f, 0}, {0.7f, 0.5f, 0.7f},
+     {0.06f, 0, 0}, 0, 1.1f + kSkin, 2.2f},
     {"box_around_its_middle_leaves_sideways", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, {0.06f, 0, 0}, 0,
      0.5f + kSlimRadius + kSkin},
     {"box_off_centre_leaves_by_the_near_side", {0.5f, 0.5f, 0}, {0.7f, 0.5f, 0.7f}, {0, 0, 0.06f},
@@ -292,6 +295,7 @@ TEST_P(CharacterInsideASolid, LeavesByTheShortestClearWayAndWalksOn) {
   PhysicsTestWorld w;
   w.Box({0, -0.1f, 0}, {11, 0.1f, 10});
   w.Box(c.boxCenter, c.boxHalf);
+  if (c.ceiling != 0) w.Box({0, c.ceiling + 0.1f, 0}, {11, 0.1f, 10});
   const glm::vec3 start{0, 1 + kSkin, 0};
   const ColliderId character = SlimCharacter(w, start);
 
@@ -344,26 +348,35 @@ TEST(CharacterInsideASolidOnAFloor, BuildingAroundThePlayerKeepsItAboveTheFloorA
   EXPECT_EQ(w.world.TriggerEvents()[0].other, player);
 }
 
-TEST(CharacterInsideASolidOnAFloor, WithEveryWayOutBlockedStaysWhereItIs) {
+// Walls with inner faces at x, z = +-1 and a ceiling at y = 2.2 round a box on the floor: no side
+// or top way out fits. Down would, once the character is sunk into the floor as well.
+class CharacterBoxedIn : public testing::TestWithParam<float> {};
+
+TEST_P(CharacterBoxedIn, StaysWhereItIs) {
+  const float startY = GetParam();
   PhysicsTestWorld w;
   w.Box({0, -0.1f, 0}, {11, 0.1f, 10});
   w.Box({0, 0.5f, 0}, {0.7f, 0.5f, 0.7f});
-  // Walls with inner faces at x, z = +-1 and a ceiling at y = 2.2: no side or top exit fits.
   for (float side : {-1.0f, 1.0f}) {
     w.Box({side * 1.05f, 1.5f, 0}, {0.05f, 1.5f, 10});
     w.Box({0, 1.5f, side * 1.05f}, {10, 1.5f, 0.05f});
   }
   w.Box({0, 2.3f, 0}, {11, 0.1f, 10});
-  const ColliderId character = SlimCharacter(w, {0, 1, 0});
-  glm::vec3 p(0);
+  const ColliderId character = SlimCharacter(w, {0, startY, 0});
   for (int i = 0; i < 20; ++i) {
-    p = w.world.MoveCharacter(character, {0, -0.05f, 0});
+    const glm::vec3 p = w.world.MoveCharacter(character, {0, 0, 0});
     ASSERT_NEAR(p.x, 0.0f, 1e-4f) << "move " << i;
     ASSERT_NEAR(p.z, 0.0f, 1e-4f) << "move " << i;
-    ASSERT_GE(p.y, 1.0f) << "move " << i;
-    ASSERT_LE(p.y, 1.0f + kSkin + 1e-4f) << "move " << i;
+    ASSERT_GE(p.y, startY - 1e-4f) << "move " << i;
+    ASSERT_LE(p.y, startY + kSkin + 1e-4f) << "move " << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, CharacterBoxedIn, testing::Values(1.0f, 0.5f),
+                         [](const testing::TestParamInfo<float>& info) {
+                           return std::string(info.param == 1.0f ? "standing_on_the_floor"
+                                                                 : "sunk_into_the_floor");
+                         });
 
 }  // namespace
 }  // namespace engine
