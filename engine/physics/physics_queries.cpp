@@ -14,6 +14,11 @@ constexpr float kMaxRayDistance = 10000.0f;
 constexpr int kDepenetrationPasses = 3;
 // How far the push-out at the end of a move may reach beyond the move itself.
 constexpr float kPushReach = 0.5f;
+// Boxes a character can be found inside at once that are weighed together for a way out; a
+// building's few overlapping parts, say.
+constexpr int kMaxEnclosing = 4;
+// Float rounding allowed where a way out is compared with another or with where it started.
+constexpr float kExitSlack = 1e-4f;
 
 uint32_t IndexOf(const btBroadphaseProxy* proxy) {
   return static_cast<uint32_t>(
@@ -79,7 +84,123 @@ glm::vec3 ClipToPlanes(glm::vec3 v, const glm::vec3* planes, int count, glm::vec
   return v;
 }
 
+// The solids a character may meet within `grow` of `shape`, and their placed shapes.
+void GatherNear(PhysicsWorld::Impl& w, const WorldShape& shape, float grow,
+                const SolidFilter& filter) {
+  Aabb reach = ComputeAabb(shape);
+  reach.min -= glm::vec3(grow);
+  reach.max += glm::vec3(grow);
+  w.nearby.clear();
+  w.GatherSolids(reach, filter, w.nearby);
+  w.nearbyShapes.clear();
+  for (uint32_t index : w.nearby) w.nearbyShapes.push_back(w.ShapeOf(w.slots[index]));
+}
+
+// Pushes `mover` out of whatever is closer than the skin: the drift a grazing slide lets in, or a
+// collider that moved into the character. Each push counts what earlier pushes of its pass already
+// did. Boxes the core is inside are left alone, as the nearest face is no way out of them; returns
+// whether there were any.
+bool PushOut(const std::vector<WorldShape>& nearby, float skin, WorldShape& mover,
+             CharacterCollisions& collisions) {
+  bool inside = false;
+  for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
+    glm::vec3 push(0.0f);
+    for (const WorldShape& other : nearby) {
+      const Separation sep = RoundSeparation(mover, other);
+      if (sep.coreInside) {
+        inside |= pass == 0;
+        continue;
+      }
+      if (pass == 0 && sep.distance <= 2.0f * skin) Classify(sep.normal, collisions);
+      const float need = skin - sep.distance - glm::dot(push, sep.normal);
+      if (need > 1e-6f) push += sep.normal * need;
+    }
+    if (glm::dot(push, push) == 0.0f) break;
+    mover.center += push;
+  }
+  return inside;
+}
+
+struct WayOut {
+  glm::vec3 direction;
+  float distance;
+  float heading;  // how much the way goes along the move
+};
+
+bool Sooner(const WayOut& a, const WayOut& b) {
+  if (std::fabs(a.distance - b.distance) > kExitSlack) return a.distance < b.distance;
+  return a.heading > b.heading;
+}
+
 }  // namespace
+
+bool PhysicsWorld::Impl::LeaveEnclosingSolids(WorldShape& mover, const SolidFilter& filter,
+                                              glm::vec3 heading) {
+  const float skin = settings.characterSkin;
+  WorldShape enclosing[kMaxEnclosing];
+  int count = 0;
+  for (const WorldShape& other : nearbyShapes) {
+    if (count < kMaxEnclosing && RoundSeparation(mover, other).coreInside)
+      enclosing[count++] = other;
+  }
+  // Out through any face of any of them, as far along as clears them all.
+  WayOut ways[kMaxEnclosing * 6];
+  int wayCount = 0;
+  for (int e = 0; e < count; ++e) {
+    for (int axis = 0; axis < 3; ++axis) {
+      for (float sign : {1.0f, -1.0f}) {
+        const glm::vec3 direction = enclosing[e].axes[axis] * sign;
+        // Never down: whatever the character stood on lies that way, and it would be left below
+        // that, out of reach of everything on it.
+        if (direction.y < -0.7f) continue;
+        float distance = 0.0f;
+        for (int k = 0; k < count; ++k)
+          distance = std::max(distance, ClearanceAlong(mover, enclosing[k], direction, skin));
+        ways[wayCount++] = {direction, distance, glm::dot(direction, heading)};
+      }
+    }
+  }
+  // The shortest first; between equal ones, the way the character was going. A way is a path:
+  // it may not pass through a wall to get out. It may end touching what the character already
+  // touched (the floor it slides out along), but no nearer to it, and must end clear of every
+  // solid its core was inside.
+  for (int tried = 0; tried < wayCount; ++tried) {
+    int best = tried;
+    for (int k = tried + 1; k < wayCount; ++k)
+      if (Sooner(ways[k], ways[best])) best = k;
+    std::swap(ways[tried], ways[best]);
+    const glm::vec3 path = ways[tried].direction * ways[tried].distance;
+    WorldShape moved = mover;
+    moved.center += path;
+    const Aabb from = ComputeAabb(mover);
+    const Aabb to = ComputeAabb(moved);
+    const Aabb box{glm::min(from.min, to.min) - glm::vec3(2.0f * skin),
+                   glm::max(from.max, to.max) + glm::vec3(2.0f * skin)};
+    exitNearby.clear();
+    GatherSolids(box, filter, exitNearby);
+    bool clear = true;
+    for (uint32_t index : exitNearby) {
+      const WorldShape& other = ShapeOf(slots[index]);
+      const Separation before = RoundSeparation(mover, other);
+      SweepHit hit;
+      if (!before.coreInside && SweepRound(mover, path, other, skin, hit)) {
+        clear = false;
+        break;
+      }
+      const Separation after = RoundSeparation(moved, other);
+      if (after.distance >= skin - kExitSlack) continue;
+      if (after.coreInside || before.coreInside || after.distance < before.distance - kExitSlack) {
+        clear = false;
+        break;
+      }
+    }
+    if (clear) {
+      mover = moved;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool PhysicsWorld::Impl::Accepts(const SolidFilter& filter, uint32_t index) const {
   const ColliderSlot& s = slots[index];
@@ -137,16 +258,10 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta) {
   }
 
   const float skin = w.settings.characterSkin;
+  const SolidFilter filter{~0u, id.index, s.desc.bodyGroup};
   const WorldShape start = EnclosingRound(w.ShapeOf(s));
   // Everything the move, its slides and its push-out can reach, looked up once.
-  Aabb reach = ComputeAabb(start);
-  const glm::vec3 grow(glm::length(delta) + 4.0f * skin + kPushReach);
-  reach.min -= grow;
-  reach.max += grow;
-  w.nearby.clear();
-  w.GatherSolids(reach, {~0u, id.index, s.desc.bodyGroup}, w.nearby);
-  w.nearbyShapes.clear();
-  for (uint32_t index : w.nearby) w.nearbyShapes.push_back(w.ShapeOf(w.slots[index]));
+  GatherNear(w, start, glm::length(delta) + 4.0f * skin + kPushReach, filter);
 
   WorldShape mover = start;
   glm::vec3 remaining = delta;
@@ -173,18 +288,13 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta) {
     remaining = ClipToPlanes(remaining, planes, planeCount, delta);
   }
 
-  // Push out of whatever is closer than the skin: the drift a grazing slide lets in, or a
-  // collider that moved into the character. Count what earlier pushes of the pass already did.
-  for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
-    glm::vec3 push(0.0f);
-    for (const WorldShape& other : w.nearbyShapes) {
-      const Separation sep = RoundSeparation(mover, other);
-      if (pass == 0 && sep.distance <= 2.0f * skin) Classify(sep.normal, collisions);
-      const float need = skin - sep.distance - glm::dot(push, sep.normal);
-      if (need > 1e-6f) push += sep.normal * need;
-    }
-    if (glm::dot(push, push) == 0.0f) break;
-    mover.center += push;
+  const CharacterCollisions slid = collisions;
+  if (PushOut(w.nearbyShapes, skin, mover, collisions) &&
+      w.LeaveEnclosingSolids(mover, filter, delta)) {
+    // Rare (a solid placed around the character): look again around where it now stands.
+    GatherNear(w, mover, 4.0f * skin + kPushReach, filter);
+    collisions = slid;
+    PushOut(w.nearbyShapes, skin, mover, collisions);
   }
 
   const glm::vec3 position = s.position + (mover.center - start.center);

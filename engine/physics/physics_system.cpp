@@ -487,15 +487,8 @@ void PhysicsSystem::OnPhase(FramePhase phase) {
 bool PhysicsSystem::Deliverable(const Collider& c) {
   if (!c.isActiveAndEnabled() || !world_.IsColliderEnabled(c.id_) || ObjectGone(c.gameObject()))
     return false;
-  return !DestroyQueued(c);
-}
-
-// A destroyed component stays in its object's list until the end of the frame; the object's
-// lookups already skip it, so its absence from them is the test (read into a reused buffer).
-bool PhysicsSystem::DestroyQueued(const Component& c) {
-  checkScratch_.clear();
-  c.gameObject().GetComponents<Component>(checkScratch_);
-  return std::find(checkScratch_.begin(), checkScratch_.end(), &c) == checkScratch_.end();
+  // A destroyed component stays in its object's list until the end of the frame: not to it.
+  return !c.isDestroyQueued();
 }
 
 void PhysicsSystem::DispatchEvents() {
@@ -531,8 +524,8 @@ void PhysicsSystem::DeliverToObject(GameObject& object, Collider& other, bool en
   for (size_t i = base; i < end; ++i) {
     if (!object.activeInHierarchy() || ObjectGone(object)) break;
     Component* c = targets_[i];
-    // Only a hook can have destroyed one since the list was read.
-    if (i > base && DestroyQueued(*c)) continue;
+    // A hook may have destroyed one since the list was read.
+    if (c->isDestroyQueued()) continue;
     if (enter)
       c->OnTriggerEnter(other);
     else

@@ -125,7 +125,6 @@ class PhysicsSystem final : public WorldService {
   void Deliver(Collider& self, Collider& other, bool enter);
   void DeliverToObject(GameObject& object, Collider& other, bool enter);
   bool Deliverable(const Collider& c);
-  bool DestroyQueued(const Component& c);
 
   PhysicsWorld world_;
   std::vector<Collider*> colliders_;  // enabled ones; each knows its index
@@ -133,7 +132,6 @@ class PhysicsSystem final : public WorldService {
   std::vector<WheelCollider*> wheels_;
   std::vector<VehicleId> vehicles_;
   std::vector<TriggerEvent> events_;          // copied: hooks may create or destroy colliders
-  std::vector<Component*> checkScratch_;
   std::vector<Component*> targets_;  // the components of the deliveries under way
   bool bodiesDirty_ = false;
   bool wheelsDirty_ = false;

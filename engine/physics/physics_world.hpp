@@ -33,7 +33,10 @@
 // `characterIterations` exact sweeps that stop one skin short of a surface, clipping the rest of
 // the move against the surfaces met (a crease between two), then a push-out of anything left
 // closer than the skin. A grazing hit does not block, which is what lets a character slide over
-// the floor it stands on. A box collider is moved as the upright capsule around it.
+// the floor it stands on. A character found with its core inside solid boxes (one placed around
+// it) leaves them the shortest way sideways or up that passes through and ends in no other solid,
+// or stays where it is when there is none. A box collider is moved as the upright capsule around
+// it.
 //
 // The data. Colliders sit in a slot vector with generations and a free list; each slot owns its
 // Bullet shape and rigid body (every collider has one; it is in the Bullet world only while it is

@@ -143,6 +143,9 @@ struct PhysicsWorld::Impl {
                       const SolidFilter& filter) const;
   // Candidates for a character move, from the solids grid (brought up to date first).
   void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out);
+  // Moves a character whose core is inside solid boxes out of them the shortest way that leads
+  // into no other solid (more than it already touches); false, and `mover` kept, when none does.
+  bool LeaveEnclosingSolids(WorldShape& mover, const SolidFilter& filter, glm::vec3 heading);
   void MarkSolidDirty(uint32_t index);
   void SyncSolids();
 
@@ -181,6 +184,7 @@ struct PhysicsWorld::Impl {
   BoxGrid solids;
   std::vector<uint32_t> solidsDirty;
   std::vector<WorldShape> nearbyShapes;
+  std::vector<uint32_t> exitNearby;  // scratch for LeaveEnclosingSolids
   bool dynamicsSteppedLastStep = false;
 
   TriggerContacts contacts;

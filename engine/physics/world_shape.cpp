@@ -248,7 +248,7 @@ Separation RoundBoxSeparation(glm::vec3 p0, glm::vec3 p1, float radius, const Wo
       axis = i;
     }
   }
-  return {-depth - radius, box.axes[axis] * (p[axis] < 0.0f ? -1.0f : 1.0f)};
+  return {-depth - radius, box.axes[axis] * (p[axis] < 0.0f ? -1.0f : 1.0f), true};
 }
 
 bool RaySphere(glm::vec3 origin, glm::vec3 direction, glm::vec3 center, float radius, float& t) {
@@ -350,6 +350,15 @@ Separation RoundSeparation(const WorldShape& a, const WorldShape& b) {
   const glm::vec3 d = onA - onB;
   const float distance = glm::length(d);
   return {distance - a.radius - RoundRadius(b), DirectionOr(d, distance)};
+}
+
+float ClearanceAlong(const WorldShape& a, const WorldShape& box, glm::vec3 direction, float gap) {
+  float boxFar = glm::dot(box.center, direction);
+  for (int i = 0; i < 3; ++i)
+    boxFar += box.halfExtents[i] * std::fabs(glm::dot(box.axes[i], direction));
+  const float roundNear =
+      std::min(glm::dot(SegmentStart(a), direction), glm::dot(SegmentEnd(a), direction)) - a.radius;
+  return std::max(boxFar - roundNear + gap, 0.0f);
 }
 
 bool SweepRound(const WorldShape& a, glm::vec3 motion, const WorldShape& b, float gap,

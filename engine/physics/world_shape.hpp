@@ -45,8 +45,15 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 struct Separation {
   float distance = 0.0f;
   glm::vec3 normal{0.0f, 1.0f, 0.0f};
+  // a's core reaches into box b: the normal then only says which face is nearest one core point,
+  // which need not be a way out (from a box standing on a floor it points down into the floor).
+  bool coreInside = false;
 };
 Separation RoundSeparation(const WorldShape& a, const WorldShape& b);
+
+// How far round shape `a` must move along unit `direction` for box `b` to lie wholly behind it
+// with `gap` to spare, b's extent along the direction against a's; 0 when it already does.
+float ClearanceAlong(const WorldShape& a, const WorldShape& box, glm::vec3 direction, float gap);
 
 // The earliest fraction in [0, 1] of the translation of round shape `a` by `motion` at which it
 // comes within `gap` of `b`. False when it never does, or when it starts within the gap but is not

@@ -96,5 +96,25 @@ TEST_F(CharacterComponent, StopsAtADynamicCrateLikeAtAnyCollider) {
   EXPECT_LT(Feet().x, crate.transform().position().x - 0.5f - cc->radius + 0.05f);
 }
 
+TEST(CharacterComponentOnAThinFloor, ABuildingPlacedAroundItLetsItOutAboveTheFloorAndIntoTriggers) {
+  ComponentWorld w;
+  w.Box(w.Object("Floor", {0, -0.1f, 0}), {22, 0.2f, 20});
+  w.Zone("Zone", {3, 1, 0});
+  GameObject& player = w.Object("Player", {0, 0, 0});
+  CharacterController& cc = w.Character(player);
+  cc.radius = 0.4f;
+  w.Step();
+  GameObject& building = w.Object("Building", {0, 0.5f, 0});
+  w.Box(building, {1.4f, 1, 1.4f});  // standing on the floor, around the player's legs
+  w.Step();
+  for (int frame = 0; frame < 60; ++frame) {
+    cc.Move({0.06f, -0.05f, 0});
+    ASSERT_GE(player.transform().position().y, -1e-3f) << "frame " << frame;
+    w.Step();
+  }
+  EXPECT_GT(player.transform().position().x, 2.0f);
+  EXPECT_EQ(w.contacts, (std::vector<std::string>{"Zone enter Player"}));
+}
+
 }  // namespace
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/physics/world_shape.hpp"
 #include "tests/engine/physics/physics_test_world.hpp"
 
 namespace engine {
@@ -237,6 +238,145 @@ TEST(CharacterAmongCharacters, EachMoveMeetsTheOthersWhereTheirLastMoveLeftThem)
   for (int i = 0; i < 30; ++i) p = w.world.MoveCharacter(b, {-0.1f, 0, 0});
   EXPECT_NEAR(p.x - kRadius, 3.0f + kRadius + kSkin, 2e-3f);
 }
+
+// A solid that appears around a character (a building finished where the player stands) must let
+// it out sideways or up, whichever is the shorter way that leads into nothing else solid: never
+// down through the floor it stands on, which would also hide it from every trigger from then on.
+constexpr float kSlimRadius = 0.4f;  // the player's capsule in the game
+
+struct InsideCase {
+  const char* name;
+  glm::vec3 boxCenter;
+  glm::vec3 boxHalf;
+  glm::vec3 walk;  // every move; the first finds the character inside the box
+  int exitAxis;    // the axis the first move leaves the box along
+  float exitAt;    // the capsule centre's coordinate on that axis after the first move
+  float ceiling = 0;  // the underside of a ceiling slab over everything; 0 for none
+};
+
+// The character's capsule centre starts at (0, 1 + skin, 0) on a 0.2 m floor whose top is y = 0.
+const InsideCase kInsideCases[] = {
+    {"box_on_the_floor_leaves_over_the_top", {0, 0.5f, 0}, {0.7f, 0.5f, 0.7f}, {0.06f, 0, 0}, 1,
+     1.0f + 1.0f + kSkin},
+    {"box_on_the_floor_under_a_low_ceiling_leaves_sideways", {0, 0.5f, 0}, {0.7f, 0.5f, 0.7f},
+     {0.06f, 0, 0}, 0, 1.1f + kSkin, 2.2f},
+    {"box_around_its_middle_leaves_sideways", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, {0.06f, 0, 0}, 0,
+     0.5f + kSlimRadius + kSkin},
+    {"box_off_centre_leaves_by_the_near_side", {0.5f, 0.5f, 0}, {0.7f, 0.5f, 0.7f}, {0, 0, 0.06f},
+     0, -0.2f - kSlimRadius - kSkin},
+    {"tall_box_walking_plus_x", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {0.06f, 0, 0}, 0, 1.1f + kSkin},
+    {"tall_box_walking_minus_x", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {-0.06f, 0, 0}, 0,
+     -1.1f - kSkin},
+    {"tall_box_walking_plus_z", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {0, 0, 0.06f}, 2, 1.1f + kSkin},
+    {"tall_box_walking_minus_z", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {0, 0, -0.06f}, 2,
+     -1.1f - kSkin},
+};
+
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
+
+ColliderId SlimCharacter(PhysicsTestWorld& w, glm::vec3 centre) {
+  ColliderDesc d;
+  d.shape = ShapeDesc::Capsule(kSlimRadius, 2);
+  d.position = centre;
+  d.body = BodyKind::Kinematic;
+  return w.world.CreateCollider(d);
+}
+
+bool Overlaps(glm::vec3 characterCentre, glm::vec3 boxCenter, glm::vec3 boxHalf) {
+  return ShapesOverlap(
+      MakeWorldShape(ShapeDesc::Capsule(kSlimRadius, 2), {}, characterCentre, {1, 0, 0, 0}),
+      MakeWorldShape(ShapeDesc::Box(boxHalf), {}, boxCenter, {1, 0, 0, 0}));
+}
+
+class CharacterInsideASolid : public testing::TestWithParam<InsideCase> {};
+
+TEST_P(CharacterInsideASolid, LeavesByTheShortestClearWayAndWalksOn) {
+  const InsideCase& c = GetParam();
+  PhysicsTestWorld w;
+  w.Box({0, -0.1f, 0}, {11, 0.1f, 10});
+  w.Box(c.boxCenter, c.boxHalf);
+  if (c.ceiling != 0) w.Box({0, c.ceiling + 0.1f, 0}, {11, 0.1f, 10});
+  const glm::vec3 start{0, 1 + kSkin, 0};
+  const ColliderId character = SlimCharacter(w, start);
+
+  glm::vec3 p = w.world.MoveCharacter(character, c.walk);
+  EXPECT_NEAR(p[c.exitAxis], c.exitAt, 2e-3f);
+  for (int axis = 0; axis < 3; ++axis) {
+    if (axis != c.exitAxis) {
+      EXPECT_NEAR(p[axis], start[axis], std::fabs(c.walk[axis]) + 1e-3f) << "axis " << axis;
+    }
+  }
+  EXPECT_FALSE(Overlaps(p, c.boxCenter, c.boxHalf));
+  EXPECT_TRUE(w.world.GetCharacterCollisions(character).below);
+
+  const glm::vec3 afterExit = p;
+  constexpr int kMoves = 60;
+  for (int i = 0; i < kMoves; ++i) {
+    p = w.world.MoveCharacter(character, c.walk + glm::vec3(0, -0.05f, 0));
+    ASSERT_GE(p.y - 1, -1e-4f) << "move " << i;
+    ASSERT_FALSE(Overlaps(p, c.boxCenter, c.boxHalf)) << "move " << i;
+  }
+  // Back on the floor, and nothing held the walk back.
+  EXPECT_NEAR(p.y, 1 + kSkin, 2e-3f);
+  const glm::vec3 way = glm::normalize(c.walk);
+  EXPECT_GE(glm::dot(p - afterExit, way), kMoves * glm::length(c.walk) - 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CharacterInsideASolid, testing::ValuesIn(kInsideCases),
+                         [](const testing::TestParamInfo<InsideCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(CharacterInsideASolidOnAFloor, BuildingAroundThePlayerKeepsItAboveTheFloorAndInTriggers) {
+  PhysicsTestWorld w;
+  w.Box({0, -0.1f, 0}, {11, 0.1f, 10});
+  w.Box({0, 0.5f, 0}, {0.7f, 0.5f, 0.7f});
+  const ColliderId zone = w.Box({3, 1, 0}, {0.5f, 1, 0.5f}, BodyKind::None, true);
+  const ColliderId player = SlimCharacter(w, {0, 1, 0});
+  w.world.Step(test::kDt);
+  ASSERT_TRUE(w.world.TriggerEvents().empty());
+
+  glm::vec3 p = w.world.MoveCharacter(player, {0.06f, 0, 0});
+  EXPECT_GE(p.y, 1.0f);
+  for (int i = 0; i < 50; ++i) {
+    p = w.world.MoveCharacter(player, {0.06f, -0.05f, 0});
+    ASSERT_GE(p.y, 1.0f) << "move " << i;
+  }
+  w.world.Step(test::kDt);
+  ASSERT_EQ(w.world.TriggerEvents().size(), 1u);
+  EXPECT_EQ(w.world.TriggerEvents()[0].trigger, zone);
+  EXPECT_EQ(w.world.TriggerEvents()[0].other, player);
+}
+
+// Walls with inner faces at x, z = +-1 and a ceiling at y = 2.2 round a box on the floor: no side
+// or top way out fits. Down would, once the character is sunk into the floor as well.
+class CharacterBoxedIn : public testing::TestWithParam<float> {};
+
+TEST_P(CharacterBoxedIn, StaysWhereItIs) {
+  const float startY = GetParam();
+  PhysicsTestWorld w;
+  w.Box({0, -0.1f, 0}, {11, 0.1f, 10});
+  w.Box({0, 0.5f, 0}, {0.7f, 0.5f, 0.7f});
+  for (float side : {-1.0f, 1.0f}) {
+    w.Box({side * 1.05f, 1.5f, 0}, {0.05f, 1.5f, 10});
+    w.Box({0, 1.5f, side * 1.05f}, {10, 1.5f, 0.05f});
+  }
+  w.Box({0, 2.3f, 0}, {11, 0.1f, 10});
+  const ColliderId character = SlimCharacter(w, {0, startY, 0});
+  for (int i = 0; i < 20; ++i) {
+    const glm::vec3 p = w.world.MoveCharacter(character, {0, 0, 0});
+    ASSERT_NEAR(p.x, 0.0f, 1e-4f) << "move " << i;
+    ASSERT_NEAR(p.z, 0.0f, 1e-4f) << "move " << i;
+    ASSERT_GE(p.y, startY - 1e-4f) << "move " << i;
+    ASSERT_LE(p.y, startY + kSkin + 1e-4f) << "move " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, CharacterBoxedIn, testing::Values(1.0f, 0.5f),
+                         [](const testing::TestParamInfo<float>& info) {
+                           return std::string(info.param == 1.0f ? "standing_on_the_floor"
+                                                                 : "sunk_into_the_floor");
+                         });
 
 }  // namespace
 }  // namespace engine

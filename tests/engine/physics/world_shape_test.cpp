@@ -371,6 +371,61 @@ TEST(RoundSeparation, GivesSignedDistanceAndTheWayOut) {
   EXPECT_NEAR(s.normal.y, -1.0f, 1e-5f);
 }
 
+TEST(RoundSeparation, TellsWhenTheCoreIsInsideABox) {
+  const WorldShape capsule = Place(ShapeDesc::Capsule(0.5f, 2), {0, 0, 0});
+  EXPECT_TRUE(RoundSeparation(capsule, Place(ShapeDesc::Box({1, 5, 5}), {0.8f, 0, 0})).coreInside);
+  // Overlapping by less than the radius: the core is still out.
+  EXPECT_FALSE(RoundSeparation(capsule, Place(ShapeDesc::Box({1, 5, 5}), {1.3f, 0, 0})).coreInside);
+  EXPECT_FALSE(RoundSeparation(capsule, Place(ShapeDesc::Sphere(1), {0, 0, 0})).coreInside);
+}
+
+// Moving by the clearance along a direction puts the box behind the round shape with the gap to
+// spare, and no less would.
+struct ClearanceCase {
+  const char* name;
+  Placed box;
+  glm::vec3 direction;
+  float clearance;
+};
+
+const ClearanceCase kClearanceCases[] = {
+    // The capsule (radius 0.5, 2 tall, at the origin) inside a box 2 x 1 x 2 centred at
+    // y = 0.2: its foot at -1 goes past the top at 0.7, its side at -0.5 past x = 1.
+    {"up through the top", {ShapeDesc::Box({1, 0.5f, 1}), {0, 0.2f, 0}}, {0, 1, 0}, 1.7f + kGap},
+    {"out of a side", {ShapeDesc::Box({1, 0.5f, 1}), {0, 0.2f, 0}}, {-1, 0, 0}, 1.5f + kGap},
+    // Turned 45 degrees about y, the box reaches sqrt 2 along x.
+    {"out of a turned box", {ShapeDesc::Box({1, 0.5f, 1}), {0, 0.2f, 0}, AroundY(45)}, {1, 0, 0},
+     kSqrt2 + 0.5f + kGap},
+    {"already clear behind", {ShapeDesc::Box({1, 0.5f, 1}), {5, 0, 0}}, {-1, 0, 0}, 0.0f},
+};
+
+void PrintTo(const ClearanceCase& c, std::ostream* os) { *os << c.name; }
+
+class Clearance : public testing::TestWithParam<ClearanceCase> {};
+
+TEST_P(Clearance, ClearsTheBoxByTheGap) {
+  const ClearanceCase& c = GetParam();
+  const WorldShape capsule = Place(ShapeDesc::Capsule(0.5f, 2), {0, 0, 0});
+  const WorldShape box = Place(c.box.shape, c.box.position, c.box.rotation);
+  const float d = ClearanceAlong(capsule, box, c.direction, kGap);
+  EXPECT_NEAR(d, c.clearance, 1e-5f);
+  if (d == 0.0f) return;
+  WorldShape moved = capsule;
+  moved.center += c.direction * d;
+  EXPECT_FALSE(ShapesOverlap(moved, box));
+  moved.center -= c.direction * (2.0f * kGap);
+  EXPECT_TRUE(ShapesOverlap(moved, box));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Clearance, testing::ValuesIn(kClearanceCases),
+                         [](const testing::TestParamInfo<ClearanceCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
 TEST(SweepRound, StopsAtTheGapAndLetsGrazingAndRecedingMotionGo) {
   const WorldShape sphere = Place(ShapeDesc::Sphere(0.5f), {0, 0, 0});
   const WorldShape wall = Place(ShapeDesc::Box({0.5f, 5, 5}), {3, 0, 0});  // face at 2.5
