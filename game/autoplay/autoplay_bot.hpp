@@ -32,11 +32,14 @@ class GameObject;
 namespace game {
 
 class AI;
+class AiCar;
 class Cashier;
 class Construction;
 class DelayedStacker;
 class MoneyStacker;
+class Pickupable;
 class Skami;
+class Trigger;
 class UpgradeBuilding;
 
 class AutoplayBot final : public engine::WorldService {
@@ -54,6 +57,8 @@ class AutoplayBot final : public engine::WorldService {
     BuyUpgrade,
     PaySite,
     Unstick,
+    SwitchStack,
+    CallCar,
   };
   // Services started by the bot, by kind of chair (wash, haircut, manicure).
   struct Tally {
@@ -156,6 +161,10 @@ class AutoplayBot final : public engine::WorldService {
   std::vector<MoneyStacker*> stacks_;
   std::vector<Construction*> sites_;
   std::vector<UpgradeBuilding*> offices_;
+  std::vector<Trigger*> mats_;
+  std::vector<Pickupable*> items_;
+  std::vector<AiCar*> cars_;
+  engine::Ref<Trigger> itemMat_;  // the mat last used to put on the stack that takes items
 };
 
 }  // namespace game
