@@ -129,6 +129,8 @@ TEST(AutoplayRun, FifteenMinutesFromAnEmptyStoreServeBuildUpgradeAndLoseNoMoney)
   int kinds = 0;
   for (const auto& [kind, n] : j["autoplay"]["seated"].items()) kinds += n.get<int>() > 0 ? 1 : 0;
   EXPECT_GE(kinds, 2) << j["autoplay"].dump();
+  // The nail table starts only once polish from the shelf is brought to it.
+  EXPECT_GT(j["autoplay"]["seated"].value("manicure", 0), 0) << j["autoplay"].dump();
   EXPECT_GE(SitesBuilt(j), 3) << j["sites"].dump();
   EXPECT_GE(Levels(j), 1) << j["upgrades"].dump();
   EXPECT_EQ(j["tutorialStage"], -1) << "the tutorial is complete";
