@@ -281,22 +281,32 @@ AutoplayBot::Target AutoplayBot::Choose() {
   std::vector<Trigger*>& mats = mats_;
   mats.clear();
   world().FindAll(mats);
-  // The mat that puts customers back in the player's arms: a plain one, away from the items.
-  auto CustomerMat = [&]() -> Trigger* {
+  std::vector<Pickupable*>& items = items_;
+  items.clear();
+  world().FindAll(items);
+  // The plain mat nearest a point.
+  auto PlainMatNear = [&](Vec3 at, const Trigger* except) -> Trigger* {
     Trigger* best = nullptr;
     float bestD = 1e9f;
     for (Trigger* m : mats) {
-      if (!m->isActiveAndEnabled() || !PlainMat(*m) || m == itemMat_.Get() || Blacklisted(m->Id())) continue;
-      const float d = FlatDistance(me, MatOf(m->gameObject()));
+      if (m == except || !m->isActiveAndEnabled() || !PlainMat(*m) || Blacklisted(m->Id())) continue;
+      const float d = FlatDistance(at, MatOf(m->gameObject()));
       if (d < bestD) bestD = d, best = m;
     }
     return best;
   };
+  // The mat that puts customers back in the player's arms: a plain one other than the items' own.
+  auto CustomerMat = [&]() -> Trigger* {
+    const Trigger* itemMat = itemMat_.Get();
+    if (!itemMat)
+      if (Pickupable* item = Nearest(items, LyingItem, [](Pickupable& i) { return MatOf(i.gameObject()); }))
+        itemMat = PlainMatNear(MatOf(item->gameObject()), nullptr);
+    return PlainMatNear(me, itemMat);
+  };
   if (withCustomer) {
     if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); })) {
       if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->Id(), false};
-      if (!withItem)
-        if (Trigger* mat = CustomerMat()) return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+      if (Trigger* mat = CustomerMat()) return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
     }
   }
   auto WantsItem = [](Skami& c) {
@@ -310,21 +320,11 @@ AutoplayBot::Target AutoplayBot::Choose() {
       if (!filling && !delayed->pickupsDict.empty()) filling = delayed->pickupsDict.front().pickupable.Get();
       if (filling) return {Goal::FetchItem, MatOf(filling->gameObject()), filling->Id(), true};
     }
-    std::vector<Pickupable*>& items = items_;
-    items.clear();
-    world().FindAll(items);
     if (Pickupable* item = Nearest(items, LyingItem, [](Pickupable& i) { return MatOf(i.gameObject()); })) {
       const Vec3 at = MatOf(item->gameObject());
       if (onItems) return {Goal::FetchItem, at, item->Id(), true};
       // The stack that waits on rings is put on at the plain mat next to the items.
-      Trigger* mat = nullptr;
-      float bestD = 1e9f;
-      for (Trigger* m : mats) {
-        if (!m->isActiveAndEnabled() || !PlainMat(*m) || Blacklisted(m->Id())) continue;
-        const float d = FlatDistance(at, MatOf(m->gameObject()));
-        if (d < bestD) bestD = d, mat = m;
-      }
-      if (mat) {
+      if (Trigger* mat = PlainMatNear(at, nullptr)) {
         itemMat_ = mat;
         return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
       }
@@ -359,12 +359,14 @@ AutoplayBot::Target AutoplayBot::Choose() {
   for (Skami* c : chairs)
     if (ChairFree(*c)) ++freeChairs;
   const int room = customerStack ? customerStack->Capacity() - CarriedCount(customerStack) : 0;
-  if (freeChairs > CarriedCount(customerStack) && room > 0 && !withItem) {
+  // Items and customers share a stack only where the player has a single one.
+  const bool handsFull = withItem && customerStack == carried;
+  if (freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
     std::vector<AI*>& customers = customers_;
     customers.clear();
     world().FindAll(customers);
     if (AI* c = Nearest(customers, Waiting, [](AI& a) { return a.transform().position(); })) {
-      if (onItems && !withItem)
+      if (onItems)
         if (Trigger* mat = CustomerMat()) return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
       const Vec3 p = c->transform().position();
       if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->Id(), false};

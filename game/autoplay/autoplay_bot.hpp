@@ -7,9 +7,12 @@
 // Guarantees. Everything is found by component type and position, never by object name, so a
 // moved station or a changed price is played without help. Each decision picks one goal by fixed
 // priorities (the guide leading, the tutorial's target, a carried customer to a free chair, an
-// item to a chair that waits for one, the desk while its line waits, a waiting customer, money
-// on a stack, an affordable upgrade level, a site it can pay into); steering walks a path over
-// the navigation mesh and tries elsewhere when it stops making way.
+// item to a chair that waits for one, the desk while its line waits, the car while paid
+// customers wait at its stop, a waiting customer, money on a stack, an affordable upgrade level,
+// a site it can pay into); steering walks a path over the navigation mesh and tries elsewhere
+// when it stops making way. What the player carries is changed the way a player does: on the
+// plain mat (no station above it) nearest the items for the stack that takes items behind a
+// ring, on another plain mat for the customers' stack.
 // Assumptions. One player and one main camera; the bot's input is given at the end of a frame
 // and read in the next frame's Input phase.
 // Algorithm. Once per scene the bot samples the navigation mesh on a 0.5 m grid (walkable where
