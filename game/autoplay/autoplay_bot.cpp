@@ -411,9 +411,25 @@ AutoplayBot::Target AutoplayBot::Choose() {
     const int remaining = s.moneyCost - s.currentMoney;
     return balance >= std::min(remaining, kMinSitePayment) || target_.id == s.Id();
   };
+  // Customers pay at the desk nearest to their chair: a chair whose nearest desk is still a site
+  // would send them off with nowhere to pay, so that desk goes first.
+  auto DeskFirst = [&](Construction& site) {
+    const engine::GameObject* building = site.buildingObj.Get();
+    if (!building || !building->GetComponentInChildren<Skami>(true)) return false;
+    const Vec3 at = site.transform().position();
+    float active = 1e9f, waiting = 1e9f;
+    for (Cashier* d : desks)
+      if (d->isActiveAndEnabled()) active = std::min(active, FlatDistance(at, d->transform().position()));
+    for (Construction* other : sites) {
+      const engine::GameObject* b = other->buildingObj.Get();
+      if (other != &site && !other->built() && b && b->GetComponentInChildren<Cashier>(true))
+        waiting = std::min(waiting, FlatDistance(at, other->transform().position()));
+    }
+    return waiting < active;
+  };
   Construction* cheapest = nullptr;
   for (Construction* s : sites)
-    if (Payable(*s) && !Blacklisted(s->Id()) &&
+    if (Payable(*s) && !Blacklisted(s->Id()) && !DeskFirst(*s) &&
         (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
          s->Id() == target_.id))
       cheapest = s;
