@@ -30,6 +30,7 @@
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"
 #include "game/salon/ai.hpp"
+#include "game/salon/ai_car.hpp"
 #include "game/salon/ai_tile.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/skami.hpp"
@@ -99,6 +100,26 @@ bool Waiting(const AI& ai) {
   return true;
 }
 
+// A mat with no station above it: stepping on it changes what the player carries.
+bool PlainMat(const Trigger& mat) {
+  for (const engine::Transform* t = &mat.transform(); t; t = t->parent()) {
+    const engine::GameObject& o = t->gameObject();
+    if (o.GetComponent<Skami>() || o.GetComponent<Cashier>() || o.GetComponent<AiCar>() ||
+        o.GetComponent<Construction>() || o.GetComponent<UpgradeBuilding>() || o.GetComponent<MoneyStacker>())
+      return false;
+  }
+  return true;
+}
+
+// An item lying where it can be taken: not in a stack, not delivered to a chair.
+bool LyingItem(const Pickupable& item) {
+  if (item.type != Pickupable::Type::basic || !item.canBePickedUp || !item.isActiveAndEnabled()) return false;
+  if (const engine::Collider* c = item.collider.Get(); c && !c->enabled()) return false;
+  for (const engine::Transform* t = item.transform().parent(); t; t = t->parent())
+    if (t->gameObject().GetComponent<Stacker>() || t->gameObject().GetComponent<Skami>()) return false;
+  return true;
+}
+
 int LevelsOf(const UpgradeBuilding& office) {
   int n = 0;
   for (const Upgrade& u : office.upgrades) n += u.levelIndex;
@@ -129,6 +150,8 @@ const char* AutoplayBot::GoalName(Goal goal) {
     case Goal::BuyUpgrade: return "buying an upgrade";
     case Goal::PaySite: return "building";
     case Goal::Unstick: return "getting unstuck";
+    case Goal::SwitchStack: return "changing what it carries";
+    case Goal::CallCar: return "calling the car";
   }
   return "?";
 }
@@ -247,27 +270,65 @@ AutoplayBot::Target AutoplayBot::Choose() {
   }
 
   Stacker* carried = player->stacker.Get();
-  const bool withCustomer = Carrying(carried, Pickupable::Type::humanoid);
+  Stacker* customerStack = player->ai_stacker.Get() ? player->ai_stacker.Get() : carried;
+  const bool onItems = carried && carried == player->item_stacker.Get() && carried != customerStack;
+  const bool withCustomer = Carrying(customerStack, Pickupable::Type::humanoid);
   const bool withItem = Carrying(carried, Pickupable::Type::basic);
 
   std::vector<Skami*>& chairs = chairs_;
   chairs.clear();
   world().FindAll(chairs);
+  std::vector<Trigger*>& mats = mats_;
+  mats.clear();
+  world().FindAll(mats);
+  std::vector<Pickupable*>& items = items_;
+  items.clear();
+  world().FindAll(items);
+  // The plain mat nearest a point.
+  auto PlainMatNear = [&](Vec3 at, const Trigger* except) -> Trigger* {
+    Trigger* best = nullptr;
+    float bestD = 1e9f;
+    for (Trigger* m : mats) {
+      if (m == except || !m->isActiveAndEnabled() || !PlainMat(*m) || Blacklisted(m->Id())) continue;
+      const float d = FlatDistance(at, MatOf(m->gameObject()));
+      if (d < bestD) bestD = d, best = m;
+    }
+    return best;
+  };
+  // The mat that puts customers back in the player's arms: a plain one other than the items' own.
+  auto CustomerMat = [&]() -> Trigger* {
+    const Trigger* itemMat = itemMat_.Get();
+    if (!itemMat)
+      if (Pickupable* item = Nearest(items, LyingItem, [](Pickupable& i) { return MatOf(i.gameObject()); }))
+        itemMat = PlainMatNear(MatOf(item->gameObject()), nullptr);
+    return PlainMatNear(me, itemMat);
+  };
   if (withCustomer) {
-    if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); }))
-      return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->Id(), false};
+    if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); })) {
+      if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->Id(), false};
+      if (Trigger* mat = CustomerMat()) return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+    }
   }
   auto WantsItem = [](Skami& c) {
     return c.isActiveAndEnabled() && c.needsItemToStart && c.hasCustomer && !c.itemReceived;
   };
   if (Skami* chair = Nearest(chairs, WantsItem, [](Skami& c) { return MatOf(c.gameObject()); })) {
     if (withItem) return {Goal::DeliverItem, MatOf(chair->gameObject()), chair->Id(), false};
-    std::vector<DelayedStacker*>& shelves = shelves_;
-    shelves.clear();
-    world().FindAll(shelves);
-    auto Stocked = [](DelayedStacker& s) { return s.isActiveAndEnabled() && s.HasItems(); };
-    if (DelayedStacker* shelf = Nearest(shelves, Stocked, [](DelayedStacker& s) { return MatOf(s.gameObject()); }))
-      return {Goal::FetchItem, MatOf(shelf->gameObject()), shelf->Id(), true};
+    // An item under a filling ring: stay on it until the ring is full.
+    if (auto* delayed = dynamic_cast<DelayedStacker*>(carried); delayed && onItems) {
+      Pickupable* filling = delayed->remainingPickup.Get();
+      if (!filling && !delayed->pickupsDict.empty()) filling = delayed->pickupsDict.front().pickupable.Get();
+      if (filling) return {Goal::FetchItem, MatOf(filling->gameObject()), filling->Id(), true};
+    }
+    if (Pickupable* item = Nearest(items, LyingItem, [](Pickupable& i) { return MatOf(i.gameObject()); })) {
+      const Vec3 at = MatOf(item->gameObject());
+      if (onItems) return {Goal::FetchItem, at, item->Id(), true};
+      // The stack that waits on rings is put on at the plain mat next to the items.
+      if (Trigger* mat = PlainMatNear(at, nullptr)) {
+        itemMat_ = mat;
+        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+      }
+    }
   }
 
   std::vector<Cashier*>& desks = desks_;
@@ -280,17 +341,35 @@ AutoplayBot::Target AutoplayBot::Choose() {
   if (Cashier* desk = Nearest(desks, LineWaits, [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
     return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->Id(), true};
 
+  // Paid customers wait at a car stop until someone calls the car; a long line there blocks the
+  // desk's own line.
+  std::vector<AiCar*>& cars = cars_;
+  cars.clear();
+  world().FindAll(cars);
+  auto Waits = [](AiCar& car) {
+    const AiTile* stop = car.aiTile.Get();
+    // While it boards, the stop's line follows the car instead of the stop.
+    return car.isActiveAndEnabled() && stop && !stop->IsEmpty() && stop->follow.Get() == &stop->gameObject() &&
+           car.gameObject().GetComponentInChildren<Trigger>();
+  };
+  if (AiCar* car = Nearest(cars, Waits, [](AiCar& c) { return MatOf(c.gameObject().GetComponentInChildren<Trigger>()->gameObject()); }))
+    return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()), car->Id(), false};
+
   int freeChairs = 0;
   for (Skami* c : chairs)
     if (ChairFree(*c)) ++freeChairs;
-  const int room = carried ? carried->Capacity() - CarriedCount(carried) : 0;
-  if (freeChairs > CarriedCount(carried) && room > 0 && !withItem) {
+  const int room = customerStack ? customerStack->Capacity() - CarriedCount(customerStack) : 0;
+  // Items and customers share a stack only where the player has a single one.
+  const bool handsFull = withItem && customerStack == carried;
+  if (freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
     std::vector<AI*>& customers = customers_;
     customers.clear();
     world().FindAll(customers);
     if (AI* c = Nearest(customers, Waiting, [](AI& a) { return a.transform().position(); })) {
+      if (onItems)
+        if (Trigger* mat = CustomerMat()) return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
       const Vec3 p = c->transform().position();
-      return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->Id(), false};
+      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->Id(), false};
     }
   }
 
@@ -332,9 +411,25 @@ AutoplayBot::Target AutoplayBot::Choose() {
     const int remaining = s.moneyCost - s.currentMoney;
     return balance >= std::min(remaining, kMinSitePayment) || target_.id == s.Id();
   };
+  // Customers pay at the desk nearest to their chair: a chair whose nearest desk is still a site
+  // would send them off with nowhere to pay, so that desk goes first.
+  auto DeskFirst = [&](Construction& site) {
+    const engine::GameObject* building = site.buildingObj.Get();
+    if (!building || !building->GetComponentInChildren<Skami>(true)) return false;
+    const Vec3 at = site.transform().position();
+    float active = 1e9f, waiting = 1e9f;
+    for (Cashier* d : desks)
+      if (d->isActiveAndEnabled()) active = std::min(active, FlatDistance(at, d->transform().position()));
+    for (Construction* other : sites) {
+      const engine::GameObject* b = other->buildingObj.Get();
+      if (other != &site && !other->built() && b && b->GetComponentInChildren<Cashier>(true))
+        waiting = std::min(waiting, FlatDistance(at, other->transform().position()));
+    }
+    return waiting < active;
+  };
   Construction* cheapest = nullptr;
   for (Construction* s : sites)
-    if (Payable(*s) && !Blacklisted(s->Id()) &&
+    if (Payable(*s) && !Blacklisted(s->Id()) && !DeskFirst(*s) &&
         (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
          s->Id() == target_.id))
       cheapest = s;

@@ -7,9 +7,12 @@
 // Guarantees. Everything is found by component type and position, never by object name, so a
 // moved station or a changed price is played without help. Each decision picks one goal by fixed
 // priorities (the guide leading, the tutorial's target, a carried customer to a free chair, an
-// item to a chair that waits for one, the desk while its line waits, a waiting customer, money
-// on a stack, an affordable upgrade level, a site it can pay into); steering walks a path over
-// the navigation mesh and tries elsewhere when it stops making way.
+// item to a chair that waits for one, the desk while its line waits, the car while paid
+// customers wait at its stop, a waiting customer, money on a stack, an affordable upgrade level,
+// a site it can pay into); steering walks a path over the navigation mesh and tries elsewhere
+// when it stops making way. What the player carries is changed the way a player does: on the
+// plain mat (no station above it) nearest the items for the stack that takes items behind a
+// ring, on another plain mat for the customers' stack.
 // Assumptions. One player and one main camera; the bot's input is given at the end of a frame
 // and read in the next frame's Input phase.
 // Algorithm. Once per scene the bot samples the navigation mesh on a 0.5 m grid (walkable where
@@ -32,11 +35,14 @@ class GameObject;
 namespace game {
 
 class AI;
+class AiCar;
 class Cashier;
 class Construction;
 class DelayedStacker;
 class MoneyStacker;
+class Pickupable;
 class Skami;
+class Trigger;
 class UpgradeBuilding;
 
 class AutoplayBot final : public engine::WorldService {
@@ -54,6 +60,8 @@ class AutoplayBot final : public engine::WorldService {
     BuyUpgrade,
     PaySite,
     Unstick,
+    SwitchStack,
+    CallCar,
   };
   // Services started by the bot, by kind of chair (wash, haircut, manicure).
   struct Tally {
@@ -156,6 +164,10 @@ class AutoplayBot final : public engine::WorldService {
   std::vector<MoneyStacker*> stacks_;
   std::vector<Construction*> sites_;
   std::vector<UpgradeBuilding*> offices_;
+  std::vector<Trigger*> mats_;
+  std::vector<Pickupable*> items_;
+  std::vector<AiCar*> cars_;
+  engine::Ref<Trigger> itemMat_;  // the mat last used to put on the stack that takes items
 };
 
 }  // namespace game

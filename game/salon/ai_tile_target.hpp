@@ -28,10 +28,15 @@ class AiTileTarget : public engine::Component {
   // The next UpdateDestination plans even if the point has not moved (the agent was switched
   // off and on, or somebody else steered it).
   void ForgetPlan() { hasPlan_ = false; }
+  // Set by the desk that took this customer's pay: a customer pays once, whichever desk's line it
+  // walks into afterwards.
+  bool paid() const { return paid_; }
+  void MarkPaid() { paid_ = true; }
 
  private:
   bool found_ = false;
   bool hasPlan_ = false;
+  bool paid_ = false;
   engine::Vec3 planned_{0.0f};
 };
 

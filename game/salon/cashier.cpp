@@ -94,8 +94,12 @@ engine::Routine Cashier::CashingCoroutine() {
     if (!Waiting(head, tile)) continue;
     AiTileTarget* taken = tile->Dequeue();
     if (!taken) continue;
-    Pay(taken->transform());
-    ++customersServed;
+    // Paid at another desk already (its line took it in on the way out): it only walks on.
+    if (!taken->paid()) {
+      Pay(taken->transform());
+      taken->MarkPaid();
+      ++customersServed;
+    }
     if (engine::NavMeshAgent* a = taken->Agent(); a && exitPoint) a->SetDestination(exitPoint->transform().position());
   }
 }

@@ -9,7 +9,9 @@
 // Whenever the tile gains a member while the desk is automatic or the player is at it, and no
 // routine runs, one starts, so customers walking in through the tile's trigger are served too.
 // A head that leaves the line before reaching the pay spot (carried off, switched off, gone) is
-// skipped, never paid for, and nobody else pays in its place. `customersServed` counts the pays taken.
+// skipped, never paid for, and nobody else pays in its place. A customer that has paid at any desk
+// pays no more: taken out of a second desk's line, it is only sent on to that desk's exit.
+// `customersServed` counts the pays taken.
 // Assumptions. `tile`, `moneyStacker` and `exitPoint` are set; a desk missing one reports it once
 // and takes no money.
 #include <vector>

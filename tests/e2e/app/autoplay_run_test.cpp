@@ -3,8 +3,8 @@
 // finish the tutorial without a unit of money lost or made; the saved game carries over; and the
 // same bot plays a layout it has never seen (stations moved, a price doubled).
 //
-// The level grows in parallel with the bot. Where the shipped scene has fewer sites or customers
-// than a full run needs, the test's copy adds them, and leaves a scene that has them as it is.
+// Both runs play the shipped level as it is: its sites and the customers they reveal are what a
+// full run has to work with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +20,7 @@ namespace {
 using e2e::Json;
 
 constexpr int kSitesNeeded = 3;
-constexpr int kCustomersNeeded = 26;
+constexpr int kCustomersNeeded = 20;
 
 Json* Child(Json& parent, const std::string& name) {
   Json& list = parent.contains("children") ? parent["children"] : parent["objects"];
@@ -41,12 +41,31 @@ Json* At(Json& scene, const std::string& path) {
   return node;
 }
 
-// Every object below `node` (itself included) that has a component of `type`.
-void Collect(Json& node, const std::string& type, std::vector<Json*>& out) {
-  for (const Json& c : node.value("components", Json::array()))
-    if (c.value("type", "") == type) out.push_back(&node);
+// A construction site is written out in full or placed as the site prefab with its price overridden.
+constexpr const char* kSitePrefab = "ConstructionSite";
+
+void CollectSites(Json& node, std::vector<Json*>& out) {
+  bool site = node.value("prefab", "") == kSitePrefab;
+  for (const Json& c : node.value("components", Json::array())) site = site || c.value("type", "") == "Construction";
+  if (site) out.push_back(&node);
   if (node.contains("children"))
-    for (Json& child : node["children"]) Collect(child, type, out);
+    for (Json& child : node["children"]) CollectSites(child, out);
+}
+
+// The site's price as the scene sets it, to read and to change, whichever way the site is written.
+Json& SitePrice(Json& site) {
+  if (site.contains("components"))
+    for (Json& c : site["components"])
+      if (c.value("type", "") == "Construction") return c["moneyCost"];
+  Json& overridden = site["overrides"][".:Construction"]["moneyCost"];
+  if (overridden.is_null()) {
+    std::ifstream in(testing_support::AssetsFolder() + "/prefabs/" + kSitePrefab + ".json");
+    const Json prefab = Json::parse(in, nullptr, false);
+    if (prefab.is_object())
+      for (const Json& c : prefab.value("components", Json::array()))
+        if (c.value("type", "") == "Construction") overridden = c.value("moneyCost", 0);
+  }
+  return overridden;
 }
 
 int CountPrefab(const Json& node, const std::string& prefix) {
@@ -56,43 +75,15 @@ int CountPrefab(const Json& node, const std::string& prefix) {
   return n;
 }
 
-Json Customer(const std::string& name, float x, float z, int skin) {
-  static const char* prefabs[] = {"Customer", "CustomerB", "CustomerC"};
-  return {{"prefab", prefabs[skin % 3]}, {"name", name}, {"position", {x, 0, z}}, {"rotation", {0, 60, 0}}};
-}
-
-// The shipped salon with what a full run needs: sites copied from the first one along the yard's
-// wall towards the salon, and more customers in the waiting area.
-Json FullSalon() {
+// The shipped salon, checked to hold what a full run needs.
+Json ShippedSalon() {
   Json scene = e2e::LoadSceneFile("salon");
   std::vector<Json*> sites;
-  for (Json& root : scene["objects"]) Collect(root, "Construction", sites);
-  EXPECT_FALSE(sites.empty()) << "the salon has no construction site to copy";
-  if (sites.empty()) return scene;
-  const std::string firstName = sites.front()->value("name", "");
-  Json* yard = At(scene, "Yard");
-  const Json firstSite = *sites.front();
-  const int have = static_cast<int>(sites.size());
-  for (int i = have; i < kSitesNeeded && yard; ++i) {
-    const std::string name = "Site" + std::to_string(i + 1);
-    std::string text = firstSite.dump();
-    for (size_t at = text.find("Yard/" + firstName + "/"); at != std::string::npos;
-         at = text.find("Yard/" + firstName + "/", at))
-      text.replace(at, firstName.size() + 6, "Yard/" + name + "/");
-    Json copy = Json::parse(text);
-    copy["name"] = name;
-    copy["position"] = {17.0f, 0, 6.0f - 5.0f * (i - have + 1)};
-    (*yard)["children"].push_back(copy);
-  }
-  // Customers: the ones missing wait behind the first ones, clear of the chairs' mats and of the
-  // desk line's strip (which takes in whoever walks into it).
+  for (Json& root : scene["objects"]) CollectSites(root, sites);
+  EXPECT_GE(static_cast<int>(sites.size()), kSitesNeeded) << "the salon has too few construction sites";
   int customers = 0;
   for (const Json& root : scene["objects"]) customers += CountPrefab(root, "Customer");
-  Json* waiting = At(scene, "Salon/Customers");
-  EXPECT_TRUE(waiting) << "no waiting area to add customers to";
-  for (int n = 0; waiting && customers < kCustomersNeeded; ++n, ++customers)
-    (*waiting)["children"].push_back(
-        Customer("Extra" + std::to_string(n), -11.3f + 0.9f * (n % 4), 2.0f + 0.9f * (n / 4), n));
+  EXPECT_GE(customers, kCustomersNeeded) << "the salon has too few customers";
   return scene;
 }
 
@@ -128,7 +119,7 @@ void ExpectNoMoneyLostOrMade(const Json& report) {
 TEST(AutoplayRun, FifteenMinutesFromAnEmptyStoreServeBuildUpgradeAndLoseNoMoney) {
   testing_support::TempFolder folder;
   const std::string scene = folder.File("salon.json");
-  std::ofstream(scene) << FullSalon().dump();
+  std::ofstream(scene) << ShippedSalon().dump();
   const std::string data = folder.File("data");
   std::filesystem::create_directories(data);
   const Json j = RunAutoplay(scene, data, 900, folder.File("first.json"));
@@ -138,6 +129,8 @@ TEST(AutoplayRun, FifteenMinutesFromAnEmptyStoreServeBuildUpgradeAndLoseNoMoney)
   int kinds = 0;
   for (const auto& [kind, n] : j["autoplay"]["seated"].items()) kinds += n.get<int>() > 0 ? 1 : 0;
   EXPECT_GE(kinds, 2) << j["autoplay"].dump();
+  // The nail table starts only once polish from the shelf is brought to it.
+  EXPECT_GT(j["autoplay"]["seated"].value("manicure", 0), 0) << j["autoplay"].dump();
   EXPECT_GE(SitesBuilt(j), 3) << j["sites"].dump();
   EXPECT_GE(Levels(j), 1) << j["upgrades"].dump();
   EXPECT_EQ(j["tutorialStage"], -1) << "the tutorial is complete";
@@ -157,7 +150,7 @@ TEST(AutoplayRun, FifteenMinutesFromAnEmptyStoreServeBuildUpgradeAndLoseNoMoney)
 }
 
 TEST(AutoplayRun, TheSameBotPlaysALayoutWithStationsMovedAndASitePriceDoubled) {
-  Json salon = FullSalon();
+  Json salon = ShippedSalon();
   // Every chair one metre towards the door and a little forward; the desk, its money and the
   // chairs' stack and pile along with them; the first site twice as dear.
   std::vector<Json*> moved;
@@ -170,11 +163,12 @@ TEST(AutoplayRun, TheSameBotPlaysALayoutWithStationsMovedAndASitePriceDoubled) {
     (*o)["position"][2] = (*o)["position"][2].get<float>() + ((*o)["position"][2].get<float>() > 0 ? -0.8f : 0.6f);
   }
   std::vector<Json*> sites;
-  for (Json& root : salon["objects"]) Collect(root, "Construction", sites);
+  for (Json& root : salon["objects"]) CollectSites(root, sites);
   ASSERT_FALSE(sites.empty());
-  int doubled = 0;
-  for (Json& c : (*sites.front())["components"])
-    if (c.value("type", "") == "Construction") doubled = c["moneyCost"] = c["moneyCost"].get<int>() * 2;
+  Json& price = SitePrice(*sites.front());
+  ASSERT_TRUE(price.is_number_integer()) << sites.front()->dump();
+  const int doubled = price.get<int>() * 2;
+  price = doubled;
 
   testing_support::TempFolder folder;
   const std::string scene = folder.File("moved.json");

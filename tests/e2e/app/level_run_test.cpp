@@ -167,6 +167,40 @@ TEST_F(LevelRun, AYardCustomerIsWashedPaysAtTheAutomaticDeskAndLeavesByCar) {
   EXPECT_EQ(report["customers"], (Json{{"served", 1}, {"gone", 1}})) << "served once, at one desk only";
 }
 
+// The yard's chair bought before its desk: the customer washed there walks off to the fence with
+// no desk on its way, and still pays once the automatic desk is built, without the player.
+TEST_F(LevelRun, AYardCustomerWashedBeforeTheDeskExistsPaysOnceTheDeskIsBuilt) {
+  const Json* chairSite = e2e::FindSceneObject(scene, "Yard/StationSite");
+  const Json* deskSite = e2e::FindSceneObject(scene, "Yard/DeskSite");
+  const Json* customer = e2e::FindSceneObject(scene, "Yard/StationSite/Building/Customers/Customer23");
+  ASSERT_TRUE(chairSite && deskSite && customer);
+  const Vec3 chairAt = e2e::Vec3Of(*chairSite, "position", Vec3(0));
+  const Vec3 deskAt = e2e::Vec3Of(*deskSite, "position", Vec3(0));
+  const Vec3 customerAt = chairAt + e2e::Vec3Of(*customer, "position", Vec3(0)) - Vec3(0, 0, 0.35f);
+  const Json report = Run(R"([
+    {"at": 0.1, "set": "Managers/ResourceManager:ResourceManager.stats.money", "value": 1000},
+    {"at": 0.3, "place": "Player", "position": )" + At(chairAt) + R"(},
+    {"at": 9.0, "place": "Player", "position": [14, 0, 0]},
+    {"at": 9.5, "place": "Player", "position": )" + At(customerAt) + R"(},
+    {"at": 10.5, "place": "Player", "position": )" + At(chairAt - Vec3(0, 0, 1.5f)) + R"(},
+    {"at": 11.5, "place": "Player", "position": [13.5, 0, -1]},
+    {"at": 12.0, "read": "Yard/StationSite/Building/WashChair2:Skami.hasCustomer"},
+    {"at": 40.0, "read": "Customer23.position"},
+    {"at": 40.5, "place": "Player", "position": )" + At(deskAt) + R"(},
+    {"at": 50.0, "place": "Player", "position": [13.5, 0, 3]},
+    {"at": 80.0, "read": "Yard/DeskSite/Building/AutoDesk:Cashier.customersServed"},
+    {"at": 80.5, "quit": true}
+  ])");
+  ASSERT_TRUE(report.is_object()) << "no report";
+  EXPECT_EQ(ReadAt(report, 12.0, "Yard/StationSite/Building/WashChair2:Skami.hasCustomer"), true);
+  const Json waited = ReadAt(report, 40.0, "Customer23.position");
+  ASSERT_TRUE(waited.is_array()) << report["reads"].dump();
+  EXPECT_LT(waited[2].get<float>(), deskAt.z) << "washed and walked off past where the desk will stand";
+  EXPECT_TRUE(report["sites"]["DeskSite"]["built"].get<bool>());
+  EXPECT_EQ(ReadAt(report, 80.0, "Yard/DeskSite/Building/AutoDesk:Cashier.customersServed"), 1)
+      << "the customer who waited by the fence paid at the new desk";
+}
+
 // A manicure from the built table: the customer waits seated until a bottle from the shelf is
 // brought, and only then is the table's worker paid into the pile and the customer let go.
 TEST_F(LevelRun, AManicureWaitsForItsPolishAndThenPaysThePile) {

@@ -99,6 +99,29 @@ TEST_F(StationTest, EachCustomerPaysOnceFromOneUnitAboveAtThePaySpotAndWalksToTh
   EXPECT_EQ(desk.customersServed, 1);
 }
 
+// Walking out past a second desk's line after paying (its trigger reaches the path): that desk
+// lets the customer through to its exit and takes nothing.
+TEST_F(StationTest, ACustomerWhoPaidAtOneDeskPaysNothingAtTheNext) {
+  game::AiTile& first = MakeTile({0, 0, 0});
+  game::AiTile& second = MakeTile({4, 0, 0});
+  first.useFixedSpeed = second.useFixedSpeed = true;
+  first.fixedAiSpeed = second.fixedAiSpeed = 2.0f;
+  game::Cashier& a = MakeDesk(first, true);
+  game::Cashier& b = MakeDesk(second, true);
+  GameObject& otherDoor = world().CreateObject("OtherDoor");
+  otherDoor.transform().SetPosition({10, 0, 0});
+  b.exitPoint = &otherDoor;
+  game::AI& ai = MakeSalonCustomer("Customer", {0, 0, -3});
+  Step(2);
+  a.Enqueue(Target(ai));
+  ASSERT_GT(TimeWhen([&] { return a.customersServed == 1; }, 15.0), 0) << "never paid at the first desk";
+  b.Enqueue(Target(ai));
+  ASSERT_GT(TimeWhen([&] { return !second.IsMember(Target(ai)); }, 15.0), 0) << "never let through the second";
+  EXPECT_EQ(b.customersServed, 0);
+  EXPECT_EQ(pays->calls.size(), 1u) << "one pay in all";
+  EXPECT_NEAR(ai.GetComponent<NavMeshAgent>()->destination().x, 10.0f, 0.3f) << "sent on to the second desk's exit";
+}
+
 // The desk opened only after the head had come to rest at its spacing from the spot: the head
 // must still be called up and pay, not wait there for ever.
 TEST_F(StationTest, AHeadThatStoppedShortBeforeTheDeskOpenedIsCalledUpAndPays) {
