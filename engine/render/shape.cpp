@@ -13,7 +13,10 @@ struct EnumNames<ShapeKind> {
 };
 
 void RegisterShapeTypes() {
-  RegisterComponent<Shape>("Shape").Field("kind", &Shape::kind).Field("color", &Shape::color).Field("shadow", &Shape::shadow);
+  RegisterComponent<Shape>("Shape")
+      .Field("kind", &Shape::kind)
+      .Field("color", &Shape::color)
+      .Field("shadow", &Shape::shadow);
 }
 
 }  // namespace engine

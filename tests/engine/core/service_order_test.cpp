@@ -111,7 +111,9 @@ TEST(ServiceOrder, RanksApplyInsideEachPhaseOfAServiceInSeveral) {
   world.Service<A>();
   gLog.clear();
   world.Step();
-  EXPECT_EQ(gLog, "ax" "zxy");
+  EXPECT_EQ(gLog,
+            "ax"
+            "zxy");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "game/core/custom_number.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/debugger.hpp"
-#include "game/core/general_data.hpp"
 #include "game/core/game_manager.hpp"
+#include "game/core/general_data.hpp"
 #include "game/core/loading_screen.hpp"
 #include "game/core/manageable_data_attribute.hpp"
 #include "game/core/max_resource_pop_up.hpp"
@@ -25,8 +25,8 @@
 #include "game/core/pool_records.hpp"
 #include "game/core/register_core_types.hpp"
 #include "game/core/save_load_handler.hpp"
-#include "game/core/sfx_manager.hpp"
 #include "game/core/settings.hpp"
+#include "game/core/sfx_manager.hpp"
 #include "game/core/splash_screen.hpp"
 #include "game/core/stats_records.hpp"
 #include "game/core/ui_manager.hpp"
@@ -41,7 +41,8 @@ std::string Describe(std::type_index type) {
   if (!info) return std::string("unregistered ") + type.name();
   static const char* const kKinds[] = {"Component", "Asset", "Record"};
   std::string line = std::string(kKinds[static_cast<int>(info->kind)]) + " " + info->name + ":";
-  for (const auto& f : info->fields) line += " " + f.name + (f.minimum ? ">=" + std::to_string(*f.minimum) : "");
+  for (const auto& f : info->fields)
+    line += " " + f.name + (f.minimum ? ">=" + std::to_string(*f.minimum) : "");
   line += " |";
   for (const auto& op : info->operations) line += " " + op.name + (op.takesArgument ? "(arg)" : "");
   if (game::ManageableDataAttribute::IsMarked(info->name)) line += " [managed]";
@@ -50,17 +51,34 @@ std::string Describe(std::type_index type) {
 
 TEST(CoreTypes, RegisterUnderTheNamesAndFieldsDataAlreadyUses) {
   game::RegisterCoreTypes();
-  const std::vector<std::type_index> types = {
-      typeid(game::ResourceManagerStats), typeid(game::PlayerMovementsStats), typeid(game::ConstructionStats),
-      typeid(game::StackerStats), typeid(game::PickupableStats), typeid(game::ObjectPoolerPool),
-      typeid(game::ParticleOptions), typeid(game::ParticlesManagerParticle), typeid(game::Settings),
-      typeid(game::GeneralData), typeid(game::StaticData), typeid(game::ObjectPoolerData),
-      typeid(game::ParticleManagerData), typeid(game::GameManager), typeid(game::SplashScreen),
-      typeid(game::LoadingScreen), typeid(game::SaveLoadHandler), typeid(game::Debugger),
-      typeid(game::CustomNumber), typeid(game::CameraLooker), typeid(game::VantageController),
-      typeid(game::UiManager), typeid(game::MoneyPopUp), typeid(game::MaxResourcePopUp),
-      typeid(game::ObjectPooler), typeid(game::ParticlesManager), typeid(game::SFXManager),
-      typeid(game::WalkVfx)};
+  const std::vector<std::type_index> types = {typeid(game::ResourceManagerStats),
+                                              typeid(game::PlayerMovementsStats),
+                                              typeid(game::ConstructionStats),
+                                              typeid(game::StackerStats),
+                                              typeid(game::PickupableStats),
+                                              typeid(game::ObjectPoolerPool),
+                                              typeid(game::ParticleOptions),
+                                              typeid(game::ParticlesManagerParticle),
+                                              typeid(game::Settings),
+                                              typeid(game::GeneralData),
+                                              typeid(game::StaticData),
+                                              typeid(game::ObjectPoolerData),
+                                              typeid(game::ParticleManagerData),
+                                              typeid(game::GameManager),
+                                              typeid(game::SplashScreen),
+                                              typeid(game::LoadingScreen),
+                                              typeid(game::SaveLoadHandler),
+                                              typeid(game::Debugger),
+                                              typeid(game::CustomNumber),
+                                              typeid(game::CameraLooker),
+                                              typeid(game::VantageController),
+                                              typeid(game::UiManager),
+                                              typeid(game::MoneyPopUp),
+                                              typeid(game::MaxResourcePopUp),
+                                              typeid(game::ObjectPooler),
+                                              typeid(game::ParticlesManager),
+                                              typeid(game::SFXManager),
+                                              typeid(game::WalkVfx)};
   std::string actual;
   for (std::type_index t : types) actual += Describe(t) + "\n";
   // Tests run from the source folder.
