@@ -14,6 +14,8 @@ class AutoplayProgress final : public engine::WorldService {
  public:
   explicit AutoplayProgress(engine::World& world) : WorldService(world) {}
   uint32_t Phases() const override { return engine::PhaseBit(engine::FramePhase::EndOfFrame); }
+  // After the ledger and the bot (rank 0): prints what both made of the frame.
+  int Order() const override { return 10; }
   void OnPhase(engine::FramePhase phase) override;
 
   // `terminal`: rewrite one line in place instead of printing a line a minute.

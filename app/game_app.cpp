@@ -85,7 +85,6 @@ int RunGame(const AppOptions& options) {
       folder + "/analytics.ndjson", [&world] { return world.clock().WallClock(); }, &message);
   if (!analyticsLog) std::fprintf(stderr, "salon: analytics are not written: %s\n", message.c_str());
   world.Service<engine::AnalyticsService>().Attach(analyticsLog.get(), analyticsLog.get());
-  // The runner's Input phase must come before the Input service's, so it is the first service.
   auto& runner = world.Service<engine::ScriptRunner>();
   runner.SetScript(std::move(script));
   if (options.scene.empty())

@@ -27,6 +27,8 @@ class RunLedger final : public engine::WorldService {
   explicit RunLedger(engine::World& world);
   ~RunLedger() override;
   uint32_t Phases() const override { return engine::PhaseBit(engine::FramePhase::EndOfFrame); }
+  // Before the bot acts on the frame, so the timeline shows the frame the bot saw.
+  int Order() const override { return -10; }
   void OnPhase(engine::FramePhase phase) override;
 
   bool started() const { return started_; }

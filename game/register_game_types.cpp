@@ -1,7 +1,7 @@
 #include "game/register_game_types.hpp"
 
 #include "engine/anim/animator.hpp"
-#include "engine/app/shape.hpp"
+#include "engine/render/shape.hpp"
 #include "engine/camera/camera_registration.hpp"
 #include "engine/fx/fx_registration.hpp"
 #include "engine/nav/nav_registration.hpp"

@@ -49,6 +49,8 @@ class AnimationSystem : public WorldService {
  public:
   explicit AnimationSystem(World& world) : WorldService(world) {}
   uint32_t Phases() const override { return PhaseBit(FramePhase::Animation); }
+  // Poses first, so emitters on animated objects start this frame's particles where they are.
+  int Order() const override { return -10; }
   void OnPhase(FramePhase) override;
   void Add(Animator* a);
   void Remove(Animator* a);

@@ -5,8 +5,6 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/app/app_loop.hpp"
-#include "engine/app/character_pose.hpp"
-#include "engine/app/shape.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/camera/camera_system.hpp"
 #include "engine/core/field_codec.hpp"
@@ -14,24 +12,14 @@
 #include "engine/platform/desktop_devices.hpp"
 #include "engine/platform/pixel_image.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/render/character_pose.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/shape.hpp"
 #include "engine/ui/panel_controls_draw.hpp"
 #include "engine/ui/ui_pass.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace engine {
-
-template <>
-struct EnumNames<ShapeKind> {
-  static const std::vector<std::string>* Names() {
-    static const std::vector<std::string> names{"Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane"};
-    return &names;
-  }
-};
-
-void RegisterShapeTypes() {
-  RegisterComponent<Shape>("Shape").Field("kind", &Shape::kind).Field("color", &Shape::color).Field("shadow", &Shape::shadow);
-}
 
 namespace {
 

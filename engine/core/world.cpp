@@ -1,6 +1,8 @@
 #include "engine/core/world.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include <spdlog/spdlog.h>
 
@@ -20,6 +22,7 @@ World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
     manualClock_ = manual.get();
     clock_ = std::move(manual);
   }
+  std::fill(std::begin(phaseCursor_), std::end(phaseCursor_), SIZE_MAX);
   ticking_.reserve(1024);
   startQueue_.reserve(256);
   startBatch_.reserve(256);
@@ -440,13 +443,26 @@ void World::AddService(std::type_index type, std::unique_ptr<WorldService> servi
   services_.push_back(std::move(service));
   serviceIndex_[type] = s;
   const uint32_t phases = s->Phases();
-  for (size_t p = 0; p < static_cast<size_t>(FramePhase::Count); ++p)
-    if (phases & (1u << p)) phaseServices_[p].push_back(s);
+  const int order = s->Order();
+  for (size_t p = 0; p < static_cast<size_t>(FramePhase::Count); ++p) {
+    if (!(phases & (1u << p))) continue;
+    auto& list = phaseServices_[p];
+    // After every service of the same rank: ties keep creation order.
+    const auto at = std::upper_bound(list.begin(), list.end(), order,
+                                     [](int o, const WorldService* other) { return o < other->Order(); });
+    const size_t index = static_cast<size_t>(at - list.begin());
+    list.insert(at, s);
+    // Made while its phase runs: ranked after the cursor it still runs this frame; ranked
+    // before, its turn has passed and it starts with the next frame.
+    if (phaseCursor_[p] != SIZE_MAX && index < phaseCursor_[p]) ++phaseCursor_[p];
+  }
 }
 
 void World::RunPhase(FramePhase phase) {
-  auto& list = phaseServices_[static_cast<size_t>(phase)];
-  for (size_t i = 0; i < list.size(); ++i) list[i]->OnPhase(phase);
+  const size_t p = static_cast<size_t>(phase);
+  auto& list = phaseServices_[p];
+  for (phaseCursor_[p] = 0; phaseCursor_[p] < list.size();) list[phaseCursor_[p]++]->OnPhase(phase);
+  phaseCursor_[p] = SIZE_MAX;
 }
 
 void World::Frame(double unscaledDelta) {

@@ -6,7 +6,8 @@
 //   6 routines  7 asynchronous delays  8 tweens  9 late frame ticks  10 navigation, animation
 //   11 cameras and drawing  12 end of frame: deferred destroys, store commit.
 // Services (physics, tweens, navigation, ...) are created on first use and called in the phases
-// they ask for, in creation order. The core knows none of them.
+// they ask for, ordered inside a phase by the rank each declares (`Order()`), so the frame runs
+// the same whichever code happened to touch a service first. The core knows none of them.
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,10 @@ class WorldService {
   explicit WorldService(World& world) : world_(world) {}
   virtual ~WorldService() = default;
   virtual uint32_t Phases() const { return 0; }
+  // The rank inside each of its phases: lower runs first. Equal ranks run in creation order, so
+  // services that depend on each other declare different ranks (engine/README.md lists them).
+  // Read once, when the service is added.
+  virtual int Order() const { return 0; }
   virtual void OnPhase(FramePhase) {}
   // Scene objects are about to go away with their scene.
   virtual void OnSceneUnloaded() {}
@@ -206,6 +211,9 @@ class World {
   std::vector<std::unique_ptr<WorldService>> services_;
   std::unordered_map<std::type_index, WorldService*> serviceIndex_;
   std::vector<WorldService*> phaseServices_[static_cast<size_t>(FramePhase::Count)];
+  // The next service to run in each phase while that phase runs (so a service made mid-phase
+  // ahead of it does not run a second one again), else SIZE_MAX.
+  size_t phaseCursor_[static_cast<size_t>(FramePhase::Count)];
 };
 
 }  // namespace engine

@@ -34,6 +34,7 @@ class ParticleSimulation final : public WorldService {
  public:
   explicit ParticleSimulation(World& world) : WorldService(world) {}
   uint32_t Phases() const override { return PhaseBit(FramePhase::Animation); }
+  int Order() const override { return 10; }
   void OnPhase(FramePhase) override { Step(world().time.deltaTime); }
 
   void Step(float dt);

@@ -55,6 +55,8 @@ class Input final : public WorldService {
  public:
   explicit Input(World& world);
   uint32_t Phases() const override { return PhaseBit(FramePhase::Input); }
+  // After the script runner, before the UI and everything reading this frame's state.
+  int Order() const override { return -20; }
   void OnPhase(FramePhase phase) override;
 
   // --- feeding (between frames) --------------------------------------------------------------

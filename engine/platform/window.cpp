@@ -20,6 +20,24 @@ namespace engine {
 
 namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+
+float ApplyDeadzone(float length, float deadzone) {
+  if (length <= deadzone) return 0.0f;
+  return std::min(1.0f, (length - deadzone) / (1.0f - deadzone));
+}
+
+float AxisValue(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+  return std::clamp(SDL_GameControllerGetAxis(pad, axis) / 32767.0f, -1.0f, 1.0f);
+}
+
+void AddUnique(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+void Remove(std::vector<std::string>& names, const std::string& name) {
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -46,6 +64,150 @@ struct Window::Impl {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(kSubsystems);
+  }
+
+  // --- polling stages ----------------------------------------------------------------------
+  // Presses and releases are edges of one poll; what is held carries over.
+  void BeginPoll(PlatformEvents& events) {
+    events = PlatformEvents{};
+    pointer.pressed = false;
+    pointer.released = false;
+  }
+
+  void Take(const SDL_Event& e, glm::vec2 windowSize, PlatformEvents& events) {
+    switch (e.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING: events.quitRequested = true; break;
+      case SDL_APP_WILLENTERBACKGROUND: SetFocus(false, events); break;
+      case SDL_APP_DIDENTERFOREGROUND: SetFocus(true, events); break;
+      case SDL_WINDOWEVENT: TakeWindowEvent(e.window, events); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: TakeKey(e.key, events); break;
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: TakeMouse(e); break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: TakeFinger(e.tfinger, windowSize); break;
+      case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which, events); break;
+      case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(e.cdevice.which, events); break;
+      default: break;
+    }
+  }
+
+  void Report(PlatformEvents& events) const {
+    events.hasFocus = hasFocus;
+    events.keysHeld = held;
+    events.pointer = pointer;
+    events.gamepadConnected = gamepad != nullptr;
+    if (gamepad) events.stick = Stick();
+    if (ui) {
+      const ImGuiIO& io = ImGui::GetIO();
+      events.uiWantsPointer = io.WantCaptureMouse;
+      events.uiWantsKeyboard = io.WantCaptureKeyboard;
+    }
+  }
+
+ private:
+  void SetFocus(bool focus, PlatformEvents& events) {
+    if (focus == hasFocus) return;
+    hasFocus = focus;
+    events.focusChanges.push_back(focus);
+  }
+
+  void TakeWindowEvent(const SDL_WindowEvent& w, PlatformEvents& events) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false, events); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true, events); break;
+      case SDL_WINDOWEVENT_CLOSE: events.quitRequested = true; break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED: events.resized = true; break;
+      default: break;
+    }
+  }
+
+  void TakeKey(const SDL_KeyboardEvent& k, PlatformEvents& events) {
+    const bool down = k.type == SDL_KEYDOWN;
+    if (down && k.repeat) return;
+    std::string name = SDL_GetKeyName(k.keysym.sym);
+    if (name.empty()) return;
+    if (down) {
+      AddUnique(events.keysDown, name);
+      AddUnique(held, name);
+    } else {
+      AddUnique(events.keysUp, name);
+      Remove(held, name);
+    }
+  }
+
+  // The mouse's own events only: SDL repeats every touch as a mouse event too.
+  void TakeMouse(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION) {
+      if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerActive)
+        pointer.position = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+      return;
+    }
+    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+    const glm::vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+    if (e.type == SDL_MOUSEBUTTONDOWN)
+      PointerDown(at);
+    else
+      PointerUp(at);
+  }
+
+  // The first finger down is the pointer until it lifts; other fingers are ignored.
+  void TakeFinger(const SDL_TouchFingerEvent& f, glm::vec2 windowSize) {
+    const glm::vec2 at(f.x * windowSize.x, f.y * windowSize.y);
+    if (f.type == SDL_FINGERDOWN) {
+      if (fingerActive) return;
+      fingerActive = true;
+      finger = f.fingerId;
+      PointerDown(at);
+      return;
+    }
+    if (!fingerActive || f.fingerId != finger) return;
+    if (f.type == SDL_FINGERMOTION) {
+      pointer.position = at;
+    } else {
+      fingerActive = false;
+      PointerUp(at);
+    }
+  }
+
+  void PointerDown(glm::vec2 at) {
+    pointer.position = at;
+    pointer.down = true;
+    pointer.pressed = true;
+  }
+
+  void PointerUp(glm::vec2 at) {
+    pointer.position = at;
+    pointer.down = false;
+    pointer.released = true;
+  }
+
+  void OpenGamepad(int deviceIndex, PlatformEvents& events) {
+    if (gamepad || !SDL_IsGameController(deviceIndex)) return;
+    gamepad = SDL_GameControllerOpen(deviceIndex);
+    if (!gamepad) return;
+    gamepadId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gamepad));
+    events.gamepadOpened = true;
+  }
+
+  // Losing the pad in use falls back to any other one still plugged in.
+  void CloseGamepad(SDL_JoystickID which, PlatformEvents& events) {
+    if (!gamepad || which != gamepadId) return;
+    SDL_GameControllerClose(gamepad);
+    gamepad = nullptr;
+    gamepadId = -1;
+    events.gamepadClosed = true;
+    for (int i = 0; i < SDL_NumJoysticks() && !gamepad; ++i) OpenGamepad(i, events);
+  }
+
+  glm::vec2 Stick() const {
+    // SDL's Y axis grows downwards; the game's stick points up for forward.
+    const glm::vec2 raw(AxisValue(gamepad, SDL_CONTROLLER_AXIS_LEFTX), -AxisValue(gamepad, SDL_CONTROLLER_AXIS_LEFTY));
+    const float length = glm::length(raw);
+    return length > 0.0f ? raw / length * ApplyDeadzone(length, deadzone) : glm::vec2(0.0f);
   }
 };
 
@@ -140,23 +302,6 @@ bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, 
   return true;
 }
 
-float ApplyDeadzone(float length, float deadzone) {
-  if (length <= deadzone) return 0.0f;
-  return std::min(1.0f, (length - deadzone) / (1.0f - deadzone));
-}
-
-float AxisValue(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-  return std::clamp(SDL_GameControllerGetAxis(pad, axis) / 32767.0f, -1.0f, 1.0f);
-}
-
-void AddUnique(std::vector<std::string>& names, const std::string& name) {
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-}
-
-void Remove(std::vector<std::string>& names, const std::string& name) {
-  names.erase(std::remove(names.begin(), names.end(), name), names.end());
-}
-
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error) {
@@ -221,138 +366,20 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
+// The poll in stages: reset the frame's edges, take every pending event, then report the state
+// the events left behind.
 void Window::PollEvents(PlatformEvents& events) {
   Impl& s = *impl_;
-  events = PlatformEvents{};
-  s.pointer.pressed = false;
-  s.pointer.released = false;
-  auto setFocus = [&](bool focus) {
-    if (focus == s.hasFocus) return;
-    s.hasFocus = focus;
-    events.focusChanges.push_back(focus);
-  };
-  auto openGamepad = [&](int deviceIndex) {
-    if (s.gamepad || !SDL_IsGameController(deviceIndex)) return;
-    s.gamepad = SDL_GameControllerOpen(deviceIndex);
-    if (!s.gamepad) return;
-    s.gamepadId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(s.gamepad));
-    events.gamepadOpened = true;
-  };
-  auto pointerDown = [&](glm::vec2 at) {
-    s.pointer.position = at;
-    s.pointer.down = true;
-    s.pointer.pressed = true;
-  };
-  auto pointerUp = [&](glm::vec2 at) {
-    s.pointer.position = at;
-    s.pointer.down = false;
-    s.pointer.released = true;
-  };
+  s.BeginPoll(events);
   int windowW = 0, windowH = 0;
   SDL_GetWindowSize(s.window, &windowW, &windowH);
-  auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
-    return glm::vec2(f.x * static_cast<float>(windowW), f.y * static_cast<float>(windowH));
-  };
-
+  const glm::vec2 windowSize(static_cast<float>(windowW), static_cast<float>(windowH));
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (s.ui) ImGui_ImplSDL2_ProcessEvent(&e);
-    switch (e.type) {
-      case SDL_QUIT:
-      case SDL_APP_TERMINATING:
-        events.quitRequested = true;
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        setFocus(false);
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        setFocus(true);
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST: setFocus(false); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: setFocus(true); break;
-          case SDL_WINDOWEVENT_CLOSE: events.quitRequested = true; break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: events.resized = true; break;
-          default: break;
-        }
-        break;
-      case SDL_KEYDOWN: {
-        if (e.key.repeat) break;
-        std::string name = SDL_GetKeyName(e.key.keysym.sym);
-        if (name.empty()) break;
-        AddUnique(events.keysDown, name);
-        AddUnique(s.held, name);
-        break;
-      }
-      case SDL_KEYUP: {
-        std::string name = SDL_GetKeyName(e.key.keysym.sym);
-        if (name.empty()) break;
-        AddUnique(events.keysUp, name);
-        Remove(s.held, name);
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && !s.fingerActive)
-          s.pointer.position = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          pointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          pointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-        break;
-      case SDL_FINGERDOWN:
-        if (!s.fingerActive) {
-          s.fingerActive = true;
-          s.finger = e.tfinger.fingerId;
-          pointerDown(fingerAt(e.tfinger));
-        }
-        break;
-      case SDL_FINGERMOTION:
-        if (s.fingerActive && e.tfinger.fingerId == s.finger) s.pointer.position = fingerAt(e.tfinger);
-        break;
-      case SDL_FINGERUP:
-        if (s.fingerActive && e.tfinger.fingerId == s.finger) {
-          s.fingerActive = false;
-          pointerUp(fingerAt(e.tfinger));
-        }
-        break;
-      case SDL_CONTROLLERDEVICEADDED:
-        openGamepad(e.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        if (s.gamepad && e.cdevice.which == s.gamepadId) {
-          SDL_GameControllerClose(s.gamepad);
-          s.gamepad = nullptr;
-          s.gamepadId = -1;
-          events.gamepadClosed = true;
-          for (int i = 0; i < SDL_NumJoysticks() && !s.gamepad; ++i) openGamepad(i);
-        }
-        break;
-      default:
-        break;
-    }
+    s.Take(e, windowSize, events);
   }
-
-  events.hasFocus = s.hasFocus;
-  events.keysHeld = s.held;
-  events.pointer = s.pointer;
-  events.gamepadConnected = s.gamepad != nullptr;
-  if (s.gamepad) {
-    // SDL's Y axis grows downwards; the game's stick points up for forward.
-    glm::vec2 raw(AxisValue(s.gamepad, SDL_CONTROLLER_AXIS_LEFTX),
-                  -AxisValue(s.gamepad, SDL_CONTROLLER_AXIS_LEFTY));
-    float length = glm::length(raw);
-    if (length > 0.0f) events.stick = raw / length * ApplyDeadzone(length, s.deadzone);
-  }
-  if (s.ui) {
-    const ImGuiIO& io = ImGui::GetIO();
-    events.uiWantsPointer = io.WantCaptureMouse;
-    events.uiWantsKeyboard = io.WantCaptureKeyboard;
-  }
+  s.Report(events);
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(impl_->window); }

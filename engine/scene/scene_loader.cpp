@@ -4,6 +4,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/asset_database.hpp"
@@ -249,7 +251,12 @@ int LayerIndex(const std::string& name) {
   return -1;
 }
 
-SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file, bool place) {
+namespace {
+
+// Builds roots with `buildRoots`, then resolves references among them; on any failure frees
+// everything built and leaves the message in the result. Nothing is placed here.
+template <class BuildRoots>
+SceneLoadResult BuildUnplaced(World& world, const std::string& file, BuildRoots buildRoots) {
   SceneLoadResult result;
   LoadContext ctx;
   ctx.file = file;
@@ -258,23 +265,7 @@ SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::
   Builder builder(world, ctx);
   std::vector<GameObject*> roots;
   try {
-    const Json doc = ParseText(text, file);
-    if (!doc.is_object()) ctx.Fail("a scene is an object with \"objects\"");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "objects") {
-        ctx.Push(it.key());
-        ctx.Fail("unknown key '" + it.key() + "'");
-      }
-    if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.Fail("a scene needs an \"objects\" list");
-    const Json& objects = doc["objects"];
-    ctx.Push("objects");
-    for (size_t i = 0; i < objects.size(); ++i) {
-      ctx.Push(i);
-      ctx.scopeRoot = nullptr;
-      roots.push_back(&builder.Build(objects[i], nullptr));
-      ctx.Pop();
-    }
-    ctx.Pop();
+    buildRoots(builder, ctx, roots);
     ctx.sceneRoots = roots;
     ctx.ResolveRefs();
   } catch (const std::exception& e) {
@@ -288,10 +279,57 @@ SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::
     result.error = e.what();
     return result;
   }
-  if (place) world.Place(roots);
   result.ok = true;
   result.roots = std::move(roots);
   return result;
+}
+
+}  // namespace
+
+SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file, bool place) {
+  SceneLoadResult result =
+      BuildUnplaced(world, file, [&](Builder& builder, LoadContext& ctx, std::vector<GameObject*>& roots) {
+        const Json doc = ParseText(text, file);
+        if (!doc.is_object()) ctx.Fail("a scene is an object with \"objects\"");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+          if (it.key() != "objects") {
+            ctx.Push(it.key());
+            ctx.Fail("unknown key '" + it.key() + "'");
+          }
+        if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.Fail("a scene needs an \"objects\" list");
+        const Json& objects = doc["objects"];
+        ctx.Push("objects");
+        for (size_t i = 0; i < objects.size(); ++i) {
+          ctx.Push(i);
+          ctx.scopeRoot = nullptr;
+          roots.push_back(&builder.Build(objects[i], nullptr));
+          ctx.Pop();
+        }
+        ctx.Pop();
+      });
+  if (result.ok && place) world.Place(result.roots);
+  return result;
+}
+
+GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent, std::string* error) {
+  // Built as a root of its own, as in a scene of one instance: its paths are read from its root
+  // alone, whatever the parent holds. Moved under the parent only once complete.
+  SceneLoadResult r = BuildUnplaced(world, "prefab " + name,
+                                    [&](Builder& builder, LoadContext&, std::vector<GameObject*>& roots) {
+                                      const Json entry = {{"prefab", name}};
+                                      roots.push_back(&builder.Build(entry, nullptr));
+                                    });
+  if (!r.ok) {
+    if (error)
+      *error = r.error;
+    else
+      spdlog::error("{}", r.error);
+    return nullptr;
+  }
+  GameObject& root = *r.roots.front();
+  if (parent) root.transform().SetParent(parent, false);
+  world.Place(root);
+  return &root;
 }
 
 SceneLoadResult LoadSceneFile(World& world, const std::string& file, bool place) {

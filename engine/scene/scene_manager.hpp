@@ -22,6 +22,8 @@ class SceneManager : public WorldService {
  public:
   explicit SceneManager(World& world);
   uint32_t Phases() const override { return PhaseBit(FramePhase::EndOfFrame); }
+  // Last: the other end-of-frame services finish the frame on the scene they ran it with.
+  int Order() const override { return 20; }
   void OnPhase(FramePhase phase) override;
 
   // Reads the build list; false with a message when it is missing or malformed.

@@ -1,7 +1,5 @@
 #include "engine/script/script_runner.hpp"
 
-#include <stdexcept>
-
 #include "engine/core/field_codec.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/asset_database.hpp"
@@ -18,11 +16,7 @@ Json PositionJson(Vec3 p) { return Json::array({p.x, p.y, p.z}); }
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(World& world) : WorldService(world) {
-  // Created after Input, the runner would feed every scripted input one frame late.
-  if (world.FindService<Input>())
-    throw std::logic_error("the ScriptRunner must be created before the Input service");
-}
+ScriptRunner::ScriptRunner(World& world) : WorldService(world) {}
 
 Input& ScriptRunner::input() { return world().Service<Input>(); }
 

@@ -48,6 +48,8 @@ class ScriptRunner final : public WorldService {
  public:
   explicit ScriptRunner(World& world);
   uint32_t Phases() const override { return PhaseBit(FramePhase::Input); }
+  // Before Input: a scripted press made in this phase is read in this same frame.
+  int Order() const override { return -30; }
   void OnPhase(FramePhase phase) override;
 
   void SetScript(Script script);

@@ -10,6 +10,8 @@ class StoreService : public WorldService {
  public:
   explicit StoreService(World& world) : WorldService(world) {}
   uint32_t Phases() const override { return PhaseBit(FramePhase::EndOfFrame); }
+  // First: commits what the frame's hooks wrote; later end-of-frame writes go in the next commit.
+  int Order() const override { return -20; }
   void OnPhase(FramePhase) override {
     if (store_) store_->Commit();
   }

@@ -40,6 +40,8 @@ class UiSystem final : public WorldService {
  public:
   explicit UiSystem(World& world);
   uint32_t Phases() const override { return PhaseBit(FramePhase::Input); }
+  // Routes the pointer Input has just formed for this frame.
+  int Order() const override { return -10; }
   void OnPhase(FramePhase phase) override;
   void OnSceneUnloaded() override;
 

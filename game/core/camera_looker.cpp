@@ -1,6 +1,8 @@
 #include "game/core/camera_looker.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/transform.hpp"
+#include "game/core/core_registration.hpp"
 #include "game/core/helpers.hpp"
 
 namespace game {
@@ -10,5 +12,7 @@ void CameraLooker::OnUpdate() {
   if (!cam) return;
   transform().LookAt(cam->transform().position(), engine::Up());
 }
+
+void RegisterCameraLookerType() { engine::RegisterComponent<CameraLooker>("CameraLooker"); }
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "game/core/data_manager.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/scene/asset_database.hpp"
+#include "game/core/core_registration.hpp"
+#include "game/core/stats_records.hpp"
 
 namespace game {
 
@@ -21,5 +24,53 @@ ObjectPoolerData* DataManager::GetObjectPoolerData() {
 }
 ParticleManagerData* DataManager::GetParticlesData() { return Cached(particlesData, "Scriptable Objects/Particles"); }
 Settings* DataManager::GetSettings() { return Cached(settings, "Scriptable Objects/Settings"); }
+
+namespace {
+template <class B, class Data>
+void DescribeSharedRecords(B& b) {
+  b.Field("resources", &Data::resources)
+      .Field("playerMovements", &Data::playerMovements)
+      .Field("construction", &Data::construction)
+      .Field("stacker", &Data::stacker)
+      .Field("pickupable", &Data::pickupable);
+}
+}  // namespace
+
+void RegisterDataTypes() {
+  using namespace engine;
+  RegisterRecord<ResourceManagerStats>("ResourceManager.Stats").Field("money", &ResourceManagerStats::money);
+  RegisterRecord<PlayerMovementsStats>("PlayerMovements.Stats")
+      .Field("moveSpeed", &PlayerMovementsStats::moveSpeed)
+      .Field("rotationSpeed", &PlayerMovementsStats::rotationSpeed)
+      .Field("minMoveSpeed", &PlayerMovementsStats::minMoveSpeed);
+  using C = ConstructionStats;
+  RegisterRecord<C>("Construction.Stats")
+      .Field("initialDelay", &C::initialDelay)
+      .Field("spawnDelay", &C::spawnDelay)
+      .Field("priceBoxScaleValue", &C::priceBoxScaleValue)
+      .Field("priceBoxScaleDuration", &C::priceBoxScaleDuration)
+      .Field("moneyJumpPower", &C::moneyJumpPower)
+      .Field("initialMoneyTransferFrequency", &C::initialMoneyTransferFrequency)
+      .Field("increaseFrequencyPerTransfer", &C::increaseFrequencyPerTransfer)
+      .Field("maxMoneyTransferFrequency", &C::maxMoneyTransferFrequency)
+      .Field("initialMoneyAmountPerTransfer", &C::initialMoneyAmountPerTransfer)
+      .Field("increaseMoneyAmountPerTransfer", &C::increaseMoneyAmountPerTransfer)
+      .Field("moneyTransferTime", &C::moneyTransferTime)
+      .Field("buildingPunchSize", &C::buildingPunchSize)
+      .Field("punchDuration", &C::punchDuration);
+  RegisterRecord<StackerStats>("Stacker.Stats")
+      .Field("maxHeight", &StackerStats::maxHeight)
+      .Field("sizeX", &StackerStats::sizeX)
+      .Field("sizeZ", &StackerStats::sizeZ)
+      .Field("itemSpacing", &StackerStats::itemSpacing);
+  RegisterRecord<PickupableStats>("Pickupable.Stats")
+      .Field("transferDuration", &PickupableStats::transferDuration)
+      .Field("jumpPower", &PickupableStats::jumpPower)
+      .Field("punchScale", &PickupableStats::punchScale);
+  auto general = RegisterAsset<GeneralData>("GeneralData");
+  DescribeSharedRecords<decltype(general), GeneralData>(general);
+  auto staticData = RegisterAsset<StaticData>("StaticData");
+  DescribeSharedRecords<decltype(staticData), StaticData>(staticData);
+}
 
 }  // namespace game

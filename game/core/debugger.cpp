@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "game/core/core_registration.hpp"
 #include "game/core/data_manager.hpp"
 #include "game/core/save_system_manager.hpp"
 
@@ -158,6 +160,21 @@ bool Debugger::RunTestAction(size_t index) {
   engine::Component* c = testActions[index].component.Get();
   if (!c) return false;
   return engine::Registry::Invoke(*c, testActions[index].operation, {});
+}
+
+void RegisterDebuggerType() {
+  engine::RegisterComponent<Debugger>("Debugger")
+      .Field("button", &Debugger::button)
+      .Field("window", &Debugger::window)
+      .Field("timeScaler", &Debugger::timeScaler)
+      .Field("resetTimescaleBtn", &Debugger::resetTimescaleBtn)
+      .Field("clearDataBtn", &Debugger::clearDataBtn)
+      .Field("clearTutorialBtn", &Debugger::clearTutorialBtn)
+      .Field("resetSceneBtn", &Debugger::resetSceneBtn)
+      .Field("loadSceneBtn", &Debugger::loadSceneBtn)
+      .Field("loadSceneIndex", &Debugger::loadSceneIndex)
+      .Field("testActionsParent", &Debugger::testActionsParent)
+      .Op("OnButtonClick", &Debugger::OnButtonClick);
 }
 
 }  // namespace game

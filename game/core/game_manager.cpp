@@ -1,7 +1,9 @@
 #include "game/core/game_manager.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "game/core/core_registration.hpp"
 #include "game/core/data_manager.hpp"
 
 namespace game {
@@ -17,5 +19,7 @@ void GameManager::OnStart() {
   world().time.targetFrameRate = s->targetFrameRate;
   world().time.timeScale = s->timeScale;
 }
+
+void RegisterGameManagerType() { engine::RegisterComponent<GameManager>("GameManager"); }
 
 }  // namespace game

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/image.hpp"
+#include "game/core/core_registration.hpp"
 
 namespace game {
 
@@ -19,6 +21,13 @@ engine::Routine LoadingScreen::LoadingRoutine(int sceneId) {
     if (engine::Image* bar = loadingBar.Get()) bar->SetFillAmount(BarFill(op->progress));
     co_await engine::NextFrame{};
   }
+}
+
+void RegisterLoadingScreenType() {
+  engine::RegisterComponent<LoadingScreen>("LoadingScreen")
+      .Field("loadingScreenObj", &LoadingScreen::loadingScreenObj)
+      .Field("loadingBar", &LoadingScreen::loadingBar)
+      .Op("LoadScene", &LoadingScreen::LoadScene);
 }
 
 }  // namespace game

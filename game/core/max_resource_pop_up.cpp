@@ -1,6 +1,8 @@
 #include "game/core/max_resource_pop_up.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/core_registration.hpp"
 
 namespace game {
 
@@ -27,6 +29,14 @@ engine::Routine MaxResourcePopUp::PopUpRoutine() {
   });
   co_await engine::WaitForSeconds{textDuration - popUpDuration};
   if (engine::GameObject* obj = text.Get()) obj->SetActive(false);
+}
+
+void RegisterMaxResourcePopUpType() {
+  engine::RegisterComponent<MaxResourcePopUp>("MaxResourcePopUp")
+      .Field("textObj", &MaxResourcePopUp::textObj)
+      .Field("popUpDuration", &MaxResourcePopUp::popUpDuration)
+      .Field("textDuration", &MaxResourcePopUp::textDuration)
+      .Op("PopUp", &MaxResourcePopUp::PopUp);
 }
 
 }  // namespace game

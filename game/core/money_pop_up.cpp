@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
+#include "game/core/core_registration.hpp"
 
 namespace game {
 
@@ -12,5 +14,12 @@ void MoneyPopUp::PopUp(int moneyValue) {
 }
 
 void MoneyPopUp::Disable() { gameObject().SetActive(false); }
+
+void RegisterMoneyPopUpType() {
+  engine::RegisterComponent<MoneyPopUp>("MoneyPopUp")
+      .Field("valueTxt", &MoneyPopUp::valueTxt)
+      .Op("PopUp", &MoneyPopUp::PopUp)
+      .Op("Disable", &MoneyPopUp::Disable);
+}
 
 }  // namespace game

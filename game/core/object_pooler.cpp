@@ -1,8 +1,11 @@
 #include "game/core/object_pooler.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/core_registration.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/object_pooler_data.hpp"
 
 namespace game {
 
@@ -64,6 +67,18 @@ engine::GameObject& ObjectPooler::MakeClone(engine::GameObject& original) {
   engine::GameObject& clone = world().Instantiate(original, &transform());
   clone.name = original.name;
   return clone;
+}
+
+void RegisterObjectPoolerTypes() {
+  using namespace engine;
+  RegisterRecord<ObjectPoolerPool>("ObjectPooler.Pool")
+      .Field("tag", &ObjectPoolerPool::tag)
+      .Field("template", &ObjectPoolerPool::templatePrefab)
+      .Field("size", &ObjectPoolerPool::size);
+  RegisterAsset<ObjectPoolerData>("ObjectPoolerData").Field("objectPools", &ObjectPoolerData::objectPools);
+  RegisterComponent<ObjectPooler>("ObjectPooler")
+      .Field("overridePools", &ObjectPooler::overridePools)
+      .Field("pools", &ObjectPooler::pools);
 }
 
 }  // namespace game

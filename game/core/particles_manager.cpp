@@ -1,9 +1,13 @@
 #include "game/core/particles_manager.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/fx/haptics.hpp"
 #include "engine/fx/particle_effect.hpp"
+#include "game/core/core_registration.hpp"
 #include "game/core/data_manager.hpp"
+#include "game/core/object_pooler_data.hpp"
+#include "game/core/pool_records.hpp"
 
 namespace game {
 
@@ -80,5 +84,28 @@ engine::GameObject* ParticlesManager::SpawnParticle(const std::string& tag, engi
 }
 
 void ParticlesManager::TestSpawn(std::string tag) { SpawnParticle(tag, engine::Vec3(0.0f, 1.0f, 0.0f)); }
+
+void RegisterParticlesManagerTypes() {
+  using namespace engine;
+  using O = ParticleOptions;
+  RegisterRecord<O>("ParticlesManager.Particle.Options")
+      .Field("template", &O::templatePrefab)
+      .Field("poolSize", &O::poolSize)
+      .Field("useHaptic", &O::useHaptic)
+      .Field("hapticPower", &O::hapticPower)
+      .Field("overrideAudio", &O::overrideAudio)
+      .Field("audioClip", &O::audioClip)
+      .Field("volume", &O::volume)
+      .Field("pitch", &O::pitch);
+  RegisterRecord<ParticlesManagerParticle>("ParticlesManager.Particle")
+      .Field("tag", &ParticlesManagerParticle::tag)
+      .Field("options", &ParticlesManagerParticle::options);
+  RegisterAsset<ParticleManagerData>("ParticleManagerData")
+      .Field("particles", &ParticleManagerData::particles);
+  RegisterComponent<ParticlesManager>("ParticlesManager")
+      .Field("overrideParticles", &ParticlesManager::overrideParticles)
+      .Field("particles", &ParticlesManager::particles)
+      .Op("TestSpawn", &ParticlesManager::TestSpawn);
+}
 
 }  // namespace game

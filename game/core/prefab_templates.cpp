@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_loader.hpp"
 
@@ -22,21 +20,19 @@ engine::GameObject* PrefabTemplates::Get(engine::Transform& owner, const std::st
     h.SetActive(false);
     holder_ = &h;
   }
-  nlohmann::json scene = {{"objects", nlohmann::json::array({{{"prefab", prefab}, {"active", false}}})}};
-  engine::SceneLoadResult r = engine::LoadSceneText(world, scene.dump(), "prefab " + prefab, /*place=*/false);
-  if (!r.ok || r.roots.size() != 1) {
-    const std::string message = r.ok ? "prefab " + prefab + ": expected one object" : r.error;
+  std::string message;
+  // Under the inactive holder no hook runs on it: it is only ever cloned.
+  engine::GameObject* root = engine::InstantiatePrefab(world, prefab, &holder_->transform(), &message);
+  if (!root) {
     spdlog::error("{}", message);
     failed_[prefab] = message;
     if (error) *error = message;
     return nullptr;
   }
-  engine::GameObject& root = *r.roots.front();
-  // Placing it inactive under the inactive holder runs no hooks: it is only ever cloned.
-  root.transform().SetParent(&holder_->transform(), false);
-  world.Place(root);
-  loaded_[prefab] = &root;
-  return &root;
+  // Clones copy their original's own flag: they start inactive, as the pools expect.
+  root->SetActive(false);
+  loaded_[prefab] = root;
+  return root;
 }
 
 }  // namespace game

@@ -2,10 +2,9 @@
 // Templates for pools: named prefabs (assets/prefabs/<name>.json) loaded once into inactive
 // objects under a holder child of the owning manager, then cloned with World::Instantiate.
 //
-// The scene loader builds prefabs only as part of a scene text, so a template is a one-object
-// scene `{"objects": [{"prefab": name, "active": false}]}` loaded unplaced and moved under the
-// holder before it is placed; being inactive it runs no hooks. A name that fails to load is
-// remembered as failed (one message) and yields null from then on.
+// A template is instanced under the inactive holder, so it runs no hooks, and is itself made
+// inactive so its clones start so. A name that fails to load is remembered as failed (one
+// message) and yields null from then on.
 #include <string>
 #include <unordered_map>
 

@@ -4,7 +4,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
+#include "game/core/core_registration.hpp"
 #include "game/core/data_manager.hpp"
 
 namespace game {
@@ -131,5 +133,7 @@ void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
                   "saved objects unique names", members_[it->second].path, members_[member].path, v.key);
   }
 }
+
+void RegisterSaveLoadHandlerType() { engine::RegisterComponent<SaveLoadHandler>("SaveLoadHandler"); }
 
 }  // namespace game

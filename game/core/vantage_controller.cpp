@@ -1,5 +1,8 @@
 #include "game/core/vantage_controller.hpp"
 
+#include "engine/core/field_codec.hpp"
+#include "game/core/core_registration.hpp"
+
 #include <spdlog/spdlog.h>
 
 namespace game {
@@ -23,6 +26,11 @@ engine::Async VantageController::ShowPlaceAsync(engine::Ref<engine::GameObject> 
   co_await engine::Delay{milliseconds};
   // Another call may have re-targeted the camera meanwhile; this one still hides it.
   if (engine::VirtualCamera* still = virtualCamera.Get()) still->gameObject().SetActive(false);
+}
+
+void RegisterVantageControllerType() {
+  engine::RegisterComponent<VantageController>("VantageController")
+      .Field("virtualCamera", &VantageController::virtualCamera);
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/core/walk_vfx.hpp"
 
+#include "engine/core/field_codec.hpp"
+#include "game/core/core_registration.hpp"
 #include "game/core/particles_manager.hpp"
 
 namespace game {
@@ -15,5 +17,13 @@ void SpawnAt(const engine::Ref<engine::GameObject>& foot) {
 
 void WalkVfx::SpawnParticleLeft() { SpawnAt(leftFoot); }
 void WalkVfx::SpawnParticleRight() { SpawnAt(rightFoot); }
+
+void RegisterWalkVfxType() {
+  engine::RegisterComponent<WalkVfx>("WalkVfx")
+      .Field("leftFoot", &WalkVfx::leftFoot)
+      .Field("rightFoot", &WalkVfx::rightFoot)
+      .Op("SpawnParticleLeft", &WalkVfx::SpawnParticleLeft)
+      .Op("SpawnParticleRight", &WalkVfx::SpawnParticleRight);
+}
 
 }  // namespace game

@@ -289,6 +289,49 @@ TEST_F(PrefabFixture, AnOverrideReplacesThePrefabsReferences) {
   }
 }
 
+TEST_F(PrefabFixture, InstantiatePrefabBuildsEachInstanceUnderItsParentWithItsOwnReferences) {
+  GameObject& room = world.CreateObject("Room");
+  room.transform().SetPosition({5, 0, 0});
+  std::string error;
+  GameObject* first = InstantiatePrefab(world, "Chair", &room.transform(), &error);
+  GameObject* second = InstantiatePrefab(world, "Chair", &room.transform(), &error);
+  ASSERT_TRUE(first && second) << error;
+  EXPECT_TRUE(error.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(room.transform().childCount(), 2);
+  EXPECT_EQ(first->transform().parent(), &room.transform());
+  // Kept its file's local placement: it sits where the room is.
+  EXPECT_EQ(first->transform().position(), Vec3(5, 0, 0));
+  for (GameObject* chair : {first, second}) {
+    auto* seat = chair->GetComponent<Seat>();
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(seat->creates, 1);
+    EXPECT_EQ(seat->target.Get(), &chair->transform().Find("A")->gameObject());
+  }
+}
+
+TEST_F(PrefabFixture, InstantiatePrefabOfWhatCannotLoadGivesNullAndOneMessage) {
+  std::ofstream(folder.path() + "/prefabs/Broken.json") << R"({"name": "Broken",
+      "children": [{"name": "A", "components": [{"type": "TestSeat", "target": "./Nope"}]}]})";
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"Nope", "prefab 'Nope' does not exist"},
+      {"Broken", "prefabs/Broken.json: at /children/0/components/0/target: reference './Nope' resolves to no object"},
+  };
+  GameObject& room = world.CreateObject("Room");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(InstantiatePrefab(world, c.name, &room.transform(), &error), nullptr);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    // Nothing half-built stays behind, under the parent or at the top.
+    EXPECT_EQ(room.transform().childCount(), 0);
+    EXPECT_EQ(world.roots().size(), 1u);
+  }
+}
+
 TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
   std::ofstream(folder.path() + "/prefabs/Chair.json") << R"({"name": "Chair",
       "children": [{"name": "A", "components": [{"type": "TestSeat", "target": "./Nope"}]}]})";

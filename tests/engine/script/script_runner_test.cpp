@@ -2,6 +2,8 @@
 // player's input and the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/script/script_runner.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "tests/engine/script/script_probe.hpp"
 
 namespace {
@@ -263,10 +266,25 @@ TEST_F(ScriptRunnerTest, TimeCountsFromTheFirstFrameOfTheChosenScene) {
   EXPECT_NEAR(runner->SceneTime(), 0.1, 1e-6);
 }
 
-TEST(ScriptRunnerOrder, MustComeBeforeTheInputServiceOrItsInputWouldBeAFrameLate) {
-  engine::World world;
-  world.Service<engine::Input>();
-  EXPECT_THROW(world.Service<engine::ScriptRunner>(), std::logic_error);
+// Whatever code touches the input services first (the UI system makes Input itself), a key the
+// script presses at 0 reads as down in the first frame, not one frame late.
+TEST(ScriptRunnerOrder, AScriptedKeyIsReadInItsOwnFrameWhicheverServiceWasMadeFirst) {
+  using Make = void (*)(engine::World&);
+  const std::array<Make, 3> makers = {[](engine::World& w) { w.Service<engine::ScriptRunner>(); },
+                                      [](engine::World& w) { w.Service<engine::Input>(); },
+                                      [](engine::World& w) { w.Service<engine::UiSystem>(); }};
+  std::array<int, 3> order = {0, 1, 2};
+  do {
+    engine::World world;
+    for (int i : order) makers[i](world);
+    engine::Script script;
+    std::string error;
+    ASSERT_TRUE(engine::ParseScript(R"([{"at": 0, "key": "k"}])", "s.json", script, &error)) << error;
+    world.Service<engine::ScriptRunner>().SetScript(std::move(script));
+    world.Step();
+    EXPECT_TRUE(world.Service<engine::Input>().KeyDown("K"))
+        << "made in order " << order[0] << order[1] << order[2];
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/app/character_pose.hpp"
+#include "engine/render/character_pose.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,91 @@
+// Guards the game frame's registrations: every type keeps the name, the kind, the fields and the
+// operations that scene files, scripts and saves already use, in their order.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/registry.hpp"
+#include "game/core/camera_looker.hpp"
+#include "game/core/custom_number.hpp"
+#include "game/core/data_manager.hpp"
+#include "game/core/debugger.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/core/general_data.hpp"
+#include "game/core/loading_screen.hpp"
+#include "game/core/manageable_data_attribute.hpp"
+#include "game/core/max_resource_pop_up.hpp"
+#include "game/core/money_pop_up.hpp"
+#include "game/core/object_pooler.hpp"
+#include "game/core/object_pooler_data.hpp"
+#include "game/core/particles_manager.hpp"
+#include "game/core/pool_records.hpp"
+#include "game/core/register_core_types.hpp"
+#include "game/core/save_load_handler.hpp"
+#include "game/core/settings.hpp"
+#include "game/core/sfx_manager.hpp"
+#include "game/core/splash_screen.hpp"
+#include "game/core/stats_records.hpp"
+#include "game/core/ui_manager.hpp"
+#include "game/core/vantage_controller.hpp"
+#include "game/core/walk_vfx.hpp"
+
+namespace {
+
+// "Kind Name: field field | Op(arg) Op [managed]" for one registered type.
+std::string Describe(std::type_index type) {
+  const engine::TypeInfo* info = engine::Registry::Global().Find(type);
+  if (!info) return std::string("unregistered ") + type.name();
+  static const char* const kKinds[] = {"Component", "Asset", "Record"};
+  std::string line = std::string(kKinds[static_cast<int>(info->kind)]) + " " + info->name + ":";
+  for (const auto& f : info->fields)
+    line += " " + f.name + (f.minimum ? ">=" + std::to_string(*f.minimum) : "");
+  line += " |";
+  for (const auto& op : info->operations) line += " " + op.name + (op.takesArgument ? "(arg)" : "");
+  if (game::ManageableDataAttribute::IsMarked(info->name)) line += " [managed]";
+  return line;
+}
+
+TEST(CoreTypes, RegisterUnderTheNamesAndFieldsDataAlreadyUses) {
+  game::RegisterCoreTypes();
+  const std::vector<std::type_index> types = {typeid(game::ResourceManagerStats),
+                                              typeid(game::PlayerMovementsStats),
+                                              typeid(game::ConstructionStats),
+                                              typeid(game::StackerStats),
+                                              typeid(game::PickupableStats),
+                                              typeid(game::ObjectPoolerPool),
+                                              typeid(game::ParticleOptions),
+                                              typeid(game::ParticlesManagerParticle),
+                                              typeid(game::Settings),
+                                              typeid(game::GeneralData),
+                                              typeid(game::StaticData),
+                                              typeid(game::ObjectPoolerData),
+                                              typeid(game::ParticleManagerData),
+                                              typeid(game::GameManager),
+                                              typeid(game::SplashScreen),
+                                              typeid(game::LoadingScreen),
+                                              typeid(game::SaveLoadHandler),
+                                              typeid(game::Debugger),
+                                              typeid(game::CustomNumber),
+                                              typeid(game::CameraLooker),
+                                              typeid(game::VantageController),
+                                              typeid(game::UiManager),
+                                              typeid(game::MoneyPopUp),
+                                              typeid(game::MaxResourcePopUp),
+                                              typeid(game::ObjectPooler),
+                                              typeid(game::ParticlesManager),
+                                              typeid(game::SFXManager),
+                                              typeid(game::WalkVfx)};
+  std::string actual;
+  for (std::type_index t : types) actual += Describe(t) + "\n";
+  // Tests run from the source folder.
+  std::ifstream in("tests/game/core/core_types.txt");
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(actual, expected.str());
+}
+
+}  // namespace
