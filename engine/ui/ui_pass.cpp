@@ -1,6 +1,7 @@
 #include "engine/ui/ui_pass.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "engine/core/game_object.hpp"
@@ -137,10 +138,11 @@ class Pass {
   }
 
   static void ApplyGroups(GameObject& go, Node& n) {
-    std::vector<CanvasGroup*> groups;
-    go.GetComponents<CanvasGroup>(groups);
-    for (CanvasGroup* g : groups) {
-      if (!g->isActiveAndEnabled()) continue;
+    // Walked in place: the pass runs every frame and must not allocate.
+    for (const auto& c : go.components()) {
+      if (c->isDestroyQueued()) continue;
+      auto* g = dynamic_cast<CanvasGroup*>(c.get());
+      if (!g || !g->isActiveAndEnabled()) continue;
       n.alpha *= g->EffectiveAlpha();
       n.interactable = n.interactable && g->interactable;
       n.blocks = n.blocks && g->blocksRaycasts;
@@ -309,17 +311,22 @@ void RunUiPass(World& world, Vec2 screenSize, const WorldToScreenFn& worldToScre
                std::vector<UiHitTarget>* hits) {
   const UiSystem* ui = world.FindService<UiSystem>();
   if (!ui || screenSize.x <= 0.0f || screenSize.y <= 0.0f) return;
-  std::vector<Canvas*> canvases;
+  // Kept between frames (the pass runs on the main thread only), and sorted with the list position
+  // as the last key so equal canvases keep their order without stable_sort's scratch buffer.
+  static std::vector<std::pair<Canvas*, size_t>> order;
+  order.clear();
   for (const Ref<Canvas>& ref : ui->canvases())
-    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && IsRootCanvas(*c)) canvases.push_back(c);
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && IsRootCanvas(*c)) order.emplace_back(c, order.size());
+  std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+    const Canvas* a = x.first;
+    const Canvas* b = y.first;
     const int ra = ModeRank(*a), rb = ModeRank(*b);
     if (ra != rb) return ra < rb;
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    if (ra == 1) return a->planeDistance > b->planeDistance;
-    return false;
+    if (ra == 1 && a->planeDistance != b->planeDistance) return a->planeDistance > b->planeDistance;
+    return x.second < y.second;
   });
-  for (Canvas* c : canvases) RunCanvas(*c, screenSize, worldToScreen, draw, hits);
+  for (const auto& [c, index] : order) RunCanvas(*c, screenSize, worldToScreen, draw, hits);
 }
 
 void CollectUiDrawList(World& world, Vec2 screenSize, const WorldToScreenFn& worldToScreen, UiDrawList& out) {

@@ -1,7 +1,7 @@
 #include "game/salon/register_salon_types.hpp"
 
 #include "engine/anim/animator.hpp"
-#include "engine/app/shape.hpp"
+#include "engine/render/shape.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
 #include "engine/core/field_codec.hpp"

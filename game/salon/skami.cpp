@@ -11,7 +11,7 @@
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
-#include "engine/app/shape.hpp"
+#include "engine/render/shape.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/core/sfx_manager.hpp"
 #include "game/player/player.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
-#include "engine/app/shape.hpp"
+#include "engine/render/shape.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
 #include "engine/fx/particle_effect.hpp"

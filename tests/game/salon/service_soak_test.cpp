@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine/app/shape.hpp"
+#include "engine/render/shape.hpp"
 #include "engine/input/input.hpp"
 #include "engine/script/place_object.hpp"
 #include "game/carry/pickupable_ai.hpp"
