@@ -2,7 +2,8 @@
 
 namespace app {
 
-void AutoplayProgress::Attach(RunLedger& ledger, const game::AutoplayBot& bot, std::FILE* out, bool terminal) {
+void AutoplayProgress::Attach(RunLedger& ledger, const game::AutoplayBot& bot, std::FILE* out,
+                              bool terminal) {
   ledger_ = &ledger;
   bot_ = &bot;
   out_ = out;
@@ -14,8 +15,8 @@ void AutoplayProgress::PrintLine(const TimelinePoint& p, bool inPlace) {
   const int minute = static_cast<int>(p.minute);
   const int second = static_cast<int>((p.minute - minute) * 60.0);
   if (inPlace) std::fputs("\r\033[K", out_);
-  std::fprintf(out_, "autoplay %02d:%02d  money %lld  served %d  sites %d  levels %d  %s", minute, second, p.balance,
-               p.served, p.sitesBuilt, p.upgradeLevels, game::AutoplayBot::GoalName(bot_->goal()));
+  std::fprintf(out_, "autoplay %02d:%02d  money %lld  served %d  sites %d  levels %d  %s", minute, second,
+               p.balance, p.served, p.sitesBuilt, p.upgradeLevels, game::AutoplayBot::GoalName(bot_->goal()));
   if (!inPlace) std::fputc('\n', out_);
   std::fflush(out_);
   lineOpen_ = inPlace;
@@ -35,13 +36,14 @@ void AutoplayProgress::PrintSummary() {
   lineOpen_ = false;
   const TimelinePoint p = ledger_->Now();
   const game::AutoplayBot::Tally& t = bot_->tally();
-  std::fprintf(out_,
-               "autoplay summary: %.1f simulated minutes, balance %lld (start %lld, earned %lld, on sites %lld, on "
-               "upgrades %lld), %d customers served (seated: %d wash, %d haircut, %d manicure), %d sites built, "
-               "%d upgrade levels\n",
-               p.minute, p.balance, ledger_->start(), ledger_->earned(), ledger_->SpentOnSites(),
-               ledger_->SpentOnUpgrades(), p.served, t.seated[0], t.seated[1], t.seated[2], p.sitesBuilt,
-               p.upgradeLevels);
+  std::fprintf(
+      out_,
+      "autoplay summary: %.1f simulated minutes, balance %lld (start %lld, earned %lld, on sites %lld, on "
+      "upgrades %lld), %d customers served (seated: %d wash, %d haircut, %d manicure), %d sites built, "
+      "%d upgrade levels\n",
+      p.minute, p.balance, ledger_->start(), ledger_->earned(), ledger_->SpentOnSites(),
+      ledger_->SpentOnUpgrades(), p.served, t.seated[0], t.seated[1], t.seated[2], p.sitesBuilt,
+      p.upgradeLevels);
   std::fflush(out_);
 }
 

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/autoplay_progress.hpp"
+#include "app/report_sections.hpp"
+#include "app/run_ledger.hpp"
+#include "app/timeline_chart.hpp"
 #include "engine/analytics/analytics_service.hpp"
 #include "engine/analytics/ndjson_analytics_log.hpp"
 #include "engine/app/app_loop.hpp"
@@ -16,10 +20,6 @@
 #include "engine/script/script_runner.hpp"
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/store_service.hpp"
-#include "app/autoplay_progress.hpp"
-#include "app/report_sections.hpp"
-#include "app/run_ledger.hpp"
-#include "app/timeline_chart.hpp"
 #include "game/autoplay/autoplay_bot.hpp"
 #include "game/core/debugger.hpp"
 #include "game/register_game_types.hpp"
@@ -68,9 +68,11 @@ int RunGame(const AppOptions& options) {
   std::string error;
   if (!options.script.empty() && !engine::LoadScript(options.script, script, &error)) return Fail(error);
   if (!options.report.empty())
-    if (const std::string problem = ReportFolderProblem(options.report); !problem.empty()) return Fail(problem);
+    if (const std::string problem = ReportFolderProblem(options.report); !problem.empty())
+      return Fail(problem);
   if (!options.chart.empty())
-    if (const std::string problem = ReportFolderProblem(options.chart); !problem.empty()) return Fail(problem);
+    if (const std::string problem = ReportFolderProblem(options.chart); !problem.empty())
+      return Fail(problem);
 
   const std::string folder = options.dataDir.empty() ? engine::DefaultDataFolder() : options.dataDir;
   std::string message;
@@ -105,9 +107,10 @@ int RunGame(const AppOptions& options) {
   if (const auto* bot = world.FindService<game::AutoplayBot>())
     report.SetSection("autoplay", [bot] {
       const game::AutoplayBot::Tally& t = bot->tally();
-      return nlohmann::json{{"seated", {{"wash", t.seated[0]}, {"haircut", t.seated[1]}, {"manicure", t.seated[2]}}},
-                            {"levelsBought", t.levelsBought},
-                            {"unsticks", t.unsticks}};
+      return nlohmann::json{
+          {"seated", {{"wash", t.seated[0]}, {"haircut", t.seated[1]}, {"manicure", t.seated[2]}}},
+          {"levelsBought", t.levelsBought},
+          {"unsticks", t.unsticks}};
     });
   auto BuildReport = [&] { return report.Build(world, runner.reads()); };
   std::optional<nlohmann::json> finalReport;
@@ -124,7 +127,8 @@ int RunGame(const AppOptions& options) {
     world.RequestQuit();
   };
   if (!scenes.LoadBuildList(&error)) return Fail(error);
-  const bool loaded = options.scene.empty() ? scenes.LoadScene(0, &error) : scenes.LoadScene(options.scene, &error);
+  const bool loaded =
+      options.scene.empty() ? scenes.LoadScene(0, &error) : scenes.LoadScene(options.scene, &error);
   if (!loaded) return Fail(error);
 
   if (!options.headless || !options.screenshot.empty()) {
@@ -149,7 +153,8 @@ int RunGame(const AppOptions& options) {
     reportWritten = engine::RunReport::Write(options.report, *finalReport, &reportError);
   }
   std::string chartError;
-  const bool chartWritten = options.chart.empty() || WriteTimelineSvg(options.chart, ledger.timeline(), &chartError);
+  const bool chartWritten =
+      options.chart.empty() || WriteTimelineSvg(options.chart, ledger.timeline(), &chartError);
   if (!runner.error().empty()) return Fail(runner.error());
   if (!reportWritten) return Fail(reportError);
   if (!chartWritten) return Fail(chartError);

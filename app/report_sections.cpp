@@ -63,7 +63,8 @@ Json ReadSites(const engine::World& world) {
     const Json building = FieldOr(*c, "buildingObj", "");
     bool built = paid.is_number() && cost.is_number() && paid.get<double>() >= cost.get<double>();
     if (building.is_string() && !building.get<std::string>().empty())
-      if (const engine::GameObject* go = world.Find(building.get<std::string>())) built = go->activeInHierarchy();
+      if (const engine::GameObject* go = world.Find(building.get<std::string>()))
+        built = go->activeInHierarchy();
     out[c->gameObject().name] = {{"built", built}, {"paid", paid}, {"cost", cost}};
   }
   return out;
@@ -89,7 +90,8 @@ Json ReadCeoTaskIndex(const engine::World& world) {
 }
 
 Json ReadTutorialStage(const engine::World& world) {
-  if (engine::Component* c = FirstOfType(world, "TutorialController")) return FieldOr(*c, "currentStageIndex", 0);
+  if (engine::Component* c = FirstOfType(world, "TutorialController"))
+    return FieldOr(*c, "currentStageIndex", 0);
   // The controller removes itself once every stage is done, after saving -1 under "tutorial".
   if (game::SaveSystemManager::LoadField<int>("tutorial", 0) == -1) return -1;
   return nullptr;

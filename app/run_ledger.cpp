@@ -41,7 +41,8 @@ void RunLedger::Start() {
   std::vector<game::UpgradeBuilding*> offices;
   world().FindAll(offices, /*includeInactive=*/true);
   for (game::UpgradeBuilding* o : offices)
-    for (size_t i = 0; i < o->upgrades.size(); ++i) upgrades_.push_back({o->Id(), i, o->upgrades[i].levelIndex});
+    for (size_t i = 0; i < o->upgrades.size(); ++i)
+      upgrades_.push_back({o->Id(), i, o->upgrades[i].levelIndex});
   // From here on every credit counts; the balance loaded before the start is `start`.
   moneySubscription_ = game::ResourceManager::onMoneyChanged.Subscribe([this](int change) {
     if (change > 0) earned_ += change;
@@ -80,7 +81,8 @@ long long RunLedger::SpentOnSites() const {
 long long RunLedger::SpentOnUpgrades() const {
   long long sum = 0;
   for (const UpgradeStart& u : upgrades_)
-    if (const auto* office = Resolve<game::UpgradeBuilding>(u.office); office && u.index < office->upgrades.size()) {
+    if (const auto* office = Resolve<game::UpgradeBuilding>(u.office);
+        office && u.index < office->upgrades.size()) {
       const game::Upgrade& up = office->upgrades[u.index];
       sum += PriceOfLevels(up, u.level, up.levelIndex);
     }
@@ -106,7 +108,10 @@ TimelinePoint RunLedger::Now() const {
 
 nlohmann::json RunLedger::LedgerJson() const {
   if (!started_) return nullptr;
-  return {{"start", start_}, {"earned", earned_}, {"spentOnSites", SpentOnSites()}, {"spentOnUpgrades", SpentOnUpgrades()}};
+  return {{"start", start_},
+          {"earned", earned_},
+          {"spentOnSites", SpentOnSites()},
+          {"spentOnUpgrades", SpentOnUpgrades()}};
 }
 
 nlohmann::json RunLedger::TimelineJson() const {

@@ -39,10 +39,11 @@ std::string TimelineSvg(const std::vector<TimelinePoint>& points) {
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) + "\" height=\"" +
                     Number(kHeight) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += "<text x=\"" + Number(kLeft) + "\" y=\"18\" font-size=\"14\">Salon run, per simulated minute</text>\n";
+  svg +=
+      "<text x=\"" + Number(kLeft) + "\" y=\"18\" font-size=\"14\">Salon run, per simulated minute</text>\n";
   // Axes, with a tick a minute (or every fifth one on long runs).
-  svg += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(kTop + plotH) + "\" x2=\"" + Number(kLeft + plotW) +
-         "\" y2=\"" + Number(kTop + plotH) + "\" stroke=\"black\"/>\n";
+  svg += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(kTop + plotH) + "\" x2=\"" +
+         Number(kLeft + plotW) + "\" y2=\"" + Number(kTop + plotH) + "\" stroke=\"black\"/>\n";
   svg += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(kTop) + "\" x2=\"" + Number(kLeft) + "\" y2=\"" +
          Number(kTop + plotH) + "\" stroke=\"black\"/>\n";
   const int step = lastMinute > 20 ? 5 : 1;
@@ -61,14 +62,15 @@ std::string TimelineSvg(const std::vector<TimelinePoint>& points) {
     const double scale = peak > 0 ? plotH / peak : 0;
     std::string line;
     for (const TimelinePoint& p : points)
-      line += Number(kLeft + plotW * p.minute / lastMinute) + "," + Number(kTop + plotH - s.value(p) * scale) + " ";
+      line += Number(kLeft + plotW * p.minute / lastMinute) + "," +
+              Number(kTop + plotH - s.value(p) * scale) + " ";
     if (!line.empty())
-      svg += "<polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + std::string(s.colour) + "\" points=\"" + line +
-             "\"/>\n";
+      svg += "<polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + std::string(s.colour) + "\" points=\"" +
+             line + "\"/>\n";
     svg += "<rect x=\"" + Number(kLeft + plotW + 14) + "\" y=\"" + Number(legendY - 9) +
            "\" width=\"12\" height=\"4\" fill=\"" + s.colour + "\"/>\n";
-    svg += "<text x=\"" + Number(kLeft + plotW + 32) + "\" y=\"" + Number(legendY) + "\">" + s.name + " (max " +
-           Number(peak) + ")</text>\n";
+    svg += "<text x=\"" + Number(kLeft + plotW + 32) + "\" y=\"" + Number(legendY) + "\">" + s.name +
+           " (max " + Number(peak) + ")</text>\n";
     legendY += 20;
   }
   svg += "</svg>\n";

@@ -31,7 +31,7 @@ int main() {
   engine::GameObject& bell = world.CreateUnplaced("Bell");  // no hooks until placed
   engine::AudioSource& source = bell.AddComponent<engine::AudioSource>();
   source.clip = "beep";
-  source.playOnAwake = true;        // sources are silent until asked; this one asks at once
+  source.playOnAwake = true;  // sources are silent until asked; this one asks at once
   world.Place(bell);
   std::vector<float> out(2 * 480);  // 10 ms of stereo
   mixer.Mix(out.data(), 480);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache
+  build-essential cmake pkg-config ccache clang-format
   libsdl2-dev libgl1-mesa-dri libegl-mesa0 libepoxy-dev libstb-dev
   libimgui-dev fonts-dejavu-core libbullet-dev librecast-dev libsqlite3-dev
   nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev

@@ -66,8 +66,8 @@ void BM_SalonFrameAtMinuteTenOfAutoplay(benchmark::State& state) {
     world.Step();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
 }
 // The same minute of the salon with nobody playing, to tell the bot's share from the scene's.
 void BM_SalonFrameAtMinuteTenUnplayed(benchmark::State& state) {
@@ -84,12 +84,15 @@ void BM_SalonFrameAtMinuteTenUnplayed(benchmark::State& state) {
     world.Step();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
 }
 BENCHMARK(BM_SalonFrameAtMinuteTenUnplayed)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(BM_SalonFrameAtMinuteTenOfAutoplay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalonFrameAtMinuteTenOfAutoplay)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 // One headless frame with 10,000 ticking components and 1,000 routines waiting on frames, timers
 // and conditions (until and while), one of them restarted many times before the measure; a key
 // held (fed by the platform and by a script, as both happen in play) and trigger traffic:
-// kinematic bodies moving through a few trigger zones, entering and leaving them every few frames. Allocations are
-// counted with a replaced global operator new: once warm, a frame must allocate nothing.
+// kinematic bodies moving through a few trigger zones, entering and leaving them every few frames.
+// Allocations are counted with a replaced global operator new: once warm, a frame must allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -149,9 +149,11 @@ void BM_HeadlessFrame(benchmark::State& state) {
   const long allocations = static_cast<long>(bench::AllocationCount()) - before;
   const double n = static_cast<double>(frames);
   state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / n);
-  state.counters["trigger_hooks_per_frame"] = benchmark::Counter(static_cast<double>(triggerHooks - hooksBefore) / n);
+  state.counters["trigger_hooks_per_frame"] =
+      benchmark::Counter(static_cast<double>(triggerHooks - hooksBefore) / n);
   // One: a routine restarted a hundred times resumes once per frame.
-  state.counters["restarted_wakes_per_frame"] = benchmark::Counter(static_cast<double>(restarted->wakes - restartedBefore) / n);
+  state.counters["restarted_wakes_per_frame"] =
+      benchmark::Counter(static_cast<double>(restarted->wakes - restartedBefore) / n);
 }
 BENCHMARK(BM_HeadlessFrame)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -176,7 +178,9 @@ void BM_UnloadScene(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_object"] =
+      benchmark::Counter(static_cast<double>(objects),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UnloadScene)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -94,7 +94,9 @@ struct Salon {
     pile->stats = {0.4f, 0.3f, 0.3f, 0.05f, 1.0f, 2.0f, 4.0f, 0.5f};
     engine::GameObject& points = w.CreateObject("Points", &pg.transform());
     for (int i = 0; i < 8; ++i)
-      w.CreateObject("P", &points.transform()).transform().SetLocalPosition({0.2f * (i % 4), 0.05f, 0.3f * (i / 4)});
+      w.CreateObject("P", &points.transform())
+          .transform()
+          .SetLocalPosition({0.2f * (i % 4), 0.05f, 0.3f * (i / 4)});
     pile->moneyParent = &points;
     pg.SetActive(true);
     w.Step(2);

@@ -29,7 +29,7 @@ void Salon(World& world) {
   Box(world, {0, 0.5f, -12}, {12, 1, 2});  // reception desk
   Box(world, {-10, 1, 0}, {2, 2, 8});      // shelves
   Box(world, {10, 1, 0}, {2, 2, 8});
-  Box(world, {0, 0.5f, 4}, {4, 1, 4});  // wash basin block
+  Box(world, {0, 0.5f, 4}, {4, 1, 4});                                                // wash basin block
   for (float x : {-6.0f, 0.0f, 6.0f}) Box(world, {x, 0.4f, 12}, {1.2f, 0.8f, 1.2f});  // chairs
   Box(world, {14, 1, 14}, {3, 2, 3}, false, 30.0f);
 }

@@ -110,7 +110,12 @@ void PeerTweens(benchmark::State& state) {
   }
   Measure(state, [&] { world.Step(); });
 }
-BENCHMARK(PeerTweens)->Arg(1)->Arg(0)->ArgName("hostEach")->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerTweens)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("hostEach")
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- triggers -----------------------------------------------------------------------------
 
@@ -249,8 +254,8 @@ void PeerNavigation(benchmark::State& state) {
   // Random points inside the widest obstacle still snap to its edge.
   nav.settings.snapHalfExtents = {6.0f, 2.0f, 6.0f};
   StaticBox(world, {0, -0.5f, 0}, {60, 1, 60}, true);
-  const float obstacles[6][4] = {{-15, -15, 3, 3}, {10, -12, 5, 1.5f}, {0, 0, 4, 4},
-                                 {-12, 12, 1.5f, 6}, {15, 15, 3, 3},   {22, -2, 1.5f, 5}};
+  const float obstacles[6][4] = {{-15, -15, 3, 3},   {10, -12, 5, 1.5f}, {0, 0, 4, 4},
+                                 {-12, 12, 1.5f, 6}, {15, 15, 3, 3},     {22, -2, 1.5f, 5}};
   for (const auto& b : obstacles) StaticBox(world, {b[0], 1, b[1]}, {2 * b[2], 2, 2 * b[3]}, false);
   Wandering plan;
   for (int i = 0; i < 200; ++i) {
@@ -279,10 +284,16 @@ void PeerNavigation(benchmark::State& state) {
     crowdSteered += nav.navWorld().CrowdSteeredCount();
   });
   state.counters["crowd"] = static_cast<double>(crowdSteered) / static_cast<double>(state.iterations());
-  state.counters["replans"] = static_cast<double>(plan.replans - start) * 1000.0 / static_cast<double>(state.iterations());
+  state.counters["replans"] =
+      static_cast<double>(plan.replans - start) * 1000.0 / static_cast<double>(state.iterations());
   state.counters["polygons"] = nav.navWorld().PolygonCount();
 }
-BENCHMARK(PeerNavigation)->Arg(0)->Arg(1)->ArgName("avoidance")->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerNavigation)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("avoidance")
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

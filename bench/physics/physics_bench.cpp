@@ -105,8 +105,7 @@ struct Salon {
 };
 
 void Report(benchmark::State& state, const Salon& salon, int64_t frames) {
-  state.counters["events/frame"] =
-      static_cast<double>(salon.events) / static_cast<double>(frames + 10);
+  state.counters["events/frame"] = static_cast<double>(salon.events) / static_cast<double>(frames + 10);
 }
 
 void ContactDetection(benchmark::State& state) {
@@ -126,8 +125,8 @@ void WithPlayerMove(benchmark::State& state) {
   for (auto _ : state) {
     salon.Frame();
     const float a = salon.time;
-    benchmark::DoNotOptimize(salon.world.MoveCharacter(
-        salon.player, glm::vec3(std::cos(a), -0.2f, std::sin(a)) * 0.05f));
+    benchmark::DoNotOptimize(
+        salon.world.MoveCharacter(salon.player, glm::vec3(std::cos(a), -0.2f, std::sin(a)) * 0.05f));
     ++frames;
   }
   Report(state, salon, frames);

@@ -129,8 +129,8 @@ void Run(benchmark::State& state, bool characters) {
   const size_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) salon.Frame();
   const size_t allocations = bench::AllocationCount() - allocationsBefore;
-  state.counters["hooks/frame"] = benchmark::Counter(static_cast<double>(salon.hooks - before),
-                                                     benchmark::Counter::kAvgIterations);
+  state.counters["hooks/frame"] =
+      benchmark::Counter(static_cast<double>(salon.hooks - before), benchmark::Counter::kAvgIterations);
   // Trigger deliveries included: once warm a frame allocates nothing.
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

@@ -52,7 +52,8 @@ void BM_RenderFrame(benchmark::State& state) {
     state.SkipWithError(c.error.c_str());
     return;
   }
-  const engine::RenderFrame frame = showcase::BuildScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), kWidth, kHeight);
+  const engine::RenderFrame frame = showcase::BuildScene(static_cast<int>(state.range(0)),
+                                                         static_cast<int>(state.range(1)), kWidth, kHeight);
   for (auto _ : state) {
     c.renderer->Render(frame, kWidth, kHeight);
     c.renderer->Finish();
@@ -63,7 +64,12 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["triangles"] = s.triangles;
   state.counters["ui"] = s.uiCommands;
 }
-BENCHMARK(BM_RenderFrame)->Args({500, 50})->Args({100, 50})->Args({500, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)
+    ->Args({500, 50})
+    ->Args({100, 50})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The frame as the app sees it: render, then swap.
 void BM_RenderAndSwap(benchmark::State& state) {
@@ -103,9 +109,12 @@ int main(int argc, char** argv) {
   const char* screenshot = nullptr;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--screenshot=", 13) == 0) screenshot = argv[i] + 13;
-    else if (std::strncmp(argv[i], "--msaa=", 7) == 0) gMsaaSamples = std::atoi(argv[i] + 7);
-    else argv[kept++] = argv[i];
+    if (std::strncmp(argv[i], "--screenshot=", 13) == 0)
+      screenshot = argv[i] + 13;
+    else if (std::strncmp(argv[i], "--msaa=", 7) == 0)
+      gMsaaSamples = std::atoi(argv[i] + 7);
+    else
+      argv[kept++] = argv[i];
   }
   argc = kept;
   if (screenshot) return Screenshot(screenshot);

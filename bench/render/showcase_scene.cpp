@@ -29,7 +29,9 @@ glm::mat4 At(glm::vec3 position, glm::vec3 scale, float yawDegrees = 0.0f) {
   return glm::scale(m, scale);
 }
 
-void Add(RenderFrame& f, PrimitiveKind kind, glm::mat4 model, glm::vec4 color) { f.meshes.push_back({kind, model, color}); }
+void Add(RenderFrame& f, PrimitiveKind kind, glm::mat4 model, glm::vec4 color) {
+  f.meshes.push_back({kind, model, color});
+}
 
 void Character(RenderFrame& f, glm::vec3 feet, glm::vec4 shirt, float yaw) {
   const glm::vec4 skin(1.0f, 0.86f, 0.76f, 1.0f);
@@ -39,28 +41,35 @@ void Character(RenderFrame& f, glm::vec3 feet, glm::vec4 shirt, float yaw) {
 }
 
 void Chair(RenderFrame& f, glm::vec3 at, glm::vec4 color, float yaw) {
-  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.22f, 0), {0.18f, 0.22f, 0.18f}), {0.85f, 0.85f, 0.9f, 1});
+  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.22f, 0), {0.18f, 0.22f, 0.18f}),
+      {0.85f, 0.85f, 0.9f, 1});
   Add(f, PrimitiveKind::Box, At(at + glm::vec3(0, 0.5f, 0), {0.8f, 0.16f, 0.8f}, yaw), color);
-  glm::vec3 back = glm::vec3(glm::rotate(glm::mat4(1), glm::radians(yaw), glm::vec3(0, 1, 0)) * glm::vec4(0, 0, -0.36f, 0));
+  glm::vec3 back = glm::vec3(glm::rotate(glm::mat4(1), glm::radians(yaw), glm::vec3(0, 1, 0)) *
+                             glm::vec4(0, 0, -0.36f, 0));
   Add(f, PrimitiveKind::Box, At(at + back + glm::vec3(0, 0.9f, 0), {0.8f, 0.7f, 0.14f}, yaw), color);
 }
 
 void Plant(RenderFrame& f, glm::vec3 at) {
-  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.25f, 0), {0.45f, 0.25f, 0.45f}), {0.93f, 0.7f, 0.6f, 1});
+  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.25f, 0), {0.45f, 0.25f, 0.45f}),
+      {0.93f, 0.7f, 0.6f, 1});
   Add(f, PrimitiveKind::Sphere, At(at + glm::vec3(0, 0.8f, 0), {0.8f, 0.8f, 0.8f}), {0.55f, 0.8f, 0.6f, 1});
-  Add(f, PrimitiveKind::Sphere, At(at + glm::vec3(0.15f, 1.2f, -0.1f), glm::vec3(0.5f)), {0.6f, 0.85f, 0.64f, 1});
+  Add(f, PrimitiveKind::Sphere, At(at + glm::vec3(0.15f, 1.2f, -0.1f), glm::vec3(0.5f)),
+      {0.6f, 0.85f, 0.64f, 1});
 }
 
 // A floor lamp under a cone shade.
 void Lamp(RenderFrame& f, glm::vec3 at) {
-  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.03f, 0), {0.5f, 0.03f, 0.5f}), {0.9f, 0.86f, 0.9f, 1});
-  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.9f, 0), {0.06f, 0.9f, 0.06f}), {0.9f, 0.86f, 0.9f, 1});
+  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.03f, 0), {0.5f, 0.03f, 0.5f}),
+      {0.9f, 0.86f, 0.9f, 1});
+  Add(f, PrimitiveKind::Cylinder, At(at + glm::vec3(0, 0.9f, 0), {0.06f, 0.9f, 0.06f}),
+      {0.9f, 0.86f, 0.9f, 1});
   Add(f, PrimitiveKind::Cone, At(at + glm::vec3(0, 1.9f, 0), {0.7f, 0.5f, 0.7f}), {1.0f, 0.93f, 0.72f, 1});
 }
 
 void MoneyStack(RenderFrame& f, glm::vec3 at, int notes) {
   for (int i = 0; i < notes; ++i)
-    Add(f, PrimitiveKind::Box, At(at + glm::vec3(0, 0.05f + 0.1f * i, 0), {0.5f, 0.08f, 0.28f}, 8.0f * (i % 3)),
+    Add(f, PrimitiveKind::Box,
+        At(at + glm::vec3(0, 0.05f + 0.1f * i, 0), {0.5f, 0.08f, 0.28f}, 8.0f * (i % 3)),
         {0.56f, 0.85f, 0.55f, 1});
 }
 
@@ -69,7 +78,8 @@ void Hud(RenderFrame& f, int width, int height) {
   // Money counter.
   f.ui.push_back(UiCommand::Rect({w * 0.5f - 110, 18}, {220, 56}, {1, 1, 1, 0.85f}, 28));
   f.ui.push_back(UiCommand::Circle({w * 0.5f - 80, 46}, 20, {0.56f, 0.82f, 0.52f, 1}));
-  f.ui.push_back(UiCommand::Text({w * 0.5f - 80, 46}, "$", 26, {1, 1, 1, 1}, glm::vec2(0.5f), engine::TextEffect::None));
+  f.ui.push_back(
+      UiCommand::Text({w * 0.5f - 80, 46}, "$", 26, {1, 1, 1, 1}, glm::vec2(0.5f), engine::TextEffect::None));
   f.ui.push_back(UiCommand::Text({w * 0.5f + 15, 46}, "1,250", 34, {0.35f, 0.3f, 0.4f, 1}, glm::vec2(0.5f),
                                  engine::TextEffect::None));
   // Upgrade button with a progress bar.
@@ -129,7 +139,8 @@ RenderFrame BuildScene(int primitives, int uiElements, int width, int height) {
   f.guideArrow = engine::GuideArrow{{0, 0, 0.6f}, {2.0f, 0, 6.8f}, {1.0f, 0.78f, 0.35f, 0.9f}, 0.35f};
   for (int i = 0; i < 24; ++i) {
     float a = 0.26f * i;
-    f.particles.push_back({{-6.0f + std::cos(a) * 0.7f, 1.7f + 0.05f * (i % 7), 0.5f + std::sin(a) * 0.5f}, 0.14f,
+    f.particles.push_back({{-6.0f + std::cos(a) * 0.7f, 1.7f + 0.05f * (i % 7), 0.5f + std::sin(a) * 0.5f},
+                           0.14f,
                            {1.0f, 0.95f, 0.6f, 0.85f}});
   }
 
@@ -137,11 +148,15 @@ RenderFrame BuildScene(int primitives, int uiElements, int width, int height) {
   for (int i = 0; static_cast<int>(f.meshes.size()) < primitives; ++i) {
     float x = -9.0f + static_cast<float>(i % 19);
     float z = -5.0f + 1.1f * static_cast<float>((i / 19) % 12);
-    if (i % 3 == 0) Chair(f, {x, 0, z}, kPastels[i % kPastelCount], 0);
-    else if (i % 3 == 1) Character(f, {x, 0, z}, kPastels[(i * 5) % kPastelCount], 0);
-    else Plant(f, {x, 0, z});
+    if (i % 3 == 0)
+      Chair(f, {x, 0, z}, kPastels[i % kPastelCount], 0);
+    else if (i % 3 == 1)
+      Character(f, {x, 0, z}, kPastels[(i * 5) % kPastelCount], 0);
+    else
+      Plant(f, {x, 0, z});
   }
-  if (static_cast<int>(f.meshes.size()) > primitives && primitives > 0) f.meshes.resize(static_cast<size_t>(primitives));
+  if (static_cast<int>(f.meshes.size()) > primitives && primitives > 0)
+    f.meshes.resize(static_cast<size_t>(primitives));
 
   // A label above a customer, projected the way the game projects world-space canvases.
   glm::vec3 label = f.camera.WorldToScreen({2.4f, 2.1f, -3.5f}, width, height);
@@ -153,8 +168,11 @@ RenderFrame BuildScene(int primitives, int uiElements, int width, int height) {
     // Small price tags along the left edge.
     float y = 170.0f + 26.0f * static_cast<float>(i % 20);
     float x = 24.0f + 90.0f * static_cast<float>(i / 20);
-    if (i % 2 == 0) f.ui.push_back(UiCommand::Rect({x, y}, {80, 22}, {1, 1, 1, 0.6f}, 11));
-    else f.ui.push_back(UiCommand::Text({x + 40, y - 15}, "$ " + std::to_string(10 * i), 16, {0.4f, 0.35f, 0.45f, 1}));
+    if (i % 2 == 0)
+      f.ui.push_back(UiCommand::Rect({x, y}, {80, 22}, {1, 1, 1, 0.6f}, 11));
+    else
+      f.ui.push_back(
+          UiCommand::Text({x + 40, y - 15}, "$ " + std::to_string(10 * i), 16, {0.4f, 0.35f, 0.45f, 1}));
   }
   return f;
 }

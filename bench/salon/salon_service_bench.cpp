@@ -171,8 +171,8 @@ void ServiceFrame(benchmark::State& state) {
     s.MoveLeaders();
     s.world.Step();
   }
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before),
+                                                      benchmark::Counter::kAvgIterations);
   int seated = 0;
   for (game::Skami* c : s.chairs) seated += c->hasCustomer;
   state.counters["chairs serving"] = seated;
@@ -190,8 +190,8 @@ void SalonTicksOnly(benchmark::State& state) {
     for (game::AiTile* t : s.tiles) t->OnUpdate();
     for (game::Skami* c : s.chairs) c->OnUpdate();
   }
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before),
+                                                      benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(SalonTicksOnly)->Iterations(kFrames)->Repetitions(5)->Unit(benchmark::kMillisecond);
 

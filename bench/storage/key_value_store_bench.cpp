@@ -15,8 +15,7 @@ namespace {
 class BenchStore {
  public:
   BenchStore() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "salon-storage-bench-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "salon-storage-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     folder = pattern;
     store = engine::KeyValueStore::Open(folder + "/save.db");

@@ -67,8 +67,7 @@ void BM_OurMoveTweens(benchmark::State& state) {
   const size_t before = bench::AllocationCount();
   for (auto _ : state) ours.Frame();
   const double frames = static_cast<double>(state.iterations());
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::AllocationCount() - before) / frames;
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / frames;
   state.counters["tweens"] = kTweens;
 }
 BENCHMARK(BM_OurMoveTweens)->Unit(benchmark::kMillisecond);

@@ -27,9 +27,12 @@ std::string AnalyticsCall::CountName() const {
 
 const char* ProgressionStatusName(ProgressionStatus status) {
   switch (status) {
-    case ProgressionStatus::Start: return "Start";
-    case ProgressionStatus::Complete: return "Complete";
-    case ProgressionStatus::Fail: return "Fail";
+    case ProgressionStatus::Start:
+      return "Start";
+    case ProgressionStatus::Complete:
+      return "Complete";
+    case ProgressionStatus::Fail:
+      return "Fail";
   }
   return "Start";
 }

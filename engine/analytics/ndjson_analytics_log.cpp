@@ -11,8 +11,9 @@
 
 namespace engine {
 
-std::unique_ptr<NdjsonAnalyticsLog> NdjsonAnalyticsLog::Open(const std::string& path, std::function<double()> wallClock,
-                                                              std::string* error) {
+std::unique_ptr<NdjsonAnalyticsLog> NdjsonAnalyticsLog::Open(const std::string& path,
+                                                             std::function<double()> wallClock,
+                                                             std::string* error) {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
@@ -49,8 +50,8 @@ void NdjsonAnalyticsLog::Record(AnalyticsCall call) {
       // Said once: a full disk fails every line after the first, and the game goes on without
       // its log rather than drowning its own output.
       if (failedWrites_++ == 0)
-        spdlog::error("analytics log {}: a line could not be written ({}); later failures are only counted", path_,
-                      n < 0 ? std::strerror(errno) : "nothing written");
+        spdlog::error("analytics log {}: a line could not be written ({}); later failures are only counted",
+                      path_, n < 0 ? std::strerror(errno) : "nothing written");
       return;
     }
     p += n;

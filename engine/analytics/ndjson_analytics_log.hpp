@@ -1,7 +1,8 @@
 #pragma once
 // The default analytics services on a desktop: every call becomes one JSON line appended to a
 // file (analytics.ndjson in the game's data folder):
-//   {"time": 1767000000.25, "service": "gameAnalytics", "call": "NewDesignEvent", "args": ["GameplayStarted"]}
+//   {"time": 1767000000.25, "service": "gameAnalytics", "call": "NewDesignEvent", "args":
+//   ["GameplayStarted"]}
 // Each line goes to the file with a single write as soon as the call is made, so a game killed at
 // any moment leaves every earlier line whole and loses at most the line being written. Nothing is
 // kept open between calls but the file descriptor.

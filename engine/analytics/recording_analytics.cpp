@@ -15,7 +15,9 @@ void AnalyticsCallSink::GameplayStarted() { Record({"publisher", "GameplayStarte
 void AnalyticsCallSink::TutorialStepStarted(int tutorialIndex) {
   Record({"publisher", "TutorialStepStarted", Json::array({tutorialIndex})});
 }
-void AnalyticsCallSink::TutorialStepCompleted() { Record({"publisher", "TutorialStepCompleted", Json::array()}); }
+void AnalyticsCallSink::TutorialStepCompleted() {
+  Record({"publisher", "TutorialStepCompleted", Json::array()});
+}
 void AnalyticsCallSink::TrackProgressionEvent(ProgressionStatus status, const std::string& name, int value) {
   Record({"publisher", "TrackProgressionEvent", Json::array({ProgressionStatusName(status), name, value})});
 }

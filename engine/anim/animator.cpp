@@ -11,7 +11,8 @@
 
 namespace engine {
 
-std::shared_ptr<const AnimatorController> LoadAnimatorController(const std::string& name, std::string* error) {
+std::shared_ptr<const AnimatorController> LoadAnimatorController(const std::string& name,
+                                                                 std::string* error) {
   static std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::string problem;

@@ -166,18 +166,30 @@ class AnimatorControllerBuilder {
         throw DataError{Member(p, "name"), "duplicate parameter " + Quoted(param.name)};
       }
       std::string type = ExpectString(Required(o, "type", p), Member(p, "type"));
-      if (type == "float") param.type = AnimParamType::Float;
-      else if (type == "bool") param.type = AnimParamType::Bool;
-      else if (type == "int") param.type = AnimParamType::Int;
-      else if (type == "trigger") param.type = AnimParamType::Trigger;
-      else throw DataError{Member(p, "type"), "unknown type " + Quoted(type) + " (float, bool, int or trigger)"};
+      if (type == "float")
+        param.type = AnimParamType::Float;
+      else if (type == "bool")
+        param.type = AnimParamType::Bool;
+      else if (type == "int")
+        param.type = AnimParamType::Int;
+      else if (type == "trigger")
+        param.type = AnimParamType::Trigger;
+      else
+        throw DataError{Member(p, "type"), "unknown type " + Quoted(type) + " (float, bool, int or trigger)"};
       if (const Json* d = Optional(o, "default")) {
         std::string dp = Member(p, "default");
         switch (param.type) {
-          case AnimParamType::Float: param.defaultFloat = float(ExpectNumber(*d, dp)); break;
-          case AnimParamType::Int: param.defaultInt = ExpectInt(*d, dp); break;
-          case AnimParamType::Bool: param.defaultBool = ExpectBool(*d, dp); break;
-          case AnimParamType::Trigger: throw DataError{dp, "a trigger has no default"};
+          case AnimParamType::Float:
+            param.defaultFloat = float(ExpectNumber(*d, dp));
+            break;
+          case AnimParamType::Int:
+            param.defaultInt = ExpectInt(*d, dp);
+            break;
+          case AnimParamType::Bool:
+            param.defaultBool = ExpectBool(*d, dp);
+            break;
+          case AnimParamType::Trigger:
+            throw DataError{dp, "a trigger has no default"};
         }
       }
       c_.parameters_.push_back(std::move(param));
@@ -205,7 +217,8 @@ class AnimatorControllerBuilder {
     }
     if (const Json* sp = Optional(o, "speedParameter")) {
       std::string sp_path = Member(p, "speedParameter");
-      s.speedParameter = ParameterOfType(ExpectName(*sp, sp_path), sp_path, {AnimParamType::Float}, "a float");
+      s.speedParameter =
+          ParameterOfType(ExpectName(*sp, sp_path), sp_path, {AnimParamType::Float}, "a float");
     }
     if (const Json* ev = Optional(o, "events")) {
       std::string ep = Member(p, "events");
@@ -242,10 +255,14 @@ class AnimatorControllerBuilder {
     }
     e.operation = ExpectName(Required(o, "operation", p), Member(p, "operation"));
     if (const Json* a = Optional(o, "argument")) {
-      if (a->is_number_integer()) e.argument = ExpectInt(*a, Member(p, "argument"));
-      else if (a->is_number()) e.argument = float(ExpectNumber(*a, Member(p, "argument")));
-      else if (a->is_string()) e.argument = a->get<std::string>();
-      else WrongType(*a, Member(p, "argument"), "an integer, a number or a string");
+      if (a->is_number_integer())
+        e.argument = ExpectInt(*a, Member(p, "argument"));
+      else if (a->is_number())
+        e.argument = float(ExpectNumber(*a, Member(p, "argument")));
+      else if (a->is_string())
+        e.argument = a->get<std::string>();
+      else
+        WrongType(*a, Member(p, "argument"), "an integer, a number or a string");
     }
     return e;
   }
@@ -255,8 +272,10 @@ class AnimatorControllerBuilder {
     for (size_t i = 0; i < arr.size(); ++i) {
       AnimTransition t = ReadTransition(arr[i], Element(path, i));
       int index = int(c_.transitions_.size());
-      if (t.from == AnimTransition::kAnyState) c_.anyStateTransitions_.push_back(index);
-      else c_.states_[t.from].transitions.push_back(index);
+      if (t.from == AnimTransition::kAnyState)
+        c_.anyStateTransitions_.push_back(index);
+      else
+        c_.states_[t.from].transitions.push_back(index);
       c_.transitions_.push_back(std::move(t));
     }
   }
@@ -276,11 +295,13 @@ class AnimatorControllerBuilder {
     if (const Json* conds = Optional(o, "conditions")) {
       std::string cp = Member(p, "conditions");
       ExpectArray(*conds, cp);
-      for (size_t i = 0; i < conds->size(); ++i) t.conditions.push_back(ReadCondition((*conds)[i], Element(cp, i)));
+      for (size_t i = 0; i < conds->size(); ++i)
+        t.conditions.push_back(ReadCondition((*conds)[i], Element(cp, i)));
     }
     if (const Json* et = Optional(o, "exitTime")) {
       std::string ep = Member(p, "exitTime");
-      if (t.from == AnimTransition::kAnyState) throw DataError{ep, "a transition from AnyState has no exit time"};
+      if (t.from == AnimTransition::kAnyState)
+        throw DataError{ep, "a transition from AnyState has no exit time"};
       t.hasExitTime = true;
       t.exitTime = float(ExpectNumber(*et, ep));
       if (!(t.exitTime >= 0) || !std::isfinite(t.exitTime)) throw DataError{ep, "must not be negative"};
@@ -325,7 +346,8 @@ class AnimatorControllerBuilder {
     if (tests != 1) throw DataError{p, "needs exactly one of \"greater\", \"less\" or \"equals\""};
     if (greater || less) {
       c.kind = greater ? AnimConditionKind::Greater : AnimConditionKind::Less;
-      c.parameter = ParameterOfType(name, pp, {AnimParamType::Float, AnimParamType::Int}, "a float or an int");
+      c.parameter =
+          ParameterOfType(name, pp, {AnimParamType::Float, AnimParamType::Int}, "a float or an int");
       c.threshold = float(ExpectNumber(*(greater ? greater : less), Member(p, greater ? "greater" : "less")));
       return c;
     }
@@ -391,7 +413,8 @@ AnimatorController::LoadResult AnimatorController::Parse(const std::string& json
   try {
     AnimatorControllerBuilder(*controller).Build(root);
   } catch (const DataError& e) {
-    result.error = OneLine(sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " + e.problem);
+    result.error = OneLine(sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " +
+                           e.problem);
     return result;
   }
   result.controller = std::move(controller);

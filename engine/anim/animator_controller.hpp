@@ -82,8 +82,8 @@ struct AnimStateDef {
   std::string name;
   std::string pose;  // how the renderer poses a primitive character: "idle", "walk", "sit", ...
   AnimClip clip;
-  float speed = 1;               // playback rate multiplier, >= 0
-  int speedParameter = -1;       // float parameter that also multiplies the rate, or -1
+  float speed = 1;                // playback rate multiplier, >= 0
+  int speedParameter = -1;        // float parameter that also multiplies the rate, or -1
   std::vector<AnimEvent> events;  // sorted by time; equal times keep file order
   std::vector<int> transitions;   // indices into AnimatorController::Transitions(), file order
 };
@@ -93,8 +93,8 @@ enum class AnimConditionKind { Trigger, Greater, Less, BoolEquals, IntEquals };
 struct AnimCondition {
   AnimConditionKind kind = AnimConditionKind::Trigger;
   int parameter = -1;
-  float threshold = 0;   // Greater, Less; compared in float, as the values are set
-  int intValue = 0;      // IntEquals
+  float threshold = 0;     // Greater, Less; compared in float, as the values are set
+  int intValue = 0;        // IntEquals
   bool boolValue = false;  // BoolEquals
 };
 
@@ -113,7 +113,7 @@ class AnimatorController {
  public:
   struct LoadResult {
     std::shared_ptr<const AnimatorController> controller;  // null on failure
-    std::string error;  // "<file>: <json path>: <problem>" on failure
+    std::string error;                                     // "<file>: <json path>: <problem>" on failure
     bool Ok() const { return controller != nullptr; }
   };
 

@@ -155,11 +155,21 @@ bool AnimatorState::Holds(const AnimTransition& t) const {
     float number = isInt ? float(v.i) : v.f;
     bool ok = false;
     switch (c.kind) {
-      case AnimConditionKind::Trigger: ok = v.b; break;
-      case AnimConditionKind::Greater: ok = number > c.threshold; break;
-      case AnimConditionKind::Less: ok = number < c.threshold; break;
-      case AnimConditionKind::BoolEquals: ok = v.b == c.boolValue; break;
-      case AnimConditionKind::IntEquals: ok = v.i == c.intValue; break;
+      case AnimConditionKind::Trigger:
+        ok = v.b;
+        break;
+      case AnimConditionKind::Greater:
+        ok = number > c.threshold;
+        break;
+      case AnimConditionKind::Less:
+        ok = number < c.threshold;
+        break;
+      case AnimConditionKind::BoolEquals:
+        ok = v.b == c.boolValue;
+        break;
+      case AnimConditionKind::IntEquals:
+        ok = v.i == c.intValue;
+        break;
     }
     if (!ok) return false;
   }

@@ -9,16 +9,16 @@
 // the clip's end fires when the playhead reaches the end; a state left in the step that entered
 // it still fires its time-0 events. At most one transition is taken per moment of clip time, so
 // a transition whose conditions already hold on entry waits for the next step; but an exit-time
-// transition fires at the exact moment its time is reached, and the rest of the step plays on in the next state, so a
-// long frame neither drops the end event of a clip nor the start event of the next one. A
-// trigger stays set until a transition that tests it fires (or ResetTrigger, or a controller
-// swap). The same inputs always give the same events: no clock is read here.
+// transition fires at the exact moment its time is reached, and the rest of the step plays on in the next
+// state, so a long frame neither drops the end event of a clip nor the start event of the next one. A trigger
+// stays set until a transition that tests it fires (or ResetTrigger, or a controller swap). The same inputs
+// always give the same events: no clock is read here.
 //
 // What it assumes. The controller outlives the instance (controllers live in the asset cache
 // for the whole game) and is immutable; fired events point into it. Frames are short: a
 // step that spans more than kMaxPassesPerStep passes of a looping clip reports only the events
-// of its last kMaxPassesPerStep clip lengths, and at most kMaxTransitionsPerStep transitions run in one step, so
-// a badly made cycle of very short clips cannot hang the frame.
+// of its last kMaxPassesPerStep clip lengths, and at most kMaxTransitionsPerStep transitions run in one step,
+// so a badly made cycle of very short clips cannot hang the frame.
 //
 // The algorithm. The playhead is kept unwrapped in seconds since the state was entered (a
 // looping clip just keeps counting), so "crossed this step" is the window (before, after] and an
@@ -84,14 +84,14 @@ class AnimatorState {
   // Appends this step's events to `outEvents` (which it does not clear). dt is game seconds.
   void Advance(float dt, std::vector<AnimEventFire>& outEvents);
 
-  int StateIndex() const { return state_; }                // -1 without a controller
-  const AnimStateDef* State() const;                       // null without a controller
-  std::string_view StateName() const;                      // "" without a controller
-  std::string_view Pose() const;                           // "" without a controller
-  double StateTime() const { return time_; }               // unwrapped seconds in the state
-  float ClipTime() const;                                  // seconds into the current pass
-  float NormalizedTime() const;                            // StateTime / duration; 2.25 = a quarter into pass 3
-  float PlaybackRate() const;                              // clip seconds per game second now
+  int StateIndex() const { return state_; }   // -1 without a controller
+  const AnimStateDef* State() const;          // null without a controller
+  std::string_view StateName() const;         // "" without a controller
+  std::string_view Pose() const;              // "" without a controller
+  double StateTime() const { return time_; }  // unwrapped seconds in the state
+  float ClipTime() const;                     // seconds into the current pass
+  float NormalizedTime() const;               // StateTime / duration; 2.25 = a quarter into pass 3
+  float PlaybackRate() const;                 // clip seconds per game second now
 
   // Crossfade for the renderer: the pose being left and the weight of the current one, which
   // rises from 0 to 1 over the blend of the last transition (1 at once without a blend).

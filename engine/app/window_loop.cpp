@@ -50,7 +50,8 @@ void ToUiCommands(const UiDrawList& list, std::vector<UiCommand>& out) {
         break;
       case UiDrawShape::Ring:
         if (c.fillMethod == UiFillMethod::Radial360)
-          out.push_back(UiCommand::RadialFill(c.Center(), c.Radius(), c.fillAmount, c.color, c.Radius() - c.thickness));
+          out.push_back(
+              UiCommand::RadialFill(c.Center(), c.Radius(), c.fillAmount, c.color, c.Radius() - c.thickness));
         else
           out.push_back(UiCommand::Ring(c.Center(), c.Radius(), c.thickness, c.color));
         break;
@@ -71,7 +72,9 @@ Mat4 BodyPose(const Animator& animator) {
   const float speed = animator.GetFloat("speed");
   const float t = state.ClipTime();
   const PoseOffset now = PoseFor(state.Pose(), speed, t);
-  const PoseOffset offset = state.BlendWeight() < 1.0f ? Mix(PoseFor(state.PreviousPose(), speed, t), now, state.BlendWeight()) : now;
+  const PoseOffset offset = state.BlendWeight() < 1.0f
+                                ? Mix(PoseFor(state.PreviousPose(), speed, t), now, state.BlendWeight())
+                                : now;
   if (offset == PoseOffset{}) return Mat4(1.0f);
   const Mat4 root = animator.transform().LocalToWorld();
   return root * PoseMatrix(offset) * glm::inverse(root);

@@ -24,10 +24,9 @@ int ToFrames(float seconds) { return static_cast<int>(std::lround(seconds * kRat
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 // Note frequencies used below, equal temperament from A4 = 440 Hz.
-constexpr float kG4 = 392.00f, kB4 = 493.88f, kC5 = 523.25f, kE5 = 659.26f, kG5 = 783.99f,
-                kB5 = 987.77f, kC6 = 1046.50f, kD6 = 1174.66f, kE6 = 1318.51f, kG6 = 1567.98f,
-                kA6 = 1760.00f, kC7 = 2093.00f, kD7 = 2349.32f, kA3 = 220.00f, kE3 = 164.81f,
-                kD3 = 146.83f;
+constexpr float kG4 = 392.00f, kB4 = 493.88f, kC5 = 523.25f, kE5 = 659.26f, kG5 = 783.99f, kB5 = 987.77f,
+                kC6 = 1046.50f, kD6 = 1174.66f, kE6 = 1318.51f, kG6 = 1567.98f, kA6 = 1760.00f,
+                kC7 = 2093.00f, kD7 = 2349.32f, kA3 = 220.00f, kE3 = 164.81f, kD3 = 146.83f;
 
 // ---- building blocks ----
 
@@ -41,8 +40,9 @@ struct Envelope {
 // Level at `t` seconds into a layer held for `hold` seconds; zero from hold + release on.
 float EnvelopeAt(const Envelope& e, float t, float hold) {
   if (t < 0) return 0;
-  float v = t < e.attack ? t / e.attack
-                         : e.sustain + (1.0f - e.sustain) * std::exp(-(t - e.attack) / std::max(e.decay, 1e-4f));
+  float v = t < e.attack
+                ? t / e.attack
+                : e.sustain + (1.0f - e.sustain) * std::exp(-(t - e.attack) / std::max(e.decay, 1e-4f));
   if (t > hold) v *= std::max(0.0f, 1.0f - (t - hold) / std::max(e.release, 1e-4f));
   return v;
 }
@@ -50,13 +50,13 @@ float EnvelopeAt(const Envelope& e, float t, float hold) {
 enum class Wave { kSine, kTriangle, kSquare, kSaw };
 
 struct Tone {
-  float at = 0;         // start, seconds into the clip
-  float hold = 0.05f;   // seconds before the release starts
-  float freq = 440;     // Hz
-  float freqEnd = 0;    // glide target in Hz (0: no glide)
-  float glide = 0;      // seconds the glide takes (0: the hold)
+  float at = 0;        // start, seconds into the clip
+  float hold = 0.05f;  // seconds before the release starts
+  float freq = 440;    // Hz
+  float freqEnd = 0;   // glide target in Hz (0: no glide)
+  float glide = 0;     // seconds the glide takes (0: the hold)
   Wave wave = Wave::kSine;
-  int harmonics = 7;    // for the additive waves
+  int harmonics = 7;  // for the additive waves
   float gain = 1;
   Envelope env;
   float vibratoHz = 0;
@@ -71,7 +71,8 @@ float WaveAt(Wave wave, int harmonics, float phase, float freq) {
   for (int k = 1; k <= limit; ++k) {
     switch (wave) {
       case Wave::kTriangle:
-        if (k % 2 == 1) sum += ((k / 2) % 2 == 0 ? 1.0f : -1.0f) * std::sin(k * phase) / static_cast<float>(k * k);
+        if (k % 2 == 1)
+          sum += ((k / 2) % 2 == 0 ? 1.0f : -1.0f) * std::sin(k * phase) / static_cast<float>(k * k);
         break;
       case Wave::kSquare:
         if (k % 2 == 1) sum += std::sin(k * phase) / static_cast<float>(k);
@@ -141,9 +142,12 @@ class Svf {
     ic1_ = 2.0f * v1 - ic1_;
     ic2_ = 2.0f * v2 - ic2_;
     switch (mode) {
-      case Filter::kLowPass: return v2;
-      case Filter::kBandPass: return k * v1;  // a gain of one at the centre
-      case Filter::kHighPass: return x - k * v1 - v2;
+      case Filter::kLowPass:
+        return v2;
+      case Filter::kBandPass:
+        return k * v1;  // a gain of one at the centre
+      case Filter::kHighPass:
+        return x - k * v1 - v2;
     }
     return v2;
   }
@@ -157,8 +161,8 @@ struct Noise {
   float at = 0;
   float hold = 0.05f;
   Filter filter = Filter::kBandPass;
-  float cutoff = 1000;   // Hz
-  float cutoffEnd = 0;   // glide target over the whole layer (0: fixed)
+  float cutoff = 1000;  // Hz
+  float cutoffEnd = 0;  // glide target over the whole layer (0: fixed)
   float q = 0.7f;
   float gain = 1;
   Envelope env;
@@ -186,10 +190,13 @@ void AddChime(Buffer& out, float at, float freq, float gain, float ring) {
   struct Partial {
     float ratio, level, decay;
   };
-  constexpr std::array<Partial, 4> kPartials{{{1.0f, 1.0f, 1.0f}, {2.0f, 0.45f, 0.55f}, {3.0f, 0.2f, 0.3f},
-                                              {4.16f, 0.12f, 0.2f}}};
+  constexpr std::array<Partial, 4> kPartials{
+      {{1.0f, 1.0f, 1.0f}, {2.0f, 0.45f, 0.55f}, {3.0f, 0.2f, 0.3f}, {4.16f, 0.12f, 0.2f}}};
   for (const Partial& p : kPartials) {
-    AddTone(out, {.at = at, .hold = ring, .freq = freq * p.ratio, .gain = gain * p.level,
+    AddTone(out, {.at = at,
+                  .hold = ring,
+                  .freq = freq * p.ratio,
+                  .gain = gain * p.level,
                   .env = {.attack = 0.0015f, .decay = ring * 0.35f * p.decay, .release = ring * 0.4f}});
   }
 }
@@ -235,42 +242,79 @@ AudioClip Finish(std::string name, Buffer samples, float peakDb, bool loopable =
 
 AudioClip Pop() {
   Buffer b;
-  AddTone(b, {.hold = 0.05f, .freq = 380, .freqEnd = 920, .glide = 0.04f,
+  AddTone(b, {.hold = 0.05f,
+              .freq = 380,
+              .freqEnd = 920,
+              .glide = 0.04f,
               .env = {.attack = 0.002f, .decay = 0.035f, .release = 0.03f}});
-  AddTone(b, {.hold = 0.04f, .freq = 760, .freqEnd = 1840, .glide = 0.04f, .gain = 0.2f,
+  AddTone(b, {.hold = 0.04f,
+              .freq = 760,
+              .freqEnd = 1840,
+              .glide = 0.04f,
+              .gain = 0.2f,
               .env = {.attack = 0.002f, .decay = 0.02f, .release = 0.02f}});
-  AddNoise(b, {.hold = 0.004f, .cutoff = 3000, .q = 1.0f, .gain = 0.15f,
-               .env = {.attack = 0.0005f, .decay = 0.003f, .release = 0.004f}, .seed = 11});
+  AddNoise(b, {.hold = 0.004f,
+               .cutoff = 3000,
+               .q = 1.0f,
+               .gain = 0.15f,
+               .env = {.attack = 0.0005f, .decay = 0.003f, .release = 0.004f},
+               .seed = 11});
   return Finish("pop", std::move(b), -6);
 }
 
 AudioClip Drop() {
   Buffer b;
-  AddTone(b, {.hold = 0.09f, .freq = 520, .freqEnd = 220, .wave = Wave::kTriangle,
+  AddTone(b, {.hold = 0.09f,
+              .freq = 520,
+              .freqEnd = 220,
+              .wave = Wave::kTriangle,
               .env = {.attack = 0.002f, .decay = 0.05f, .release = 0.04f}});
-  AddTone(b, {.hold = 0.07f, .freq = 140, .freqEnd = 70, .gain = 0.7f,
+  AddTone(b, {.hold = 0.07f,
+              .freq = 140,
+              .freqEnd = 70,
+              .gain = 0.7f,
               .env = {.attack = 0.002f, .decay = 0.045f, .release = 0.04f}});
-  AddNoise(b, {.hold = 0.02f, .filter = Filter::kLowPass, .cutoff = 1200, .gain = 0.25f,
-               .env = {.attack = 0.001f, .decay = 0.015f, .release = 0.02f}, .seed = 12});
+  AddNoise(b, {.hold = 0.02f,
+               .filter = Filter::kLowPass,
+               .cutoff = 1200,
+               .gain = 0.25f,
+               .env = {.attack = 0.001f, .decay = 0.015f, .release = 0.02f},
+               .seed = 12});
   return Finish("drop", std::move(b), -7);
 }
 
 // A bill landing on a pile: papery and soft, with the faintest glint so it still reads as money.
 AudioClip Coin() {
   Buffer b;
-  AddNoise(b, {.hold = 0.045f, .cutoff = 1300, .cutoffEnd = 650, .q = 0.9f,
-               .env = {.attack = 0.003f, .decay = 0.03f, .release = 0.035f}, .seed = 21});
-  AddNoise(b, {.hold = 0.025f, .filter = Filter::kLowPass, .cutoff = 500, .gain = 0.7f,
-               .env = {.attack = 0.002f, .decay = 0.02f, .release = 0.025f}, .seed = 22});
-  AddTone(b, {.at = 0.004f, .hold = 0.05f, .freq = 2400, .freqEnd = 2300, .gain = 0.12f,
+  AddNoise(b, {.hold = 0.045f,
+               .cutoff = 1300,
+               .cutoffEnd = 650,
+               .q = 0.9f,
+               .env = {.attack = 0.003f, .decay = 0.03f, .release = 0.035f},
+               .seed = 21});
+  AddNoise(b, {.hold = 0.025f,
+               .filter = Filter::kLowPass,
+               .cutoff = 500,
+               .gain = 0.7f,
+               .env = {.attack = 0.002f, .decay = 0.02f, .release = 0.025f},
+               .seed = 22});
+  AddTone(b, {.at = 0.004f,
+              .hold = 0.05f,
+              .freq = 2400,
+              .freqEnd = 2300,
+              .gain = 0.12f,
               .env = {.attack = 0.002f, .decay = 0.04f, .release = 0.04f}});
   return Finish("coin", std::move(b), -9);
 }
 
 AudioClip Cash() {
   Buffer b;
-  AddNoise(b, {.hold = 0.012f, .cutoff = 4000, .q = 1.2f, .gain = 0.25f,
-               .env = {.attack = 0.001f, .decay = 0.01f, .release = 0.015f}, .seed = 31});
+  AddNoise(b, {.hold = 0.012f,
+               .cutoff = 4000,
+               .q = 1.2f,
+               .gain = 0.25f,
+               .env = {.attack = 0.001f, .decay = 0.01f, .release = 0.015f},
+               .seed = 31});
   AddChime(b, 0.0f, kB5, 1.0f, 0.55f);
   AddChime(b, 0.085f, kE6, 0.9f, 0.65f);
   return Finish("cash", std::move(b), -6);
@@ -296,14 +340,18 @@ AudioClip Whoosh() {
 
 AudioClip Build() {
   Buffer b;
-  AddTone(b, {.hold = 0.04f, .freq = 190, .freqEnd = 120, .gain = 0.5f,
+  AddTone(b, {.hold = 0.04f,
+              .freq = 190,
+              .freqEnd = 120,
+              .gain = 0.5f,
               .env = {.attack = 0.002f, .decay = 0.035f, .release = 0.04f}});
   const std::array<float, 4> notes{kC5, kE5, kG5, kC6};
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const bool last = i + 1 == notes.size();
     const float at = 0.07f * static_cast<float>(i);
     const Envelope env{.attack = 0.004f, .decay = last ? 0.3f : 0.16f, .release = last ? 0.18f : 0.1f};
-    AddTone(b, {.at = at, .hold = last ? 0.3f : 0.12f, .freq = notes[i], .wave = Wave::kTriangle, .env = env});
+    AddTone(b,
+            {.at = at, .hold = last ? 0.3f : 0.12f, .freq = notes[i], .wave = Wave::kTriangle, .env = env});
     AddTone(b, {.at = at, .hold = last ? 0.3f : 0.12f, .freq = notes[i] * 2, .gain = 0.25f, .env = env});
   }
   return Finish("build", std::move(b), -6);
@@ -313,36 +361,78 @@ AudioClip Build() {
 AudioClip LevelUp() {
   Buffer b;
   const Envelope pickup{.attack = 0.006f, .decay = 0.08f, .sustain = 0.5f, .release = 0.04f};
-  AddTone(b, {.at = 0.0f, .hold = 0.07f, .freq = kE5, .wave = Wave::kSaw, .harmonics = 5, .gain = 0.6f, .env = pickup});
-  AddTone(b, {.at = 0.09f, .hold = 0.07f, .freq = kG5, .wave = Wave::kSaw, .harmonics = 5, .gain = 0.6f, .env = pickup});
+  AddTone(b, {.at = 0.0f,
+              .hold = 0.07f,
+              .freq = kE5,
+              .wave = Wave::kSaw,
+              .harmonics = 5,
+              .gain = 0.6f,
+              .env = pickup});
+  AddTone(b, {.at = 0.09f,
+              .hold = 0.07f,
+              .freq = kG5,
+              .wave = Wave::kSaw,
+              .harmonics = 5,
+              .gain = 0.6f,
+              .env = pickup});
   const Envelope chord{.attack = 0.012f, .decay = 0.25f, .sustain = 0.45f, .release = 0.28f};
   for (float f : {kC5, kE5, kG5}) {
-    AddTone(b, {.at = 0.18f, .hold = 0.45f, .freq = f, .wave = Wave::kSaw, .harmonics = 5, .gain = 0.45f,
-                .env = chord, .vibratoHz = 5.5f, .vibratoDepth = 0.003f});
+    AddTone(b, {.at = 0.18f,
+                .hold = 0.45f,
+                .freq = f,
+                .wave = Wave::kSaw,
+                .harmonics = 5,
+                .gain = 0.45f,
+                .env = chord,
+                .vibratoHz = 5.5f,
+                .vibratoDepth = 0.003f});
   }
-  AddTone(b, {.at = 0.18f, .hold = 0.45f, .freq = kC6, .gain = 0.3f, .env = chord, .vibratoHz = 5.5f,
+  AddTone(b, {.at = 0.18f,
+              .hold = 0.45f,
+              .freq = kC6,
+              .gain = 0.3f,
+              .env = chord,
+              .vibratoHz = 5.5f,
               .vibratoDepth = 0.003f});
   return Finish("levelUp", std::move(b), -6);
 }
 
 AudioClip Upgrade() {
   Buffer b;
-  AddTone(b, {.hold = 0.16f, .freq = 600, .freqEnd = 1400, .wave = Wave::kTriangle,
+  AddTone(b, {.hold = 0.16f,
+              .freq = 600,
+              .freqEnd = 1400,
+              .wave = Wave::kTriangle,
               .env = {.attack = 0.01f, .decay = 0.2f, .sustain = 0.3f, .release = 0.05f}});
   AddChime(b, 0.15f, kA6, 0.8f, 0.35f);
-  AddNoise(b, {.at = 0.15f, .hold = 0.15f, .filter = Filter::kHighPass, .cutoff = 6000, .gain = 0.06f,
-               .env = {.attack = 0.005f, .decay = 0.1f, .release = 0.1f}, .seed = 81});
+  AddNoise(b, {.at = 0.15f,
+               .hold = 0.15f,
+               .filter = Filter::kHighPass,
+               .cutoff = 6000,
+               .gain = 0.06f,
+               .env = {.attack = 0.005f, .decay = 0.1f, .release = 0.1f},
+               .seed = 81});
   return Finish("upgrade", std::move(b), -6);
 }
 
 AudioClip Step() {
   Buffer b;
-  AddTone(b, {.hold = 0.04f, .freq = 220, .freqEnd = 110,
+  AddTone(b, {.hold = 0.04f,
+              .freq = 220,
+              .freqEnd = 110,
               .env = {.attack = 0.002f, .decay = 0.025f, .release = 0.035f}});
-  AddNoise(b, {.hold = 0.02f, .cutoff = 420, .q = 0.9f, .gain = 0.9f,
-               .env = {.attack = 0.002f, .decay = 0.015f, .release = 0.025f}, .seed = 91});
-  AddNoise(b, {.hold = 0.01f, .filter = Filter::kLowPass, .cutoff = 1200, .gain = 0.2f,
-               .env = {.attack = 0.001f, .decay = 0.008f, .release = 0.015f}, .seed = 92});
+  AddNoise(b, {.hold = 0.02f,
+               .cutoff = 420,
+               .q = 0.9f,
+               .gain = 0.9f,
+               .env = {.attack = 0.002f, .decay = 0.015f, .release = 0.025f},
+               .seed = 91});
+  AddNoise(b, {.hold = 0.01f,
+               .filter = Filter::kLowPass,
+               .cutoff = 1200,
+               .gain = 0.2f,
+               .env = {.attack = 0.001f, .decay = 0.008f, .release = 0.015f},
+               .seed = 92});
   return Finish("step", std::move(b), -10);
 }
 
@@ -350,12 +440,22 @@ AudioClip Step() {
 // (a slowing train of tiny impulses ringing two wood resonances).
 AudioClip Chair() {
   Buffer b;
-  AddTone(b, {.hold = 0.07f, .freq = 200, .freqEnd = 95,
+  AddTone(b, {.hold = 0.07f,
+              .freq = 200,
+              .freqEnd = 95,
               .env = {.attack = 0.003f, .decay = 0.05f, .release = 0.05f}});
-  AddNoise(b, {.hold = 0.02f, .filter = Filter::kLowPass, .cutoff = 600, .gain = 0.4f,
-               .env = {.attack = 0.002f, .decay = 0.02f, .release = 0.02f}, .seed = 101});
-  AddNoise(b, {.hold = 0.03f, .cutoff = 450, .q = 0.9f, .gain = 0.6f,
-               .env = {.attack = 0.002f, .decay = 0.025f, .release = 0.03f}, .seed = 103});
+  AddNoise(b, {.hold = 0.02f,
+               .filter = Filter::kLowPass,
+               .cutoff = 600,
+               .gain = 0.4f,
+               .env = {.attack = 0.002f, .decay = 0.02f, .release = 0.02f},
+               .seed = 101});
+  AddNoise(b, {.hold = 0.03f,
+               .cutoff = 450,
+               .q = 0.9f,
+               .gain = 0.6f,
+               .env = {.attack = 0.002f, .decay = 0.025f, .release = 0.03f},
+               .seed = 103});
   const int start = ToFrames(0.06f);
   const int n = ToFrames(0.24f);
   Buffer creak(static_cast<std::size_t>(n), 0.0f);
@@ -383,15 +483,29 @@ AudioClip Chair() {
 // A splash from a rinse hose: noise whose brightness drains away, with a few bubbles.
 AudioClip Wash() {
   Buffer b;
-  AddNoise(b, {.hold = 0.45f, .filter = Filter::kLowPass, .cutoff = 3500, .cutoffEnd = 800, .q = 0.8f,
-               .env = {.attack = 0.025f, .decay = 0.2f, .sustain = 0.35f, .release = 0.28f}, .seed = 111});
-  AddNoise(b, {.at = 0.01f, .hold = 0.3f, .cutoff = 1400, .cutoffEnd = 900, .q = 2.0f, .gain = 0.5f,
-               .env = {.attack = 0.02f, .decay = 0.15f, .sustain = 0.2f, .release = 0.2f}, .seed = 112});
+  AddNoise(b, {.hold = 0.45f,
+               .filter = Filter::kLowPass,
+               .cutoff = 3500,
+               .cutoffEnd = 800,
+               .q = 0.8f,
+               .env = {.attack = 0.025f, .decay = 0.2f, .sustain = 0.35f, .release = 0.28f},
+               .seed = 111});
+  AddNoise(b, {.at = 0.01f,
+               .hold = 0.3f,
+               .cutoff = 1400,
+               .cutoffEnd = 900,
+               .q = 2.0f,
+               .gain = 0.5f,
+               .env = {.attack = 0.02f, .decay = 0.15f, .sustain = 0.2f, .release = 0.2f},
+               .seed = 112});
   Rng rng(113);
   for (int i = 0; i < 7; ++i) {
     const float at = 0.05f + 0.08f * static_cast<float>(i) + 0.03f * rng.Next();
     const float f = 600.0f + 250.0f * rng.Next();
-    AddTone(b, {.at = at, .hold = 0.02f, .freq = f, .freqEnd = f * 1.7f,
+    AddTone(b, {.at = at,
+                .hold = 0.02f,
+                .freq = f,
+                .freqEnd = f * 1.7f,
                 .gain = 0.2f * (1.0f - 0.1f * static_cast<float>(i)),
                 .env = {.attack = 0.002f, .decay = 0.015f, .release = 0.015f}});
   }
@@ -404,14 +518,25 @@ AudioClip Cut() {
   for (int s = 0; s < 2; ++s) {
     const float at = 0.16f * static_cast<float>(s);
     const auto seed = static_cast<std::uint32_t>(121 + s);
-    AddNoise(b, {.at = at, .hold = 0.03f, .cutoff = 4500, .q = 0.9f, .gain = 0.3f,
-                 .env = {.attack = 0.02f, .decay = 0.05f, .sustain = 0.5f, .release = 0.004f}, .seed = seed});
+    AddNoise(b, {.at = at,
+                 .hold = 0.03f,
+                 .cutoff = 4500,
+                 .q = 0.9f,
+                 .gain = 0.3f,
+                 .env = {.attack = 0.02f, .decay = 0.05f, .sustain = 0.5f, .release = 0.004f},
+                 .seed = seed});
     const float hit = at + 0.032f;
     for (auto [f, g] : {std::pair{3150.0f, 0.35f}, {4730.0f, 0.2f}, {6200.0f, 0.07f}}) {
-      AddTone(b, {.at = hit, .hold = 0.03f, .freq = f, .gain = g,
+      AddTone(b, {.at = hit,
+                  .hold = 0.03f,
+                  .freq = f,
+                  .gain = g,
                   .env = {.attack = 0.0005f, .decay = 0.018f, .release = 0.03f}});
     }
-    AddTone(b, {.at = hit, .hold = 0.01f, .freq = 900, .gain = 0.3f,
+    AddTone(b, {.at = hit,
+                .hold = 0.01f,
+                .freq = 900,
+                .gain = 0.3f,
                 .env = {.attack = 0.0005f, .decay = 0.008f, .release = 0.01f}});
   }
   return Finish("cut", std::move(b), -9);
@@ -423,10 +548,16 @@ AudioClip Nails() {
   for (int i = 0; i < 4; ++i) {
     const float at = 0.075f * static_cast<float>(i) + 0.008f * rng.Next() + 0.008f;
     const float f = 2200.0f * (1.0f + 0.06f * rng.Next());
-    AddNoise(b, {.at = at, .hold = 0.002f, .cutoff = 3500, .q = 1.5f,
+    AddNoise(b, {.at = at,
+                 .hold = 0.002f,
+                 .cutoff = 3500,
+                 .q = 1.5f,
                  .env = {.attack = 0.0003f, .decay = 0.003f, .release = 0.004f},
                  .seed = static_cast<std::uint32_t>(132 + i)});
-    AddTone(b, {.at = at, .hold = 0.006f, .freq = f, .gain = 0.3f,
+    AddTone(b, {.at = at,
+                .hold = 0.006f,
+                .freq = f,
+                .gain = 0.3f,
                 .env = {.attack = 0.0005f, .decay = 0.008f, .release = 0.01f}});
   }
   return Finish("nails", std::move(b), -10);
@@ -434,12 +565,21 @@ AudioClip Nails() {
 
 AudioClip Click() {
   Buffer b;
-  AddTone(b, {.hold = 0.012f, .freq = 1500, .freqEnd = 1200, .glide = 0.01f,
+  AddTone(b, {.hold = 0.012f,
+              .freq = 1500,
+              .freqEnd = 1200,
+              .glide = 0.01f,
               .env = {.attack = 0.0005f, .decay = 0.01f, .release = 0.02f}});
-  AddTone(b, {.hold = 0.006f, .freq = 3000, .gain = 0.25f,
+  AddTone(b, {.hold = 0.006f,
+              .freq = 3000,
+              .gain = 0.25f,
               .env = {.attack = 0.0005f, .decay = 0.004f, .release = 0.008f}});
-  AddNoise(b, {.hold = 0.002f, .filter = Filter::kHighPass, .cutoff = 4000, .gain = 0.2f,
-               .env = {.attack = 0.0003f, .decay = 0.002f, .release = 0.003f}, .seed = 141});
+  AddNoise(b, {.hold = 0.002f,
+               .filter = Filter::kHighPass,
+               .cutoff = 4000,
+               .gain = 0.2f,
+               .env = {.attack = 0.0003f, .decay = 0.002f, .release = 0.003f},
+               .seed = 141});
   return Finish("click", std::move(b), -8);
 }
 
@@ -465,8 +605,12 @@ AudioClip Spawn() {
     AddTone(b, {.at = at, .hold = 0.1f, .freq = notes[i], .gain = g, .env = env});
     AddTone(b, {.at = at, .hold = 0.06f, .freq = notes[i] * 2.01f, .gain = 0.2f * g, .env = env});
   }
-  AddNoise(b, {.hold = 0.25f, .filter = Filter::kHighPass, .cutoff = 6000, .gain = 0.08f,
-               .env = {.attack = 0.03f, .decay = 0.12f, .release = 0.1f}, .seed = 161});
+  AddNoise(b, {.hold = 0.25f,
+               .filter = Filter::kHighPass,
+               .cutoff = 6000,
+               .gain = 0.08f,
+               .env = {.attack = 0.03f, .decay = 0.12f, .release = 0.1f},
+               .seed = 161});
   return Finish("spawn", std::move(b), -8);
 }
 
@@ -486,7 +630,7 @@ AudioClip EngineHum() {
     const float f = static_cast<float>(k * kFundamental);
     float level = 1.0f / std::pow(static_cast<float>(k), 0.8f) / (1.0f + (f / 700.0f) * (f / 700.0f));
     if (k % 2 == 0 && k <= 8) level *= 1.8f;
-    if (k == 1) level *= 0.5f;  // a phone speaker plays nothing at 40 Hz anyway
+    if (k == 1) level *= 0.5f;                         // a phone speaker plays nothing at 40 Hz anyway
     const float sign = rng.Next() < 0 ? -1.0f : 1.0f;  // scattered signs keep the sum from spiking
     partials.push_back({f, sign * level});
   }
@@ -505,8 +649,16 @@ AudioClip Horn() {
   Buffer b;
   const Envelope env{.attack = 0.012f, .decay = 0.1f, .sustain = 0.75f, .release = 0.045f};
   for (float at : {0.0f, 0.17f}) {
-    AddTone(b, {.at = at, .hold = 0.11f, .freq = kG4, .wave = Wave::kSaw, .harmonics = 6, .gain = 0.5f, .env = env});
-    AddTone(b, {.at = at, .hold = 0.11f, .freq = kB4, .wave = Wave::kSaw, .harmonics = 6, .gain = 0.45f, .env = env});
+    AddTone(
+        b,
+        {.at = at, .hold = 0.11f, .freq = kG4, .wave = Wave::kSaw, .harmonics = 6, .gain = 0.5f, .env = env});
+    AddTone(b, {.at = at,
+                .hold = 0.11f,
+                .freq = kB4,
+                .wave = Wave::kSaw,
+                .harmonics = 6,
+                .gain = 0.45f,
+                .env = env});
     AddTone(b, {.at = at, .hold = 0.11f, .freq = kA3, .gain = 0.2f, .env = env});
   }
   return Finish("horn", std::move(b), -7);
@@ -518,11 +670,24 @@ struct Recipe {
 };
 
 constexpr std::array<Recipe, 18> kRecipes{{
-    {"pop", Pop},       {"drop", Drop},     {"coin", Coin},       {"cash", Cash},
-    {"whoosh", Whoosh}, {"build", Build},   {"levelUp", LevelUp}, {"upgrade", Upgrade},
-    {"step", Step},     {"chair", Chair},   {"wash", Wash},       {"cut", Cut},
-    {"nails", Nails},   {"click", Click},   {"full", Full},       {"spawn", Spawn},
-    {"engine", EngineHum}, {"horn", Horn},
+    {"pop", Pop},
+    {"drop", Drop},
+    {"coin", Coin},
+    {"cash", Cash},
+    {"whoosh", Whoosh},
+    {"build", Build},
+    {"levelUp", LevelUp},
+    {"upgrade", Upgrade},
+    {"step", Step},
+    {"chair", Chair},
+    {"wash", Wash},
+    {"cut", Cut},
+    {"nails", Nails},
+    {"click", Click},
+    {"full", Full},
+    {"spawn", Spawn},
+    {"engine", EngineHum},
+    {"horn", Horn},
 }};
 
 constexpr std::array<std::string_view, kRecipes.size()> kNames = [] {

@@ -113,7 +113,8 @@ bool Mixer::IsPlaying(VoiceId voice) const {
 
 int Mixer::PlayingCount() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.active; }));
+  return static_cast<int>(
+      std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.active; }));
 }
 
 void Mixer::SetMasterVolume(float volume) {

@@ -121,7 +121,7 @@ class Mixer {
   float Limit(float x);
 
   int sampleRate_;
-  float rampStep_;         // gain change per frame
+  float rampStep_;  // gain change per frame
   float attackCoef_;
   float releaseCoef_;
 

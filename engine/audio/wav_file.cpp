@@ -36,7 +36,9 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-WavResult Fail(const std::string& name, const std::string& what) { return {std::nullopt, name + ": " + what}; }
+WavResult Fail(const std::string& name, const std::string& what) {
+  return {std::nullopt, name + ": " + what};
+}
 
 struct Format {
   std::uint16_t channels = 0;
@@ -120,7 +122,9 @@ WavResult Parse(std::span<const std::uint8_t> bytes, const std::string& name, co
 
 }  // namespace
 
-WavResult ParseWav(std::span<const std::uint8_t> bytes, const std::string& name) { return Parse(bytes, name, name); }
+WavResult ParseWav(std::span<const std::uint8_t> bytes, const std::string& name) {
+  return Parse(bytes, name, name);
+}
 
 WavResult LoadWav(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

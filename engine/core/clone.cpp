@@ -25,11 +25,13 @@ GameObject& CopyTree(World& world, const GameObject& original, Transform* parent
   };
   std::vector<Node> nodes{{&original, 0}};
   for (size_t i = 0; i < nodes.size(); ++i)
-    for (Transform* child : nodes[i].original->transform().children()) nodes.push_back({&child->gameObject(), i});
+    for (Transform* child : nodes[i].original->transform().children())
+      nodes.push_back({&child->gameObject(), i});
   std::vector<GameObject*> copies(nodes.size(), nullptr);
   for (size_t i = 0; i < nodes.size(); ++i) {
     const GameObject& from = *nodes[i].original;
-    GameObject& copy = world.CreateUnplaced(from.name, i == 0 ? parent : &copies[nodes[i].parent]->transform());
+    GameObject& copy =
+        world.CreateUnplaced(from.name, i == 0 ? parent : &copies[nodes[i].parent]->transform());
     copies[i] = &copy;
     copy.tag = from.tag;
     copy.layer = from.layer;

@@ -45,7 +45,7 @@ struct LoadContext {
     std::string file;  // the file the reference was written in (a prefab's own file)
     std::string jsonPath;
     GameObject* scope;
-    const void* slot = nullptr;             // the Ref it fills
+    const void* slot = nullptr;            // the Ref it fills
     std::vector<const void*> withinLists;  // the lists holding that Ref, outermost first
     // Returns false when the resolved object does not fit the field's type.
     std::function<bool(GameObject*, Component*)> assign;
@@ -124,7 +124,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
       x = static_cast<long double>(j.get<double>());
     else
       ctx.Fail(std::string("expected an integer, got ") + JsonTypeName(j));
-    if (x < low || x > high) ctx.Fail("expected an integer " + IntegerRangeText(low, high) + ", got " + j.dump());
+    if (x < low || x > high)
+      ctx.Fail("expected an integer " + IntegerRangeText(low, high) + ", got " + j.dump());
     v = static_cast<T>(x);
   }
   static Json Write(const T& v) { return v; }
@@ -157,10 +158,12 @@ std::string EnumNameList(const std::vector<std::string>& names);
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
-  static_assert(!requires { EnumNames<T>::kUnnamed; }, "an enumeration field needs EnumNames<E> registered");
+  static_assert(
+      !requires { EnumNames<T>::kUnnamed; }, "an enumeration field needs EnumNames<E> registered");
   static void Read(const Json& j, T& v, LoadContext& ctx) {
     const std::vector<std::string>& names = *EnumNames<T>::Names();
-    const std::string expected = "; expected " + EnumNameList(names) + " or 0 to " + std::to_string(names.size() - 1);
+    const std::string expected =
+        "; expected " + EnumNameList(names) + " or 0 to " + std::to_string(names.size() - 1);
     if (j.is_number()) {
       const double x = j.get<double>();
       if (!(x >= 0 && x < static_cast<double>(names.size()) && std::trunc(x) == x))
@@ -348,7 +351,9 @@ struct FieldCodec<UiEvent<Args...>> {
   static void Read(const Json& j, UiEvent<Args...>& v, LoadContext& ctx) {
     FieldCodec<std::vector<PersistentCall>>::Read(j, v.calls, ctx);
   }
-  static Json Write(const UiEvent<Args...>& v) { return FieldCodec<std::vector<PersistentCall>>::Write(v.calls); }
+  static Json Write(const UiEvent<Args...>& v) {
+    return FieldCodec<std::vector<PersistentCall>>::Write(v.calls);
+  }
   static void Copy(UiEvent<Args...>& d, const UiEvent<Args...>& s, CloneContext& ctx) {
     FieldCodec<std::vector<PersistentCall>>::Copy(d.calls, s.calls, ctx);
   }
@@ -396,7 +401,8 @@ class TypeBuilder {
   // problem refuses the value with the field's path, in data and in scripts alike.
   TypeBuilder& Check(std::function<std::string(const Json&)> problemOf) {
     FieldInfo& f = info_.fields.back();
-    f.read = [read = std::move(f.read), problemOf = std::move(problemOf)](void* o, const Json& j, LoadContext& ctx) {
+    f.read = [read = std::move(f.read), problemOf = std::move(problemOf)](void* o, const Json& j,
+                                                                          LoadContext& ctx) {
       if (const std::string problem = problemOf(j); !problem.empty()) ctx.Fail(problem);
       read(o, j, ctx);
     };

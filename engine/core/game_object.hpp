@@ -46,8 +46,10 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (c->destroyQueued_) continue;
-      else if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (c->destroyQueued_)
+        continue;
+      else if (auto* t = dynamic_cast<T*>(c.get()))
+        return t;
     return nullptr;
   }
   template <class T>

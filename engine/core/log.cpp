@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void SetLoggingEnabled(bool enabled) { spdlog::set_level(enabled ? spdlog::level::debug : spdlog::level::err); }
+void SetLoggingEnabled(bool enabled) {
+  spdlog::set_level(enabled ? spdlog::level::debug : spdlog::level::err);
+}
 
 bool IsDebugBuild() {
 #ifdef NDEBUG

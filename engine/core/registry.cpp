@@ -127,7 +127,8 @@ bool RunPersistentCall(const PersistentCall& call, const OpArg& eventArgument) {
     if (c.isDestroyQueued()) continue;
     const TypeInfo* info = Registry::TypeOf(c);
     if (!info || info->name != call.type) continue;
-    if (Registry::Invoke(c, call.operation, call.useEventArgument ? eventArgument : call.argument)) return true;
+    if (Registry::Invoke(c, call.operation, call.useEventArgument ? eventArgument : call.argument))
+      return true;
     ReportMissedCall(call, "the component has no such operation");
     return false;
   }
@@ -222,15 +223,23 @@ void LoadContext::ResolveRefs() {
 
 const char* JsonTypeName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "an unsupported value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
   }
 }
 
@@ -268,7 +277,9 @@ std::string EnumNameList(const std::vector<std::string>& names) {
 }
 
 std::string MinimumProblem(double minimum, const Json& value) {
-  const Json m = minimum == std::trunc(minimum) && std::abs(minimum) < 1e15 ? Json(static_cast<int64_t>(minimum)) : Json(minimum);
+  const Json m = minimum == std::trunc(minimum) && std::abs(minimum) < 1e15
+                     ? Json(static_cast<int64_t>(minimum))
+                     : Json(minimum);
   return "must be at least " + m.dump() + ", got " + value.dump();
 }
 
@@ -281,13 +292,16 @@ std::string DataDepthProblem(std::string_view text) {
     const char c = text[i];
     if (c == '\n') ++line;
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
       if (++depth > kMaxDataDepth)
-        return "line " + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxDataDepth) + " levels";
+        return "line " + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxDataDepth) +
+               " levels";
     } else if (c == ']' || c == '}') {
       --depth;
     }
@@ -368,12 +382,12 @@ void FieldCodec<PersistentCall>::Read(const Json& j, PersistentCall& v, LoadCont
   }
   const TypeInfo* info = Registry::Global().Find(v.type);
   if (!info || info->kind != TypeKind::Component) ctx.Fail("unknown component type '" + v.type + "'");
-  if (!info->FindOperation(v.operation))
-    ctx.Fail(v.type + " has no operation '" + v.operation + "'");
+  if (!info->FindOperation(v.operation)) ctx.Fail(v.type + " has no operation '" + v.operation + "'");
 }
 
 Json FieldCodec<PersistentCall>::Write(const PersistentCall& v) {
-  Json j = {{"target", FieldCodec<Ref<GameObject>>::Write(v.target)}, {"type", v.type}, {"call", v.operation}};
+  Json j = {
+      {"target", FieldCodec<Ref<GameObject>>::Write(v.target)}, {"type", v.type}, {"call", v.operation}};
   if (!std::holds_alternative<std::monostate>(v.argument)) j["arg"] = FieldCodec<OpArg>::Write(v.argument);
   if (v.useEventArgument) j["dynamic"] = true;
   return j;
@@ -386,7 +400,8 @@ const TypeInfo& RecordInfo(std::type_index type, const char* cppName) {
 }
 
 void ReadRecord(const TypeInfo& info, void* object, const Json& j, LoadContext& ctx) {
-  if (!j.is_object()) ctx.Fail(std::string("expected an object for ") + info.name + ", got " + JsonTypeName(j));
+  if (!j.is_object())
+    ctx.Fail(std::string("expected an object for ") + info.name + ", got " + JsonTypeName(j));
   for (auto it = j.begin(); it != j.end(); ++it) {
     const FieldInfo* f = info.FindField(it.key());
     ctx.Push(it.key());

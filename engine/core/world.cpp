@@ -324,7 +324,8 @@ void World::DestroyDying(std::vector<GameObject*>& order) {
     for (Transform* p = g->transform_.parent_; p; p = p->parent_) ++depth;
     byDepth.push_back({depth, g});
   }
-  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(byDepth.begin(), byDepth.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [depth, g] : byDepth) {
     g->transform_.children_.clear();
     const size_t index = g->worldIndex_;

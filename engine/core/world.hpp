@@ -196,7 +196,7 @@ class World {
   std::vector<ObjectId> componentDestroyBatch_;
   std::vector<ObjectId> scratch_;
   bool tickingDirty_ = false;
-  int tickLoops_ = 0;     // tick walks under way; the tick list is compacted only outside them
+  int tickLoops_ = 0;  // tick walks under way; the tick list is compacted only outside them
   bool flushing_ = false;
   uint64_t instantiateCount_ = 0;
 

@@ -16,7 +16,8 @@ void AudioSystem::Stop(uint64_t id) {
 bool AudioSystem::IsPlaying(uint64_t id) const { return output_ && id != 0 && output_->IsPlaying(id); }
 
 int AudioSystem::PlayCount(const std::string& clip) const {
-  return static_cast<int>(std::count_if(plays_.begin(), plays_.end(), [&](const SoundPlay& p) { return p.clip == clip; }));
+  return static_cast<int>(
+      std::count_if(plays_.begin(), plays_.end(), [&](const SoundPlay& p) { return p.clip == clip; }));
 }
 
 const SoundPlay* AudioSystem::LastPlay(const std::string& clip) const {

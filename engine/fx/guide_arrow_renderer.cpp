@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Vec3 GuideArrowRenderer::From() const { return origin ? origin->transform().position() : transform().position(); }
+Vec3 GuideArrowRenderer::From() const {
+  return origin ? origin->transform().position() : transform().position();
+}
 
 GuideArrowRenderer* GuideArrowRenderer::FindDrawn(const World& world) {
   std::vector<GuideArrowRenderer*> arrows;

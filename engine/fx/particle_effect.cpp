@@ -114,9 +114,14 @@ void ParticleEffect::Finish() {
   if (!stopActionDue_) return;
   stopActionDue_ = false;
   switch (stopAction) {
-    case ParticleStopAction::None: break;
-    case ParticleStopAction::Deactivate: gameObject().SetActive(false); break;
-    case ParticleStopAction::Destroy: world().Destroy(gameObject()); break;
+    case ParticleStopAction::None:
+      break;
+    case ParticleStopAction::Deactivate:
+      gameObject().SetActive(false);
+      break;
+    case ParticleStopAction::Destroy:
+      world().Destroy(gameObject());
+      break;
   }
 }
 

@@ -45,10 +45,10 @@ class ParticleEffect : public Component {
   float startSize = 0.2f;
   Color startColor{1.0f, 1.0f, 1.0f, 1.0f};
   float startLifetime = 1.0f;
-  float gravity = 0.0f;      // multiples of 9.81 units/s^2, downwards
-  float coneAngle = 25.0f;   // degrees around the object's up; 180 sprays every way
-  bool worldSpace = false;   // false: particles move with the object
-  bool fadeOut = true;       // alpha falls to 0 over each particle's life
+  float gravity = 0.0f;     // multiples of 9.81 units/s^2, downwards
+  float coneAngle = 25.0f;  // degrees around the object's up; 180 sprays every way
+  bool worldSpace = false;  // false: particles move with the object
+  bool fadeOut = true;      // alpha falls to 0 over each particle's life
   int maxParticles = 1000;
 
   void Play();

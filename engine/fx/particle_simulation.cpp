@@ -37,7 +37,8 @@ void ParticleSimulation::CollectParticles(std::vector<LiveParticle>& out) const 
 }
 
 int ParticleSimulation::EffectCount() const {
-  return static_cast<int>(std::count_if(effects_.begin(), effects_.end(), [](const auto& r) { return bool(r); }));
+  return static_cast<int>(
+      std::count_if(effects_.begin(), effects_.end(), [](const auto& r) { return bool(r); }));
 }
 
 void ParticleSimulation::RecordPlay(const ParticleEffect& effect) {
@@ -45,8 +46,8 @@ void ParticleSimulation::RecordPlay(const ParticleEffect& effect) {
 }
 
 int ParticleSimulation::PlayCount(const std::string& objectName) const {
-  return static_cast<int>(
-      std::count_if(plays_.begin(), plays_.end(), [&](const ParticlePlay& p) { return p.object == objectName; }));
+  return static_cast<int>(std::count_if(plays_.begin(), plays_.end(),
+                                        [&](const ParticlePlay& p) { return p.object == objectName; }));
 }
 
 }  // namespace engine

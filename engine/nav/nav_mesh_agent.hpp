@@ -56,7 +56,7 @@ class NavMeshAgent : public Component, public KinematicBody {
   NavAgentId id_;
   int32_t listIndex_ = -1;
   NavAgentParams applied_;
-  float writtenYaw_ = 0.0f;  // the facing last written to (or read from) the transform
+  float writtenYaw_ = 0.0f;                       // the facing last written to (or read from) the transform
   Quat writtenRotation_{1.0f, 0.0f, 0.0f, 0.0f};  // the rotation that facing was taken from
 };
 

@@ -97,9 +97,9 @@ struct Agent {
   float tail = 0.0f;      // path length from that corner to the destination
   float along = 0.0f;     // speed along the path
   float sinceSync = 0.0f;
-  float heading = 0.0f;   // yaw of the leg being walked, degrees
-  Vec3 meshPos{0.0f};     // where it stands on the mesh (not lowered to the floor)
-  float lift = 0.0f;      // of the polygon it stands on
+  float heading = 0.0f;  // yaw of the leg being walked, degrees
+  Vec3 meshPos{0.0f};    // where it stands on the mesh (not lowered to the floor)
+  float lift = 0.0f;     // of the polygon it stands on
 };
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -194,7 +194,7 @@ struct NavWorld::State {
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
   dtQueryFilter filter;
   NavBakeSettings settings;
-  std::vector<float> polyLift;  // mesh height above the baked floor, per polygon
+  std::vector<float> polyLift;         // mesh height above the baked floor, per polygon
   float syncDistance = kSyncDistance;  // for agents walking alone on this mesh
   std::vector<Agent> agents;
   std::vector<uint32_t> freeSlots;
@@ -227,7 +227,9 @@ struct NavWorld::State {
     return a.crowdIndex >= 0 ? crowd->getEditableAgent(a.crowdIndex) : nullptr;
   }
 
-  float CrowdRadius(const NavAgentParams& p) const { return std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings)); }
+  float CrowdRadius(const NavAgentParams& p) const {
+    return std::clamp(p.radius, 0.01f, CrowdMaxRadius(settings));
+  }
   float SeparationRange(const NavAgentParams& p) const { return CrowdRadius(p) * 4.0f; }
 
   dtCrowdAgentParams CrowdParams(const Agent& a) const {
@@ -245,8 +247,7 @@ struct NavWorld::State {
     c.collisionQueryRange = SeparationRange(p);
     c.pathOptimizationRange = c.radius * 30.0f;
     c.separationWeight = 2.0f;
-    c.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     if (p.avoidance != NavAvoidance::None && !a.finalApproach) c.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     c.obstacleAvoidanceType =
         p.avoidance == NavAvoidance::None ? 0 : static_cast<unsigned char>(static_cast<int>(p.avoidance) - 1);
@@ -364,7 +365,8 @@ struct NavWorld::State {
       a.corner = ToVec(verts);
       float tail = 0.0f;
       for (int i = 1; i < n; ++i) tail += dtVdist(&verts[(i - 1) * 3], &verts[i * 3]);
-      if (!(flags[n - 1] & DT_STRAIGHTPATH_END)) tail += dtVdist(&verts[(n - 1) * 3], ag->corridor.getTarget());
+      if (!(flags[n - 1] & DT_STRAIGHTPATH_END))
+        tail += dtVdist(&verts[(n - 1) * 3], ag->corridor.getTarget());
       a.tail = tail;
     }
     const float dx = a.corner.x - a.meshPos.x, dz = a.corner.z - a.meshPos.z;
@@ -495,10 +497,13 @@ struct NavWorld::State {
                         CrowdRadius(a.params), i, a.alone});
     }
     if (probes.size() < 2) return;
-    if (gridHead.size() != kBuckets) gridHead.assign(kBuckets, -1);
-    else std::fill(gridHead.begin(), gridHead.end(), -1);
+    if (gridHead.size() != kBuckets)
+      gridHead.assign(kBuckets, -1);
+    else
+      std::fill(gridHead.begin(), gridHead.end(), -1);
     gridNext.resize(probes.size());
-    const float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
+    const float cell =
+        SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
     const float inv = 1.0f / cell;
     auto bucket = [&](int cx, int cz) {
       return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (kBuckets - 1);
@@ -786,7 +791,8 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   for (int i = 0; i < tile->header->vertCount; ++i)
     lowest = std::min(lowest, tile->verts[i * 3 + 1]), highest = std::max(highest, tile->verts[i * 3 + 1]);
   for (int i = 0; i < tile->header->detailVertCount; ++i)
-    lowest = std::min(lowest, tile->detailVerts[i * 3 + 1]), highest = std::max(highest, tile->detailVerts[i * 3 + 1]);
+    lowest = std::min(lowest, tile->detailVerts[i * 3 + 1]),
+    highest = std::max(highest, tile->detailVerts[i * 3 + 1]);
   st.syncDistance = highest - lowest <= 2.0f * s.cellHeight ? kSyncDistance : kSyncDistanceUneven;
   st.polyLift.assign(static_cast<size_t>(tile->header->polyCount), 0.0f);
   for (int i = 0; i < tile->header->polyCount; ++i) {

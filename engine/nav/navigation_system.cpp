@@ -108,8 +108,7 @@ void NavigationSystem::CollectObject(const GameObject& object, NavBakeInput& inp
       input.AddObstacle(center, half, rotation);
   }
   colliders_.resize(base);
-  for (const Transform* child : object.transform().children())
-    CollectObject(child->gameObject(), input);
+  for (const Transform* child : object.transform().children()) CollectObject(child->gameObject(), input);
 }
 
 void NavigationSystem::EnableAgent(NavMeshAgent& a) {

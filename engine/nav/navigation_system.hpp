@@ -83,7 +83,7 @@ class NavigationSystem final : public WorldService {
   std::vector<NavMeshAgent*> agents_;  // enabled ones
   std::string lastError_;
   bool dirty_ = true;
-  bool failed_ = false;  // the last bake failed; wait for MarkDirty
+  bool failed_ = false;        // the last bake failed; wait for MarkDirty
   bool retryInPhase_ = false;  // ... or for the next phase, when it failed outside one
   bool inPhase_ = false;
   mutable std::vector<Collider*> colliders_;  // the colliders of the objects a bake walks

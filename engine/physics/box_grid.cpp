@@ -81,8 +81,7 @@ void BoxGrid::Place(uint32_t index, const Aabb& box) {
   const bool aside = CellCount(x0, x1, z0, z1) > kMaxCells;
   e.box = box;
   // Most moves stay within their cells: nothing to relink.
-  if (e.present && e.aside == aside && e.x0 == x0 && e.x1 == x1 && e.z0 == z0 && e.z1 == z1)
-    return;
+  if (e.present && e.aside == aside && e.x0 == x0 && e.x1 == x1 && e.z0 == z0 && e.z1 == z1) return;
   if (e.present) {
     UnlinkAll(index, e);
   } else {

@@ -19,9 +19,7 @@ class BoxGrid {
   // Places (or re-places) collider `index` with its current world box.
   void Place(uint32_t index, const Aabb& box);
   void Erase(uint32_t index);
-  bool Contains(uint32_t index) const {
-    return index < entries_.size() && entries_[index].present;
-  }
+  bool Contains(uint32_t index) const { return index < entries_.size() && entries_[index].present; }
   // Appends every collider whose box meets `box`, each once, in ascending index order.
   void Query(const Aabb& box, std::vector<uint32_t>& out) const;
 

@@ -14,7 +14,7 @@ class CharacterController : public Collider, public KinematicBody {
   float radius = 0.5f;
   float height = 2.0f;
   float skinWidth = 0.01f;
-  CharacterCollisions Move(Vec3 delta);  // moves the transform; returns sides/above/below
+  CharacterCollisions Move(Vec3 delta);                  // moves the transform; returns sides/above/below
   bool isGrounded() const { return collisions_.below; }  // below was touched by the last Move
   Vec3 velocity() const { return velocity_; }            // of the last Move, per second
   CharacterCollisions collisionFlags() const { return collisions_; }

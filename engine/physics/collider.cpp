@@ -17,9 +17,7 @@ Collider::~Collider() {
   if (system_) system_->DestroyCollider(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  return gameObject().GetComponentInParent<Rigidbody>();
-}
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
 bool Collider::IsBody() const {
   for (const Transform* t = &transform(); t; t = t->parent()) {

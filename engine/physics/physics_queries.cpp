@@ -21,8 +21,7 @@ constexpr int kMaxEnclosing = 4;
 constexpr float kExitSlack = 1e-4f;
 
 uint32_t IndexOf(const btBroadphaseProxy* proxy) {
-  return static_cast<uint32_t>(
-      static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+  return static_cast<uint32_t>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
 }
 
 struct RayCandidates : btBroadphaseRayCallback {
@@ -40,8 +39,7 @@ struct RayCandidates : btBroadphaseRayCallback {
     const uint32_t index = IndexOf(proxy);
     if (!world.Accepts(filter, index)) return true;
     RayShapeHit h;
-    if (!RayShape(world.ShapeOf(world.slots[index]), origin, direction, best.distance, h))
-      return true;
+    if (!RayShape(world.ShapeOf(world.slots[index]), origin, direction, best.distance, h)) return true;
     // Equal distances go to the lower index, whatever order the tree visits them in.
     if (best.hit && h.distance == best.distance && index > best.index) return true;
     best = {true, index, h.distance, h.normal};
@@ -85,8 +83,7 @@ glm::vec3 ClipToPlanes(glm::vec3 v, const glm::vec3* planes, int count, glm::vec
 }
 
 // The solids a character may meet within `grow` of `shape`, and their placed shapes.
-void GatherNear(PhysicsWorld::Impl& w, const WorldShape& shape, float grow,
-                const SolidFilter& filter) {
+void GatherNear(PhysicsWorld::Impl& w, const WorldShape& shape, float grow, const SolidFilter& filter) {
   Aabb reach = ComputeAabb(shape);
   reach.min -= glm::vec3(grow);
   reach.max += glm::vec3(grow);
@@ -140,8 +137,7 @@ bool PhysicsWorld::Impl::LeaveEnclosingSolids(WorldShape& mover, const SolidFilt
   WorldShape enclosing[kMaxEnclosing];
   int count = 0;
   for (const WorldShape& other : nearbyShapes) {
-    if (count < kMaxEnclosing && RoundSeparation(mover, other).coreInside)
-      enclosing[count++] = other;
+    if (count < kMaxEnclosing && RoundSeparation(mover, other).coreInside) enclosing[count++] = other;
   }
   // Out through any face of any of them, as far along as clears them all.
   WayOut ways[kMaxEnclosing * 6];
@@ -204,8 +200,7 @@ bool PhysicsWorld::Impl::LeaveEnclosingSolids(WorldShape& mover, const SolidFilt
 
 bool PhysicsWorld::Impl::Accepts(const SolidFilter& filter, uint32_t index) const {
   const ColliderSlot& s = slots[index];
-  return index != filter.exclude && !s.desc.isTrigger &&
-         ((filter.layerMask >> s.desc.layer) & 1u) &&
+  return index != filter.exclude && !s.desc.isTrigger && ((filter.layerMask >> s.desc.layer) & 1u) &&
          (filter.group == 0 || s.desc.bodyGroup != filter.group);
 }
 
@@ -232,8 +227,8 @@ RaycastHit PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float ma
   const float length = glm::length(direction);
   if (!(length > 1e-8f) || !(maxDistance > 0.0f)) return {};
   w.SyncBullet();
-  const ExactRayHit found = w.CastRay(origin, direction / length,
-                                      std::min(maxDistance, kMaxRayDistance), {layerMask, 0, 0});
+  const ExactRayHit found =
+      w.CastRay(origin, direction / length, std::min(maxDistance, kMaxRayDistance), {layerMask, 0, 0});
   if (!found.hit) return {};
   RaycastHit hit;
   hit.hit = true;
@@ -289,8 +284,7 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta) {
   }
 
   const CharacterCollisions slid = collisions;
-  if (PushOut(w.nearbyShapes, skin, mover, collisions) &&
-      w.LeaveEnclosingSolids(mover, filter, delta)) {
+  if (PushOut(w.nearbyShapes, skin, mover, collisions) && w.LeaveEnclosingSolids(mover, filter, delta)) {
     // Rare (a solid placed around the character): look again around where it now stands.
     GatherNear(w, mover, 4.0f * skin + kPushReach, filter);
     collisions = slid;

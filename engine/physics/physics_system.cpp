@@ -28,9 +28,12 @@ uint64_t ChainKey(const Transform& t) {
 bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
   if (a.type != b.type) return false;
   switch (a.type) {
-    case ShapeType::Box: return a.halfExtents == b.halfExtents;
-    case ShapeType::Sphere: return a.radius == b.radius;
-    case ShapeType::Capsule: return a.radius == b.radius && a.height == b.height;
+    case ShapeType::Box:
+      return a.halfExtents == b.halfExtents;
+    case ShapeType::Sphere:
+      return a.radius == b.radius;
+    case ShapeType::Capsule:
+      return a.radius == b.radius && a.height == b.height;
   }
   return false;
 }
@@ -48,8 +51,8 @@ WheelDesc WheelShape(const WheelCollider& w) {
 
 bool SameWheelShape(const WheelDesc& a, const WheelDesc& b) {
   return a.radius == b.radius && a.suspensionRestLength == b.suspensionRestLength &&
-         a.suspensionStiffness == b.suspensionStiffness &&
-         a.dampingRelaxation == b.dampingRelaxation && a.frictionSlip == b.frictionSlip;
+         a.suspensionStiffness == b.suspensionStiffness && a.dampingRelaxation == b.dampingRelaxation &&
+         a.frictionSlip == b.frictionSlip;
 }
 
 uint8_t LayerOf(const GameObject& o) { return static_cast<uint8_t>(o.layer & 31); }
@@ -251,8 +254,7 @@ void PhysicsSystem::PushSettings(Rigidbody& rb) {
   }
   if (rb.drag != rb.appliedDrag_ || rb.angularDrag != rb.appliedAngularDrag_) {
     // Bullet's damping is a fraction of velocity lost per second, so keep it below 1.
-    world_.SetDamping(rb.main_, std::clamp(rb.drag, 0.0f, 0.99f),
-                      std::clamp(rb.angularDrag, 0.0f, 0.99f));
+    world_.SetDamping(rb.main_, std::clamp(rb.drag, 0.0f, 0.99f), std::clamp(rb.angularDrag, 0.0f, 0.99f));
     rb.appliedDrag_ = rb.drag;
     rb.appliedAngularDrag_ = rb.angularDrag;
   }
@@ -282,8 +284,8 @@ void PhysicsSystem::PrepareBody(Rigidbody& rb, float dt) {
     if (rb.pendingForce_ != Vec3(0.0f)) world_.AddImpulse(rb.main_, rb.pendingForce_ * dt);
     if (rb.pendingTorque_ != Vec3(0.0f)) world_.AddTorqueImpulse(rb.main_, rb.pendingTorque_ * dt);
     if (rb.pendingAngularAcceleration_ != Vec3(0.0f))
-      world_.SetAngularVelocity(rb.main_, world_.GetAngularVelocity(rb.main_) +
-                                              rb.pendingAngularAcceleration_ * dt);
+      world_.SetAngularVelocity(rb.main_,
+                                world_.GetAngularVelocity(rb.main_) + rb.pendingAngularAcceleration_ * dt);
     rb.pendingForce_ = rb.pendingTorque_ = rb.pendingAngularAcceleration_ = Vec3(0.0f);
   }
 }
@@ -440,8 +442,7 @@ void PhysicsSystem::RebuildVehicles() {
       vehicles_.push_back(vehicle);
     const Pose chassis = world_.GetColliderPose(rb->main_);
     WheelDesc d = WheelShape(*w);
-    d.connectionPoint =
-        glm::inverse(chassis.rotation) * (w->transform().position() - chassis.position);
+    d.connectionPoint = glm::inverse(chassis.rotation) * (w->transform().position() - chassis.position);
     w->wheel_ = world_.AddWheel(vehicle, d);
     w->applied_ = d;
   }
@@ -485,8 +486,7 @@ void PhysicsSystem::OnPhase(FramePhase phase) {
 }
 
 bool PhysicsSystem::Deliverable(const Collider& c) {
-  if (!c.isActiveAndEnabled() || !world_.IsColliderEnabled(c.id_) || ObjectGone(c.gameObject()))
-    return false;
+  if (!c.isActiveAndEnabled() || !world_.IsColliderEnabled(c.id_) || ObjectGone(c.gameObject())) return false;
   // A destroyed component stays in its object's list until the end of the frame: not to it.
   return !c.isDestroyQueued();
 }
@@ -536,8 +536,7 @@ void PhysicsSystem::DeliverToObject(GameObject& object, Collider& other, bool en
 
 // ---- queries --------------------------------------------------------------------------------
 
-bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                            RayHit* hit) {
+bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RayHit* hit) {
   const float length = glm::length(direction);
   if (!(length > 0.0f)) return false;
   const RaycastHit r = world_.Raycast(origin, direction / length, maxDistance, layerMask);

@@ -131,8 +131,8 @@ class PhysicsSystem final : public WorldService {
   std::vector<Rigidbody*> bodies_;    // enabled ones
   std::vector<WheelCollider*> wheels_;
   std::vector<VehicleId> vehicles_;
-  std::vector<TriggerEvent> events_;          // copied: hooks may create or destroy colliders
-  std::vector<Component*> targets_;  // the components of the deliveries under way
+  std::vector<TriggerEvent> events_;  // copied: hooks may create or destroy colliders
+  std::vector<Component*> targets_;   // the components of the deliveries under way
   bool bodiesDirty_ = false;
   bool wheelsDirty_ = false;
 };

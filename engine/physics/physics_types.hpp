@@ -42,9 +42,7 @@ struct ShapeDesc {
   float height = 2.0f;          // capsule, tip to tip along local Y; never less than 2 * radius
 
   static ShapeDesc Box(glm::vec3 halfExtents) { return {ShapeType::Box, halfExtents, 0.5f, 2.0f}; }
-  static ShapeDesc Sphere(float radius) {
-    return {ShapeType::Sphere, glm::vec3(0.5f), radius, 2.0f};
-  }
+  static ShapeDesc Sphere(float radius) { return {ShapeType::Sphere, glm::vec3(0.5f), radius, 2.0f}; }
   static ShapeDesc Capsule(float radius, float height) {
     return {ShapeType::Capsule, glm::vec3(0.5f), radius, height};
   }

@@ -154,8 +154,7 @@ void PhysicsWorld::SetWheelBrakeTorque(WheelId wheel, float torque) {
 
 void PhysicsWorld::SetWheelSteerAngle(WheelId wheel, float degrees) {
   VehicleSlot* v = impl_->FindVehicle(wheel.vehicle);
-  if (HasWheel(v, wheel))
-    v->vehicle->setSteeringValue(glm::radians(degrees), static_cast<int>(wheel.wheel));
+  if (HasWheel(v, wheel)) v->vehicle->setSteeringValue(glm::radians(degrees), static_cast<int>(wheel.wheel));
 }
 
 bool PhysicsWorld::IsWheelGrounded(WheelId wheel) const {

@@ -9,16 +9,15 @@ namespace engine {
 namespace {
 
 // Kinematic and static solids never need a pair with each other: neither can move the other.
-constexpr int kImmovableMask = btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter |
-                                                               btBroadphaseProxy::KinematicFilter);
+constexpr int kImmovableMask =
+    btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
 
 std::unique_ptr<btConvexShape> MakeBulletShape(const ShapeDesc& shape) {
   switch (shape.type) {
     case ShapeType::Box: {
       auto box = std::make_unique<btBoxShape>(ToBt(shape.halfExtents));
       // Bullet's margin sits inside the box; keep it smaller than the box itself.
-      const float smallest =
-          std::min({shape.halfExtents.x, shape.halfExtents.y, shape.halfExtents.z});
+      const float smallest = std::min({shape.halfExtents.x, shape.halfExtents.y, shape.halfExtents.z});
       box->setMargin(std::min(0.04f, 0.5f * smallest));
       return box;
     }
@@ -66,8 +65,8 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s), contacts(s.bro
   groupFilter = std::make_unique<GroupFilter>(this);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(groupFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                    solver.get(), configuration.get());
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    configuration.get());
   world->setGravity(ToBt(settings.gravity));
   // Moved statics get their bounds refreshed by SyncBullet; sleeping bodies need none.
   world->setForceUpdateAllAabbs(false);
@@ -322,8 +321,7 @@ void PhysicsWorld::Impl::UpdateContacts() {
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld: colliders
 
-PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
-    : impl_(std::make_unique<Impl>(settings)) {}
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -541,8 +539,7 @@ void PhysicsWorld::SetLinearVelocity(ColliderId id, glm::vec3 velocity) {
 
 glm::vec3 PhysicsWorld::GetLinearVelocity(ColliderId id) const {
   const ColliderSlot* s = impl_->Find(id);
-  return s && s->desc.body == BodyKind::Dynamic ? ToGlm(s->body->getLinearVelocity())
-                                                : glm::vec3(0.0f);
+  return s && s->desc.body == BodyKind::Dynamic ? ToGlm(s->body->getLinearVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::SetAngularVelocity(ColliderId id, glm::vec3 velocity) {
@@ -554,8 +551,7 @@ void PhysicsWorld::SetAngularVelocity(ColliderId id, glm::vec3 velocity) {
 
 glm::vec3 PhysicsWorld::GetAngularVelocity(ColliderId id) const {
   const ColliderSlot* s = impl_->Find(id);
-  return s && s->desc.body == BodyKind::Dynamic ? ToGlm(s->body->getAngularVelocity())
-                                                : glm::vec3(0.0f);
+  return s && s->desc.body == BodyKind::Dynamic ? ToGlm(s->body->getAngularVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::AddImpulse(ColliderId id, glm::vec3 impulse) {

@@ -126,8 +126,7 @@ class PhysicsWorld {
 
   // Queries. Both ignore triggers and disabled colliders. A ray starting inside a collider does
   // not hit it. Distances beyond 10 km are clamped.
-  RaycastHit Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                     uint32_t layerMask = ~0u);
+  RaycastHit Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask = ~0u);
   // Moves a (capsule) collider by delta, stopping at and sliding along solid colliders, and
   // returns its new position (the collider's pose position, not the shape centre). Its own body
   // group is ignored. The collider's pose is updated.

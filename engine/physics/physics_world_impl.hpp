@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/physics_world.hpp"
 #include "engine/physics/box_grid.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/trigger_contacts.hpp"
 #include "engine/physics/world_shape.hpp"
 
@@ -19,9 +19,7 @@ inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
-inline bool CountsAsBody(BodyKind kind) {
-  return kind == BodyKind::Kinematic || kind == BodyKind::Dynamic;
-}
+inline bool CountsAsBody(BodyKind kind) { return kind == BodyKind::Kinematic || kind == BodyKind::Dynamic; }
 
 struct ColliderSlot {
   uint32_t generation = 1;
@@ -89,10 +87,8 @@ struct WheelState {
 // Casts a wheel's suspension ray against solid colliders other than its own chassis.
 class VehicleRaycaster : public btVehicleRaycaster {
  public:
-  VehicleRaycaster(const PhysicsWorld::Impl* impl, uint32_t chassis)
-      : impl_(impl), chassis_(chassis) {}
-  void* castRay(const btVector3& from, const btVector3& to,
-                btVehicleRaycasterResult& result) override;
+  VehicleRaycaster(const PhysicsWorld::Impl* impl, uint32_t chassis) : impl_(impl), chassis_(chassis) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
 
  private:
   const PhysicsWorld::Impl* impl_;

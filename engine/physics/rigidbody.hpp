@@ -54,8 +54,8 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsSystem;
   PhysicsSystem* system_ = nullptr;
-  ColliderId main_;          // the simulated collider, or the point-mass proxy
-  bool proxy_ = false;       // main_ is our own point mass, not a collider component
+  ColliderId main_;             // the simulated collider, or the point-mass proxy
+  bool proxy_ = false;          // main_ is our own point mass, not a collider component
   Vec3 writtenPosition_{0.0f};  // the transform pose written after the last step
   Quat writtenRotation_{1, 0, 0, 0};
   bool written_ = false;
@@ -64,7 +64,7 @@ class Rigidbody : public Component {
   Vec3 angularVelocity_{0.0f};
   Vec3 centerOfMass_{0.0f};
   bool customCenterOfMass_ = false;
-  Vec3 pendingForce_{0.0f};   // Force and Acceleration (as force) summed until the next step
+  Vec3 pendingForce_{0.0f};  // Force and Acceleration (as force) summed until the next step
   Vec3 pendingTorque_{0.0f};
   Vec3 pendingAngularAcceleration_{0.0f};
   float appliedMass_ = -1.0f;

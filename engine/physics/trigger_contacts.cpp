@@ -147,8 +147,7 @@ void TriggerContacts::Update(std::vector<ContactChange>& changes) {
           {static_cast<uint32_t>(contacts_[i] >> 32), static_cast<uint32_t>(contacts_[i]), false});
       ++i;
     } else if (i == contacts_.size() || next_[j] < contacts_[i]) {
-      changes.push_back(
-          {static_cast<uint32_t>(next_[j] >> 32), static_cast<uint32_t>(next_[j]), true});
+      changes.push_back({static_cast<uint32_t>(next_[j] >> 32), static_cast<uint32_t>(next_[j]), true});
       ++j;
     } else {
       ++i;

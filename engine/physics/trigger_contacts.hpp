@@ -9,8 +9,8 @@
 // Algorithm: a box grid of enabled triggers (box_grid.hpp: triggers are mostly small zones that
 // stay put, which a grid answers faster than a tree) and a Bullet dynamic AABB tree of enabled
 // solid colliders without a body. Each body collider queries the trigger grid; each body trigger
-// also queries the solid tree. That reaches every pair the rule allows and no pair between two body-less colliders,
-// and body colliders (most of what moves) need no tree of their own. Candidates get an exact shape
+// also queries the solid tree. That reaches every pair the rule allows and no pair between two body-less
+// colliders, and body colliders (most of what moves) need no tree of their own. Candidates get an exact shape
 // test; the sorted result is merged against last step's sorted list to find enters and exits.
 // Data: entries indexed by collider index; a dense list of body colliders; contacts as sorted
 // 64-bit keys (first index << 32 | second index), double-buffered.
@@ -37,15 +37,12 @@ class TriggerContacts {
   TriggerContacts(const TriggerContacts&) = delete;
   TriggerContacts& operator=(const TriggerContacts&) = delete;
 
-  void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup,
-              const WorldShape& shape);
+  void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup, const WorldShape& shape);
   // keepContacts: the collider is only being reclassified (trigger flag or body kind changed), so
   // its contacts stay and the next Update decides whether they still hold.
   void Erase(uint32_t index, bool keepContacts = false);
   void Move(uint32_t index, const WorldShape& shape);
-  bool Contains(uint32_t index) const {
-    return index < entries_.size() && entries_[index].inserted;
-  }
+  bool Contains(uint32_t index) const { return index < entries_.size() && entries_[index].inserted; }
 
   void Update(std::vector<ContactChange>& changes);
   std::span<const uint64_t> Contacts() const { return contacts_; }
@@ -58,8 +55,8 @@ class TriggerContacts {
   enum class Tree : uint8_t { None, Triggers, Solids };
   struct Entry {
     WorldShape shape;
-    btDbvtVolume box;  // exact bounds of the shape
-    Aabb bounds;       // the same
+    btDbvtVolume box;            // exact bounds of the shape
+    Aabb bounds;                 // the same
     btDbvtNode* leaf = nullptr;  // in the solid tree
     uint32_t bodyGroup = 0;
     uint32_t bodyListSlot = 0;

@@ -11,13 +11,9 @@ WheelCollider::~WheelCollider() {
   if (system_) system_->RemoveWheel(*this);
 }
 
-Rigidbody* WheelCollider::attachedRigidbody() const {
-  return gameObject().GetComponentInParent<Rigidbody>();
-}
+Rigidbody* WheelCollider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
-bool WheelCollider::isGrounded() const {
-  return system_ && system_->physicsWorld().IsWheelGrounded(wheel_);
-}
+bool WheelCollider::isGrounded() const { return system_ && system_->physicsWorld().IsWheelGrounded(wheel_); }
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   if (system_ && system_->physicsWorld().IsValid(wheel_.vehicle)) {

@@ -11,7 +11,8 @@ class Rigidbody;
 // A wheel of the Rigidbody found on its object or an ancestor (the chassis). Its local position
 // under the chassis is the connection point. Values are applied in the physics phase, where the
 // chassis' vehicle is built the first time it is needed (and rebuilt when its set of enabled
-// wheels changes, or a wheel's size, suspension or grip does). The suspension points down the chassis' -Y and the wheel rolls it along +Z.
+// wheels changes, or a wheel's size, suspension or grip does). The suspension points down the chassis' -Y and
+// the wheel rolls it along +Z.
 class WheelCollider : public Component {
  public:
   ~WheelCollider() override;

@@ -154,8 +154,7 @@ bool SphereCapsule(const WorldShape& sphere, const WorldShape& capsule) {
 
 bool CapsuleCapsule(const WorldShape& a, const WorldShape& b) {
   const float r = a.radius + b.radius;
-  return SegmentSegmentDistSq(SegmentStart(a), SegmentEnd(a), SegmentStart(b), SegmentEnd(b)) <=
-         r * r;
+  return SegmentSegmentDistSq(SegmentStart(a), SegmentEnd(a), SegmentStart(b), SegmentEnd(b)) <= r * r;
 }
 
 bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
@@ -293,8 +292,7 @@ bool RayBox(const WorldShape& box, glm::vec3 origin, glm::vec3 direction, RaySha
   return true;
 }
 
-bool RayCapsule(const WorldShape& capsule, glm::vec3 origin, glm::vec3 direction,
-                RayShapeHit& hit) {
+bool RayCapsule(const WorldShape& capsule, glm::vec3 origin, glm::vec3 direction, RayShapeHit& hit) {
   const glm::vec3 axis = capsule.axes[1];
   const glm::vec3 p0 = SegmentStart(capsule);
   const glm::vec3 p1 = SegmentEnd(capsule);
@@ -354,15 +352,13 @@ Separation RoundSeparation(const WorldShape& a, const WorldShape& b) {
 
 float ClearanceAlong(const WorldShape& a, const WorldShape& box, glm::vec3 direction, float gap) {
   float boxFar = glm::dot(box.center, direction);
-  for (int i = 0; i < 3; ++i)
-    boxFar += box.halfExtents[i] * std::fabs(glm::dot(box.axes[i], direction));
+  for (int i = 0; i < 3; ++i) boxFar += box.halfExtents[i] * std::fabs(glm::dot(box.axes[i], direction));
   const float roundNear =
       std::min(glm::dot(SegmentStart(a), direction), glm::dot(SegmentEnd(a), direction)) - a.radius;
   return std::max(boxFar - roundNear + gap, 0.0f);
 }
 
-bool SweepRound(const WorldShape& a, glm::vec3 motion, const WorldShape& b, float gap,
-                SweepHit& hit) {
+bool SweepRound(const WorldShape& a, glm::vec3 motion, const WorldShape& b, float gap, SweepHit& hit) {
   const float length = glm::length(motion);
   WorldShape moved = a;
   float t = 0.0f;
@@ -412,8 +408,8 @@ WorldShape EnclosingRound(const WorldShape& shape) {
   if (shape.type != ShapeType::Box) return shape;
   WorldShape round = shape;
   round.type = ShapeType::Capsule;
-  round.radius = std::sqrt(shape.halfExtents.x * shape.halfExtents.x +
-                           shape.halfExtents.z * shape.halfExtents.z);
+  round.radius =
+      std::sqrt(shape.halfExtents.x * shape.halfExtents.x + shape.halfExtents.z * shape.halfExtents.z);
   round.halfSegment = shape.halfExtents.y;
   return round;
 }
@@ -426,8 +422,7 @@ ShapeDesc SanitizeShape(const ShapeDesc& shape) {
   return s;
 }
 
-WorldShape MakeWorldShape(const ShapeDesc& desc, glm::vec3 center, glm::vec3 position,
-                          glm::quat rotation) {
+WorldShape MakeWorldShape(const ShapeDesc& desc, glm::vec3 center, glm::vec3 position, glm::quat rotation) {
   const ShapeDesc shape = SanitizeShape(desc);
   WorldShape w;
   w.type = shape.type;

@@ -34,8 +34,7 @@ struct Aabb {
 };
 
 // `center` is the shape's offset in the frame given by position and rotation.
-WorldShape MakeWorldShape(const ShapeDesc& shape, glm::vec3 center, glm::vec3 position,
-                          glm::quat rotation);
+WorldShape MakeWorldShape(const ShapeDesc& shape, glm::vec3 center, glm::vec3 position, glm::quat rotation);
 Aabb ComputeAabb(const WorldShape& shape);
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 
@@ -62,8 +61,7 @@ struct SweepHit {
   float fraction = 1.0f;
   glm::vec3 normal{0.0f};  // from b towards a at the contact
 };
-bool SweepRound(const WorldShape& a, glm::vec3 motion, const WorldShape& b, float gap,
-                SweepHit& hit);
+bool SweepRound(const WorldShape& a, glm::vec3 motion, const WorldShape& b, float gap, SweepHit& hit);
 
 // A ray from `origin` along unit `direction`. A ray that starts inside a shape does not hit it.
 struct RayShapeHit {

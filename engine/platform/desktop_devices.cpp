@@ -31,7 +31,8 @@ struct DesktopDevices::Impl {
 
   ~Impl() {
     // Silence first, so nothing on the main thread reaches the mixer once the device is gone.
-    if (AudioSystem* audio = world.FindService<AudioSystem>(); audio && installed && audio->output() == installed)
+    if (AudioSystem* audio = world.FindService<AudioSystem>();
+        audio && installed && audio->output() == installed)
       audio->SetOutput(nullptr);
     if (Haptics* haptics = world.FindService<Haptics>(); haptics && rumbleSet) haptics->rumble = nullptr;
     device.reset();  // SDL waits for a running callback to return
@@ -44,7 +45,8 @@ DesktopDevices::~DesktopDevices() = default;
 bool DesktopDevices::HasSound() const { return impl_->device != nullptr; }
 bool DesktopDevices::HasRumble() const { return impl_->rumbleSet; }
 
-std::unique_ptr<DesktopDevices> OpenDesktopDevices(World& world, Window* window, const std::string& wavFolder) {
+std::unique_ptr<DesktopDevices> OpenDesktopDevices(World& world, Window* window,
+                                                   const std::string& wavFolder) {
   auto impl = std::make_unique<DesktopDevices::Impl>(world);
   Mixer* mixer = &impl->mixer;
   std::string why;

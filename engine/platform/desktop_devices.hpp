@@ -47,6 +47,7 @@ class DesktopDevices {
 };
 
 // `window` may be null (no rumble). `wavFolder` may be empty or missing (synthesized clips only).
-std::unique_ptr<DesktopDevices> OpenDesktopDevices(World& world, Window* window, const std::string& wavFolder = {});
+std::unique_ptr<DesktopDevices> OpenDesktopDevices(World& world, Window* window,
+                                                   const std::string& wavFolder = {});
 
 }  // namespace engine

@@ -14,8 +14,7 @@ glm::u8vec4 PixelImage::At(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba,
-              std::string* error) {
+bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba, std::string* error) {
   if (width <= 0 || height <= 0 || rgba == nullptr) {
     if (error) *error = "cannot write " + path + ": empty image";
     return false;

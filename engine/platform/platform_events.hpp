@@ -17,14 +17,14 @@ struct PointerState {
 };
 
 struct PlatformEvents {
-  bool quitRequested = false;       // window closed or the system asked the app to quit
-  std::vector<bool> focusChanges;   // in arrival order: false = focus lost, true = regained
-  bool hasFocus = true;             // after the changes above
+  bool quitRequested = false;         // window closed or the system asked the app to quit
+  std::vector<bool> focusChanges;     // in arrival order: false = focus lost, true = regained
+  bool hasFocus = true;               // after the changes above
   std::vector<std::string> keysDown;  // went down during the poll (no auto-repeat)
   std::vector<std::string> keysUp;    // went up during the poll
   std::vector<std::string> keysHeld;  // held at the end of the poll
   PointerState pointer;
-  glm::vec2 stick{0.0f};  // gamepad left stick: x right, y up, deadzone removed, length <= 1
+  glm::vec2 stick{0.0f};          // gamepad left stick: x right, y up, deadzone removed, length <= 1
   bool gamepadConnected = false;  // a gamepad is open at the end of the poll
   bool gamepadOpened = false;     // one was opened during the poll
   bool gamepadClosed = false;     // the open one went away during the poll

@@ -1,15 +1,15 @@
 #include "engine/platform/window.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <backends/imgui_impl_sdl.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -77,21 +77,40 @@ struct Window::Impl {
   void Take(const SDL_Event& e, glm::vec2 windowSize, PlatformEvents& events) {
     switch (e.type) {
       case SDL_QUIT:
-      case SDL_APP_TERMINATING: events.quitRequested = true; break;
-      case SDL_APP_WILLENTERBACKGROUND: SetFocus(false, events); break;
-      case SDL_APP_DIDENTERFOREGROUND: SetFocus(true, events); break;
-      case SDL_WINDOWEVENT: TakeWindowEvent(e.window, events); break;
+      case SDL_APP_TERMINATING:
+        events.quitRequested = true;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        SetFocus(false, events);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        SetFocus(true, events);
+        break;
+      case SDL_WINDOWEVENT:
+        TakeWindowEvent(e.window, events);
+        break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: TakeKey(e.key, events); break;
+      case SDL_KEYUP:
+        TakeKey(e.key, events);
+        break;
       case SDL_MOUSEMOTION:
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: TakeMouse(e); break;
+      case SDL_MOUSEBUTTONUP:
+        TakeMouse(e);
+        break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
-      case SDL_FINGERUP: TakeFinger(e.tfinger, windowSize); break;
-      case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which, events); break;
-      case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(e.cdevice.which, events); break;
-      default: break;
+      case SDL_FINGERUP:
+        TakeFinger(e.tfinger, windowSize);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        OpenGamepad(e.cdevice.which, events);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        CloseGamepad(e.cdevice.which, events);
+        break;
+      default:
+        break;
     }
   }
 
@@ -117,11 +136,20 @@ struct Window::Impl {
 
   void TakeWindowEvent(const SDL_WindowEvent& w, PlatformEvents& events) {
     switch (w.event) {
-      case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false, events); break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true, events); break;
-      case SDL_WINDOWEVENT_CLOSE: events.quitRequested = true; break;
-      case SDL_WINDOWEVENT_SIZE_CHANGED: events.resized = true; break;
-      default: break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        SetFocus(false, events);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        SetFocus(true, events);
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        events.quitRequested = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        events.resized = true;
+        break;
+      default:
+        break;
     }
   }
 
@@ -205,7 +233,8 @@ struct Window::Impl {
 
   glm::vec2 Stick() const {
     // SDL's Y axis grows downwards; the game's stick points up for forward.
-    const glm::vec2 raw(AxisValue(gamepad, SDL_CONTROLLER_AXIS_LEFTX), -AxisValue(gamepad, SDL_CONTROLLER_AXIS_LEFTY));
+    const glm::vec2 raw(AxisValue(gamepad, SDL_CONTROLLER_AXIS_LEFTX),
+                        -AxisValue(gamepad, SDL_CONTROLLER_AXIS_LEFTY));
     const float length = glm::length(raw);
     return length > 0.0f ? raw / length * ApplyDeadzone(length, deadzone) : glm::vec2(0.0f);
   }
@@ -273,8 +302,8 @@ bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, 
   SetContextAttributes(gles, samples);
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
+  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        desc.width, desc.height, flags);
   if (!window) {
     why = SDL_GetError();
     return false;
@@ -321,7 +350,8 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
     const char* v = std::getenv(name);
     return !v || !*v;
   };
-  if (desc.visible && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) return noDisplay();
+  if (desc.visible && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+    return noDisplay();
   // Gamepads keep reporting while a hidden or unfocused window runs (tests, autoplay).
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(kSubsystems) != 0) {

@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace {
-float Aspect(int width, int height) { return static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1)); }
+float Aspect(int width, int height) {
+  return static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
+}
 }  // namespace
 
 CameraView CameraView::LookingAt(glm::vec3 eye, glm::vec3 target, float fieldOfView) {
@@ -46,7 +48,8 @@ glm::vec3 CameraView::WorldToScreen(glm::vec3 world, int width, int height) cons
   glm::vec4 clip = Projection(Aspect(width, height)) * eye;
   if (std::abs(clip.w) < 1e-12f) return {0.0f, 0.0f, eye.z};
   glm::vec2 ndc = glm::vec2(clip) / clip.w;
-  return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height), eye.z};
+  return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width),
+          (0.5f - ndc.y * 0.5f) * static_cast<float>(height), eye.z};
 }
 
 CameraRay CameraView::ScreenPointToRay(glm::vec2 pixel, int width, int height) const {

@@ -11,8 +11,8 @@
 namespace engine {
 
 struct PoseOffset {
-  Vec3 lift{0.0f};   // translation in the character's local space
-  Vec3 lean{0.0f};   // Euler degrees in the character's local space
+  Vec3 lift{0.0f};  // translation in the character's local space
+  Vec3 lean{0.0f};  // Euler degrees in the character's local space
   bool operator==(const PoseOffset&) const = default;
 };
 

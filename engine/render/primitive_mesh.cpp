@@ -33,7 +33,8 @@ void Lathe(PrimitiveMesh& mesh, const std::vector<ProfilePoint>& profile) {
   for (size_t k = 0; k + 1 < profile.size(); ++k) {
     for (int j = 0; j < kSegments; ++j) {
       auto at = [&](size_t ring, int col) { return static_cast<std::uint16_t>(base + ring * stride + col); };
-      if (profile[k].r > 0.0f) mesh.indices.insert(mesh.indices.end(), {at(k, j), at(k + 1, j), at(k, j + 1)});
+      if (profile[k].r > 0.0f)
+        mesh.indices.insert(mesh.indices.end(), {at(k, j), at(k + 1, j), at(k, j + 1)});
       if (profile[k + 1].r > 0.0f)
         mesh.indices.insert(mesh.indices.end(), {at(k + 1, j), at(k + 1, j + 1), at(k, j + 1)});
     }
@@ -63,8 +64,9 @@ void Quad(PrimitiveMesh& mesh, glm::vec3 centre, glm::vec3 u, glm::vec3 v) {
   const glm::vec3 n = glm::normalize(glm::cross(u, v));
   for (glm::vec3 corner : {centre - u - v, centre + u - v, centre + u + v, centre - u + v})
     mesh.vertices.push_back({corner, n});
-  mesh.indices.insert(mesh.indices.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                                           base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+  mesh.indices.insert(mesh.indices.end(),
+                      {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2), base,
+                       static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
 }
 
 // Latitude rings of a hemisphere or sphere of radius 0.5 around height `centreY`.
@@ -132,24 +134,36 @@ PrimitiveMesh Plane() {
 
 PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind) {
   switch (kind) {
-    case PrimitiveKind::Box: return Box();
-    case PrimitiveKind::Sphere: return Sphere();
-    case PrimitiveKind::Capsule: return Capsule();
-    case PrimitiveKind::Cylinder: return Cylinder();
-    case PrimitiveKind::Cone: return Cone();
-    case PrimitiveKind::Plane: return Plane();
+    case PrimitiveKind::Box:
+      return Box();
+    case PrimitiveKind::Sphere:
+      return Sphere();
+    case PrimitiveKind::Capsule:
+      return Capsule();
+    case PrimitiveKind::Cylinder:
+      return Cylinder();
+    case PrimitiveKind::Cone:
+      return Cone();
+    case PrimitiveKind::Plane:
+      return Plane();
   }
   return {};
 }
 
 const char* PrimitiveKindName(PrimitiveKind kind) {
   switch (kind) {
-    case PrimitiveKind::Box: return "Box";
-    case PrimitiveKind::Sphere: return "Sphere";
-    case PrimitiveKind::Capsule: return "Capsule";
-    case PrimitiveKind::Cylinder: return "Cylinder";
-    case PrimitiveKind::Cone: return "Cone";
-    case PrimitiveKind::Plane: return "Plane";
+    case PrimitiveKind::Box:
+      return "Box";
+    case PrimitiveKind::Sphere:
+      return "Sphere";
+    case PrimitiveKind::Capsule:
+      return "Capsule";
+    case PrimitiveKind::Cylinder:
+      return "Cylinder";
+    case PrimitiveKind::Cone:
+      return "Cone";
+    case PrimitiveKind::Plane:
+      return "Plane";
   }
   return "?";
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include <backends/imgui_impl_opengl3.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include "engine/render/shader_sources.hpp"
 #include "engine/render/ui_painter.hpp"
@@ -179,7 +179,6 @@ bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const MeshDraw& d) {
 void Uniform(GLint at, const glm::vec3& v) { glUniform3f(at, v.x, v.y, v.z); }
 void Uniform(GLint at, const glm::mat4& m) { glUniformMatrix4fv(at, 1, GL_FALSE, &m[0][0]); }
 
-
 void SetAlphaBlending() {
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
@@ -284,12 +283,14 @@ bool Renderer::Impl::Init(std::string& error) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          Offset(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     for (GLuint a = kInstanceModel; a <= kInstanceColor; ++a) {
       glEnableVertexAttribArray(a);
@@ -459,7 +460,8 @@ void Renderer::Impl::DrawArrow(const RenderFrame& frame, const glm::mat4& viewPr
     FlatVertex n0 = at(neck + side * halfShaft, 1.0f), n1 = at(neck - side * halfShaft, 1.0f);
     arrow.insert(arrow.end(), {t0, t1, n1, t0, n1, n0});
   }
-  arrow.insert(arrow.end(), {at(neck + side * halfHead, 1.0f), at(neck - side * halfHead, 1.0f), at(to, 1.0f)});
+  arrow.insert(arrow.end(),
+               {at(neck + side * halfHead, 1.0f), at(neck - side * halfHead, 1.0f), at(to, 1.0f)});
   Upload(GL_ARRAY_BUFFER, arrowBuffer, arrow.size() * sizeof(FlatVertex), arrow.data());
   glUseProgram(flat.id);
   Uniform(flat.viewProjection, viewProjection);
@@ -484,7 +486,8 @@ void Renderer::Impl::DrawParticles(const RenderFrame& frame, const glm::mat4& vi
   // Far to near, so translucent particles blend over the ones behind them.
   const glm::vec3 eye = frame.camera.position, forward = frame.camera.Forward();
   std::sort(particles.begin(), particles.end(), [&](const ParticleInstance& a, const ParticleInstance& b) {
-    return glm::dot(glm::vec3(a.positionSize) - eye, forward) > glm::dot(glm::vec3(b.positionSize) - eye, forward);
+    return glm::dot(glm::vec3(a.positionSize) - eye, forward) >
+           glm::dot(glm::vec3(b.positionSize) - eye, forward);
   });
   Upload(GL_ARRAY_BUFFER, particleBuffer, particles.size() * sizeof(ParticleInstance), particles.data());
   glUseProgram(particle.id);

@@ -33,7 +33,8 @@ UiCommand UiCommand::Ring(glm::vec2 centre, float radius, float thickness, glm::
   return c;
 }
 
-UiCommand UiCommand::RadialFill(glm::vec2 centre, float radius, float fill, glm::vec4 color, float innerRadius) {
+UiCommand UiCommand::RadialFill(glm::vec2 centre, float radius, float fill, glm::vec4 color,
+                                float innerRadius) {
   UiCommand c;
   c.shape = UiShape::RadialFill;
   c.position = centre;
@@ -44,7 +45,8 @@ UiCommand UiCommand::RadialFill(glm::vec2 centre, float radius, float fill, glm:
   return c;
 }
 
-UiCommand UiCommand::HorizontalFill(glm::vec2 topLeft, glm::vec2 size, float fill, glm::vec4 color, float rounding) {
+UiCommand UiCommand::HorizontalFill(glm::vec2 topLeft, glm::vec2 size, float fill, glm::vec4 color,
+                                    float rounding) {
   UiCommand c;
   c.shape = UiShape::HorizontalFill;
   c.position = topLeft;
@@ -55,8 +57,8 @@ UiCommand UiCommand::HorizontalFill(glm::vec2 topLeft, glm::vec2 size, float fil
   return c;
 }
 
-UiCommand UiCommand::Text(glm::vec2 anchor, std::string text, float fontSize, glm::vec4 color, glm::vec2 align,
-                          TextEffect effect) {
+UiCommand UiCommand::Text(glm::vec2 anchor, std::string text, float fontSize, glm::vec4 color,
+                          glm::vec2 align, TextEffect effect) {
   UiCommand c;
   c.shape = UiShape::Text;
   c.position = anchor;

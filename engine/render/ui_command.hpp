@@ -36,16 +36,18 @@ struct UiCommand {
   glm::vec4 color{1.0f};     // RGBA 0..1, alpha blends
   glm::vec4 secondaryColor{0.0f, 0.0f, 0.0f, 0.75f};  // Rect border; Text shadow or outline
   std::string text;
-  float fontSize = 24.0f;     // pixels
-  glm::vec2 align{0.5f};      // Text: the anchor's place on the text box, 0 left/top .. 1 right/bottom
-  float wrapWidth = 0.0f;     // Text: 0 = no wrapping
+  float fontSize = 24.0f;  // pixels
+  glm::vec2 align{0.5f};   // Text: the anchor's place on the text box, 0 left/top .. 1 right/bottom
+  float wrapWidth = 0.0f;  // Text: 0 = no wrapping
   TextEffect effect = TextEffect::None;
 
   static UiCommand Rect(glm::vec2 topLeft, glm::vec2 size, glm::vec4 color, float rounding = 0.0f);
   static UiCommand Circle(glm::vec2 centre, float radius, glm::vec4 color);
   static UiCommand Ring(glm::vec2 centre, float radius, float thickness, glm::vec4 color);
-  static UiCommand RadialFill(glm::vec2 centre, float radius, float fill, glm::vec4 color, float innerRadius = 0.0f);
-  static UiCommand HorizontalFill(glm::vec2 topLeft, glm::vec2 size, float fill, glm::vec4 color, float rounding = 0.0f);
+  static UiCommand RadialFill(glm::vec2 centre, float radius, float fill, glm::vec4 color,
+                              float innerRadius = 0.0f);
+  static UiCommand HorizontalFill(glm::vec2 topLeft, glm::vec2 size, float fill, glm::vec4 color,
+                                  float rounding = 0.0f);
   // Centred on `anchor` and outlined in translucent black unless changed.
   static UiCommand Text(glm::vec2 anchor, std::string text, float fontSize, glm::vec4 color,
                         glm::vec2 align = glm::vec2(0.5f), TextEffect effect = TextEffect::Outline);

@@ -112,7 +112,8 @@ void UiPainter::PaintRadial(ImDrawList& list, const UiCommand& c) const {
   for (float a = start; a < end - 1e-4f; a += 0.5f * kPi) {
     float b = std::min(end, a + 0.5f * kPi);
     list.PathLineTo(centre);
-    list.PathArcTo(centre, c.radius, a, b, std::max(2, static_cast<int>(std::ceil(16.0f * (b - a) / (0.5f * kPi)))));
+    list.PathArcTo(centre, c.radius, a, b,
+                   std::max(2, static_cast<int>(std::ceil(16.0f * (b - a) / (0.5f * kPi)))));
     list.PathFillConvex(color);
   }
   list.Flags = saved;

@@ -74,7 +74,8 @@ Asset* AssetDatabase::Load(const std::string& resourcePath, std::string* error) 
   ctx.file = file;
   try {
     Json j;
-    if (std::string syntax; !ParseDataText(ss.str(), j, &syntax)) throw LoadError(file + ": syntax error: " + syntax);
+    if (std::string syntax; !ParseDataText(ss.str(), j, &syntax))
+      throw LoadError(file + ": syntax error: " + syntax);
     if (!j.is_object()) ctx.Fail("an asset is an object with a \"type\"");
     if (!j.contains("type") || !j["type"].is_string()) ctx.Fail("an asset needs a \"type\" string");
     const std::string type = j["type"].get<std::string>();
@@ -99,7 +100,8 @@ Asset* AssetDatabase::Load(const std::string& resourcePath, std::string* error) 
   }
 }
 
-Asset* AssetDatabase::LoadForField(const std::string& resourcePath, const std::type_index&, LoadContext& ctx) {
+Asset* AssetDatabase::LoadForField(const std::string& resourcePath, const std::type_index&,
+                                   LoadContext& ctx) {
   std::string error;
   Asset* a = Load(resourcePath, &error);
   if (!a) ctx.Fail(error.empty() ? "asset '" + resourcePath + "' does not exist" : error);

@@ -130,7 +130,8 @@ class Builder {
 
   void AddComponent(GameObject& go, const Json& entry) {
     if (!entry.is_object()) ctx_.Fail(std::string("expected a component object, got ") + JsonTypeName(entry));
-    if (!entry.contains("type") || !entry["type"].is_string()) ctx_.Fail("a component needs a \"type\" string");
+    if (!entry.contains("type") || !entry["type"].is_string())
+      ctx_.Fail("a component needs a \"type\" string");
     const std::string type = entry["type"].get<std::string>();
     const TypeInfo* info = Registry::Global().Find(type);
     if (!info || info->kind != TypeKind::Component) {
@@ -181,7 +182,8 @@ class Builder {
     GameObject* built = nullptr;
     try {
       const Json prefab = ParseText(text, file);
-      if (!prefab.is_object()) inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
+      if (!prefab.is_object())
+        inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
       built = &nested.BuildPlain(prefab, parent, true);
     } catch (...) {
       built_.insert(built_.end(), nested.built_.begin(), nested.built_.end());  // freed by the caller
@@ -212,7 +214,8 @@ class Builder {
     if (colon == std::string::npos) ctx_.Fail("an override target is \"./Path:Type\"");
     const std::string path = target.substr(0, colon);
     const std::string type = target.substr(colon + 1);
-    if (!fields.is_object()) ctx_.Fail(std::string("expected an object of fields, got ") + JsonTypeName(fields));
+    if (!fields.is_object())
+      ctx_.Fail(std::string("expected an object of fields, got ") + JsonTypeName(fields));
     GameObject* go = ctx_.ResolveObject(path.empty() ? "." : path, &root);
     if (!go) ctx_.Fail("override target '" + path + "' is not in the prefab");
     for (auto& c : go->components()) {
@@ -296,7 +299,8 @@ SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::
             ctx.Push(it.key());
             ctx.Fail("unknown key '" + it.key() + "'");
           }
-        if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.Fail("a scene needs an \"objects\" list");
+        if (!doc.contains("objects") || !doc["objects"].is_array())
+          ctx.Fail("a scene needs an \"objects\" list");
         const Json& objects = doc["objects"];
         ctx.Push("objects");
         for (size_t i = 0; i < objects.size(); ++i) {

@@ -32,12 +32,14 @@ struct SceneLoadResult {
 // Builds a scene from a file, unplaced when `place` is false (the caller places the roots).
 SceneLoadResult LoadSceneFile(World& world, const std::string& file, bool place = true);
 // The same from text, `file` naming it in messages.
-SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file, bool place = true);
+SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file,
+                              bool place = true);
 
 // One instance of the prefab assets/prefabs/<name>.json under `parent` (a root when null),
 // placed: its hooks run as for any new object under that parent. Null when the prefab is
 // missing or bad, with the loader's message in `error` (logged when `error` is null).
-GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent, std::string* error = nullptr);
+GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent,
+                              std::string* error = nullptr);
 
 // Layer names usable in data in place of numbers.
 void SetLayerNames(const std::vector<std::string>& names);

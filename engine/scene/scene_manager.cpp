@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
@@ -28,7 +28,8 @@ bool SceneManager::LoadBuildList(std::string* error) {
       throw std::runtime_error("at /: expected {\"scenes\": [names]}");
     std::vector<std::string> scenes;
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
-      if (!j["scenes"][i].is_string()) throw std::runtime_error("at /scenes/" + std::to_string(i) + ": expected a scene name");
+      if (!j["scenes"][i].is_string())
+        throw std::runtime_error("at /scenes/" + std::to_string(i) + ": expected a scene name");
       scenes.push_back(j["scenes"][i].get<std::string>());
     }
     scenes_ = std::move(scenes);

@@ -49,7 +49,9 @@ Json RunReport::Build(const World& world, const std::vector<ScriptRead>& reads) 
 
 bool RunReport::Write(const std::string& path, const Json& report, std::string* error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';  // a cut character in a read must not cost the report
+  if (out)
+    out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << '\n';  // a cut character in a read must not cost the report
   if (!out) {
     if (error) *error = path + ": cannot write the report";
     return false;

@@ -31,8 +31,14 @@ struct ActionKeys {
 };
 const std::vector<ActionKeys>& Actions() {
   static const std::vector<ActionKeys> actions{
-      {"joystick", {}},         {"key", {}},  {"pointer", {"position"}}, {"invoke", {"call", "arg"}},
-      {"set", {"value"}},       {"place", {"position"}}, {"read", {}},   {"focus", {}},
+      {"joystick", {}},
+      {"key", {}},
+      {"pointer", {"position"}},
+      {"invoke", {"call", "arg"}},
+      {"set", {"value"}},
+      {"place", {"position"}},
+      {"read", {}},
+      {"focus", {}},
       {"quit", {}},
   };
   return actions;
@@ -107,7 +113,8 @@ OpArg Argument(const Json& j) {
     Bad("\"arg\" " + j.dump() + " is out of range for an integer");
   }
   if (j.is_number()) {
-    if (!(std::abs(j.get<double>()) <= std::numeric_limits<float>::max())) Bad("\"arg\" " + j.dump() + " is out of range");
+    if (!(std::abs(j.get<double>()) <= std::numeric_limits<float>::max()))
+      Bad("\"arg\" " + j.dump() + " is out of range");
     return j.get<float>();
   }
   if (j.is_string()) return j.get<std::string>();
@@ -181,7 +188,8 @@ ScriptStep ParseStep(const Json& j, int index) {
   } else if (key == "place") {
     s.action = ScriptAction::Place;
     const std::string path = String(v, "\"place\"");
-    if (path.find(':') != std::string::npos) Bad("\"place\" names an object, not a component: " + Quote(path));
+    if (path.find(':') != std::string::npos)
+      Bad("\"place\" names an object, not a component: " + Quote(path));
     s.target = {path, path, {}, {}};
     if (!j.contains("position")) Bad("a place needs a \"position\"");
     s.position = Numbers<3>(j["position"], "\"position\"");

@@ -6,10 +6,10 @@
 // exactly one action. Parsing either gives every step, checked, or fails with one message that
 // names the file, the step (counted from 0, like the array) and what is wrong; nothing of a bad
 // file is kept. A file nesting deeper than kMaxDataDepth (100) levels, or holding a number
-// no double holds, is not valid JSON here. Component types, their operations and their fields are checked against the
-// registry here, so a misspelt name fails before the run starts; only what can change at run
-// time (objects, the components on them, the values given to fields) is checked when the step
-// runs (see ScriptRunner).
+// no double holds, is not valid JSON here. Component types, their operations and their fields are checked
+// against the registry here, so a misspelt name fails before the run starts; only what can change at run time
+// (objects, the components on them, the values given to fields) is checked when the step runs (see
+// ScriptRunner).
 //
 // What it assumes. Every type a script may name is registered before parsing (the app registers
 // the game's types first). Paths are object paths from the scene root as in scene data:
@@ -74,14 +74,14 @@ struct ScriptStep {
   int index = 0;  // position in the file's array
   double at = 0;
   ScriptAction action = ScriptAction::Quit;
-  ScriptTarget target;         // invoke, set, place, read
-  std::string name;            // the key of a key step, the operation of an invoke
-  Vec2 point{0.0f};            // joystick value or pointer position
-  bool hasPoint = false;       // a release may leave the pointer where it is
-  Vec3 position{0.0f};         // place
-  bool flag = false;           // focus
-  OpArg arg;                   // invoke
-  nlohmann::json value;        // set
+  ScriptTarget target;    // invoke, set, place, read
+  std::string name;       // the key of a key step, the operation of an invoke
+  Vec2 point{0.0f};       // joystick value or pointer position
+  bool hasPoint = false;  // a release may leave the pointer where it is
+  Vec3 position{0.0f};    // place
+  bool flag = false;      // focus
+  OpArg arg;              // invoke
+  nlohmann::json value;   // set
 };
 
 struct Script {

@@ -134,7 +134,8 @@ bool ScriptRunner::Run(const ScriptStep& step) {
       if (step.target.type.empty()) {
         GameObject* go = FindObject(step);
         if (!go) return false;
-        read.value = step.target.member == "active" ? Json(go->activeInHierarchy()) : PositionJson(go->transform().position());
+        read.value = step.target.member == "active" ? Json(go->activeInHierarchy())
+                                                    : PositionJson(go->transform().position());
       } else {
         Component* c = FindComponent(step);
         if (!c) return false;

@@ -39,9 +39,9 @@ namespace engine {
 class Input;
 
 struct ScriptRead {
-  double at = 0;          // the step's `at`
-  std::string path;       // the read's target as written
-  nlohmann::json value;   // through the field's codec; a bool for ".active", [x, y, z] for ".position"
+  double at = 0;         // the step's `at`
+  std::string path;      // the read's target as written
+  nlohmann::json value;  // through the field's codec; a bool for ".active", [x, y, z] for ".position"
 };
 
 class ScriptRunner final : public WorldService {

@@ -11,8 +11,7 @@ bool IsSet(const char* value) { return value && *value; }
 
 }  // namespace
 
-std::string DataFolderFor(const char* xdgDataHome, const char* home,
-                          const std::string& currentFolder) {
+std::string DataFolderFor(const char* xdgDataHome, const char* home, const std::string& currentFolder) {
   namespace fs = std::filesystem;
   if (IsSet(xdgDataHome) && fs::path(xdgDataHome).is_absolute()) {
     return (fs::path(xdgDataHome) / "salon").string();
@@ -28,8 +27,6 @@ std::string DefaultDataFolder() {
   return DataFolderFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), folder.string());
 }
 
-std::string DefaultStorePath() {
-  return (std::filesystem::path(DefaultDataFolder()) / "save.db").string();
-}
+std::string DefaultStorePath() { return (std::filesystem::path(DefaultDataFolder()) / "save.db").string(); }
 
 }  // namespace engine

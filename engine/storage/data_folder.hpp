@@ -8,8 +8,7 @@ namespace engine {
 // The folder for the given environment: $XDG_DATA_HOME/salon when it is set to an absolute path
 // (a relative one is ignored, as the XDG rules ask), else $HOME/.local/share/salon, else
 // `currentFolder` itself when HOME is unset or empty. Null means unset.
-std::string DataFolderFor(const char* xdgDataHome, const char* home,
-                          const std::string& currentFolder);
+std::string DataFolderFor(const char* xdgDataHome, const char* home, const std::string& currentFolder);
 
 // DataFolderFor() with this process's environment and working folder.
 std::string DefaultDataFolder();

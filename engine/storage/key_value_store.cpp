@@ -80,13 +80,10 @@ struct Attempt {
 // says nothing about the file's contents, so it must not be moved aside for it.
 OpenStatus Classify(int rc) {
   const int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenStatus::Unusable
-                                                               : OpenStatus::Failed;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenStatus::Unusable : OpenStatus::Failed;
 }
 
-Attempt Fail(OpenStatus status, std::string reason) {
-  return Attempt{status, std::move(reason), nullptr};
-}
+Attempt Fail(OpenStatus status, std::string reason) { return Attempt{status, std::move(reason), nullptr}; }
 
 // Runs a statement and collects the first column of every row as text.
 int QueryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
@@ -128,11 +125,11 @@ bool LayoutMatches(sqlite3* db) {
 // sets `empty`). Only reads: the table is made once the file is accepted.
 Attempt CheckSchema(sqlite3* db, bool& empty) {
   std::vector<std::string> tables;
-  const int rc = QueryColumn(
-      db,
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-      "ESCAPE '\\'",
-      tables);
+  const int rc =
+      QueryColumn(db,
+                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                  "ESCAPE '\\'",
+                  tables);
   if (rc != SQLITE_OK) return Fail(Classify(rc), sqlite3_errmsg(db));
   empty = tables.empty();
   if (empty) return Attempt{OpenStatus::Ok, {}, nullptr};
@@ -149,18 +146,15 @@ int Prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt) {
 
 Attempt TryOpen(const std::string& path) {
   auto database = std::make_unique<Database>();
-  int rc = sqlite3_open_v2(path.c_str(), &database->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &database->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    return Fail(OpenStatus::Failed,
-                database->db ? sqlite3_errmsg(database->db) : sqlite3_errstr(rc));
+    return Fail(OpenStatus::Failed, database->db ? sqlite3_errmsg(database->db) : sqlite3_errstr(rc));
   }
   sqlite3* db = database->db;
   // Until the file is accepted nothing may change it: a file that gets moved aside keeps the
   // bytes it had. So only reads run first, and closing must not fold a WAL into the file.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  if (sqlite3_db_readonly(db, "main") == 1)
-    return Fail(OpenStatus::Failed, "the file is read-only");
+  if (sqlite3_db_readonly(db, "main") == 1) return Fail(OpenStatus::Failed, "the file is read-only");
 
   // The first read of the header is where a file that is not a database shows itself.
   std::vector<std::string> rows;
@@ -176,8 +170,7 @@ Attempt TryOpen(const std::string& path) {
 
   rows.clear();
   rc = QueryColumn(db, "PRAGMA journal_mode = WAL", rows);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK && empty) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return Fail(Classify(rc), sqlite3_errmsg(db));
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -235,8 +228,7 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     }
     for (const char* suffix : kCompanionSuffixes) {
       if (Exists(path + suffix) && RenameNoReplace(path + suffix, target + suffix) != 0) {
-        error = "moved the file to '" + target + "' but not its " + suffix +
-                " file: " + std::strerror(errno);
+        error = "moved the file to '" + target + "' but not its " + suffix + " file: " + std::strerror(errno);
         return false;
       }
     }
@@ -327,8 +319,7 @@ struct KeyValueStore::Impl {
   }
 };
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath,
-                                                   std::string* message) {
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, std::string* message) {
   auto fail = [&](const std::string& text) {
     spdlog::error("{}", text);
     if (message) *message = text;
@@ -354,8 +345,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath,
       return fail("Save store '" + filePath + "' is not usable (" + attempt.reason +
                   ") and could not be moved aside: " + error);
     }
-    warning = "Save store '" + filePath + "' was not usable (" + attempt.reason +
-              "); moved it to '" + aside + "' and started a fresh store";
+    warning = "Save store '" + filePath + "' was not usable (" + attempt.reason + "); moved it to '" + aside +
+              "' and started a fresh store";
     attempt = TryOpen(filePath);
     if (attempt.status != OpenStatus::Ok) {
       return fail(warning + ", but the fresh store cannot be opened: " + attempt.reason);
@@ -418,8 +409,7 @@ float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const 
   return static_cast<float>(sqlite3_column_double(row.stmt, 2));
 }
 
-std::string KeyValueStore::GetString(const std::string& key,
-                                     const std::string& defaultValue) const {
+std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
   if (const Pending* p = impl->Buffered(key)) {
     const std::string* value = std::get_if<std::string>(p);
     return value ? *value : defaultValue;
@@ -476,9 +466,7 @@ bool KeyValueStore::Commit() {
   return true;
 }
 
-bool KeyValueStore::HasPendingChanges() const {
-  return impl->deleteAllPending || !impl->pending.empty();
-}
+bool KeyValueStore::HasPendingChanges() const { return impl->deleteAllPending || !impl->pending.empty(); }
 
 const std::string& KeyValueStore::FilePath() const { return impl->path; }
 const std::string& KeyValueStore::LastWarning() const { return impl->lastWarning; }

@@ -44,8 +44,7 @@ class KeyValueStore {
   // Opens or creates the store at `filePath`. On success `message` (if given) receives the
   // recovery warning, or is cleared. On failure returns null and `message` receives the reason,
   // which is also logged as an error.
-  static std::unique_ptr<KeyValueStore> Open(const std::string& filePath,
-                                             std::string* message = nullptr);
+  static std::unique_ptr<KeyValueStore> Open(const std::string& filePath, std::string* message = nullptr);
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;

@@ -41,9 +41,9 @@ struct Time {
   float unscaledDeltaTime = 0;  // capped at maximumDeltaTime
   float timeScale = 1;
   float maximumDeltaTime = 0.1f;
-  double time = 0;           // game time: sum of deltaTime
+  double time = 0;  // game time: sum of deltaTime
   double realtimeSinceStartup = 0;
-  double unscaledTime = 0;   // sum of unscaledDeltaTime
+  double unscaledTime = 0;  // sum of unscaledDeltaTime
   int targetFrameRate = 80;
   uint64_t frameCount = 0;
 };

@@ -119,9 +119,7 @@ bool TweenHandle::IsActive() const {
 namespace Tweens {
 
 TweenHandle Move(Transform& t, Vec3 to, float duration) { return Position(t, to, duration, false); }
-TweenHandle LocalMove(Transform& t, Vec3 to, float duration) {
-  return Position(t, to, duration, true);
-}
+TweenHandle LocalMove(Transform& t, Vec3 to, float duration) { return Position(t, to, duration, true); }
 
 TweenHandle Jump(Transform& t, Vec3 to, float jumpPower, int numJumps, float duration) {
   return JumpTo(t, to, jumpPower, numJumps, duration, false);
@@ -163,8 +161,7 @@ TweenHandle PunchScale(Transform& t, Vec3 punch, float duration, int vibrato, fl
   Tween init = Make(TweenKind::Punch, duration);
   init.line.to = punch;
   // Out and back at the least; more swings the longer and livelier the punch.
-  init.line.count =
-      std::max(2, static_cast<int>(static_cast<float>(vibrato) * std::max(0.0f, duration)));
+  init.line.count = std::max(2, static_cast<int>(static_cast<float>(vibrato) * std::max(0.0f, duration)));
   init.line.power = std::clamp(elasticity, 0.0f, 1.0f);
   return StartOn(t, init);
 }
@@ -178,8 +175,7 @@ TweenHandle Float(float from, float to, float duration, std::function<void(float
   return system->Start(init, {}, std::move(setter));
 }
 
-TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to,
-               float duration) {
+TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
   TweenSystem* system = CurrentSystem();
   if (!system || !setter || !getter) return {};
   Tween init = Make(TweenKind::Value, duration);

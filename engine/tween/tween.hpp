@@ -66,8 +66,7 @@ TweenHandle MoveTowardsTarget(Transform& follower, Transform& target, float dura
 
 // Rotations, to Euler angles in degrees.
 TweenHandle Rotate(Transform& t, Vec3 eulerTo, float duration, RotateMode mode = RotateMode::Fast);
-TweenHandle LocalRotate(Transform& t, Vec3 eulerTo, float duration,
-                        RotateMode mode = RotateMode::Fast);
+TweenHandle LocalRotate(Transform& t, Vec3 eulerTo, float duration, RotateMode mode = RotateMode::Fast);
 // Turns to face `worldPoint` (local +Z towards it) as seen from where the tween starts.
 TweenHandle LookAt(Transform& t, Vec3 worldPoint, float duration);
 
@@ -80,15 +79,13 @@ TweenHandle ScaleZ(Transform& t, float to, float duration);
 // Swings the scale out by `punch` and back, ending exactly at the start. `vibrato`: swings per
 // second (at least one out and back); `elasticity` in [0, 1]: how far each swing goes back past
 // the start (0: never).
-TweenHandle PunchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10,
-                       float elasticity = 1);
+TweenHandle PunchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 
 // Values. `Float` hands `setter` each value from `from` to `to`. The `To` forms read the start
 // at start time; with an owner the tween dies with it. `Fill` is `To` kept within [0, 1], for
 // the fill amount of an image.
 TweenHandle Float(float from, float to, float duration, std::function<void(float)> setter);
-TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to,
-               float duration);
+TweenHandle To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
 TweenHandle To(float* value, const Object* owner, float to, float duration);
 TweenHandle Fill(float* fillAmount, const Object* owner, float to, float duration);
 

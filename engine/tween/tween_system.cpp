@@ -89,9 +89,9 @@ TweenSystem::TweenSystem(World& world) : WorldService(world), serial_(gNextSeria
 
 TweenSystem::~TweenSystem() {
   auto& live = LiveSystems();
-  live.erase(std::remove_if(live.begin(), live.end(),
-                            [this](const LiveSystem& s) { return s.system == this; }),
-             live.end());
+  live.erase(
+      std::remove_if(live.begin(), live.end(), [this](const LiveSystem& s) { return s.system == this; }),
+      live.end());
 }
 
 TweenSystem* TweenSystem::FromSerial(uint32_t serial) {
@@ -103,8 +103,8 @@ TweenSystem* TweenSystem::FromSerial(uint32_t serial) {
 
 // ---- creation, options, handles ------------------------------------------------------------------
 
-TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra,
-                               std::function<void(float)> setter, std::function<float()> getter) {
+TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra, std::function<void(float)> setter,
+                               std::function<float()> getter) {
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -119,8 +119,8 @@ TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra,
   const uint32_t generation = t.generation;
   t = init;
   t.generation = generation;
-  t.flags = (init.flags & (Tween::kLocal | Tween::kUnscaled | Tween::kClamp01 | Tween::kReadStart)) |
-            Tween::kLive;
+  t.flags =
+      (init.flags & (Tween::kLocal | Tween::kUnscaled | Tween::kClamp01 | Tween::kReadStart)) | Tween::kLive;
   t.elapsed = 0;
   t.duration = std::max(0.0f, init.duration);
   t.createdFrame = static_cast<uint32_t>(world().time.frameCount);
@@ -299,7 +299,9 @@ void TweenSystem::Capture(uint32_t index, Object* target) {
       t.line.from = local ? tr.localPosition() : tr.position();
       break;
     }
-    case TweenKind::Follow: t.line.from = TransformOf(target).position(); break;
+    case TweenKind::Follow:
+      t.line.from = TransformOf(target).position();
+      break;
     case TweenKind::Rotate: {
       Transform& tr = TransformOf(target);
       t.turn.from = local ? tr.localRotation() : tr.rotation();
@@ -320,7 +322,9 @@ void TweenSystem::Capture(uint32_t index, Object* target) {
     }
     case TweenKind::Scale:
     case TweenKind::ScaleAxis:
-    case TweenKind::Punch: t.line.from = TransformOf(target).localScale(); break;
+    case TweenKind::Punch:
+      t.line.from = TransformOf(target).localScale();
+      break;
     case TweenKind::Field:
       if (float* f = extras_[index].field) t.line.from.x = *f;
       break;
@@ -338,7 +342,9 @@ void TweenSystem::Apply(uint32_t index, Object* target, float e, bool done) {
   const Tween& t = slots_[index];
   const bool local = t.flags & Tween::kLocal;
   switch (t.kind) {
-    case TweenKind::Move: SetPose(TransformOf(target), Mix(t.line.from, t.line.to, e), local); break;
+    case TweenKind::Move:
+      SetPose(TransformOf(target), Mix(t.line.from, t.line.to, e), local);
+      break;
     case TweenKind::Jump: {
       Vec3 p = Mix(t.line.from, t.line.to, e);
       p.y += t.line.power * JumpArc(e, t.line.count);
@@ -358,7 +364,9 @@ void TweenSystem::Apply(uint32_t index, Object* target, float e, bool done) {
     case TweenKind::RotateEuler:
       SetTurn(TransformOf(target), EulerToQuat(Mix(t.line.from, t.line.to, e)), local);
       break;
-    case TweenKind::Scale: TransformOf(target).SetLocalScale(Mix(t.line.from, t.line.to, e)); break;
+    case TweenKind::Scale:
+      TransformOf(target).SetLocalScale(Mix(t.line.from, t.line.to, e));
+      break;
     case TweenKind::ScaleAxis: {
       // Only its own axis: a punch or another axis may be tweening the rest.
       Transform& tr = TransformOf(target);
@@ -423,8 +431,8 @@ void TweenSystem::Advance() {
     if (t.generation != entry.generation || !(t.flags & Tween::kLive)) continue;
     // Most tweens, most frames: started, mid-flight, one target to check. Everything else
     // (delays, starts, ends, deaths, links, followers, free values) goes through Step.
-    if ((t.flags & (Tween::kStarted | Tween::kHasLink)) == Tween::kStarted &&
-        t.target.index != 0 && t.kind != TweenKind::Follow && t.createdFrame != frame) {
+    if ((t.flags & (Tween::kStarted | Tween::kHasLink)) == Tween::kStarted && t.target.index != 0 &&
+        t.kind != TweenKind::Follow && t.createdFrame != frame) {
       if (Object* target = ObjectTable::Resolve(t.target)) {
         const double elapsed =
             t.elapsed + ((t.flags & Tween::kUnscaled) ? time.unscaledDeltaTime : time.deltaTime);

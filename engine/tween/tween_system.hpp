@@ -44,7 +44,7 @@ struct TweenTurn {
 // One tween: the 64 bytes the phase reads for every tween every frame. Kind-specific extras
 // that only some tweens need live in TweenExtra.
 struct alignas(64) Tween {
-  ObjectId target;  // the GameObject whose transform moves, or the owner of a value
+  ObjectId target;     // the GameObject whose transform moves, or the owner of a value
   double elapsed = 0;  // seconds since the delay ended: negative while waiting
   float duration = 0;
   uint32_t generation = 1;
@@ -63,18 +63,18 @@ struct alignas(64) Tween {
   enum Flag : uint8_t {
     kLive = 1,
     kStarted = 2,
-    kLocal = 4,      // local position / rotation instead of world
-    kUnscaled = 8,   // advanced by unscaled time
-    kClamp01 = 16,   // a fill amount: values kept within [0, 1]
-    kReadStart = 32, // value tweens: read the start through the getter when starting
-    kHasLink = 64,   // dies with TweenExtra::link too
+    kLocal = 4,       // local position / rotation instead of world
+    kUnscaled = 8,    // advanced by unscaled time
+    kClamp01 = 16,    // a fill amount: values kept within [0, 1]
+    kReadStart = 32,  // value tweens: read the start through the getter when starting
+    kHasLink = 64,    // dies with TweenExtra::link too
   };
 };
 static_assert(sizeof(Tween) == 64, "one cache line per tween");
 
 struct TweenExtra {
-  ObjectId followed;  // Follow: whose position is chased
-  ObjectId link;      // SetLink: another object the tween dies with
+  ObjectId followed;       // Follow: whose position is chased
+  ObjectId link;           // SetLink: another object the tween dies with
   float* field = nullptr;  // Field: the value
 };
 
@@ -90,8 +90,8 @@ class TweenSystem final : public WorldService {
 
   // Starts `init` (kind, target, flags kLocal / kUnscaled / kClamp01 / kReadStart, end values,
   // duration, ease). Value kinds take `setter` and, with kReadStart, `getter`.
-  TweenHandle Start(const Tween& init, const TweenExtra& extra = {},
-                    std::function<void(float)> setter = {}, std::function<float()> getter = {});
+  TweenHandle Start(const Tween& init, const TweenExtra& extra = {}, std::function<void(float)> setter = {},
+                    std::function<float()> getter = {});
 
   // Options; stale handles are ignored.
   void SetEase(TweenHandle handle, Ease ease);
@@ -123,8 +123,8 @@ class TweenSystem final : public WorldService {
     std::function<void()> onComplete;
     std::function<void(float)> setter;
     std::function<float()> getter;
-    bool busy = false;        // its getter or setter is running
-    bool freedBusy = false;   // killed meanwhile: release the slot once the call returns
+    bool busy = false;       // its getter or setter is running
+    bool freedBusy = false;  // killed meanwhile: release the slot once the call returns
   };
 
   Tween* Find(TweenHandle handle);
@@ -144,7 +144,7 @@ class TweenSystem final : public WorldService {
   uint32_t serial_;
   std::vector<Tween> slots_;
   std::vector<TweenExtra> extras_;  // parallel to slots_
-  std::deque<Cold> cold_;  // parallel to slots_; a deque so a running setter never moves
+  std::deque<Cold> cold_;           // parallel to slots_; a deque so a running setter never moves
   std::vector<uint32_t> free_;
   std::vector<Entry> active_;  // creation order, stale entries dropped each phase
   size_t liveCount_ = 0;

@@ -22,9 +22,9 @@ class Canvas : public Component {
   RenderMode renderMode = RenderMode::ScreenOverlay;
   Ref<Component> worldCamera;  // the camera component a camera canvas faces (none: an overlay)
   float planeDistance = 100.0f;
-  int sortingOrder = 0;              // higher draws on top among canvases of one mode
-  Vec2 referenceResolution{0.0f};    // 0: one canvas unit per pixel
-  float matchWidthOrHeight = 0.5f;   // 0 follows the width ratio, 1 the height ratio
+  int sortingOrder = 0;             // higher draws on top among canvases of one mode
+  Vec2 referenceResolution{0.0f};   // 0: one canvas unit per pixel
+  float matchWidthOrHeight = 0.5f;  // 0 follows the width ratio, 1 the height ratio
 
   // Pixels per canvas unit of a screen canvas on a screen of this size.
   float ScaleFactor(Vec2 screenSize) const;

@@ -3,7 +3,8 @@
 namespace engine {
 
 void LayoutGroup::Arrange(const UiBox& area, const Vec2* sizes, size_t count, UiBox* out) const {
-  const UiBox inner{{area.min.x + padding.x, area.min.y + padding.w}, {area.max.x - padding.y, area.max.y - padding.z}};
+  const UiBox inner{{area.min.x + padding.x, area.min.y + padding.w},
+                    {area.max.x - padding.y, area.max.y - padding.z}};
   const Vec2 avail = inner.size();
   const bool vertical = direction == Direction::Vertical;
   float total = count > 0 ? spacing * static_cast<float>(count - 1) : 0.0f;

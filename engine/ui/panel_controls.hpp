@@ -18,8 +18,8 @@ namespace engine {
 class PanelButton : public Component {
  public:
   std::string label = "Button";
-  Vec2 anchor{0.0f};      // screen position of a free button, 0..1 of the screen (0,0 top-left)
-  Vec2 size{0.0f};        // pixels; 0 fits the label
+  Vec2 anchor{0.0f};  // screen position of a free button, 0..1 of the screen (0,0 top-left)
+  Vec2 size{0.0f};    // pixels; 0 fits the label
   UiEvent<> onClick;
 
   // Clicks as a tap would: nothing while the component is disabled or its object inactive.

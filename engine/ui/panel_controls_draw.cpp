@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
@@ -98,7 +98,8 @@ void DrawPanelControls(World& world, int screenWidth, int screenHeight) {
                                 ImGuiWindowFlags_NoBackground;
   for (PanelButton* b : buttons) {
     if (!b->isActiveAndEnabled() || InsideWindow(b->gameObject())) continue;
-    const ImVec2 at(b->anchor.x * static_cast<float>(screenWidth), b->anchor.y * static_cast<float>(screenHeight));
+    const ImVec2 at(b->anchor.x * static_cast<float>(screenWidth),
+                    b->anchor.y * static_cast<float>(screenHeight));
     // Pivot follows the anchor so a button anchored to a corner stays on screen.
     ImGui::SetNextWindowPos(at, ImGuiCond_Always, ImVec2(b->anchor.x, b->anchor.y));
     if (ImGui::Begin(Id(*b, "free").c_str(), nullptr, bare)) DrawButton(*b, pending);
@@ -108,10 +109,12 @@ void DrawPanelControls(World& world, int screenWidth, int screenHeight) {
   world.FindAll(windows);
   for (ModalWindow* w : windows) {
     if (!w->isActiveAndEnabled() || !w->isOpen()) continue;
-    ImGui::SetNextWindowPos(ImVec2(screenWidth * 0.5f, screenHeight * 0.5f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(screenWidth * 0.5f, screenHeight * 0.5f), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(w->size.x, w->size.y), ImGuiCond_Appearing);
     bool open = true;
-    if (ImGui::Begin(Id(*w, w->title).c_str(), &open, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse))
+    if (ImGui::Begin(Id(*w, w->title).c_str(), &open,
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse))
       for (Transform* child : w->transform().children()) DrawContents(child->gameObject(), pending);
     ImGui::End();
     if (!open) closed.emplace_back(w);

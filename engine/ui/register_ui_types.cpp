@@ -31,9 +31,9 @@ struct EnumNames<UiFillMethod> {
 template <>
 struct EnumNames<UiAlignment> {
   static const std::vector<std::string>* Names() {
-    static const std::vector<std::string> names{"UpperLeft",  "UpperCenter", "UpperRight",
+    static const std::vector<std::string> names{"UpperLeft",  "UpperCenter",  "UpperRight",
                                                 "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                "LowerLeft",  "LowerCenter", "LowerRight"};
+                                                "LowerLeft",  "LowerCenter",  "LowerRight"};
     return &names;
   }
 };

@@ -33,8 +33,8 @@ struct UiDrawCommand {
   float rounding = 0.0f;    // RoundedRect corner radius, pixels
   float thickness = 0.0f;   // Ring line width, pixels
   std::string text;
-  float fontSize = 0.0f;    // pixels
-  Vec2 align{0.5f};         // Text: 0 left/top .. 1 right/bottom
+  float fontSize = 0.0f;  // pixels
+  Vec2 align{0.5f};       // Text: 0 left/top .. 1 right/bottom
 
   Vec2 Center() const { return min + size * 0.5f; }
   float Radius() const { return 0.5f * std::min(size.x, size.y); }

@@ -1,8 +1,8 @@
 #include "engine/ui/ui_pass.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
@@ -87,7 +87,7 @@ struct CanvasSpace {
 };
 
 struct Node {
-  UiBox rect;   // in the element's own frame, before its scale
+  UiBox rect;  // in the element's own frame, before its scale
   Vec2 pivot{0.0f};
   Affine2 toCanvas;  // includes the element's own scale
   float alpha = 1.0f;
@@ -265,9 +265,12 @@ class Pass {
 
 int ModeRank(const Canvas& c) {
   switch (c.renderMode) {
-    case Canvas::RenderMode::WorldSpace: return 0;
-    case Canvas::RenderMode::CameraCanvas: return c.worldCamera ? 1 : 2;
-    default: return 2;
+    case Canvas::RenderMode::WorldSpace:
+      return 0;
+    case Canvas::RenderMode::CameraCanvas:
+      return c.worldCamera ? 1 : 2;
+    default:
+      return 2;
   }
 }
 
@@ -316,7 +319,8 @@ void RunUiPass(World& world, Vec2 screenSize, const WorldToScreenFn& worldToScre
   static std::vector<std::pair<Canvas*, size_t>> order;
   order.clear();
   for (const Ref<Canvas>& ref : ui->canvases())
-    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && IsRootCanvas(*c)) order.emplace_back(c, order.size());
+    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && IsRootCanvas(*c))
+      order.emplace_back(c, order.size());
   std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
     const Canvas* a = x.first;
     const Canvas* b = y.first;

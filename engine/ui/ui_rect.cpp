@@ -4,8 +4,8 @@
 
 namespace engine {
 
-UiBox UiRect::Place(const UiBox& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition, Vec2 sizeDelta,
-                    Vec2 pivot) {
+UiBox UiRect::Place(const UiBox& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition,
+                    Vec2 sizeDelta, Vec2 pivot) {
   const Vec2 parentSize = parent.size();
   const Vec2 lo = parent.min + anchorMin * parentSize;
   const Vec2 hi = parent.min + anchorMax * parentSize;

@@ -56,8 +56,8 @@ class UiRect : public Component {
   UiBox rect_{};
   float pixelsPerUnit_ = 0.0f;
   bool laidOut_ = false;
-  bool tracking_ = false;     // writtenLocal_ holds what the transform should read
-  Vec3 writtenLocal_{0.0f};   // the local position the last pass wrote
+  bool tracking_ = false;    // writtenLocal_ holds what the transform should read
+  Vec3 writtenLocal_{0.0f};  // the local position the last pass wrote
 };
 
 }  // namespace engine

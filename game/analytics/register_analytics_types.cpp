@@ -25,24 +25,24 @@ void RegisterAnalyticsTypes() {
       .Field("playtimeProgressionStarted", &M::playtimeProgressionStarted)
       .Op("CallGameplayStarted",
           std::function<void(M&, const OpArg&)>([](M& m, const OpArg&) { m.Live().CallGameplayStarted(); }))
-      .Op("StartPlayTimeForAnalytics",
-          std::function<void(M&, const OpArg&)>([](M& m, const OpArg&) { m.Live().StartPlayTimeForAnalytics(); }))
+      .Op("StartPlayTimeForAnalytics", std::function<void(M&, const OpArg&)>(
+                                           [](M& m, const OpArg&) { m.Live().StartPlayTimeForAnalytics(); }))
       .Op("CallProgressionEvent", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
-        const int* level = std::get_if<int>(&arg);
-        m.Live().CallProgressionEvent("", level ? *level : 0);
-      }))
+            const int* level = std::get_if<int>(&arg);
+            m.Live().CallProgressionEvent("", level ? *level : 0);
+          }))
       .Op("CustomEvent", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
-        const std::string* name = std::get_if<std::string>(&arg);
-        m.Live().CustomEvent(name ? *name : std::string(), M::EventCategories::Other);
-      }))
+            const std::string* name = std::get_if<std::string>(&arg);
+            m.Live().CustomEvent(name ? *name : std::string(), M::EventCategories::Other);
+          }))
       .Op("CallTutorialStepStarted", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
-        const std::string* name = std::get_if<std::string>(&arg);
-        m.Live().CallTutorialStepStarted(name ? *name : std::string());
-      }))
+            const std::string* name = std::get_if<std::string>(&arg);
+            m.Live().CallTutorialStepStarted(name ? *name : std::string());
+          }))
       .Op("CallTutorialStepCompleted", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
-        const std::string* name = std::get_if<std::string>(&arg);
-        m.Live().CallTutorialStepCompleted(name ? *name : std::string());
-      }));
+            const std::string* name = std::get_if<std::string>(&arg);
+            m.Live().CallTutorialStepCompleted(name ? *name : std::string());
+          }));
 }
 
 }  // namespace game

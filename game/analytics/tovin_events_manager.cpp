@@ -48,7 +48,8 @@ void TovinEventsManager::CallGameplayStarted() {
   Analytics().NewDesignEvent("GameplayStarted");
 }
 
-void TovinEventsManager::CallTutorialStepStarted(int activeTutorialIndex, const std::string& tutorialStepName) {
+void TovinEventsManager::CallTutorialStepStarted(int activeTutorialIndex,
+                                                 const std::string& tutorialStepName) {
   if (!IsLive()) return;
   Analytics().TutorialStepStarted(activeTutorialIndex);
   Analytics().NewDesignEvent(GetFixedString(tutorialStepName, EventCategories::Tutorial));
@@ -85,7 +86,8 @@ void TovinEventsManager::CallProgressionEvent(const std::string& /*lvlName*/, in
   Analytics().NewDesignEvent("LevelReached: " + std::to_string(levelIndex));
 }
 
-void TovinEventsManager::CustomEvent(float value, const std::string& eventName, EventCategories eventCategory) {
+void TovinEventsManager::CustomEvent(float value, const std::string& eventName,
+                                     EventCategories eventCategory) {
   if (!IsLive()) return;
   const std::string name = GetFixedString(eventName, eventCategory);
   Analytics().NewDesignEvent(name, value);
@@ -101,9 +103,12 @@ void TovinEventsManager::CustomEvent(const std::string& eventName, EventCategori
 
 std::string TovinEventsManager::GetFixedString(const std::string& eventName, EventCategories eventCategory) {
   switch (eventCategory) {
-    case EventCategories::Tutorial: return "Tutorial: " + eventName;
-    case EventCategories::Other: return "Other: " + eventName;
-    case EventCategories::none: break;
+    case EventCategories::Tutorial:
+      return "Tutorial: " + eventName;
+    case EventCategories::Other:
+      return "Other: " + eventName;
+    case EventCategories::none:
+      break;
   }
   return eventName;
 }

@@ -63,9 +63,7 @@ Vec3 MatOf(const engine::GameObject& station, float* reach = nullptr) {
   return {p.x, 0.0f, p.z};
 }
 
-Trigger* TriggerBelow(const engine::GameObject& station) {
-  return station.GetComponentInChildren<Trigger>();
-}
+Trigger* TriggerBelow(const engine::GameObject& station) { return station.GetComponentInChildren<Trigger>(); }
 
 bool Carrying(const Stacker* s, Pickupable::Type type) {
   if (!s) return false;
@@ -133,25 +131,38 @@ AutoplayBot::AutoplayBot(engine::World& world) : WorldService(world) {
   open_.reserve(4096);
   path_.reserve(512);
   chairsBusy_.reserve(32);
-
 }
 
 const char* AutoplayBot::GoalName(Goal goal) {
   switch (goal) {
-    case Goal::Idle: return "looking around";
-    case Goal::FollowGuide: return "following the guide";
-    case Goal::Tutorial: return "following the arrow";
-    case Goal::SeatCustomer: return "seating a customer";
-    case Goal::FetchItem: return "fetching an item";
-    case Goal::DeliverItem: return "bringing an item";
-    case Goal::Cashing: return "at the cash desk";
-    case Goal::PickCustomer: return "picking up a customer";
-    case Goal::CollectMoney: return "collecting money";
-    case Goal::BuyUpgrade: return "buying an upgrade";
-    case Goal::PaySite: return "building";
-    case Goal::Unstick: return "getting unstuck";
-    case Goal::SwitchStack: return "changing what it carries";
-    case Goal::CallCar: return "calling the car";
+    case Goal::Idle:
+      return "looking around";
+    case Goal::FollowGuide:
+      return "following the guide";
+    case Goal::Tutorial:
+      return "following the arrow";
+    case Goal::SeatCustomer:
+      return "seating a customer";
+    case Goal::FetchItem:
+      return "fetching an item";
+    case Goal::DeliverItem:
+      return "bringing an item";
+    case Goal::Cashing:
+      return "at the cash desk";
+    case Goal::PickCustomer:
+      return "picking up a customer";
+    case Goal::CollectMoney:
+      return "collecting money";
+    case Goal::BuyUpgrade:
+      return "buying an upgrade";
+    case Goal::PaySite:
+      return "building";
+    case Goal::Unstick:
+      return "getting unstuck";
+    case Goal::SwitchStack:
+      return "changing what it carries";
+    case Goal::CallCar:
+      return "calling the car";
   }
   return "?";
 }
@@ -306,7 +317,8 @@ AutoplayBot::Target AutoplayBot::Choose() {
   if (withCustomer) {
     if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); })) {
       if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->Id(), false};
-      if (Trigger* mat = CustomerMat()) return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+      if (Trigger* mat = CustomerMat())
+        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
     }
   }
   auto WantsItem = [](Skami& c) {
@@ -338,7 +350,8 @@ AutoplayBot::Target AutoplayBot::Choose() {
     const AiTile* tile = d.tile.Get();
     return !d.automateCashing && tile && !tile->IsEmpty() && TriggerBelow(d.gameObject());
   };
-  if (Cashier* desk = Nearest(desks, LineWaits, [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
+  if (Cashier* desk = Nearest(desks, LineWaits,
+                              [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
     return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->Id(), true};
 
   // Paid customers wait at a car stop until someone calls the car; a long line there blocks the
@@ -349,11 +362,14 @@ AutoplayBot::Target AutoplayBot::Choose() {
   auto Waits = [](AiCar& car) {
     const AiTile* stop = car.aiTile.Get();
     // While it boards, the stop's line follows the car instead of the stop.
-    return car.isActiveAndEnabled() && stop && !stop->IsEmpty() && stop->follow.Get() == &stop->gameObject() &&
-           car.gameObject().GetComponentInChildren<Trigger>();
+    return car.isActiveAndEnabled() && stop && !stop->IsEmpty() &&
+           stop->follow.Get() == &stop->gameObject() && car.gameObject().GetComponentInChildren<Trigger>();
   };
-  if (AiCar* car = Nearest(cars, Waits, [](AiCar& c) { return MatOf(c.gameObject().GetComponentInChildren<Trigger>()->gameObject()); }))
-    return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()), car->Id(), false};
+  if (AiCar* car = Nearest(cars, Waits, [](AiCar& c) {
+        return MatOf(c.gameObject().GetComponentInChildren<Trigger>()->gameObject());
+      }))
+    return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()),
+            car->Id(), false};
 
   int freeChairs = 0;
   for (Skami* c : chairs)
@@ -367,7 +383,8 @@ AutoplayBot::Target AutoplayBot::Choose() {
     world().FindAll(customers);
     if (AI* c = Nearest(customers, Waiting, [](AI& a) { return a.transform().position(); })) {
       if (onItems)
-        if (Trigger* mat = CustomerMat()) return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+        if (Trigger* mat = CustomerMat())
+          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
       const Vec3 p = c->transform().position();
       if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->Id(), false};
     }
@@ -402,7 +419,8 @@ AutoplayBot::Target AutoplayBot::Choose() {
         if (!u.isMaxed && u.NextPrice() <= balance) return true;
       return false;
     };
-    if (UpgradeBuilding* o = Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
+    if (UpgradeBuilding* o =
+            Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
       return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->Id(), false};
   }
 
@@ -496,7 +514,8 @@ void AutoplayBot::Decide() {
   if (next.goal == Goal::PaySite) {
     const auto* site = dynamic_cast<Construction*>(engine::ObjectTable::Resolve(next.id));
     const int remaining = site ? site->moneyCost - site->currentMoney : 0;
-    if (remaining != lastRemaining_ || arrivedSince_ < 0) lastRemaining_ = remaining, lastRemainingTime_ = now;
+    if (remaining != lastRemaining_ || arrivedSince_ < 0)
+      lastRemaining_ = remaining, lastRemainingTime_ = now;
     siteIdle = there && now - lastRemainingTime_ > 3.0;
   }
   // Arrived and nothing happened (entered the mat before it could react): step off and on again.
@@ -505,7 +524,8 @@ void AutoplayBot::Decide() {
     // Back the way it came, out past the mat's edge, so the next step in is a new arrival.
     Vec3 away = approachFrom_ - next.point;
     away.y = 0;
-    if (glm::length(away) < 0.1f) away = Vec3(std::cos(unstickTurn_ * 2.1f), 0, std::sin(unstickTurn_ * 2.1f));
+    if (glm::length(away) < 0.1f)
+      away = Vec3(std::cos(unstickTurn_ * 2.1f), 0, std::sin(unstickTurn_ * 2.1f));
     ++unstickTurn_;
     unstickPoint_ = next.point + glm::normalize(away) * (MatReach(next) + 1.5f);
     unstickUntil_ = now + 1.5;
@@ -663,7 +683,8 @@ int AutoplayBot::CellOf(Vec3 p) const {
 }
 
 Vec3 AutoplayBot::CellCentre(int cell) const {
-  return {gridOrigin_.x + (cell % gridW_ + 0.5f) * kCell, 0.0f, gridOrigin_.y + (cell / gridW_ + 0.5f) * kCell};
+  return {gridOrigin_.x + (cell % gridW_ + 0.5f) * kCell, 0.0f,
+          gridOrigin_.y + (cell / gridW_ + 0.5f) * kCell};
 }
 
 bool AutoplayBot::BuildGrid() {
@@ -731,7 +752,9 @@ bool AutoplayBot::Plan(Vec3 from, Vec3 to) {
   open_.clear();
   const Vec3 g = CellCentre(goal);
   auto Heuristic = [&](int c) { return FlatDistance(CellCentre(c), g); };
-  auto Greater = [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first > b.first; };
+  auto Greater = [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+    return a.first > b.first;
+  };
   cost_[start] = 0;
   parent_[start] = -1;
   open_.push_back({Heuristic(start), start});

@@ -82,17 +82,17 @@ class AutoplayBot final : public engine::WorldService {
   static constexpr float kCell = 0.5f;
   static constexpr float kDecisionInterval = 0.25f;
   static constexpr float kReplanInterval = 1.0f;
-  static constexpr float kStuckTime = 1.5f;       // seconds without making way
-  static constexpr float kGiveUpTime = 25.0f;     // on one target before trying others
-  static constexpr float kTouchTime = 1.0f;       // on a mat that has not reacted: step off, on
-  static constexpr int kMinSitePayment = 60;      // or the whole remaining price, if less
+  static constexpr float kStuckTime = 1.5f;    // seconds without making way
+  static constexpr float kGiveUpTime = 25.0f;  // on one target before trying others
+  static constexpr float kTouchTime = 1.0f;    // on a mat that has not reacted: step off, on
+  static constexpr int kMinSitePayment = 60;   // or the whole remaining price, if less
 
  private:
   struct Target {
     Goal goal = Goal::Idle;
     engine::Vec3 point{0.0f};
     engine::ObjectId id{};  // what the goal is about, to notice a change of mind
-    bool stay = false;        // standing there is the point (desk, site); else touching is
+    bool stay = false;      // standing there is the point (desk, site); else touching is
   };
 
   void Decide();

@@ -30,9 +30,11 @@ int Balance() {
 
 std::string Construction::CheckStats(const Stats& s) {
   if (!(s.initialMoneyTransferFrequency > 0.0f))
-    return "initialMoneyTransferFrequency must be above 0, got " + std::to_string(s.initialMoneyTransferFrequency);
+    return "initialMoneyTransferFrequency must be above 0, got " +
+           std::to_string(s.initialMoneyTransferFrequency);
   if (s.initialMoneyAmountPerTransfer < 0)
-    return "initialMoneyAmountPerTransfer must not be negative, got " + std::to_string(s.initialMoneyAmountPerTransfer);
+    return "initialMoneyAmountPerTransfer must not be negative, got " +
+           std::to_string(s.initialMoneyAmountPerTransfer);
   if (s.increaseMoneyAmountPerTransfer < 0)
     return "increaseMoneyAmountPerTransfer must not be negative, got " +
            std::to_string(s.increaseMoneyAmountPerTransfer);
@@ -44,7 +46,8 @@ void Construction::OnCreate() {
   // The scene's own values were checked when it loaded; shared ones arrive only now.
   std::string problem = CheckStats(stats);
   if (problem.empty() && moneyCost < kMinMoneyCost)
-    problem = "moneyCost must be at least " + std::to_string(kMinMoneyCost) + ", got " + std::to_string(moneyCost);
+    problem =
+        "moneyCost must be at least " + std::to_string(kMinMoneyCost) + ", got " + std::to_string(moneyCost);
   if (!problem.empty()) {
     refused_ = true;
     spdlog::error("Construction on '{}' stays closed: {}", gameObject().Path(), problem);
@@ -69,7 +72,8 @@ void Construction::StartInteracting(Player& player) {
   if (built_ || refused_) return;
   if (engine::GameObject* s = scaler.Get()) {
     engine::Tweens::Kill(scaleTween_);
-    scaleTween_ = engine::Tweens::Scale(s->transform(), stats.priceBoxScaleValue, stats.priceBoxScaleDuration);
+    scaleTween_ =
+        engine::Tweens::Scale(s->transform(), stats.priceBoxScaleValue, stats.priceBoxScaleDuration);
   }
   // One payment routine per site: a visit that overlapped the last one's waits would pay twice
   // as fast and could build twice.
@@ -107,7 +111,8 @@ engine::Routine Construction::BuildCoroutine(engine::Ref<engine::GameObject> mon
   float frequency = stats.initialMoneyTransferFrequency;
   double wait = 1.0 / frequency;
   while (!built_ && currentMoney != moneyCost && StillVisited() && Balance() > 0) {
-    const engine::Vec3 from = moneySpawnPoint ? moneySpawnPoint->transform().position() : transform().position();
+    const engine::Vec3 from =
+        moneySpawnPoint ? moneySpawnPoint->transform().position() : transform().position();
     TransferMoney(amount, from);
     // No cap on the growth but the int's own: past it the sum would wrap into a negative bill.
     amount = AddMoney(amount, stats.increaseMoneyAmountPerTransfer);
@@ -141,7 +146,8 @@ void Construction::TransferMoney(int moneyAmount, engine::Vec3 moneySpawnPos) {
     engine::Tweens::Float(0.0f, 1.0f, stats.moneyTransferTime, [](float) {}).SetLink(*this).OnComplete(land);
     return;
   }
-  engine::Tweens::Jump(bill->transform(), target, stats.moneyJumpPower, 1, stats.moneyTransferTime).OnComplete(land);
+  engine::Tweens::Jump(bill->transform(), target, stats.moneyJumpPower, 1, stats.moneyTransferTime)
+      .OnComplete(land);
   engine::Tweens::Rotate(bill->transform(), Helpers::RandomVector(180.0f), stats.moneyTransferTime);
 }
 
@@ -171,7 +177,8 @@ void Construction::GetMoney(int amount) {
 }
 
 void Construction::OnMoneyReceive() {
-  if (ParticlesManager* fx = ParticlesManager::Instance()) fx->SpawnParticle("moneyReceive", ReceivePosition());
+  if (ParticlesManager* fx = ParticlesManager::Instance())
+    fx->SpawnParticle("moneyReceive", ReceivePosition());
 }
 
 void Construction::ShowBuilt() {
@@ -186,8 +193,10 @@ void Construction::Build() {
   Refund();
   ShowBuilt();
   if (engine::GameObject* b = buildingObj.Get()) {
-    engine::Tweens::PunchScale(b->transform(), engine::Vec3(stats.buildingPunchSize), stats.punchDuration, 10, 1.0f);
-    if (ParticlesManager* fx = ParticlesManager::Instance()) fx->SpawnParticle("spawn", b->transform().position());
+    engine::Tweens::PunchScale(b->transform(), engine::Vec3(stats.buildingPunchSize), stats.punchDuration, 10,
+                               1.0f);
+    if (ParticlesManager* fx = ParticlesManager::Instance())
+      fx->SpawnParticle("spawn", b->transform().position());
   }
 }
 

@@ -87,7 +87,7 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   bool refused_ = false;  // the stats cannot work: the site stays closed
   engine::TweenHandle scaleTween_;
   engine::Ref<Player> visitor_;
-  int overpaid_ = 0;  // stored beyond the price, not yet back in the balance
+  int overpaid_ = 0;       // stored beyond the price, not yet back in the balance
   bool refunded_ = false;  // once per run: a second load reads the same stored amount again
 };
 

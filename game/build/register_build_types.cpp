@@ -45,18 +45,23 @@ void CheckedField(engine::TypeInfo& info, const char* name, M T::*member, Check 
     engine::FieldCodec<M>::Read(j, v, ctx);
     if (std::string problem = check(v, j); !problem.empty()) ctx.Fail(problem);
   };
-  f.write = [member](const void* o) { return engine::FieldCodec<M>::Write(static_cast<const T*>(o)->*member); };
+  f.write = [member](const void* o) {
+    return engine::FieldCodec<M>::Write(static_cast<const T*>(o)->*member);
+  };
   f.copy = [member](void* d, const void* s, engine::CloneContext& ctx) {
     engine::FieldCodec<M>::Copy(static_cast<T*>(d)->*member, static_cast<const T*>(s)->*member, ctx);
   };
   info.fields.push_back(std::move(f));
 }
 
-engine::TypeInfo& TypeOf(const char* name) { return const_cast<engine::TypeInfo&>(*engine::Registry::Global().Find(name)); }
+engine::TypeInfo& TypeOf(const char* name) {
+  return const_cast<engine::TypeInfo&>(*engine::Registry::Global().Find(name));
+}
 
 std::string AtLeast(const char* field, int value, int minimum) {
   if (value >= minimum) return {};
-  return std::string(field) + " must be at least " + std::to_string(minimum) + ", got " + std::to_string(value);
+  return std::string(field) + " must be at least " + std::to_string(minimum) + ", got " +
+         std::to_string(value);
 }
 
 }  // namespace
@@ -75,14 +80,18 @@ void RegisterBuildTypes() {
   TypeBuilder<Construction>(TypeOf("Construction")).Field("overrideStats", &Construction::overrideStats);
   // Only values the scene gives are checked here (shared stats are checked when a site starts):
   // a partial record keeps the defaults it does not name.
-  CheckedField(TypeOf("Construction"), "stats", &Construction::stats, [](const Construction::Stats& s, const Json& j) {
-    Construction::Stats named;
-    named.initialMoneyTransferFrequency = 1.0f;
-    if (j.contains("initialMoneyTransferFrequency")) named.initialMoneyTransferFrequency = s.initialMoneyTransferFrequency;
-    if (j.contains("initialMoneyAmountPerTransfer")) named.initialMoneyAmountPerTransfer = s.initialMoneyAmountPerTransfer;
-    if (j.contains("increaseMoneyAmountPerTransfer")) named.increaseMoneyAmountPerTransfer = s.increaseMoneyAmountPerTransfer;
-    return Construction::CheckStats(named);
-  });
+  CheckedField(TypeOf("Construction"), "stats", &Construction::stats,
+               [](const Construction::Stats& s, const Json& j) {
+                 Construction::Stats named;
+                 named.initialMoneyTransferFrequency = 1.0f;
+                 if (j.contains("initialMoneyTransferFrequency"))
+                   named.initialMoneyTransferFrequency = s.initialMoneyTransferFrequency;
+                 if (j.contains("initialMoneyAmountPerTransfer"))
+                   named.initialMoneyAmountPerTransfer = s.initialMoneyAmountPerTransfer;
+                 if (j.contains("increaseMoneyAmountPerTransfer"))
+                   named.increaseMoneyAmountPerTransfer = s.increaseMoneyAmountPerTransfer;
+                 return Construction::CheckStats(named);
+               });
   TypeBuilder<Construction>(TypeOf("Construction"))
       .Field("buildingObj", &Construction::buildingObj)
       .Field("constructionObj", &Construction::constructionObj)
@@ -113,7 +122,8 @@ void RegisterBuildTypes() {
 
   using PV = Upgrade::PriceValue;
   RegisterRecord<PV>("Upgrade.PriceValue");
-  CheckedField(TypeOf("Upgrade.PriceValue"), "price", &PV::price, [](int v, const Json&) { return AtLeast("price", v, 0); });
+  CheckedField(TypeOf("Upgrade.PriceValue"), "price", &PV::price,
+               [](int v, const Json&) { return AtLeast("price", v, 0); });
   TypeBuilder<PV>(TypeOf("Upgrade.PriceValue")).Field("value", &PV::value);
   RegisterRecord<Upgrade>("Upgrade")
       .Field("upgradeAction", &Upgrade::upgradeAction)

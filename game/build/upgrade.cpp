@@ -66,7 +66,8 @@ void Upgrade::Load() {
 
 void Upgrade::ApplyLoadedLevels() {
   const int bought = std::min(levelIndex, levelCount());
-  for (; applied_ < bought; ++applied_) upgradeAction.Invoke(priceValues[static_cast<size_t>(applied_)].value);
+  for (; applied_ < bought; ++applied_)
+    upgradeAction.Invoke(priceValues[static_cast<size_t>(applied_)].value);
 }
 
 }  // namespace game

@@ -2,12 +2,12 @@
 
 #include "engine/camera/camera.hpp"
 #include "engine/camera/virtual_camera.hpp"
+#include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/joystick.hpp"
-#include "engine/core/world.hpp"
 #include "game/build/upgrade_panel.hpp"
 #include "game/core/helpers.hpp"
 #include "game/core/ui_manager.hpp"
@@ -22,8 +22,10 @@ void UpgradeBuilding::OnStart() {
     c->worldCamera = Helpers::mainCamera();
     c->planeDistance = kPlaneDistance;
   }
-  UpgradePanel* shown = panelType == PanelType::Horizontal ? upgradePanelHorizontal.Get() : upgradePanelVertical.Get();
-  UpgradePanel* hidden = panelType == PanelType::Horizontal ? upgradePanelVertical.Get() : upgradePanelHorizontal.Get();
+  UpgradePanel* shown =
+      panelType == PanelType::Horizontal ? upgradePanelHorizontal.Get() : upgradePanelVertical.Get();
+  UpgradePanel* hidden =
+      panelType == PanelType::Horizontal ? upgradePanelVertical.Get() : upgradePanelHorizontal.Get();
   if (hidden && hidden != shown) hidden->gameObject().SetActive(false);
   if (shown) shown->gameObject().SetActive(true);
   upgradePanel = shown;
@@ -53,7 +55,8 @@ void UpgradeBuilding::Open() {
     if (engine::GameObject* stand = playerStand.Get()) {
       engine::Tweens::Kill(playerTweenRot);
       engine::Tweens::Kill(playerTweenPos);
-      playerTweenRot = engine::Tweens::Rotate(player->transform(), stand->transform().eulerAngles(), kStandTime);
+      playerTweenRot =
+          engine::Tweens::Rotate(player->transform(), stand->transform().eulerAngles(), kStandTime);
       playerTweenPos = engine::Tweens::Move(player->transform(), stand->transform().position(), kStandTime);
     }
   }

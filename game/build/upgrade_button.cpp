@@ -59,7 +59,8 @@ void UpgradeButton::OnButtonCliecked() {
   UpdateUI();
   if (ParticlesManager* fx = ParticlesManager::Instance())
     if (engine::GameObject* p = fx->SpawnParticle("upgrade", transform().position()))
-      if (engine::Camera* cam = Helpers::mainCamera()) p->transform().SetRotation(cam->transform().rotation());
+      if (engine::Camera* cam = Helpers::mainCamera())
+        p->transform().SetRotation(cam->transform().rotation());
   // Back to the set-up scale first, so quick presses never add up a drift.
   transform().SetLocalScale(initialScale);
   engine::Tweens::Kill(scaleTween);

@@ -36,7 +36,8 @@ void Cooldown::Stop() {
   Hide();
 }
 
-engine::Routine Cooldown::FillRoutine(engine::Ref<engine::GameObject> target, std::function<void()> onCompleteAction) {
+engine::Routine Cooldown::FillRoutine(engine::Ref<engine::GameObject> target,
+                                      std::function<void()> onCompleteAction) {
   const float fillSpeed = 1.0f / coolDown;
   for (;;) {
     if (FillAmount() >= 1.0f) {

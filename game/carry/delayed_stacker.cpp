@@ -17,7 +17,8 @@ void DelayedStacker::OnStart() {
 bool DelayedStacker::HasCapacity(Pickupable& /*pickupable*/) {
   DropDeadPickups();
   // Everything already promised a place counts, so rings that complete never overfill the stack.
-  const size_t promised = pickups.size() + pickupsDict.size() + pickupsQueue.size() + (remainingPickup ? 1 : 0);
+  const size_t promised =
+      pickups.size() + pickupsDict.size() + pickupsQueue.size() + (remainingPickup ? 1 : 0);
   if (static_cast<int>(promised) < Capacity()) return true;
   ShowFullPopUp();
   return false;

@@ -26,7 +26,8 @@ void Pickupable::Pickup(engine::Transform& parent, engine::Vec3 desLocalPos) {
       .OnComplete([self] {
         if (self) self->OnPickupFinish();
       });
-  engine::Tweens::LocalRotate(transform(), engine::Vec3(0.0f), stats.transferDuration, engine::RotateMode::Fast);
+  engine::Tweens::LocalRotate(transform(), engine::Vec3(0.0f), stats.transferDuration,
+                              engine::RotateMode::Fast);
   if (collider) collider->SetEnabled(false);
   if (playSound)
     if (SFXManager* sfx = SFXManager::instance()) sfx->PlayPickUp_2();
@@ -37,9 +38,11 @@ void Pickupable::Drop(engine::Transform& parent, engine::Vec3 desLocalPos, engin
   OnDropStart();
   transform().SetParent(&parent, true);
   engine::Ref<Pickupable> self(this);
-  engine::Tweens::LocalJump(transform(), desLocalPos, jumpPower, 1, jumpTime).SetEase(ease).OnComplete([self] {
-    if (self) self->OnDropFinish();
-  });
+  engine::Tweens::LocalJump(transform(), desLocalPos, jumpPower, 1, jumpTime)
+      .SetEase(ease)
+      .OnComplete([self] {
+        if (self) self->OnDropFinish();
+      });
   engine::Tweens::LocalRotate(transform(), engine::Vec3(0.0f), jumpTime, engine::RotateMode::Fast);
 }
 

@@ -23,9 +23,11 @@ void PickupableAi::OnPickupStart() {
   engine::Ref<engine::GameObject> self(&gameObject());
   const float back = defaultSize, time = scaleTime;
   const engine::Ease curve = ease;
-  engine::Tweens::Scale(transform(), scaleSize, scaleTime).SetEase(ease).OnComplete([self, back, time, curve] {
-    if (self) engine::Tweens::Scale(self->transform(), back, time).SetEase(curve);
-  });
+  engine::Tweens::Scale(transform(), scaleSize, scaleTime)
+      .SetEase(ease)
+      .OnComplete([self, back, time, curve] {
+        if (self) engine::Tweens::Scale(self->transform(), back, time).SetEase(curve);
+      });
 
   if (anim) {
     initialAnimController = anim->controllerName();

@@ -77,7 +77,8 @@ Pickupable* Stacker::GetPickup(Pickupable::Type type) {
 
 void Stacker::FixPositions() {
   for (size_t i = 0; i < pickups.size(); ++i)
-    if (Pickupable* p = pickups[i].Get()) p->transform().SetLocalPosition(GetPickupPosition(static_cast<int>(i)));
+    if (Pickupable* p = pickups[i].Get())
+      p->transform().SetLocalPosition(GetPickupPosition(static_cast<int>(i)));
 }
 
 Pickupable* Stacker::OfferedItem(engine::Collider& collider) {

@@ -12,14 +12,18 @@ class CustomNumber : public engine::Component {
  public:
   std::vector<int> bigNum;
 
-  static std::string AddStrings(const std::string& a, const std::string& b) { return CustomNumberMath::AddStrings(a, b); }
+  static std::string AddStrings(const std::string& a, const std::string& b) {
+    return CustomNumberMath::AddStrings(a, b);
+  }
   static std::string SubtractStrings(const std::string& a, const std::string& b) {
     return CustomNumberMath::SubtractStrings(a, b);
   }
   static std::string MultiplyStrings(const std::string& a, const std::string& b) {
     return CustomNumberMath::MultiplyStrings(a, b);
   }
-  std::vector<int> StringToNumList(const std::string& s) const { return CustomNumberMath::StringToNumList(s); }
+  std::vector<int> StringToNumList(const std::string& s) const {
+    return CustomNumberMath::StringToNumList(s);
+  }
 };
 
 }  // namespace game

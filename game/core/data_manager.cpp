@@ -22,7 +22,9 @@ GeneralData* DataManager::GetGeneralData() { return Cached(generalData, "Scripta
 ObjectPoolerData* DataManager::GetObjectPoolerData() {
   return Cached(objectPoolerData, "Scriptable Objects/ObjectPooler");
 }
-ParticleManagerData* DataManager::GetParticlesData() { return Cached(particlesData, "Scriptable Objects/Particles"); }
+ParticleManagerData* DataManager::GetParticlesData() {
+  return Cached(particlesData, "Scriptable Objects/Particles");
+}
 Settings* DataManager::GetSettings() { return Cached(settings, "Scriptable Objects/Settings"); }
 
 namespace {

@@ -39,14 +39,17 @@ void Debugger::OnCreate() {
   }
   // Listeners hold checked handles: the controls may outlive this component in a scene edit.
   engine::Ref<Debugger> self = this;
-  if (engine::PanelButton* b = button.Get()) b->onClick.AddListener([self] {
+  if (engine::PanelButton* b = button.Get())
+    b->onClick.AddListener([self] {
       if (Debugger* d = self.Get()) d->OnButtonClick();
     });
-  if (engine::RadialSlider* s = timeScaler.Get()) s->onValueChanged.AddListener([self](float v) {
+  if (engine::RadialSlider* s = timeScaler.Get())
+    s->onValueChanged.AddListener([self](float v) {
       // A dial laid out below 0 pauses: negative time would run tweens and waits backwards.
       if (Debugger* d = self.Get()) d->world().time.timeScale = std::max(0.0f, v / 100.0f);
     });
-  if (engine::PanelButton* b = resetTimescaleBtn.Get()) b->onClick.AddListener([self] {
+  if (engine::PanelButton* b = resetTimescaleBtn.Get())
+    b->onClick.AddListener([self] {
       Debugger* d = self.Get();
       if (!d) return;
       if (engine::RadialSlider* s = d->timeScaler.Get()) {
@@ -56,8 +59,10 @@ void Debugger::OnCreate() {
       d->world().time.timeScale = 1;
       if (engine::RadialSlider* s = d->timeScaler.Get()) s->UpdateUI();
     });
-  if (engine::PanelButton* b = clearDataBtn.Get()) b->onClick.AddListener([] { SaveSystemManager::ClearAllData(); });
-  if (engine::PanelButton* b = clearTutorialBtn.Get()) b->onClick.AddListener([self] {
+  if (engine::PanelButton* b = clearDataBtn.Get())
+    b->onClick.AddListener([] { SaveSystemManager::ClearAllData(); });
+  if (engine::PanelButton* b = clearTutorialBtn.Get())
+    b->onClick.AddListener([self] {
       Debugger* d = self.Get();
       if (!d) return;
       // The tutorial lives above this module; it is reached through its registered operation.
@@ -69,10 +74,12 @@ void Debugger::OnCreate() {
           engine::Registry::Invoke(*c, "CompleteAll", {});
       }
     });
-  if (engine::PanelButton* b = resetSceneBtn.Get()) b->onClick.AddListener([self] {
+  if (engine::PanelButton* b = resetSceneBtn.Get())
+    b->onClick.AddListener([self] {
       if (Debugger* d = self.Get()) d->ReloadScene();
     });
-  if (engine::PanelButton* b = loadSceneBtn.Get()) b->onClick.AddListener([self] {
+  if (engine::PanelButton* b = loadSceneBtn.Get())
+    b->onClick.AddListener([self] {
       if (Debugger* d = self.Get()) d->LoadOtherScene();
     });
 }
@@ -104,7 +111,8 @@ void Debugger::ReloadScene() {
   if (reload_ && !reload_->isDone) return;
   const int index = world().sceneBuildIndex;
   if (index < 0) {
-    spdlog::error("Debugger: the scene '{}' is not in the build list and cannot be reloaded", world().sceneName);
+    spdlog::error("Debugger: the scene '{}' is not in the build list and cannot be reloaded",
+                  world().sceneName);
     return;
   }
   reload_ = world().Service<engine::SceneManager>().LoadSceneAsync(index);

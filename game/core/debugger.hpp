@@ -44,7 +44,7 @@ class Debugger : public engine::Component {
 
   // One designer test action: an operation of a component in the scene, or of the Settings asset.
   struct TestAction {
-    std::string label;  // "Salon/MoneyStack: Test"
+    std::string label;                         // "Salon/MoneyStack: Test"
     engine::Ref<engine::Component> component;  // none for the Settings asset's action
     std::string operation;
     bool onSettings = false;

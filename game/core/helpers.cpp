@@ -104,7 +104,8 @@ engine::Vec3 Helpers::GetMousePositionOnSurface(uint32_t surfaceLayer) {
   const engine::Vec2 pointer = world.Service<engine::Input>().PointerPosition();
   const engine::Ray ray = cam->ScreenPointToRay(pointer);
   engine::RayHit hit;
-  if (world.Service<engine::PhysicsSystem>().Raycast(ray.origin, ray.direction, kSurfaceRayLength, surfaceLayer, &hit))
+  if (world.Service<engine::PhysicsSystem>().Raycast(ray.origin, ray.direction, kSurfaceRayLength,
+                                                     surfaceLayer, &hit))
     return hit.point;
   return engine::Vec3(0.0f);
 }

@@ -14,7 +14,8 @@ float LoadingScreen::BarFill(float progress) { return std::clamp(progress / 0.9f
 void LoadingScreen::LoadScene(int sceneId) { StartRoutine(LoadingRoutine(sceneId)); }
 
 engine::Routine LoadingScreen::LoadingRoutine(int sceneId) {
-  std::shared_ptr<engine::SceneLoadOperation> op = world().Service<engine::SceneManager>().LoadSceneAsync(sceneId);
+  std::shared_ptr<engine::SceneLoadOperation> op =
+      world().Service<engine::SceneManager>().LoadSceneAsync(sceneId);
   if (engine::GameObject* view = loadingScreenObj.Get()) view->SetActive(true);
   for (;;) {
     if (op->isDone) co_return;

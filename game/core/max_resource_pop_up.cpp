@@ -21,12 +21,13 @@ engine::Routine MaxResourcePopUp::PopUpRoutine() {
   t.SetLocalScale(engine::Vec3(0.0f));
   engine::Ref<MaxResourcePopUp> self = this;
   const float settle = popUpDuration / 3.0f;
-  scaleTween_ = engine::Tweens::Scale(t, engine::Vec3(1.2f), popUpDuration * 2.0f / 3.0f).OnComplete([self, text, settle] {
-    MaxResourcePopUp* me = self.Get();
-    engine::GameObject* obj = text.Get();
-    if (!me || !obj) return;
-    me->scaleTween_ = engine::Tweens::Scale(obj->transform(), engine::Vec3(1.0f), settle);
-  });
+  scaleTween_ = engine::Tweens::Scale(t, engine::Vec3(1.2f), popUpDuration * 2.0f / 3.0f)
+                    .OnComplete([self, text, settle] {
+                      MaxResourcePopUp* me = self.Get();
+                      engine::GameObject* obj = text.Get();
+                      if (!me || !obj) return;
+                      me->scaleTween_ = engine::Tweens::Scale(obj->transform(), engine::Vec3(1.0f), settle);
+                    });
   co_await engine::WaitForSeconds{textDuration - popUpDuration};
   if (engine::GameObject* obj = text.Get()) obj->SetActive(false);
 }

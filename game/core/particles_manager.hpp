@@ -37,7 +37,8 @@ class ParticlesManager : public Singleton<ParticlesManager> {
 
   engine::GameObject* SpawnParticle(const std::string& tag, engine::Vec3 spawnPosition);
   // The same, then re-parented to `parent` keeping its world position.
-  engine::GameObject* SpawnParticle(const std::string& tag, engine::Vec3 spawnPosition, engine::Transform& parent);
+  engine::GameObject* SpawnParticle(const std::string& tag, engine::Vec3 spawnPosition,
+                                    engine::Transform& parent);
   // Designer test action: spawns `tag` at (0, 1, 0).
   void TestSpawn(std::string tag);
 

@@ -7,7 +7,8 @@
 
 namespace game {
 
-engine::GameObject* PrefabTemplates::Get(engine::Transform& owner, const std::string& prefab, std::string* error) {
+engine::GameObject* PrefabTemplates::Get(engine::Transform& owner, const std::string& prefab,
+                                         std::string* error) {
   if (auto it = loaded_.find(prefab); it != loaded_.end())
     if (engine::GameObject* t = it->second.Get()) return t;
   if (auto it = failed_.find(prefab); it != failed_.end()) {

@@ -23,7 +23,8 @@ void RegisterCoreTypes() {
   RegisterMaxResourcePopUpType();
   RegisterSfxManagerType();
   RegisterWalkVfxType();
-  for (const char* managed : {"GeneralData", "ObjectPoolerData", "ParticleManagerData", "Settings", "StaticData"})
+  for (const char* managed :
+       {"GeneralData", "ObjectPoolerData", "ParticleManagerData", "Settings", "StaticData"})
     ManageableDataAttribute::Mark(managed);
 }
 

@@ -58,8 +58,8 @@ void SaveLoadHandler::OnStart() {
 void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
   objectsToSave.emplace_back(&saveable);
   auto* component = dynamic_cast<engine::Component*>(&saveable);
-  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(component), std::nullopt,
-                      component ? component->gameObject().Path() : std::string()});
+  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(component),
+                      std::nullopt, component ? component->gameObject().Path() : std::string()});
   if (load) saveable.Load();
 }
 
@@ -129,8 +129,10 @@ void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
   for (const SaveSnapshot::Value& v : values.values) {
     auto [it, first] = keyOwners_.emplace(v.key, member);
     if (first || it->second == member || !reportedKeys_.insert(v.key).second) continue;
-    spdlog::error("SaveLoadHandler: '{}' and '{}' both save under \"{}\"; each keeps one value, so give "
-                  "saved objects unique names", members_[it->second].path, members_[member].path, v.key);
+    spdlog::error(
+        "SaveLoadHandler: '{}' and '{}' both save under \"{}\"; each keeps one value, so give "
+        "saved objects unique names",
+        members_[it->second].path, members_[member].path, v.key);
   }
 }
 

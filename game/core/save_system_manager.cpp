@@ -41,9 +41,15 @@ void SaveSystemManager::Write(const SaveSnapshot& snapshot) {
   if (!saveSystemEnabled) return;
   for (const SaveSnapshot::Value& v : snapshot.values) {
     switch (v.slot) {
-      case SaveSnapshot::Slot::Int: SaveInt(v.key, v.i); break;
-      case SaveSnapshot::Slot::Float: SaveFloat(v.key, v.f); break;
-      case SaveSnapshot::Slot::String: SaveString(v.key, v.s); break;
+      case SaveSnapshot::Slot::Int:
+        SaveInt(v.key, v.i);
+        break;
+      case SaveSnapshot::Slot::Float:
+        SaveFloat(v.key, v.f);
+        break;
+      case SaveSnapshot::Slot::String:
+        SaveString(v.key, v.s);
+        break;
     }
   }
 }

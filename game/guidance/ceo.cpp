@@ -72,8 +72,7 @@ void CEO::StartNewTask() {
   if (currentTask.playerFollow) {
     following_ = true;
     if (PlayerMovementManager* m = PlayerMovementManager::Instance())
-      if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get();
-          nav && m->currentMovementState.Get() == nav)
+      if (PlayerNavmeshMovement* nav = m->navmeshMovement.Get(); nav && m->currentMovementState.Get() == nav)
         nav->SetFollowTarget(&transform());
   }
 }

@@ -24,7 +24,8 @@ void CeoTask::GoToDestination(engine::NavMeshAgent& agent) {
   engine::GameObject* target = destination.Get();
   if (!target) return;  // nowhere to go: the guide talks where it stands
   agent.SetDestination(target->transform().position());
-  if (VantageController* vantage = VantageController::Instance()) vantage->ShowPlace(target->transform(), showDuration);
+  if (VantageController* vantage = VantageController::Instance())
+    vantage->ShowPlace(target->transform(), showDuration);
 }
 
 engine::Routine CeoTask::SpeechCoroutine(CEO& ceo) {

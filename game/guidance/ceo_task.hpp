@@ -26,7 +26,8 @@ class CeoTask {
 
   CeoTask() = default;
   CeoTask(std::string speech, engine::GameObject* destination, bool playerFollow, bool showDestination);
-  CeoTask(std::string speech, engine::GameObject* destination, bool playerFollow, float showDestinationDuration);
+  CeoTask(std::string speech, engine::GameObject* destination, bool playerFollow,
+          float showDestinationDuration);
 
   // Sends the agent to the destination and points the vantage camera at it for showDuration s.
   void GoToDestination(engine::NavMeshAgent& agent);

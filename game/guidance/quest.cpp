@@ -37,8 +37,8 @@ void Quest::Trigger(int steps) {
   // Wide, then held to the int range: a goal near the top of it meets incomes that would
   // overflow the count.
   const int64_t sum = static_cast<int64_t>(completedSteps) + steps;
-  completedSteps = static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
-                                                        std::numeric_limits<int>::max()));
+  completedSteps = static_cast<int>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   if (QuestDisplay* d = Display()) {
     // Two quests share the panel: the one that changed takes it over whole, so its count never
     // shows under the other's description and goal.
@@ -60,7 +60,8 @@ void Quest::Complete() {
 }
 
 void MoneyQuest::RegisterTriggerAction() {
-  subscription_ = ResourceManager::onMoneyChanged.Subscribe(*this, [this](int amount) { OnMoneyChanged(amount); });
+  subscription_ =
+      ResourceManager::onMoneyChanged.Subscribe(*this, [this](int amount) { OnMoneyChanged(amount); });
 }
 
 void MoneyQuest::RemoveTriggerAction() {

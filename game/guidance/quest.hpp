@@ -3,8 +3,8 @@
 // the shared panel; reaching the goal hides the panel (when it still shows this quest) and
 // unhooks it. A running quest started again only starts counting from 0: it stays hooked once.
 #include "engine/core/component.hpp"
-#include "engine/core/object.hpp"
 #include "engine/core/event.hpp"
+#include "engine/core/object.hpp"
 #include "game/guidance/quest_data.hpp"
 
 namespace game {

@@ -35,12 +35,11 @@ void QuestDisplay::UpdateUI(int completedSteps) {
   if (!f) return;
   engine::Tweens::Kill(fillTween_);
   engine::Ref<engine::Image> target = f;
-  fillTween_ = engine::Tweens::To(
-      [target] { return target.Get() ? target.Get()->fillAmount() : 0.0f; },
-      [target](float v) {
-        if (engine::Image* img = target.Get()) img->SetFillAmount(v);
-      },
-      Progress(completedSteps, maxSteps), 0.2f);
+  fillTween_ = engine::Tweens::To([target] { return target.Get() ? target.Get()->fillAmount() : 0.0f; },
+                                  [target](float v) {
+                                    if (engine::Image* img = target.Get()) img->SetFillAmount(v);
+                                  },
+                                  Progress(completedSteps, maxSteps), 0.2f);
 }
 
 void QuestDisplay::Show() { gameObject().SetActive(true); }

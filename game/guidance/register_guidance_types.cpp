@@ -19,12 +19,13 @@ B& QuestFields(B& b) {
   b.Field("questData", &Quest::questData)
       .Field("completedSteps", &Quest::completedSteps)
       .Op("StartQuest", &Quest::StartQuest)
-      .Op("Trigger", std::function<void(Quest&, const engine::OpArg&)>([](Quest& q, const engine::OpArg& arg) {
-        if (const int* steps = std::get_if<int>(&arg))
-          q.Trigger(*steps);
-        else
-          q.Trigger();
-      }));
+      .Op("Trigger",
+          std::function<void(Quest&, const engine::OpArg&)>([](Quest& q, const engine::OpArg& arg) {
+            if (const int* steps = std::get_if<int>(&arg))
+              q.Trigger(*steps);
+            else
+              q.Trigger();
+          }));
   return b;
 }
 }  // namespace

@@ -28,8 +28,8 @@ void TutorialController::OnCreate() {
   }
   for (size_t i = 0; i < stages.size(); ++i)
     if (!stages[i].Get())
-      spdlog::error("TutorialController on '{}': stage {} is missing; the tutorial ends before it", gameObject().name,
-                    i);
+      spdlog::error("TutorialController on '{}': stage {} is missing; the tutorial ends before it",
+                    gameObject().name, i);
   TutorialStage* first = StageAt(currentStageIndex < 0 ? 0 : currentStageIndex);
   if (!first) {  // no stages (or a designer index past them): nothing to teach
     CompleteAll();
@@ -83,7 +83,8 @@ void TutorialController::Load() {
   currentStageIndex = saved < 0 ? 0 : saved;
   // The stage the machine already stands in is not entered a second time: its entry has designer
   // calls (release the guide's tasks, start a quest) that must run once.
-  if (TutorialStage* stage = StageAt(currentStageIndex); stage && fsm && fsm->currentState != stage->GetFsmState())
+  if (TutorialStage* stage = StageAt(currentStageIndex);
+      stage && fsm && fsm->currentState != stage->GetFsmState())
     fsm->SetState(stage->GetFsmState());
 }
 

@@ -9,7 +9,8 @@
 namespace game {
 
 inline int ClampMoney(int64_t amount) {
-  return static_cast<int>(std::clamp<int64_t>(amount, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(amount, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 inline int AddMoney(int a, int64_t b) { return ClampMoney(static_cast<int64_t>(a) + b); }

@@ -30,7 +30,8 @@ void MoneyPile::OnCreate() {
                   gameObject().Path());
     return;
   }
-  for (engine::Transform* point : moneyParent->transform().children()) moneyPoints.emplace_back(&point->gameObject());
+  for (engine::Transform* point : moneyParent->transform().children())
+    moneyPoints.emplace_back(&point->gameObject());
   moneyParent->SetActive(false);
 }
 
@@ -93,9 +94,10 @@ engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int mon
         // No room: the bill is seen going into the pile, then it is gone.
         const engine::Vec3 into = moneyParent ? moneyParent->transform().position() : transform().position();
         engine::Ref<engine::GameObject> spare(bill);
-        engine::Tweens::Jump(bill->transform(), into, stats.jumpPower, 1, stats.receiveTime).OnComplete([spare] {
-          if (spare) spare->SetActive(false);
-        });
+        engine::Tweens::Jump(bill->transform(), into, stats.jumpPower, 1, stats.receiveTime)
+            .OnComplete([spare] {
+              if (spare) spare->SetActive(false);
+            });
       }
     }
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
@@ -111,7 +113,8 @@ void MoneyPile::Collect() { CollectAsync(); }
 float MoneyPile::Uniform(float lo, float hi) {
   const double u = static_cast<double>(rng_() - std::minstd_rand::min()) /
                    static_cast<double>(std::minstd_rand::max() - std::minstd_rand::min());
-  return static_cast<float>(static_cast<double>(lo) + (static_cast<double>(hi) - static_cast<double>(lo)) * u);
+  return static_cast<float>(static_cast<double>(lo) +
+                            (static_cast<double>(hi) - static_cast<double>(lo)) * u);
 }
 
 engine::Vec3 MoneyPile::Centre() const {
@@ -157,7 +160,8 @@ engine::Async MoneyPile::CollectAsync() {
     if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) world().Destroy(*body);
     engine::Tweens::KillTweensOf(bill->transform());
     if (player && player->moneySpawnPoint) {
-      engine::Tweens::MoveTowardsTarget(bill->transform(), player->moneySpawnPoint->transform(), stats.shrinkTime)
+      engine::Tweens::MoveTowardsTarget(bill->transform(), player->moneySpawnPoint->transform(),
+                                        stats.shrinkTime)
           .OnComplete([ref] {
             if (ref) ref->SetActive(false);
           });

@@ -23,9 +23,9 @@ namespace game {
 class MoneyPile : public MoneyStacker {
  public:
   struct Stats {
-    float spreadDuration = 0;  // the burst, before the bills fly to the player
-    float shrinkTime = 0;      // flight of each bill to the player
-    float receiveTime = 0;     // flight of a received bill, and the closing wait of a payment
+    float spreadDuration = 0;   // the burst, before the bills fly to the player
+    float shrinkTime = 0;       // flight of each bill to the player
+    float receiveTime = 0;      // flight of a received bill, and the closing wait of a payment
     float receiveInterval = 0;  // between two bills of one payment
     float jumpPower = 0;
     float minFroce = 0;  // burst impulse range

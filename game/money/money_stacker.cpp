@@ -24,8 +24,10 @@ int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leavin
 bool MoneyStacker::Saveable() {
   if (!gameObject().name.empty()) return true;
   if (!unnamedReported_)
-    spdlog::error("{}: a MoneyStacker on an object with no name is not saved: its key \"int\" + name + \"money\" "
-                  "would be the balance's \"intmoney\"; give the object a unique name", gameObject().Path());
+    spdlog::error(
+        "{}: a MoneyStacker on an object with no name is not saved: its key \"int\" + name + \"money\" "
+        "would be the balance's \"intmoney\"; give the object a unique name",
+        gameObject().Path());
   unnamedReported_ = true;
   return false;
 }
@@ -91,7 +93,8 @@ void MoneyStacker::ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bil
 }
 
 void MoneyStacker::SpawnBlast(engine::Vec3 centre) {
-  if (ParticlesManager* fx = ParticlesManager::Instance()) fx->SpawnParticle("moneyBlast", {centre.x, 0.3f, centre.z});
+  if (ParticlesManager* fx = ParticlesManager::Instance())
+    fx->SpawnParticle("moneyBlast", {centre.x, 0.3f, centre.z});
 }
 
 void MoneyStacker::SpawnCollectEffect() {
@@ -101,7 +104,8 @@ void MoneyStacker::SpawnCollectEffect() {
   fx->SpawnParticle("moneyCollect", player->moneySpawnPoint->transform().position(), player->transform());
 }
 
-engine::Vec3 MoneyStacker::MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills, engine::Vec3 fallback) {
+engine::Vec3 MoneyStacker::MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills,
+                                  engine::Vec3 fallback) {
   engine::Vec3 sum(0.0f);
   int count = 0;
   for (const auto& bill : bills) {

@@ -59,7 +59,8 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // Bills shown for an amount at load: one per 10 money, at most 100 (from 1000 money on).
   static int BillsFor(int money) { return money < 1000 ? money / 10 : 100; }
   // A pooled bill at `position` (identity rotation unless given), or null without a pool.
-  static engine::GameObject* TakeBill(engine::Vec3 position, engine::Quat rotation = engine::Quat(1, 0, 0, 0));
+  static engine::GameObject* TakeBill(engine::Vec3 position,
+                                      engine::Quat rotation = engine::Quat(1, 0, 0, 0));
   // Back to the pool. Its tweens die with it, so a bill handed out again is never steered by
   // the flight of its previous use.
   static void ReleaseBill(engine::GameObject& bill);
@@ -72,7 +73,8 @@ class MoneyStacker : public engine::Component, public ISaveable {
   static void SpawnBlast(engine::Vec3 centre);
   static void SpawnCollectEffect();
   // Mean world x and z of `bills` (y unused); `fallback` when there are none.
-  static engine::Vec3 MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills, engine::Vec3 fallback);
+  static engine::Vec3 MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills,
+                             engine::Vec3 fallback);
 
   std::string SaveKey() const;
   bool Saveable();

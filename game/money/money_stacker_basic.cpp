@@ -34,7 +34,8 @@ void MoneyStackerBasic::OnCreate() {
 // Worked out wide: three designer ints can multiply past the int range.
 int MoneyStackerBasic::capacity() const {
   constexpr int64_t kTop = std::numeric_limits<int>::max();
-  const int64_t perLayer = std::min(kTop, static_cast<int64_t>(std::max(stats.sizeX, 1)) * std::max(stats.sizeZ, 1));
+  const int64_t perLayer =
+      std::min(kTop, static_cast<int64_t>(std::max(stats.sizeX, 1)) * std::max(stats.sizeZ, 1));
   const int64_t bills = perLayer * stats.maxHeight;
   return static_cast<int>(std::clamp<int64_t>(bills, std::numeric_limits<int>::min(), kTop));
 }
@@ -87,7 +88,8 @@ void MoneyStackerBasic::LoadMoneyMeshes() {
 void MoneyStackerBasic::ShowFullText() {
   if (!fullTxt) return;
   fullTxt->SetActive(true);
-  fullTxt->transform().SetLocalPosition({0.0f, stats.itemSpacing.y * static_cast<float>(stats.maxHeight), 0.0f});
+  fullTxt->transform().SetLocalPosition(
+      {0.0f, stats.itemSpacing.y * static_cast<float>(stats.maxHeight), 0.0f});
 }
 
 void MoneyStackerBasic::ReceiveMoney(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) {

@@ -20,17 +20,17 @@ class MoneyStackerBasic : public MoneyStacker {
   struct Stats {
     bool hasCapacity = false;
     int maxHeight = 0;
-    float spreadDuration = 0;  // not read by the grid
-    float shrinkDuration = 0;  // not read by the grid
+    float spreadDuration = 0;   // not read by the grid
+    float shrinkDuration = 0;   // not read by the grid
     float receiveDuration = 0;  // flight of one bill, and the closing wait of a payment
     float receiveInterval = 0;  // between two bills of one payment
     float jumpPower = 0;
     int sizeX = 1;
     int sizeZ = 1;
     engine::Vec3 itemSpacing{0};  // x: along a row, y: between layers, z: between rows
-    float minFroce = 0;     // not read by the grid
-    float maxForce = 0;     // not read by the grid
-    float torqueForce = 0;  // not read by the grid
+    float minFroce = 0;           // not read by the grid
+    float maxForce = 0;           // not read by the grid
+    float torqueForce = 0;        // not read by the grid
   };
 
   Stats stats;

@@ -18,7 +18,8 @@ void Player::OnTriggerEnter(engine::Collider& other) {
 
 void Player::OnTriggerExit(engine::Collider& other) {
   onTriggerExitEvent.Invoke(other);
-  if (IInteractable* station = other.gameObject().GetComponentInParent<IInteractable>()) station->StopInteracting();
+  if (IInteractable* station = other.gameObject().GetComponentInParent<IInteractable>())
+    station->StopInteracting();
 }
 
 void Player::ChangeStackerTo_Item() { ChangeStackerTo(item_stacker.Get()); }

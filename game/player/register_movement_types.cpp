@@ -27,7 +27,8 @@ void RegisterMovementTypes() {
       .Field("stats", &PlayerMovements::stats)
       .Field("unitSpeed", &PlayerMovements::unitSpeed)
       // For designer-wired effects (upgrades): the walking speed grows by the given units per second.
-      .Op("AddMoveSpeed", std::function<void(PlayerMovements&, const OpArg&)>([](PlayerMovements& m, const OpArg& arg) {
+      .Op("AddMoveSpeed",
+          std::function<void(PlayerMovements&, const OpArg&)>([](PlayerMovements& m, const OpArg& arg) {
             m.stats.moveSpeed += TypeBuilder<PlayerMovements>::ArgAs<float>(arg);
           }));
   RegisterComponent<PlayerNavmeshMovement>("PlayerNavmeshMovement")

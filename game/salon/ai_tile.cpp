@@ -16,7 +16,8 @@ void AiTile::OnStart() {
 }
 
 bool AiTile::IsMember(const AiTileTarget& target) const {
-  return std::any_of(tileTargets.begin(), tileTargets.end(), [&](const auto& t) { return t.Get() == &target; });
+  return std::any_of(tileTargets.begin(), tileTargets.end(),
+                     [&](const auto& t) { return t.Get() == &target; });
 }
 
 bool AiTile::HasDequeued(const AiTileTarget& target) const {
@@ -59,7 +60,9 @@ AiTileTarget* AiTile::Dequeue() {
 }
 
 void AiTile::DropGone() {
-  std::erase_if(tileTargets, [](const engine::Ref<AiTileTarget>& t) { return !t || !t->gameObject().activeInHierarchy(); });
+  std::erase_if(tileTargets, [](const engine::Ref<AiTileTarget>& t) {
+    return !t || !t->gameObject().activeInHierarchy();
+  });
 }
 
 void AiTile::LeaveIfCarried(Pickupable& pickupable) {

@@ -10,7 +10,8 @@
 namespace game {
 
 void AnimEvent::Pay() {
-  if (!SetupReport::Require(*this, "AnimEvent", "moneyStacker", bool(moneyStacker), "the service is not paid"))
+  if (!SetupReport::Require(*this, "AnimEvent", "moneyStacker", bool(moneyStacker),
+                            "the service is not paid"))
     return;
   const engine::Vec3 from = (source ? source->transform() : transform()).position() + engine::Vec3(0, 1, 0);
   moneyStacker->ReceiveMoney(from, stats.meshPerPay, stats.moneyPerPay);
@@ -19,7 +20,8 @@ void AnimEvent::Pay() {
 void AnimEvent::AddMoneyPerPay(int amount) { stats.moneyPerPay = std::max(0, stats.moneyPerPay + amount); }
 
 void AnimEvent::Release() {
-  if (!SetupReport::Require(*this, "AnimEvent", "ownerSkami", bool(ownerSkami), "the customer is not released"))
+  if (!SetupReport::Require(*this, "AnimEvent", "ownerSkami", bool(ownerSkami),
+                            "the customer is not released"))
     return;
   ownerSkami->UnJumpCustomer();
 }

@@ -100,13 +100,15 @@ engine::Routine Cashier::CashingCoroutine() {
       taken->MarkPaid();
       ++customersServed;
     }
-    if (engine::NavMeshAgent* a = taken->Agent(); a && exitPoint) a->SetDestination(exitPoint->transform().position());
+    if (engine::NavMeshAgent* a = taken->Agent(); a && exitPoint)
+      a->SetDestination(exitPoint->transform().position());
   }
 }
 
 void Cashier::Pay(engine::Transform& source) {
   if (moneyStacker)
-    moneyStacker->ReceiveMoney(source.position() + engine::Vec3(0, 1, 0), stats.meshPerPay, stats.moneyPerPay);
+    moneyStacker->ReceiveMoney(source.position() + engine::Vec3(0, 1, 0), stats.meshPerPay,
+                               stats.moneyPerPay);
 }
 
 }  // namespace game

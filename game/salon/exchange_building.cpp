@@ -31,7 +31,8 @@ engine::Routine ExchangeBuilding::CreditAfterLoad() {
 }
 
 void ExchangeBuilding::StartInteracting(Player& player) {
-  if (!SetupReport::Require(*this, "ExchangeBuilding", "receivePoint", bool(receivePoint), "the counter buys nothing"))
+  if (!SetupReport::Require(*this, "ExchangeBuilding", "receivePoint", bool(receivePoint),
+                            "the counter buys nothing"))
     return;
   StopRoutine(exchangeCoroutine);
   exchangeCoroutine = StartRoutine(ExchangeCoroutine(&player, player.stacker));
@@ -44,7 +45,8 @@ void ExchangeBuilding::Land(int amount) {
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
 }
 
-engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player, engine::Ref<Stacker> stacker) {
+engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player,
+                                                    engine::Ref<Stacker> stacker) {
   while (player && stacker && stacker->HasItems() && receivePoint) {
     Pickupable* pickup = stacker->GetLastPickup();
     if (!pickup) break;
@@ -75,7 +77,7 @@ engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player, 
       bill->transform().SetParent(&player->transform(), true);
       engine::Tweens::Rotate(bill->transform(), spin, time, engine::RotateMode::Fast);
       const engine::Vec3 to = player->moneySpawnPoint ? player->moneySpawnPoint->transform().position()
-                                                     : player->transform().position();
+                                                      : player->transform().position();
       engine::Tweens::Jump(bill->transform(), to, power, 1, time).OnComplete([billRef, home, land] {
         // Back under the pool, so the next payer does not lay it on a stack that walks with us.
         if (billRef) {

@@ -1,12 +1,12 @@
 #include "game/salon/register_salon_types.hpp"
 
 #include "engine/anim/animator.hpp"
-#include "engine/render/shape.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
 #include "engine/core/field_codec.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/render/shape.hpp"
 #include "engine/tween/ease_names.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/money/money_stacker.hpp"
@@ -119,7 +119,9 @@ void RegisterSalonTypes() {
       .Op("UnJumpCustomer", &Skami::UnJumpCustomer);
 
   using CS = Cashier::Stats;
-  RegisterRecord<CS>("Cashier.Stats").Field("meshPerPay", &CS::meshPerPay).Field("moneyPerPay", &CS::moneyPerPay);
+  RegisterRecord<CS>("Cashier.Stats")
+      .Field("meshPerPay", &CS::meshPerPay)
+      .Field("moneyPerPay", &CS::moneyPerPay);
 
   RegisterComponent<AnimEvent>("AnimEvent")
       .Field("particleObj", &AnimEvent::particleObj)

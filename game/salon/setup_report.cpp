@@ -33,7 +33,8 @@ bool SetupReport::Require(const engine::Component& who, const char* type, const 
                                  [&](const Reported& r) { return r.who == id && r.field == field; });
   if (known) return false;
   seen.push_back({id, field});
-  std::string message = std::string(type) + " on '" + who.gameObject().Path() + "': '" + field + "' is empty; " + effect;
+  std::string message =
+      std::string(type) + " on '" + who.gameObject().Path() + "': '" + field + "' is empty; " + effect;
   spdlog::error("{}", message);
   Log().push_back(std::move(message));
   return false;

@@ -10,8 +10,8 @@
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/tween/tween.hpp"
 #include "engine/render/shape.hpp"
+#include "engine/tween/tween.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/core/sfx_manager.hpp"
 #include "game/player/player.hpp"
@@ -210,7 +210,8 @@ void Skami::RotateChair() {
     serviceRoutine_ = StartRoutine(HaircutWaitItem(who));
     return;
   }
-  engine::Tweens::Rotate(mesh->transform(), {0.0f, kSpinDegrees, 0.0f}, rotateTime, engine::RotateMode::FastBeyond360)
+  engine::Tweens::Rotate(mesh->transform(), {0.0f, kSpinDegrees, 0.0f}, rotateTime,
+                         engine::RotateMode::FastBeyond360)
       .SetEase(rotateEaseStart)
       .OnComplete([self, who] {
         // Gone during the spin: the chair was (or will be) freed and may hold somebody new.
@@ -235,7 +236,8 @@ engine::Routine Skami::HaircutWaitItem(engine::Ref<PickupableAi> customer) {
     co_await landed;
   }
   if (mesh)
-    engine::Tweens::Rotate(mesh->transform(), {0.0f, kFinishDegrees, 0.0f}, rotateTime * 0.5f, engine::RotateMode::Fast)
+    engine::Tweens::Rotate(mesh->transform(), {0.0f, kFinishDegrees, 0.0f}, rotateTime * 0.5f,
+                           engine::RotateMode::Fast)
         .SetEase(rotateEaseFinish);
   if (workerAnimator) workerAnimator->SetTrigger("Chra");
   if (customer)
@@ -272,7 +274,8 @@ void Skami::DropItem() {
   Pickupable* top = stack->pickups.back().Get();
   // Only a salon item is delivered; a customer on top is never flown in and destroyed.
   if (!top || top->type != Pickupable::Type::basic) return;
-  if (!SetupReport::Require(*this, "Skami", "itemDropPoint", bool(itemDropPoint), "the chair cannot take its item"))
+  if (!SetupReport::Require(*this, "Skami", "itemDropPoint", bool(itemDropPoint),
+                            "the chair cannot take its item"))
     return;
   receiveItemOnce_ = true;
   stack->GetLastPickup();
@@ -298,9 +301,11 @@ void Skami::ScaleMesh() {
   engine::Ref<engine::GameObject> m = mesh;
   const float back = meshDefScale, time = meshScaleTime;
   const engine::Ease e = meshEase;
-  engine::Tweens::ScaleY(mesh->transform(), meshScale, meshScaleTime).SetEase(meshEase).OnComplete([m, back, time, e] {
-    if (m) engine::Tweens::ScaleY(m->transform(), back, time).SetEase(e);
-  });
+  engine::Tweens::ScaleY(mesh->transform(), meshScale, meshScaleTime)
+      .SetEase(meshEase)
+      .OnComplete([m, back, time, e] {
+        if (m) engine::Tweens::ScaleY(m->transform(), back, time).SetEase(e);
+      });
 }
 
 void Skami::CameraTransition() {
@@ -315,7 +320,8 @@ void Skami::CameraTransition() {
   }
   virtualCM->priority = kLivePriority;
   if (globalVolume)
-    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), kVignetteSmoothness, kVignetteTime);
+    engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), kVignetteSmoothness,
+                       kVignetteTime);
 }
 
 void Skami::RestoreCamera() {
@@ -370,7 +376,8 @@ void Skami::UnJumpCustomer() {
   customer->transform().SetParent(nullptr, true);
   engine::Ref<PickupableAi> who(customer);
   if (delayOnCustomerGo) {
-    const engine::Vec3 target = customer->transform().position() + engine::Vec3(0, 0, 1) + engine::Vec3(-1, 0, 0) * 1.5f;
+    const engine::Vec3 target =
+        customer->transform().position() + engine::Vec3(0, 0, 1) + engine::Vec3(-1, 0, 0) * 1.5f;
     StartRoutine(DelayMain(who, target));
     return;
   }
@@ -379,10 +386,12 @@ void Skami::UnJumpCustomer() {
 
 void Skami::ReleaseDirect(engine::Ref<PickupableAi> customer) {
   const float delay = kReleaseDelay + (haircutSkam ? rotateTime : 0.0f);
-  if (engine::Animator* anim = CustomerAnimator(*customer)) anim->SetController(customer->initialAnimController);
+  if (engine::Animator* anim = CustomerAnimator(*customer))
+    anim->SetController(customer->initialAnimController);
   engine::Transform& t = customer->transform();
   engine::Ref<Skami> self(this);
-  engine::Tweens::LocalJump(t, t.localPosition() + engine::Vec3(0, 0, -kDirectJumpBack), jumpPower, 1, jumpTime)
+  engine::Tweens::LocalJump(t, t.localPosition() + engine::Vec3(0, 0, -kDirectJumpBack), jumpPower, 1,
+                            jumpTime)
       .SetEase(ease)
       .SetDelay(delay)
       .OnComplete([self, customer] {
@@ -396,18 +405,22 @@ void Skami::ReleaseDirect(engine::Ref<PickupableAi> customer) {
 void Skami::SpinBack() {
   Play(chairSpinParticle);
   if (mesh)
-    engine::Tweens::Rotate(mesh->transform(), engine::Vec3(0.0f), rotateTime, engine::RotateMode::FastBeyond360)
+    engine::Tweens::Rotate(mesh->transform(), engine::Vec3(0.0f), rotateTime,
+                           engine::RotateMode::FastBeyond360)
         .SetEase(rotateEaseStart);
 }
 
 engine::Routine Skami::DelayMain(engine::Ref<PickupableAi> customer, engine::Vec3 target) {
   co_await engine::WaitForSeconds{kDelayedReleaseWait};
   if (!customer) co_return;
-  if (engine::Animator* anim = CustomerAnimator(*customer)) anim->SetController(customer->initialAnimController);
+  if (engine::Animator* anim = CustomerAnimator(*customer))
+    anim->SetController(customer->initialAnimController);
   engine::Ref<Skami> self(this);
-  engine::Tweens::LocalJump(customer->transform(), target, 1.0f, 1, jumpTime).SetEase(ease).OnComplete([self, customer] {
-    if (self) self->OnReleaseLanded(customer);
-  });
+  engine::Tweens::LocalJump(customer->transform(), target, 1.0f, 1, jumpTime)
+      .SetEase(ease)
+      .OnComplete([self, customer] {
+        if (self) self->OnReleaseLanded(customer);
+      });
   if (haircutSkam) SpinBack();
 }
 

@@ -82,12 +82,12 @@ class Skami : public engine::Component {
   void OnDestroy() override;
 
   void GetCustomer();
-  void DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos, engine::Ease e,
-                  float power, float time);
-  void DropHaircut(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos, engine::Ease e,
-                   float power, float time);
-  void DropManikur(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos, engine::Ease e,
-                   float power, float time);
+  void DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
+                  engine::Ease e, float power, float time);
+  void DropHaircut(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
+                   engine::Ease e, float power, float time);
+  void DropManikur(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
+                   engine::Ease e, float power, float time);
   void UnJumpCustomer();
 
   // Taken from the moment GetCustomer takes a customer until the released one lands.

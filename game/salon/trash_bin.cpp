@@ -9,7 +9,8 @@
 namespace game {
 
 void TrashBin::StartInteracting(Player& player) {
-  if (!SetupReport::Require(*this, "TrashBin", "receivePoint", bool(receivePoint), "the bin takes nothing")) return;
+  if (!SetupReport::Require(*this, "TrashBin", "receivePoint", bool(receivePoint), "the bin takes nothing"))
+    return;
   StopRoutine(collectCoroutine);
   collectCoroutine = StartRoutine(CollectCoroutine(player.stacker));
 }
@@ -28,7 +29,8 @@ engine::Routine TrashBin::CollectCoroutine(engine::Ref<Stacker> stacker) {
           if (item) item->SetActive(false);
           if (ParticlesManager* fx = ParticlesManager::Instance(); fx && point)
             fx->SpawnParticle("resourceReceive", point->transform().position());
-          if (body) engine::Tweens::PunchScale(body->transform(), engine::Vec3(kPunch), kPunchDuration, 10, 1.0f);
+          if (body)
+            engine::Tweens::PunchScale(body->transform(), engine::Vec3(kPunch), kPunchDuration, 10, 1.0f);
         });
     co_await engine::WaitForSeconds{stats.transferInterval};
   }

@@ -44,8 +44,8 @@ void CarMovement::Move() {
     camRight = cam->transform().right();
   }
   const engine::Joystick* j = joystick.Get();
-  const engine::Vec3 direction =
-      GroundDirection(camForward) * (j ? j->Vertical() : 0.0f) + GroundDirection(camRight) * (j ? j->Horizontal() : 0.0f);
+  const engine::Vec3 direction = GroundDirection(camForward) * (j ? j->Vertical() : 0.0f) +
+                                 GroundDirection(camRight) * (j ? j->Horizontal() : 0.0f);
   const float length = glm::length(direction);
   if (engine::CanvasGroup* g = joystickCanvasGroup.Get()) g->SetAlpha(length);
   // A zero direction has no facing: with a minimum speed of 0 it would turn the car to NaN.
@@ -53,7 +53,8 @@ void CarMovement::Move() {
   const float dt = world().time.deltaTime;
   if (engine::CharacterController* cc = characterController.Get()) cc->Move(direction * stats.moveSpeed * dt);
   const engine::Quat target = engine::LookRotation(direction / length, engine::Up());
-  transform().SetRotation(Nlerp(transform().rotation(), target, std::clamp(stats.rotationSpeed * dt, 0.0f, 1.0f)));
+  transform().SetRotation(
+      Nlerp(transform().rotation(), target, std::clamp(stats.rotationSpeed * dt, 0.0f, 1.0f)));
 }
 
 }  // namespace game

@@ -1,14 +1,14 @@
 #include "game/vehicles/register_vehicle_types.hpp"
 
+#include "engine/anim/animator.hpp"
 #include "engine/core/field_codec.hpp"
 #include "engine/fx/particle_effect.hpp"
+#include "engine/physics/character_controller.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/wheel_collider.hpp"
-#include "engine/ui/joystick.hpp"
-#include "engine/anim/animator.hpp"
-#include "engine/physics/character_controller.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/joystick.hpp"
 #include "game/player/player.hpp"
 #include "game/vehicles/car.hpp"
 #include "game/vehicles/car_movement.hpp"
@@ -57,7 +57,8 @@ void RegisterVehicleTypes() {
       .Field("moveSpeed", &M::moveSpeed)
       .Field("minMoveSpeed", &M::minMoveSpeed)
       .Field("rotationSpeed", &M::rotationSpeed);
-  RegisterRecord<CarPlatform::Stats>("CarPlatform.Stats").Field("parkingTime", &CarPlatform::Stats::parkingTime);
+  RegisterRecord<CarPlatform::Stats>("CarPlatform.Stats")
+      .Field("parkingTime", &CarPlatform::Stats::parkingTime);
   // The driver is run-time state: playerInCar is not scene data.
   RegisterComponent<Car>("Car")
       .Field("stats", &Car::stats)

@@ -70,12 +70,53 @@ std::vector<Seed> Corpus(const fs::path& assets) {
 // negative zero, fractions where integers go, paths that leave the folder or name nothing.
 const std::vector<std::string>& Interesting() {
   static const std::vector<std::string> values{
-      "0", "-0.0", "-1", "1", "0.5", "1.5", "200", "255", "256", "65536", "2147483647", "2147483648", "-2147483649",
-      "4294967296", "9223372036854775807", "18446744073709551615", "18446744073709551616", "1e39", "-1e39", "1e300",
-      "1e400", "-1e400", "1e-400", "null", "true", "false", "\"\"", "\".\"", "\"./\"", "\":\"", "\"..\"",
-      "\"../../x\"", "\"/etc/passwd\"", "\"./Nope\"", "\"Nope:Nope\"", "\"Player\"", "\"Salon/MoneyStack\"",
-      "\"Customer\"", "\"player\"", "\"Scriptable Objects/GeneralData\"", "[]", "{}", "[0, 0]", "[0, 0, 0]",
-      "{\"type\": \"Shape\"}", "{\"prefab\": \"Customer\"}", "{\"name\": \"X\", \"children\": [{\"name\": \"Y\"}]}",
+      "0",
+      "-0.0",
+      "-1",
+      "1",
+      "0.5",
+      "1.5",
+      "200",
+      "255",
+      "256",
+      "65536",
+      "2147483647",
+      "2147483648",
+      "-2147483649",
+      "4294967296",
+      "9223372036854775807",
+      "18446744073709551615",
+      "18446744073709551616",
+      "1e39",
+      "-1e39",
+      "1e300",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "null",
+      "true",
+      "false",
+      "\"\"",
+      "\".\"",
+      "\"./\"",
+      "\":\"",
+      "\"..\"",
+      "\"../../x\"",
+      "\"/etc/passwd\"",
+      "\"./Nope\"",
+      "\"Nope:Nope\"",
+      "\"Player\"",
+      "\"Salon/MoneyStack\"",
+      "\"Customer\"",
+      "\"player\"",
+      "\"Scriptable Objects/GeneralData\"",
+      "[]",
+      "{}",
+      "[0, 0]",
+      "[0, 0, 0]",
+      "{\"type\": \"Shape\"}",
+      "{\"prefab\": \"Customer\"}",
+      "{\"name\": \"X\", \"children\": [{\"name\": \"Y\"}]}",
   };
   return values;
 }
@@ -164,8 +205,9 @@ class Mutator {
         break;
       case 3:  // a key spelt wrong or a known key added with a wild value
         if (node.is_object()) {
-          static const char* keys[] = {"name", "prefab", "overrides", "children", "components", "type", "enabled",
-                                       "active", "layer", "position", "at", "value", "set", "arg", "controller"};
+          static const char* keys[] = {"name", "prefab",  "overrides", "children", "components",
+                                       "type", "enabled", "active",    "layer",    "position",
+                                       "at",   "value",   "set",       "arg",      "controller"};
           node[keys[Pick(static_cast<int>(std::size(keys)))]] = RandomValue(root);
         }
         break;
@@ -251,7 +293,8 @@ Outcome Feed(const Seed& seed, const std::string& text, const fs::path& assets) 
       WriteText(file, text);
       engine::World world;
       const std::string name = fs::path(seed.relative).stem().string();
-      auto r = engine::LoadSceneText(world, R"({"objects": [{"prefab": ")" + name + R"("}]})", "instance.json", false);
+      auto r = engine::LoadSceneText(world, R"({"objects": [{"prefab": ")" + name + R"("}]})",
+                                     "instance.json", false);
       for (engine::GameObject* root : r.roots) world.DiscardUnplaced(*root);
       WriteText(file, seed.text);
       o.ok = r.ok;
@@ -327,7 +370,8 @@ TEST(LoaderFuzz, MutatedDataLoadsOrIsRefusedWithOneMessage) {
       const bool oneLine = o.error.find('\n') == std::string::npos;
       if (!namesFile || !oneLine) {
         ++failures;
-        ADD_FAILURE() << "seed " << seed << ", input " << i << " (" << s.relative << "): " << o.error << "\ninput:\n"
+        ADD_FAILURE() << "seed " << seed << ", input " << i << " (" << s.relative << "): " << o.error
+                      << "\ninput:\n"
                       << text.substr(0, 2000);
       }
     }

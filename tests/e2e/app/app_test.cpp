@@ -23,7 +23,8 @@ TEST(App, HeadlessRunOfTheGameSceneEndsCleanly) {
 
 TEST(App, BadInputGivesOneClearMessageAndAFailingStatus) {
   testing_support::TempFolder data;
-  std::ofstream(data.File("broken.json")) << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
+  std::ofstream(data.File("broken.json"))
+      << R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})";
   struct Case {
     std::string args;
     std::string words;
@@ -60,8 +61,9 @@ TEST(App, AGameplaySceneThatCannotLoadEndsTheRunWithOneMessage) {
   for (const std::string seconds : {"", "--seconds 30"}) {
     SCOPED_TRACE(seconds);
     // The timeout only bounds a regression; a good run ends within the splash's first seconds.
-    RunResult r = e2e::RunCommand("env -u DISPLAY SDL_AUDIODRIVER=dummy SALON_ASSETS=" + assets + " timeout 120 " +
-                                  e2e::SalonBinary() + " --headless " + seconds + " --data-dir " + data.path());
+    RunResult r =
+        e2e::RunCommand("env -u DISPLAY SDL_AUDIODRIVER=dummy SALON_ASSETS=" + assets + " timeout 120 " +
+                        e2e::SalonBinary() + " --headless " + seconds + " --data-dir " + data.path());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_EQ(Occurrences(r.output, "unknown component type 'NoSuchComponent'"), 1) << r.output;
     EXPECT_NE(r.output.find("salon.json: at /objects/0/components/0/type"), std::string::npos) << r.output;
@@ -72,9 +74,10 @@ TEST(App, AGameplaySceneThatCannotLoadEndsTheRunWithOneMessage) {
 TEST(App, AWindowedRunWithoutADisplayStopsWithOneLine) {
   testing_support::TempFolder data;
   const std::string expected =
-      "salon: no display to open a window on; run with --headless (add --seconds N, --script FILE or --autoplay)\n";
-  for (const std::string env : {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "SDL_VIDEODRIVER=offscreen",
-                                "SDL_VIDEODRIVER=dummy"}) {
+      "salon: no display to open a window on; run with --headless (add --seconds N, --script FILE or "
+      "--autoplay)\n";
+  for (const std::string env : {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                "SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=dummy"}) {
     SCOPED_TRACE(env);
     RunResult r = e2e::RunCommand("env " + env + " SDL_AUDIODRIVER=dummy timeout 120 " + e2e::SalonBinary() +
                                   " --seconds 1 --data-dir " + data.path());

@@ -46,7 +46,8 @@ constexpr const char* kSitePrefab = "ConstructionSite";
 
 void CollectSites(Json& node, std::vector<Json*>& out) {
   bool site = node.value("prefab", "") == kSitePrefab;
-  for (const Json& c : node.value("components", Json::array())) site = site || c.value("type", "") == "Construction";
+  for (const Json& c : node.value("components", Json::array()))
+    site = site || c.value("type", "") == "Construction";
   if (site) out.push_back(&node);
   if (node.contains("children"))
     for (Json& child : node["children"]) CollectSites(child, out);
@@ -87,9 +88,11 @@ Json ShippedSalon() {
   return scene;
 }
 
-Json RunAutoplay(const std::string& scenePath, const std::string& dataDir, int seconds, const std::string& report) {
-  const e2e::RunResult r = e2e::Salon("--headless --autoplay --seconds " + std::to_string(seconds) + " --scene " +
-                                      scenePath + " --data-dir " + dataDir + " --report " + report);
+Json RunAutoplay(const std::string& scenePath, const std::string& dataDir, int seconds,
+                 const std::string& report) {
+  const e2e::RunResult r =
+      e2e::Salon("--headless --autoplay --seconds " + std::to_string(seconds) + " --scene " + scenePath +
+                 " --data-dir " + dataDir + " --report " + report);
   EXPECT_EQ(r.status, 0) << r.output;
   std::ifstream in(report);
   return Json::parse(in, nullptr, false);
@@ -111,8 +114,8 @@ void ExpectNoMoneyLostOrMade(const Json& report) {
   const Json& l = report["ledger"];
   ASSERT_TRUE(l.is_object()) << report.dump();
   EXPECT_EQ(report["balance"].get<long long>(), l["start"].get<long long>() + l["earned"].get<long long>() -
-                                                     l["spentOnSites"].get<long long>() -
-                                                     l["spentOnUpgrades"].get<long long>())
+                                                    l["spentOnSites"].get<long long>() -
+                                                    l["spentOnUpgrades"].get<long long>())
       << l.dump();
 }
 
@@ -160,7 +163,8 @@ TEST(AutoplayRun, TheSameBotPlaysALayoutWithStationsMovedAndASitePriceDoubled) {
   ASSERT_EQ(moved.size(), 7u) << "the salon's stations are not where this test moves them from";
   for (Json* o : moved) {
     (*o)["position"][0] = (*o)["position"][0].get<float>() - 1.0f;
-    (*o)["position"][2] = (*o)["position"][2].get<float>() + ((*o)["position"][2].get<float>() > 0 ? -0.8f : 0.6f);
+    (*o)["position"][2] =
+        (*o)["position"][2].get<float>() + ((*o)["position"][2].get<float>() > 0 ? -0.8f : 0.6f);
   }
   std::vector<Json*> sites;
   for (Json& root : salon["objects"]) CollectSites(root, sites);

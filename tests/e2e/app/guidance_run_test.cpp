@@ -64,8 +64,9 @@ class GuidanceRun : public testing::Test {
   }
   Json Run(const std::string& script, const std::string& extra = "") {
     const std::string report = folder.File("report-" + std::to_string(++runs) + ".json");
-    const e2e::RunResult r = e2e::Salon("--headless --scene salon --data-dir " + folder.path() + " --script " +
-                                        Write("script.json", script) + " --report " + report + extra);
+    const e2e::RunResult r =
+        e2e::Salon("--headless --scene salon --data-dir " + folder.path() + " --script " +
+                   Write("script.json", script) + " --report " + report + extra);
     EXPECT_EQ(r.status, 0) << r.output;
     return ReadJson(report);
   }
@@ -100,7 +101,8 @@ TEST_F(GuidanceRun, TheTutorialFollowedToItsEndIsGoneInTheNextRun) {
   for (std::string line; std::getline(log, line); ++lines) {
     const Json j = Json::parse(line, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << line;
-    EXPECT_TRUE(j.contains("time") && j.contains("service") && j.contains("call") && j.contains("args")) << line;
+    EXPECT_TRUE(j.contains("time") && j.contains("service") && j.contains("call") && j.contains("args"))
+        << line;
   }
   int counted = 0;
   for (const auto& [name, count] : calls.items()) counted += count.get<int>();
@@ -131,10 +133,12 @@ TEST_F(GuidanceRun, ALogThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
                                       Write("script.json", kLookAround) + " --report " + report);
   EXPECT_EQ(r.status, 0) << r.output;
   size_t messages = 0;
-  for (size_t at = r.output.find("analytics"); at != std::string::npos; at = r.output.find("analytics", at + 1))
+  for (size_t at = r.output.find("analytics"); at != std::string::npos;
+       at = r.output.find("analytics", at + 1))
     if (r.output.compare(at, 24, "analytics are not writte") == 0) ++messages;
   EXPECT_EQ(messages, 1u) << r.output;
-  EXPECT_NE(r.output.find(folder.File("analytics.ndjson")), std::string::npos) << "names the file: " << r.output;
+  EXPECT_NE(r.output.find(folder.File("analytics.ndjson")), std::string::npos)
+      << "names the file: " << r.output;
   const Json j = ReadJson(report);
   ASSERT_TRUE(j.is_object());
   EXPECT_EQ(j["analytics"].value("GameplayStarted", 0), 1) << "still counted";

@@ -30,12 +30,14 @@ class GuidanceScreenshot : public testing::Test {
   // A headless (offscreen) picture after `seconds` of a new game, with an optional script.
   bool Shoot(Picture& pic, double seconds, const std::string& script) {
     std::string args = "--headless --seconds " + std::to_string(seconds) + " --scene salon --data-dir " +
-                       folder.path() + "/" + std::to_string(++shots) + " --screenshot " + folder.File("shot.png");
+                       folder.path() + "/" + std::to_string(++shots) + " --screenshot " +
+                       folder.File("shot.png");
     if (!script.empty()) {
       std::ofstream(folder.File("s.json")) << script;
       args += " --script " + folder.File("s.json");
     }
-    const e2e::RunResult r = e2e::RunCommand("env -u DISPLAY SDL_AUDIODRIVER=dummy " + e2e::SalonBinary() + " " + args);
+    const e2e::RunResult r =
+        e2e::RunCommand("env -u DISPLAY SDL_AUDIODRIVER=dummy " + e2e::SalonBinary() + " " + args);
     if (r.status != 0 && r.output.find("no display can be opened") != std::string::npos) return false;
     EXPECT_EQ(r.status, 0) << r.output;
     int n = 0;

@@ -43,8 +43,8 @@ struct Picture {
 
 bool LoadPicture(const std::string& file, Picture& out) {
   int n = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(file.c_str(), &out.width, &out.height, &n, 3),
-                                                       stbi_image_free);
+  std::unique_ptr<unsigned char, void (*)(void*)> data(
+      stbi_load(file.c_str(), &out.width, &out.height, &n, 3), stbi_image_free);
   if (!data) return false;
   out.rgb.assign(data.get(), data.get() + static_cast<size_t>(out.width) * out.height * 3);
   return true;
@@ -58,7 +58,8 @@ bool LooksLike(Vec3 pixel, Vec4 color) {
 }
 
 std::string Rgb(Vec3 p) {
-  return "(" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ", " + std::to_string(int(p.z)) + ")";
+  return "(" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ", " + std::to_string(int(p.z)) +
+         ")";
 }
 
 // An object of the scene, looked up through prefab instances: its world position (parents'
@@ -88,7 +89,8 @@ Placed Locate(const Json& scene, const std::string& path) {
   size_t start = 0;
   while (start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string name =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     object = ChildNamed(*level, name);
     if (!object) throw std::runtime_error("the scene has no " + path + " (at " + name + ")");
     out.position += e2e::Vec3Of(*object, "position", Vec3(0.0f));
@@ -112,7 +114,8 @@ Placed Locate(const Json& scene, const std::string& path) {
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
-  if (const Json* shape = e2e::FindSceneComponent(*object, "Shape")) out.color = e2e::Vec4Of(*shape, "color", Vec4(1.0f));
+  if (const Json* shape = e2e::FindSceneComponent(*object, "Shape"))
+    out.color = e2e::Vec4Of(*shape, "color", Vec4(1.0f));
   return out;
 }
 
@@ -139,8 +142,12 @@ const WorldSample kSites[] = {{"Salon/CutSite/Construction/Pad", {1.1f, 0.03f, -
 
 std::vector<LevelShot> Shots() {
   return {
-      {"Start", "", 3.0f, false,
-       {kSites[0], kSites[1], {"Player/Body", {0, 0, 0}}, {"Salon/Reception/Desk", {1.2f, 0.0f, -0.5f}}}, false},
+      {"Start",
+       "",
+       3.0f,
+       false,
+       {kSites[0], kSites[1], {"Player/Body", {0, 0, 0}}, {"Salon/Reception/Desk", {1.2f, 0.0f, -0.5f}}},
+       false},
       {"WashingInPlay",
        R"([{"at": 0.5, "place": "Player", "position": [-9, 0, 0.35]},
            {"at": 1.5, "place": "Player", "position": [-6, 0, 4.5]},
@@ -148,11 +155,17 @@ std::vector<LevelShot> Shots() {
            {"at": 2.6, "read": "Salon/WashChair:Skami.hasCustomer"},
            {"at": 5.8, "read": "Main Camera.position"},
            {"at": 5.8, "read": "Player.position"}])",
-       6.0f, true, {kSites[0], kSites[1]}, false},
+       6.0f,
+       true,
+       {kSites[0], kSites[1]},
+       false},
       {"UpgradePanel",
        R"([{"at": 0.5, "place": "Player", "position": [23, 0, 5]},
            {"at": 3.8, "read": "UpgradeCanvas/Vertical/Shown.active"}])",
-       4.0f, false, {}, true},
+       4.0f,
+       false,
+       {},
+       true},
   };
 }
 
@@ -175,9 +188,11 @@ TEST_P(LevelScreenshot, ShowsKnownThingsWhereTheCameraPutsThem) {
     std::ofstream(folder.File("script.json")) << c.script;
     flags += " --script " + folder.File("script.json");
   }
-  const e2e::RunResult r = e2e::RunCommand("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " + e2e::SalonBinary() +
-                                           flags + " --screenshot " + shot + " --data-dir " + folder.path() + "/");
-  if (r.status != 0 && r.output.find("no display can be opened") != std::string::npos) GTEST_SKIP() << r.output;
+  const e2e::RunResult r =
+      e2e::RunCommand("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " + e2e::SalonBinary() +
+                      flags + " --screenshot " + shot + " --data-dir " + folder.path() + "/");
+  if (r.status != 0 && r.output.find("no display can be opened") != std::string::npos)
+    GTEST_SKIP() << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
   Picture pic;
   ASSERT_TRUE(LoadPicture(shot, pic)) << "no PNG at " << shot;
@@ -186,7 +201,8 @@ TEST_P(LevelScreenshot, ShowsKnownThingsWhereTheCameraPutsThem) {
   ASSERT_TRUE(run.is_object()) << "no report";
 
   std::set<uint32_t> colors;
-  for (size_t i = 0; i < pic.rgb.size(); i += 3 * 7) colors.insert(pic.rgb[i] << 16 | pic.rgb[i + 1] << 8 | pic.rgb[i + 2]);
+  for (size_t i = 0; i < pic.rgb.size(); i += 3 * 7)
+    colors.insert(pic.rgb[i] << 16 | pic.rgb[i + 1] << 8 | pic.rgb[i + 2]);
   EXPECT_GT(colors.size(), 50u) << "the picture is (nearly) one colour";
 
   const Json scene = e2e::LoadSceneFile("salon");
@@ -195,7 +211,8 @@ TEST_P(LevelScreenshot, ShowsKnownThingsWhereTheCameraPutsThem) {
     if (o.value("tag", "") != "MainCamera") continue;
     camera.position = e2e::Vec3Of(o, "position", Vec3(0));
     camera.rotation = engine::EulerToQuat(e2e::Vec3Of(o, "rotation", Vec3(0)));
-    if (const Json* cam = e2e::FindSceneComponent(o, "Camera")) camera.fieldOfView = cam->value("fieldOfView", 60.0f);
+    if (const Json* cam = e2e::FindSceneComponent(o, "Camera"))
+      camera.fieldOfView = cam->value("fieldOfView", 60.0f);
   }
   Vec3 player = e2e::Vec3Of(*e2e::FindSceneObject(scene, "Player"), "position", Vec3(0));
   if (c.followCamera) {
@@ -211,10 +228,12 @@ TEST_P(LevelScreenshot, ShowsKnownThingsWhereTheCameraPutsThem) {
     EXPECT_EQ(*seated, true) << "the carried customer sits in the wash chair";
     // The player, where the run put it.
     const Placed body = Locate(scene, "Player/Body");
-    const Vec3 s = camera.WorldToScreen(player + body.position - e2e::Vec3Of(*e2e::FindSceneObject(scene, "Player"), "position", Vec3(0)),
-                                        pic.width, pic.height);
+    const Vec3 s = camera.WorldToScreen(
+        player + body.position - e2e::Vec3Of(*e2e::FindSceneObject(scene, "Player"), "position", Vec3(0)),
+        pic.width, pic.height);
     ASSERT_TRUE(s.z > 0 && pic.Inside(Vec2(s))) << "the followed player is out of the picture";
-    EXPECT_TRUE(LooksLike(pic.At(Vec2(s)), body.color)) << "player at " << s.x << ", " << s.y << ": " << Rgb(pic.At(Vec2(s)));
+    EXPECT_TRUE(LooksLike(pic.At(Vec2(s)), body.color))
+        << "player at " << s.x << ", " << s.y << ": " << Rgb(pic.At(Vec2(s)));
   }
 
   for (const WorldSample& sample : c.samples) {
@@ -238,15 +257,18 @@ TEST_P(LevelScreenshot, ShowsKnownThingsWhereTheCameraPutsThem) {
     ASSERT_TRUE(rect && image);
     const Vec2 anchor = e2e::Vec2Of(*rect, "anchorMin", Vec2(0.5f));
     const Vec2 size = e2e::Vec2Of(*rect, "sizeDelta", Vec2(100.0f));
-    const Vec2 centre = Vec2(pic.width * anchor.x, pic.height * anchor.y) + e2e::Vec2Of(*rect, "anchoredPosition", Vec2(0));
+    const Vec2 centre =
+        Vec2(pic.width * anchor.x, pic.height * anchor.y) + e2e::Vec2Of(*rect, "anchoredPosition", Vec2(0));
     const Vec3 ink = Vec3(e2e::Vec4Of(*image, "color", Vec4(1))) * 255.0f;
     int margins = 0;
-    for (const Vec2 at : {Vec2(centre.x - size.x * 0.5f + 8, centre.y), Vec2(centre.x + size.x * 0.5f - 8, centre.y),
-                          Vec2(centre.x, centre.y - size.y * 0.5f + 20)}) {
+    for (const Vec2 at :
+         {Vec2(centre.x - size.x * 0.5f + 8, centre.y), Vec2(centre.x + size.x * 0.5f - 8, centre.y),
+          Vec2(centre.x, centre.y - size.y * 0.5f + 20)}) {
       const Vec2 px(at.x, pic.height - at.y);
       ASSERT_TRUE(pic.Inside(px));
       ++margins;
-      EXPECT_LT(glm::length(pic.At(px) - ink), 30.0f) << "panel margin at " << px.x << ", " << px.y << ": " << Rgb(pic.At(px));
+      EXPECT_LT(glm::length(pic.At(px) - ink), 30.0f)
+          << "panel margin at " << px.x << ", " << px.y << ": " << Rgb(pic.At(px));
     }
     EXPECT_EQ(margins, 3);
     // And outside it, the yard: not the panel's colour.
@@ -256,6 +278,8 @@ TEST_P(LevelScreenshot, ShowsKnownThingsWhereTheCameraPutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, LevelScreenshot, testing::ValuesIn(Shots()),
-                         [](const testing::TestParamInfo<LevelShot>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LevelShot>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

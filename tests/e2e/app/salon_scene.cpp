@@ -13,7 +13,8 @@ template <int N>
 glm::vec<N, float> Numbers(const Json& j, const std::string& key, glm::vec<N, float> fallback) {
   if (!j.contains(key)) return fallback;
   const Json& a = j[key];
-  if (!a.is_array() || static_cast<int>(a.size()) != N) throw std::runtime_error("'" + key + "' is not a list of numbers");
+  if (!a.is_array() || static_cast<int>(a.size()) != N)
+    throw std::runtime_error("'" + key + "' is not a list of numbers");
   glm::vec<N, float> v;
   for (int i = 0; i < N; ++i) v[i] = a[i].get<float>();
   return v;
@@ -40,7 +41,9 @@ Json LoadSceneFile(const std::string& name) {
   return Json::parse(in);
 }
 
-const Json* FindSceneObject(const Json& scene, const std::string& path) { return FindAmong(scene.at("objects"), path); }
+const Json* FindSceneObject(const Json& scene, const std::string& path) {
+  return FindAmong(scene.at("objects"), path);
+}
 
 const Json* FindSceneComponent(const Json& object, const std::string& type) {
   if (!object.contains("components")) return nullptr;
@@ -49,8 +52,14 @@ const Json* FindSceneComponent(const Json& object, const std::string& type) {
   return nullptr;
 }
 
-engine::Vec2 Vec2Of(const Json& j, const std::string& key, engine::Vec2 fallback) { return Numbers<2>(j, key, fallback); }
-engine::Vec3 Vec3Of(const Json& j, const std::string& key, engine::Vec3 fallback) { return Numbers<3>(j, key, fallback); }
-engine::Vec4 Vec4Of(const Json& j, const std::string& key, engine::Vec4 fallback) { return Numbers<4>(j, key, fallback); }
+engine::Vec2 Vec2Of(const Json& j, const std::string& key, engine::Vec2 fallback) {
+  return Numbers<2>(j, key, fallback);
+}
+engine::Vec3 Vec3Of(const Json& j, const std::string& key, engine::Vec3 fallback) {
+  return Numbers<3>(j, key, fallback);
+}
+engine::Vec4 Vec4Of(const Json& j, const std::string& key, engine::Vec4 fallback) {
+  return Numbers<4>(j, key, fallback);
+}
 
 }  // namespace e2e

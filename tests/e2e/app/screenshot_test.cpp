@@ -39,8 +39,8 @@ struct Picture {
 
 bool LoadPicture(const std::string& file, Picture& out) {
   int n = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(file.c_str(), &out.width, &out.height, &n, 3),
-                                                       stbi_image_free);
+  std::unique_ptr<unsigned char, void (*)(void*)> data(
+      stbi_load(file.c_str(), &out.width, &out.height, &n, 3), stbi_image_free);
   if (!data) return false;
   out.rgb.assign(data.get(), data.get() + static_cast<size_t>(out.width) * out.height * 3);
   return true;
@@ -63,7 +63,8 @@ bool LooksLike(Vec3 pixel, engine::Vec4 color) {
 }
 
 std::string Rgb(Vec3 p) {
-  return "(" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ", " + std::to_string(int(p.z)) + ")";
+  return "(" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ", " + std::to_string(int(p.z)) +
+         ")";
 }
 
 // What the test needs of the salon scene.
@@ -110,7 +111,8 @@ SalonLayout ReadSalon() {
   const Json* body = e2e::FindSceneObject(scene, "Player/Body");
   const Json* head = e2e::FindSceneObject(scene, "Player/Head");
   const Json* text = e2e::FindSceneObject(scene, "Canvas/MoneyText");
-  if (!salon || !floor || !player || !body || !head || !text) throw std::runtime_error("the salon scene lacks an object the test needs");
+  if (!salon || !floor || !player || !body || !head || !text)
+    throw std::runtime_error("the salon scene lacks an object the test needs");
   s.floorCenter = e2e::Vec3Of(*floor, "position", Vec3(0));
   s.floorSize = e2e::Vec3Of(*floor, "scale", Vec3(1));
   s.floorColor = ShapeColor(*floor);
@@ -152,8 +154,9 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
   testing_support::TempFolder folder;
   testing_support::MarkTutorialDone(folder.path());
   const std::string shot = folder.File("shot.png");
-  const e2e::RunResult r = e2e::RunCommand(c.prefix + " " + e2e::SalonBinary() + " " + c.flags + " --screenshot " +
-                                           shot + " --seconds 3 --data-dir " + folder.path());
+  const e2e::RunResult r =
+      e2e::RunCommand(c.prefix + " " + e2e::SalonBinary() + " " + c.flags + " --screenshot " + shot +
+                      " --seconds 3 --data-dir " + folder.path());
   if (r.status != 0 && r.output.find("cannot open a window") != std::string::npos)
     GTEST_SKIP() << "no display here: " << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
@@ -177,10 +180,12 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
   // The player's body and head.
   const auto body = project(salon.player);
   ASSERT_TRUE(body.has_value()) << "the player is out of the picture";
-  EXPECT_TRUE(LooksLike(pic.At(*body), salon.playerColor)) << "player at " << body->x << ", " << body->y << ": " << Rgb(pic.At(*body));
+  EXPECT_TRUE(LooksLike(pic.At(*body), salon.playerColor))
+      << "player at " << body->x << ", " << body->y << ": " << Rgb(pic.At(*body));
   const auto head = project(salon.head);
   ASSERT_TRUE(head.has_value());
-  EXPECT_TRUE(LooksLike(pic.At(*head), salon.headColor)) << "head at " << head->x << ", " << head->y << ": " << Rgb(pic.At(*head));
+  EXPECT_TRUE(LooksLike(pic.At(*head), salon.headColor))
+      << "head at " << head->x << ", " << head->y << ": " << Rgb(pic.At(*head));
 
   // The floor's top face, away from everything standing on it (and from the player's shadow).
   const float top = salon.floorCenter.y + salon.floorSize.y * 0.5f;
@@ -190,11 +195,13 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
     for (float fz : {-0.8f, -0.4f, 0.0f, 0.4f}) {
       const Vec3 p(salon.floorCenter.x + fx * half.x, top, salon.floorCenter.z + fz * half.y);
       bool clear = true;
-      for (const Vec3& prop : salon.props) clear = clear && glm::length(Vec2(p.x - prop.x, p.z - prop.z)) > 2.0f;
+      for (const Vec3& prop : salon.props)
+        clear = clear && glm::length(Vec2(p.x - prop.x, p.z - prop.z)) > 2.0f;
       const auto s = project(p);
       if (!clear || !s) continue;
       ++floorSamples;
-      EXPECT_TRUE(LooksLike(pic.At(*s), salon.floorColor)) << "floor at " << s->x << ", " << s->y << ": " << Rgb(pic.At(*s));
+      EXPECT_TRUE(LooksLike(pic.At(*s), salon.floorColor))
+          << "floor at " << s->x << ", " << s->y << ": " << Rgb(pic.At(*s));
     }
   EXPECT_GE(floorSamples, 5);
 
@@ -210,7 +217,8 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
       const Vec3 a = pic.At(*in), b = pic.At(*out);
       EXPECT_TRUE(LooksLike(a, salon.floorColor)) << Rgb(a);
       EXPECT_GE(std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z), 10.0f)
-          << "no floor edge between " << in->x << ", " << in->y << " " << Rgb(a) << " and " << out->x << ", " << out->y << " " << Rgb(b);
+          << "no floor edge between " << in->x << ", " << in->y << " " << Rgb(a) << " and " << out->x << ", "
+          << out->y << " " << Rgb(b);
     }
   EXPECT_GE(edges, 2);
 
@@ -233,11 +241,12 @@ TEST_P(Screenshot, ShowsTheFloorThePlayerAndTheMoneyWhereTheCameraPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Salon, Screenshot,
-    testing::Values(ShotCase{"Xvfb", "xvfb-run", "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24'", ""},
-                    ShotCase{"Offscreen", nullptr, "env -u DISPLAY SDL_AUDIODRIVER=dummy", "--headless"},
-                    // Without a display a windowed screenshot run still draws, offscreen.
-                    ShotCase{"OffscreenWithoutHeadless", nullptr,
-                             "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", ""}),
+    testing::Values(
+        ShotCase{"Xvfb", "xvfb-run", "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24'", ""},
+        ShotCase{"Offscreen", nullptr, "env -u DISPLAY SDL_AUDIODRIVER=dummy", "--headless"},
+        // Without a display a windowed screenshot run still draws, offscreen.
+        ShotCase{"OffscreenWithoutHeadless", nullptr,
+                 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", ""}),
     [](const testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

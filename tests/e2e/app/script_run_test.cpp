@@ -27,8 +27,8 @@ int Lines(const std::string& text) {
 
 // Every entry the report promises, whatever the scene holds.
 void ExpectEveryReportKey(const Json& report) {
-  for (const char* key : {"frames", "seconds", "balance", "moneyStackers", "sites", "upgrades", "ceoTaskIndex",
-                          "tutorialStage", "customers", "analytics", "reads"})
+  for (const char* key : {"frames", "seconds", "balance", "moneyStackers", "sites", "upgrades",
+                          "ceoTaskIndex", "tutorialStage", "customers", "analytics", "reads"})
     EXPECT_TRUE(report.contains(key)) << key;
   EXPECT_TRUE(report["reads"].is_array());
   EXPECT_TRUE(report["customers"].contains("served"));
@@ -48,7 +48,9 @@ class ScriptedRun : public testing::Test {
     std::ofstream(folder.File(name)) << text;
     return folder.File(name);
   }
-  std::string Common() const { return " --headless --data-dir " + folder.path() + " --report " + folder.File("r.json"); }
+  std::string Common() const {
+    return " --headless --data-dir " + folder.path() + " --report " + folder.File("r.json");
+  }
 
   testing_support::TempFolder folder;
   engine::Vec3 playerStart{0.0f};
@@ -85,7 +87,8 @@ TEST_F(ScriptedRun, AScriptedRunOfTheSalonSceneWritesFramesSecondsAndReads) {
 
 TEST_F(ScriptedRun, FromTheSplashTheScriptClockStartsWithTheSalonScene) {
   // The Player exists only in the salon: a clock counted from the splash would fail this read.
-  const std::string script = Write("s.json", R"([{"at": 0, "read": "Player.position"}, {"at": 0.5, "quit": true}])");
+  const std::string script =
+      Write("s.json", R"([{"at": 0, "read": "Player.position"}, {"at": 0.5, "quit": true}])");
   const e2e::RunResult r = e2e::Salon("--script " + script + Common());
   ASSERT_EQ(r.status, 0) << r.output;
   const Json report = ReadJson(folder.File("r.json"));
@@ -111,7 +114,8 @@ TEST_F(ScriptedRun, ABadScriptExitsWithOneLineNamingTheStep) {
     std::string script;
     std::string words;
   } cases[] = {
-      {R"([{"at": 0, "key": "A"}, {"at": "soon", "quit": true}])", R"(s.json: step 1: "at" must be a number)"},
+      {R"([{"at": 0, "key": "A"}, {"at": "soon", "quit": true}])",
+       R"(s.json: step 1: "at" must be a number)"},
       {R"([{"at": 0, "key": "A"}, {"at": 0.1, "read": "Player:NoSuchType.money"}])",
        "s.json: step 1: unknown component type 'NoSuchType'"},
       {R"([{"at": 0, "read": "Player.position"}, {"at": 0.2, "place": "Nobody", "position": [0, 0, 0]},
@@ -150,12 +154,13 @@ TEST_F(ScriptedRun, AScriptedWalkIntoTheMoneyStackShowsInTheReportsBalance) {
   ASSERT_GT(held, 0);
   const engine::Vec3 to = e2e::Vec3Of(*stackObject, "position", engine::Vec3(0)) - playerStart;
   const engine::Vec2 stick = glm::normalize(engine::Vec2(to.x, to.z));
-  const std::string script = Write("walk.json", Json::array({
-      {{"at", 0.2}, {"joystick", {stick.x, stick.y}}},
-      {{"at", 1.8}, {"joystick", {0, 0}}},
-      {{"at", 3.0}, {"read", "Salon/MoneyStack:MoneyStackerBasic.money"}},
-      {{"at", 3.0}, {"read", "Managers/ResourceManager:ResourceManager.stats"}},
-      {{"at", 3.1}, {"quit", true}}}).dump());
+  const std::string script = Write(
+      "walk.json", Json::array({{{"at", 0.2}, {"joystick", {stick.x, stick.y}}},
+                                {{"at", 1.8}, {"joystick", {0, 0}}},
+                                {{"at", 3.0}, {"read", "Salon/MoneyStack:MoneyStackerBasic.money"}},
+                                {{"at", 3.0}, {"read", "Managers/ResourceManager:ResourceManager.stats"}},
+                                {{"at", 3.1}, {"quit", true}}})
+                       .dump());
   const e2e::RunResult r = e2e::Salon("--scene salon --script " + script + Common());
   ASSERT_EQ(r.status, 0) << r.output;
   const Json report = ReadJson(folder.File("r.json"));
@@ -175,12 +180,13 @@ TEST_F(ScriptedRun, APileCollectedJustBeforeAQuitKeepsItsMoneyForTheNextRun) {
   const Json* pileObject = e2e::FindSceneObject(scene, "Salon/MoneyPile");
   ASSERT_NE(pileObject, nullptr);
   const engine::Vec3 at = e2e::Vec3Of(*pileObject, "position", engine::Vec3(0));
-  const std::string script = Write("pile.json", Json::array({
-      {{"at", 0.0}, {"set", "Salon/MoneyPile:MoneyPile.money"}, {"value", 180}},
-      {{"at", 5.5}, {"place", "Player"}, {"position", {at.x, 0.0, at.z}}},
-      {{"at", 5.6}, {"read", "Salon/MoneyPile:MoneyPile.money"}},
-      {{"at", 5.6}, {"focus", false}},
-      {{"at", 5.65}, {"quit", true}}}).dump());
+  const std::string script = Write(
+      "pile.json", Json::array({{{"at", 0.0}, {"set", "Salon/MoneyPile:MoneyPile.money"}, {"value", 180}},
+                                {{"at", 5.5}, {"place", "Player"}, {"position", {at.x, 0.0, at.z}}},
+                                {{"at", 5.6}, {"read", "Salon/MoneyPile:MoneyPile.money"}},
+                                {{"at", 5.6}, {"focus", false}},
+                                {{"at", 5.65}, {"quit", true}}})
+                       .dump());
   const e2e::RunResult first = e2e::Salon("--scene salon --script " + script + Common());
   ASSERT_EQ(first.status, 0) << first.output;
   const Json played = ReadJson(folder.File("r.json"));

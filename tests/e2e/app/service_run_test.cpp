@@ -34,8 +34,8 @@ TEST(ServiceRun, ACustomerCarriedToTheWashChairIsServedOncePaysAtTheDeskAndLeave
     {"at": 28.0, "quit": true}
   ])";
   const std::string report = folder.File("report.json");
-  const e2e::RunResult r =
-      e2e::Salon("--headless --scene salon --script " + script + " --data-dir " + folder.path() + " --report " + report);
+  const e2e::RunResult r = e2e::Salon("--headless --scene salon --script " + script + " --data-dir " +
+                                      folder.path() + " --report " + report);
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(report);
   const Json j = Json::parse(in, nullptr, false);

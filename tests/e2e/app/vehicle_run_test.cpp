@@ -17,8 +17,8 @@ using e2e::Json;
 struct DriveCase {
   const char* name;
   float stickX, stickY;
-  int axis;        // the world axis the car should gain along (0: x, 2: z)
-  float atLeast;   // metres gained along it
+  int axis;       // the world axis the car should gain along (0: x, 2: z)
+  float atLeast;  // metres gained along it
 };
 
 void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
@@ -36,12 +36,13 @@ TEST_P(TestDrive, TheCarGoesWhereTheStickPointsOnItsWheels) {
   const std::string script = folder.File("drive.json");
   std::ofstream(script) << R"([
     {"at": 0.5, "read": "Car.position"},
-    {"at": 0.6, "joystick": [)" << c.stickX << ", " << c.stickY << R"(]},
+    {"at": 0.6, "joystick": [)"
+                        << c.stickX << ", " << c.stickY << R"(]},
     {"at": 5.0, "read": "Car.position"},
     {"at": 5.1, "quit": true}
   ])";
-  const e2e::RunResult r = e2e::Salon("--scene vehicle --headless --data-dir " + folder.File("data") + " --script " +
-                                      script + " --report " + folder.File("report.json"));
+  const e2e::RunResult r = e2e::Salon("--scene vehicle --headless --data-dir " + folder.File("data") +
+                                      " --script " + script + " --report " + folder.File("report.json"));
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(folder.File("report.json"));
   const Json report = Json::parse(in, nullptr, false);
@@ -60,6 +61,8 @@ TEST_P(TestDrive, TheCarGoesWhereTheStickPointsOnItsWheels) {
 INSTANTIATE_TEST_SUITE_P(Vehicle, TestDrive,
                          testing::Values(DriveCase{"Ahead", 0.0f, 1.0f, 2, 8.0f},
                                          DriveCase{"TurningRight", 1.0f, 0.0f, 0, 3.0f}),
-                         [](const testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DriveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

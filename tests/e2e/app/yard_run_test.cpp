@@ -29,7 +29,8 @@ std::string At(engine::Vec3 p) {
 engine::Vec3 TriggerSpot(const Json& object, engine::Vec3 parent = engine::Vec3(0.0f)) {
   const engine::Vec3 pos = parent + e2e::Vec3Of(object, "position", engine::Vec3(0.0f));
   const Json* trigger = e2e::FindSceneComponent(object, "BoxCollider");
-  const engine::Vec3 centre = trigger ? e2e::Vec3Of(*trigger, "center", engine::Vec3(0.0f)) : engine::Vec3(0.0f);
+  const engine::Vec3 centre =
+      trigger ? e2e::Vec3Of(*trigger, "center", engine::Vec3(0.0f)) : engine::Vec3(0.0f);
   return {pos.x + centre.x, 0.0f, pos.z + centre.z};
 }
 
@@ -62,8 +63,8 @@ class YardRun : public testing::Test {
     return folder.File(name);
   }
   Json Run(const std::string& script, const std::string& report) {
-    const e2e::RunResult r = e2e::Salon("--scene salon --headless --data-dir " + folder.File("data") + " --script " +
-                                        script + " --report " + folder.File(report));
+    const e2e::RunResult r = e2e::Salon("--scene salon --headless --data-dir " + folder.File("data") +
+                                        " --script " + script + " --report " + folder.File(report));
     EXPECT_EQ(r.status, 0) << r.output;
     return ReadJson(folder.File(report));
   }
@@ -81,8 +82,10 @@ TEST_F(YardRun, PayingTheSiteAndBuyingALevelCostsExactlyBothAndSurvivesARestart)
   const std::string pay = Write("pay.json", R"([
     {"at": 0.1, "set": "Managers/ResourceManager:ResourceManager.stats.money", "value": )" +
                                                 std::to_string(kStartMoney) + R"(},
-    {"at": 0.2, "place": "Player", "position": )" + At(siteSpot) + R"(},
-    {"at": 6.0, "place": "Player", "position": )" + At(officeSpot) + R"(},
+    {"at": 0.2, "place": "Player", "position": )" +
+                                                At(siteSpot) + R"(},
+    {"at": 6.0, "place": "Player", "position": )" +
+                                                At(officeSpot) + R"(},
     {"at": 6.5, "invoke": "UpgradeCanvas/Vertical/Shown/List/Speed:UpgradeButton", "call": "OnButtonCliecked"},
     {"at": 7.0, "read": "Player:PlayerMovements.stats.moveSpeed"},
     {"at": 7.5, "quit": true}

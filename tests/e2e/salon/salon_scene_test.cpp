@@ -9,12 +9,12 @@
 #include "engine/core/registry.hpp"
 #include "engine/fx/audio_system.hpp"
 #include "engine/input/input.hpp"
-#include "engine/ui/text.hpp"
 #include "engine/ui/joystick.hpp"
+#include "engine/ui/text.hpp"
 #include "game/core/saveable.hpp"
 #include "game/core/sfx_manager.hpp"
-#include "game/money/resource_manager.hpp"
 #include "game/money/money_stacker_basic.hpp"
+#include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 #include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
@@ -81,8 +81,8 @@ TEST_F(SalonScene, KeysWalkTheSameWayAndStopWhenLetGo) {
     const char* key;
     Vec3 direction;
   };
-  for (const Case& c : {Case{"W", {0, 0, 1}}, Case{"S", {0, 0, -1}}, Case{"A", {-1, 0, 0}}, Case{"D", {1, 0, 0}},
-                        Case{"Up", {0, 0, 1}}, Case{"Left", {-1, 0, 0}}}) {
+  for (const Case& c : {Case{"W", {0, 0, 1}}, Case{"S", {0, 0, -1}}, Case{"A", {-1, 0, 0}},
+                        Case{"D", {1, 0, 0}}, Case{"Up", {0, 0, 1}}, Case{"Left", {-1, 0, 0}}}) {
     SCOPED_TRACE(c.key);
     input().HoldKey(c.key);
     const Vec3 walked = Walk(0.4);
@@ -162,7 +162,8 @@ TEST_F(SalonScene, NoTwoSavedThingsOfOneKindShareAName) {
     const engine::TypeInfo* info = engine::Registry::TypeOf(*c);
     const std::string key = (info ? info->name : std::string("?")) + "/" + c->gameObject().name;
     std::string path = c->gameObject().name;
-    for (engine::Transform* t = c->transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+    for (engine::Transform* t = c->transform().parent(); t; t = t->parent())
+      path = t->gameObject().name + "/" + path;
     const auto [it, fresh] = seen.emplace(key, path);
     EXPECT_TRUE(fresh) << path << " and " << it->second << " save under one key";
   }

@@ -28,7 +28,7 @@ TEST(AnalyticsService, ForwardsEachServiceItsOwnCallsAndCountsThemApart) {
             (engine::AnalyticsCall{"gameAnalytics", "NewDesignEvent", Json::array({"Other: Bonus", 2.9f})}));
   ASSERT_EQ(publisher.calls.size(), 4u);
   EXPECT_EQ(publisher.calls[1], (engine::AnalyticsCall{"publisher", "TrackProgressionEvent",
-                                                      Json::array({"Start", "Other: Bonus", 2})}));
+                                                       Json::array({"Start", "Other: Bonus", 2})}));
 
   const std::map<std::string, int> expected{{"before", 1},
                                             {"gameAnalytics.Initialize", 1},
@@ -49,9 +49,8 @@ TEST(AnalyticsService, NamesThatAreNotTextAreCountedAsTheLogWritesThem) {
   service.NewDesignEvent("bad \xff name", 1.0f);
   service.TrackProgressionEvent(engine::ProgressionStatus::Start, "cut \xe2\x82", 0);
   service.NewDesignEvent("Tutorial: Chair");
-  const std::map<std::string, int> expected{{"bad \uFFFD name", 2},
-                                            {"publisher.TrackProgressionEvent: cut \uFFFD", 1},
-                                            {"Tutorial: Chair", 1}};
+  const std::map<std::string, int> expected{
+      {"bad \uFFFD name", 2}, {"publisher.TrackProgressionEvent: cut \uFFFD", 1}, {"Tutorial: Chair", 1}};
   EXPECT_EQ(service.counts(), expected);
   EXPECT_NO_THROW((void)Json(service.counts()).dump());
 }

@@ -9,9 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <limits>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,8 +71,9 @@ TEST(NdjsonAnalyticsLog, EachCallIsOneLineWithTimeServiceCallAndArguments) {
 
   const std::vector<Json> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0],
-            Json({{"time", 100.0}, {"service", "gameAnalytics"}, {"call", "Initialize"}, {"args", Json::array()}}));
+  EXPECT_EQ(
+      lines[0],
+      Json({{"time", 100.0}, {"service", "gameAnalytics"}, {"call", "Initialize"}, {"args", Json::array()}}));
   EXPECT_EQ(lines[1]["time"], 101.5);
   EXPECT_EQ(lines[1]["args"][0], "Other: Bonus");
   EXPECT_NEAR(lines[1]["args"][1].get<double>(), 2.9, 1e-6);
@@ -196,7 +197,8 @@ TEST(NdjsonAnalyticsLog, WritesThatFailAreCountedAndReportedOnce) {
   const std::string said = testing::internal::GetCapturedStdout();
   EXPECT_EQ(log->failedWrites(), 3);
   size_t messages = 0;
-  for (size_t at = said.find("/dev/full"); at != std::string::npos; at = said.find("/dev/full", at + 1)) ++messages;
+  for (size_t at = said.find("/dev/full"); at != std::string::npos; at = said.find("/dev/full", at + 1))
+    ++messages;
   EXPECT_EQ(messages, 1u) << said;
 }
 

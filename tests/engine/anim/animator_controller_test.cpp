@@ -107,7 +107,8 @@ TEST_P(AnimatorControllerErrors, NameTheFilePathAndProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AnimatorControllerErrors,
     ::testing::Values(
-        BadFile{"syntax", "{\n  \"entry\": \"Idle\",\n  \"states\": [\n    {\"name\": \"Idle\",,}\n  ]\n}",
+        BadFile{"syntax",
+                "{\n  \"entry\": \"Idle\",\n  \"states\": [\n    {\"name\": \"Idle\",,}\n  ]\n}",
                 {"line 4, column 21", "syntax error"}},
         BadFile{"unknown_state",
                 R"({"entry": "Idle", )" STATES R"(, "transitions": [{"from": "Idle", "to": "Wlak"}]})",
@@ -135,19 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "clip": {"name": "i", "duration": 1}, "events": [{"time": 1.5, "operation": "X"}]}]})",
                 {"states[0].events[0].time", "must lie on the clip"}},
         BadFile{"unknown_entry", R"({"entry": "Start", )" STATES "}", {"entry", "unknown state \"Start\""}},
-        BadFile{"duration_past_a_float",
-                R"({"entry": "Idle", "states": [{"name": "Idle", "pose": "idle", "clip": {"name": "i", "duration": 1e39}}]})",
-                {"states[0].clip.duration", "number out of range"}},
-        BadFile{"number_past_a_double", R"({"entry": "Idle", "speed": -1e400, )" STATES "}", {"number overflow"}},
+        BadFile{
+            "duration_past_a_float",
+            R"({"entry": "Idle", "states": [{"name": "Idle", "pose": "idle", "clip": {"name": "i", "duration": 1e39}}]})",
+            {"states[0].clip.duration", "number out of range"}},
+        BadFile{
+            "number_past_a_double", R"({"entry": "Idle", "speed": -1e400, )" STATES "}", {"number overflow"}},
         BadFile{"nested_too_deep",
-                "{\"entry\": \"Idle\", \"x\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
+                "{\"entry\": \"Idle\", \"x\": "
+                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                "[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+                "]]]]]]]]]]]]]]]]]]]]]]]]]]}",
                 {"nested deeper than 100 levels"}},
-        BadFile{"duplicate_state",
-                R"({"entry": "Idle", "states": [{"name": "Idle", "pose": "idle", "clip": {"name": "i", "duration": 1}},
+        BadFile{
+            "duplicate_state",
+            R"({"entry": "Idle", "states": [{"name": "Idle", "pose": "idle", "clip": {"name": "i", "duration": 1}},
                                                {"name": "Idle", "pose": "walk", "clip": {"name": "w", "duration": 1}}]})",
-                {"states[1].name", "duplicate state"}},
+            {"states[1].name", "duplicate state"}},
         BadFile{"unreachable_exit_time",
-                R"({"entry": "Idle", )" STATES R"(, "transitions": [{"from": "Idle", "to": "Idle", "exitTime": 2}]})",
+                R"({"entry": "Idle", )" STATES
+                R"(, "transitions": [{"from": "Idle", "to": "Idle", "exitTime": 2}]})",
                 {"transitions[0].exitTime", "never fire"}},
         BadFile{"root_not_object", "[1, 2]", {"(top level)", "expected an object, found an array"}}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });

@@ -41,7 +41,7 @@ TEST(AnimatorEvents, FireAtTheirClipTimeNotBeforeAndOnce) {
   auto c = Make(kOneShot);
   Player p(c.get());
   EXPECT_EQ(p.Step(0.25f), Ops{});
-  EXPECT_EQ(p.Step(0.125f), Ops{});  // 0.375
+  EXPECT_EQ(p.Step(0.125f), Ops{});        // 0.375
   EXPECT_EQ(p.Step(0.125f), Ops{"Half"});  // exactly 0.5: due in this step, not the next
   EXPECT_EQ(p.Step(0.125f), Ops{"Later"});
   EXPECT_EQ(p.Step(0.5f), Ops{"End"});  // the playhead stops at the end of a one-shot clip
@@ -75,13 +75,13 @@ TEST(AnimatorEvents, LoopFiresEachPassInOrderAcrossTheWrap) {
     Ops expected;
   };
   const std::vector<Case> cases = {
-      {0.0f, {"A"}},                 // time-0 event on entry, even with no time passing
-      {0.0f, {}},                    // but only once
-      {0.5f, {"B"}},                 // (0, 0.5]
-      {0.625f, {"C", "D", "A"}},     // (0.5, 1.125]: end of pass 0, then start of pass 1
-      {0.125f, {"B"}},               // (1.125, 1.25]
-      {0.75f, {"C", "D", "A"}},      // (1.25, 2.0]: the wrap lands exactly on the step's end
-      {0.25f, {"B"}},                // (2.0, 2.25]: A at 2.0 is not repeated
+      {0.0f, {"A"}},              // time-0 event on entry, even with no time passing
+      {0.0f, {}},                 // but only once
+      {0.5f, {"B"}},              // (0, 0.5]
+      {0.625f, {"C", "D", "A"}},  // (0.5, 1.125]: end of pass 0, then start of pass 1
+      {0.125f, {"B"}},            // (1.125, 1.25]
+      {0.75f, {"C", "D", "A"}},   // (1.25, 2.0]: the wrap lands exactly on the step's end
+      {0.25f, {"B"}},             // (2.0, 2.25]: A at 2.0 is not repeated
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(p.Step(cases[i].dt), cases[i].expected) << "step " << i;
@@ -143,7 +143,10 @@ const char* kMachine = R"({
 
 class AnimatorMachine : public ::testing::Test {
  protected:
-  void SetUp() override { controller = Make(kMachine); anim.SetController(controller.get()); }
+  void SetUp() override {
+    controller = Make(kMachine);
+    anim.SetController(controller.get());
+  }
   Ops Step(float dt) {
     std::vector<AnimEventFire> fired;
     anim.Advance(dt, fired);
@@ -161,12 +164,9 @@ TEST_F(AnimatorMachine, FloatThresholdsAreStrict) {
     const char* state;
   };
   const std::vector<Case> cases = {
-      {0.1f, "Idle"},   // not greater than 0.1
-      {0.11f, "Walk"},
-      {0.1f, "Walk"},   // not less than 0.1 either: stays
-      {0.05f, "Idle"},
-      {1.0f, "Walk"},
-      {-1.0f, "Idle"},
+      {0.1f, "Idle"},                   // not greater than 0.1
+      {0.11f, "Walk"}, {0.1f, "Walk"},  // not less than 0.1 either: stays
+      {0.05f, "Idle"}, {1.0f, "Walk"}, {-1.0f, "Idle"},
   };
   for (const Case& c : cases) {
     anim.SetFloat("speed", c.speed);
@@ -313,7 +313,7 @@ TEST(AnimatorSwap, NewControllerStartsInItsEntryStateKeepingValuesOfTheSameName)
   p.anim.SetController(carrying.get());  // the controller already playing: nothing restarts
   EXPECT_EQ(p.anim.StateName(), "CarryWalk");
 
-  p.anim.SetController(walking.get());   // and back: the entry state again
+  p.anim.SetController(walking.get());  // and back: the entry state again
   EXPECT_EQ(p.anim.StateName(), "Idle");
   EXPECT_EQ(p.Step(0.0f), Ops{"IdleStart"});
 }

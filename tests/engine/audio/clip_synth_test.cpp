@@ -54,8 +54,9 @@ INSTANTIATE_TEST_SUITE_P(All, SynthesizedClip, ::testing::ValuesIn(SynthesizedCl
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(ClipSynth, NamesTheWholePalette) {
-  for (std::string_view name : {"pop", "drop", "coin", "cash", "whoosh", "build", "levelUp", "upgrade", "step",
-                                "chair", "wash", "cut", "nails", "click", "full", "spawn", "engine", "horn"}) {
+  for (std::string_view name :
+       {"pop", "drop", "coin", "cash", "whoosh", "build", "levelUp", "upgrade", "step", "chair", "wash",
+        "cut", "nails", "click", "full", "spawn", "engine", "horn"}) {
     EXPECT_NE(std::find(SynthesizedClipNames().begin(), SynthesizedClipNames().end(), name),
               SynthesizedClipNames().end())
         << name;

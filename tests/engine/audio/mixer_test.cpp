@@ -26,7 +26,8 @@ AudioClip ConstantClip(const char* name, int frames, float value, int rate = kRa
 AudioClip RampClip(int frames) {
   AudioClip clip;
   clip.name = "ramp";
-  for (int i = 0; i < frames; ++i) clip.samples.push_back(0.5f * static_cast<float>(i) / static_cast<float>(frames));
+  for (int i = 0; i < frames; ++i)
+    clip.samples.push_back(0.5f * static_cast<float>(i) / static_cast<float>(frames));
   return clip;
 }
 
@@ -97,8 +98,8 @@ TEST_P(MixerLimiter, KeepsOutputWithinFullScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Piles, MixerLimiter,
-                         ::testing::Values(PileUp{2, 0.5f}, PileUp{4, 0.9f}, PileUp{16, 0.5f}, PileUp{32, 1.0f},
-                                           PileUp{32, -1.0f}));
+                         ::testing::Values(PileUp{2, 0.5f}, PileUp{4, 0.9f}, PileUp{16, 0.5f},
+                                           PileUp{32, 1.0f}, PileUp{32, -1.0f}));
 
 // A loud pile is turned down as a whole, not squared off: once the limiter has caught it, the
 // output is the same wave, scaled, with only the release's small ripple in its gain.
@@ -143,18 +144,19 @@ TEST_P(MixerPitch, PlaysForClipLengthOverPitch) {
   EXPECT_FALSE(mixer.IsPlaying(voice));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MixerPitch,
-                         ::testing::Values(PitchCase{1.0f, kRate, 1000, 1000}, PitchCase{2.0f, kRate, 1000, 500},
-                                           PitchCase{0.5f, kRate, 1000, 2000}, PitchCase{4.0f, kRate, 1001, 251},
-                                           // a file at half the output rate lasts twice the frames
-                                           PitchCase{1.0f, kRate / 2, 1000, 2000},
-                                           PitchCase{2.0f, kRate / 2, 1000, 1000}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MixerPitch,
+    ::testing::Values(PitchCase{1.0f, kRate, 1000, 1000}, PitchCase{2.0f, kRate, 1000, 500},
+                      PitchCase{0.5f, kRate, 1000, 2000}, PitchCase{4.0f, kRate, 1001, 251},
+                      // a file at half the output rate lasts twice the frames
+                      PitchCase{1.0f, kRate / 2, 1000, 2000}, PitchCase{2.0f, kRate / 2, 1000, 1000}));
 
 TEST_F(MixerTest, HalfPitchInterpolatesBetweenSamples) {
   AudioClip ramp = RampClip(100);
   mixer.Play(ramp, 1.0f, 0.5f);
   std::vector<float> out = Pull(190);
-  for (int i = 0; i < 190; ++i) ASSERT_NEAR(out[i], 0.25f * static_cast<float>(i) / 100.0f, 1e-6f) << "frame " << i;
+  for (int i = 0; i < 190; ++i)
+    ASSERT_NEAR(out[i], 0.25f * static_cast<float>(i) / 100.0f, 1e-6f) << "frame " << i;
 }
 
 TEST_F(MixerTest, OneShotEndsOnTheFrameOfItsLastSample) {

@@ -76,9 +76,8 @@ std::vector<std::uint8_t> BuildWav(const WavLayout& layout) {
 class WavFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("salon-wav-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() / ("salon-wav-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
@@ -109,7 +108,8 @@ TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
   EXPECT_EQ(loaded.clip->name, "chime");
   EXPECT_EQ(loaded.clip->sampleRate, 48000);
   ASSERT_EQ(loaded.clip->Frames(), clip.Frames());
-  for (int i = 0; i < clip.Frames(); ++i) ASSERT_NEAR(loaded.clip->samples[i], clip.samples[i], 1.0f / 32767.0f);
+  for (int i = 0; i < clip.Frames(); ++i)
+    ASSERT_NEAR(loaded.clip->samples[i], clip.samples[i], 1.0f / 32767.0f);
 }
 
 TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
@@ -149,7 +149,8 @@ TEST_F(WavFileTest, MissingFileNamesThePath) {
 }
 
 TEST_F(WavFileTest, BadFileErrorNamesThePath) {
-  const std::string path = Write("junk.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
+  const std::string path =
+      Write("junk.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
   WavResult loaded = LoadWav(path);
   EXPECT_FALSE(loaded.clip.has_value());
   EXPECT_EQ(loaded.error, path + ": not a RIFF/WAVE file");
@@ -188,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"noData", With([](WavLayout& s) { s.writeData = false; }), "no data chunk"},
         Malformed{"dataTooLong", With([](WavLayout& s) { s.dataSizeDelta = 2; }), "past the end"},
         Malformed{"hugeData", With([](WavLayout& s) { s.dataSizeDelta = 0x7FFFFF00; }), "past the end"},
-        Malformed{"halfFrame", With([](WavLayout& s) { s.channels = 2; s.samples = {1, 2, 3}; }), "whole number"},
+        Malformed{"halfFrame", With([](WavLayout& s) {
+                    s.channels = 2;
+                    s.samples = {1, 2, 3};
+                  }),
+                  "whole number"},
         Malformed{"noSamples", With([](WavLayout& s) { s.samples.clear(); }), "no samples"}),
     [](const auto& info) { return std::string(info.param.label); });
 

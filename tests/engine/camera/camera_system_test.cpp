@@ -20,7 +20,9 @@ void ExpectNear(Vec3 actual, Vec3 expected, float tolerance) {
   EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-bool IsFinite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool IsFinite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // A world with a main camera; shots are added with a position that tells them apart.
 class CameraRig : public ::testing::Test {
@@ -31,7 +33,8 @@ class CameraRig : public ::testing::Test {
     main = &go.AddComponent<Camera>();
   }
 
-  VirtualCamera& AddShot(const std::string& name, int priority, Vec3 position, Vec3 euler = Vec3(0), float fov = 60) {
+  VirtualCamera& AddShot(const std::string& name, int priority, Vec3 position, Vec3 euler = Vec3(0),
+                         float fov = 60) {
     GameObject& go = world.CreateObject(name);
     go.transform().SetPosition(position);
     go.transform().SetEulerAngles(euler);
@@ -56,7 +59,7 @@ struct ShotSetup {
 struct LiveCase {
   const char* name;
   std::vector<ShotSetup> shots;  // added in this order
-  int live;                     // index of the live shot, -1 for none
+  int live;                      // index of the live shot, -1 for none
 };
 
 }  // namespace

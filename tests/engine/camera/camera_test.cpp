@@ -57,7 +57,8 @@ TEST_P(CameraScreen, YCountsFromTheTopAndXFromTheLeft) {
   EXPECT_NEAR(camera->WorldToScreenPoint(ahead + t.up() * edge).y, 0.0f, 1e-2f);
   EXPECT_NEAR(camera->WorldToScreenPoint(ahead - t.up() * edge).y, static_cast<float>(c.height), 1e-2f);
   const float aspect = static_cast<float>(c.width) / static_cast<float>(c.height);
-  EXPECT_NEAR(camera->WorldToScreenPoint(ahead + t.right() * edge * aspect).x, static_cast<float>(c.width), 1e-2f);
+  EXPECT_NEAR(camera->WorldToScreenPoint(ahead + t.right() * edge * aspect).x, static_cast<float>(c.width),
+              1e-2f);
   EXPECT_NEAR(camera->WorldToScreenPoint(ahead - t.right() * edge * aspect).x, 0.0f, 1e-2f);
 }
 

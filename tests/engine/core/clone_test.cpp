@@ -82,7 +82,8 @@ TEST(Clone, UnderItselfOrADescendantCopiesTheSubtreeAsItWasOnce) {
     const char* name;
     const char* parentPath;  // where the clone goes, relative to the template
   };
-  const Case cases[] = {{"under itself", ""}, {"under its child", "Seat"}, {"under its grandchild", "Seat/Cushion"}};
+  const Case cases[] = {
+      {"under itself", ""}, {"under its child", "Seat"}, {"under its grandchild", "Seat/Cushion"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World world;

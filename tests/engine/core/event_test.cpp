@@ -15,7 +15,7 @@ TEST(Event, HandlersRunInOrderAndMayChangeSubscriptionsWhileRaised) {
   SubscriptionId second = 0;
   e.Subscribe([&](int v) {
     calls.push_back(v);
-    e.Unsubscribe(second);                             // removed before its turn: skipped
+    e.Unsubscribe(second);                                  // removed before its turn: skipped
     e.Subscribe([&](int w) { calls.push_back(w * 100); });  // added: waits for the next raise
   });
   second = e.Subscribe([&](int v) { calls.push_back(v * 10); });
@@ -70,7 +70,10 @@ TEST(DesignerCalls, SkipComponentsQueuedForDestroy) {
     engine::GameObject& go = world.CreateObject("Door");
     Bell& bell = go.AddComponent<Bell>();
     engine::PersistentCall call{&go, "TestBell", "Ring", {}, false};
-    auto ring = [&] { return c.wired ? (engine::RunPersistentCall(call, {}) ? 1 : 0) : engine::Registry::InvokeOnObject(go, "Ring", {}); };
+    auto ring = [&] {
+      return c.wired ? (engine::RunPersistentCall(call, {}) ? 1 : 0)
+                     : engine::Registry::InvokeOnObject(go, "Ring", {});
+    };
     EXPECT_EQ(ring(), 1);
     if (c.wholeObject)
       world.Destroy(go);

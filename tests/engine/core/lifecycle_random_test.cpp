@@ -160,7 +160,8 @@ class Probe : public Component {
     if (!r.creates) gHarness->Fault("enable before create on " + gameObject().Path());
     if (r.enables != r.disables) gHarness->Fault("enable twice without a disable on " + gameObject().Path());
     ++r.enables;
-    if (!gameObject().activeInHierarchy() || !enabled()) gHarness->Fault("enable hook while not active and enabled");
+    if (!gameObject().activeInHierarchy() || !enabled())
+      gHarness->Fault("enable hook while not active and enabled");
     switch (Kind()) {
       case Reentry::DeactivateSelfOnEnable:
         if (Budget()) gameObject().SetActive(false);
@@ -236,7 +237,8 @@ class Probe : public Component {
         break;
       case Reentry::CloneOnDestroy:
         if (Budget()) {
-          if (GameObject* o = gHarness->AnyObject()) gHarness->Clone(*o, gHarness->rng.Chance(50) ? &gameObject().transform() : nullptr);
+          if (GameObject* o = gHarness->AnyObject())
+            gHarness->Clone(*o, gHarness->rng.Chance(50) ? &gameObject().transform() : nullptr);
         }
         break;
       default:
@@ -262,7 +264,8 @@ class Probe : public Component {
       if (h.records[Harness::Key(self)].destroys) h.Fault("routine resumed after its host's destroy hook");
       if (rr.lastWakeFrame == frame) h.Fault("routine resumed twice in one phase on " + gameObject().Path());
       rr.lastWakeFrame = frame;
-      if (!gameObject().activeInHierarchy()) h.Fault("routine resumed while its host is inactive on " + gameObject().Path());
+      if (!gameObject().activeInHierarchy())
+        h.Fault("routine resumed while its host is inactive on " + gameObject().Path());
       if (h.rng.Chance(3)) {
         if (h.rng.Chance(50))
           flag = !flag;
@@ -312,7 +315,8 @@ void Harness::RandomAction() {
     case 5: {
       if (world->ObjectCount() > 120) break;
       GameObject* parent = rng.Chance(30) ? nullptr : AnyObject();
-      GameObject& g = world->CreateUnplaced("N" + std::to_string(nextRoutine++), parent ? &parent->transform() : nullptr);
+      GameObject& g =
+          world->CreateUnplaced("N" + std::to_string(nextRoutine++), parent ? &parent->transform() : nullptr);
       if (rng.Chance(20)) g.SetActive(false);
       for (size_t i = rng.Below(3); i-- > 0;) AddProbe(g);
       world->Place(g);
@@ -362,16 +366,20 @@ void Harness::Check() {
   for (GameObject* g : Objects()) {
     const Transform* parent = g->transform().parent();
     const bool expected = g->activeSelf() && (!parent || parent->gameObject().activeInHierarchy());
-    if (g->activeInHierarchy() != expected) Fault("active state of " + g->Path() + " differs from its definition");
+    if (g->activeInHierarchy() != expected)
+      Fault("active state of " + g->Path() + " differs from its definition");
     for (auto& c : g->components()) {
       auto* p = dynamic_cast<Probe*>(c.get());
       if (!p) continue;
       const Record& r = Of(*p);
       if (r.destroys) Fault("a destroyed component is still in " + g->Path());
       const bool live = p->isActiveAndEnabled();
-      if ((r.enables - r.disables) != (live ? 1 : 0)) Fault("enable and disable hooks out of step with the state of " + g->Path());
-      if (live && !(g->activeInHierarchy() && p->enabled())) Fault("live while inactive or disabled on " + g->Path());
-      if (g->activeInHierarchy() && !r.creates && !r.queued) Fault("active but never created on " + g->Path());
+      if ((r.enables - r.disables) != (live ? 1 : 0))
+        Fault("enable and disable hooks out of step with the state of " + g->Path());
+      if (live && !(g->activeInHierarchy() && p->enabled()))
+        Fault("live while inactive or disabled on " + g->Path());
+      if (g->activeInHierarchy() && !r.creates && !r.queued)
+        Fault("active but never created on " + g->Path());
       // A component destroyed this frame keeps its state until the frame ends.
       if (!r.queued && g->activeInHierarchy() && p->enabled() && !live)
         Fault("active and enabled but not live on " + g->Path());
@@ -416,9 +424,11 @@ std::vector<std::string> RunSeed(uint64_t seed, int operations) {
     h.reentryBudget = 0;
     for (Transform* r : std::vector<Transform*>(world.roots())) world.Destroy(r->gameObject());
     world.Step();
-    if (world.ObjectCount() != 0) h.Fault(std::to_string(world.ObjectCount()) + " objects left after destroying every root");
+    if (world.ObjectCount() != 0)
+      h.Fault(std::to_string(world.ObjectCount()) + " objects left after destroying every root");
     for (auto& [key, r] : h.records)
-      if (r.creates && r.destroys != 1) h.Fault("a created component ended with " + std::to_string(r.destroys) + " destroy hooks");
+      if (r.creates && r.destroys != 1)
+        h.Fault("a created component ended with " + std::to_string(r.destroys) + " destroy hooks");
   }
   gHarness = nullptr;
   return h.faults;

@@ -23,8 +23,10 @@ class NoAudioDriver : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   }
   void TearDown() override {
-    if (saved_) setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (saved_)
+      setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
   }
   World world;
 

@@ -263,7 +263,8 @@ TEST(AgentScene, LoadsFieldsByNameAndWalks) {
                      "height": 1.8}]},
     {"name": "Idle", "position": [6, 0, 6],
      "components": [{"type": "NavMeshAgent", "enabled": false}]}
-  ]})", "agents.json");
+  ]})",
+                                          "agents.json");
   ASSERT_TRUE(r.ok) << r.error;
   auto* agent = w.world.Find("Customer")->GetComponent<NavMeshAgent>();
   ASSERT_NE(agent, nullptr);

@@ -474,8 +474,8 @@ struct PathCase {
   const char* name;
   NavAvoidance avoidance;
   float stoppingDistance;
-  bool pair;          // a second agent walks the other way along the same line
-  bool expectCrowd;   // whether the crowd's steering must take part
+  bool pair;         // a second agent walks the other way along the same line
+  bool expectCrowd;  // whether the crowd's steering must take part
 };
 
 class AloneAndInCrowd : public NavWorldTest, public testing::WithParamInterface<PathCase> {};
@@ -573,7 +573,7 @@ float RampHeight(float x) { return std::clamp(x / 6.0f, 0.0f, 1.0f) * 1.5f; }
 // corners it must still stand on the floor, not on the line between the corners' heights.
 TEST_F(NavWorldTest, AnAgentWalkingAloneKeepsToTheFloorWhereItSlopes) {
   NavBakeInput in;
-  const Vec3 v[8] = {{-10, 0, -4}, {0, 0, -4}, {0, 0, 4}, {-10, 0, 4},
+  const Vec3 v[8] = {{-10, 0, -4},  {0, 0, -4},     {0, 0, 4},     {-10, 0, 4},
                      {6, 1.5f, -4}, {10, 1.5f, -4}, {10, 1.5f, 4}, {6, 1.5f, 4}};
   const uint32_t idx[18] = {0, 2, 1, 0, 3, 2, 1, 7, 4, 1, 2, 7, 4, 6, 5, 4, 7, 6};
   in.AddMesh(v, idx);

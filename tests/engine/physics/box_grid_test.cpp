@@ -30,7 +30,7 @@ TEST(BoxGrid, AnswersAsAScanOfEveryBoxWould) {
   auto randomBox = [&] {
     const int kind = pick(rng);
     if (kind < 10) return Box({pos(rng), 0, pos(rng)}, {big(rng), 1, big(rng)});  // a floor
-    if (kind < 12) return Box({pos(rng) * 1e7f, 0, pos(rng)}, {1, 1, 1});       // far off
+    if (kind < 12) return Box({pos(rng) * 1e7f, 0, pos(rng)}, {1, 1, 1});         // far off
     return Box({pos(rng), pos(rng) * 0.1f, pos(rng)}, {small(rng), small(rng), small(rng)});
   };
   for (int round = 0; round < 3000; ++round) {

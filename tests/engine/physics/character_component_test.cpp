@@ -57,13 +57,13 @@ TEST_P(Grounded, IsSetByTouchingTheFloorBelow) {
   EXPECT_GE(Feet().y, -1e-3f);  // never sinks into the floor
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, Grounded,
-    testing::Values(GroundCase{"PressedDown", {0, 0.05f, 0}, {0, -0.5f, 0}, true},
-                    GroundCase{"WalkingWithGravity", {0, 0.02f, 0}, {0.05f, -0.1f, 0}, true},
-                    GroundCase{"InTheAir", {0, 2, 0}, {0, -0.1f, 0}, false},
-                    GroundCase{"Jumping", {0, 0.05f, 0}, {0, 0.3f, 0}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, Grounded,
+                         testing::Values(GroundCase{"PressedDown", {0, 0.05f, 0}, {0, -0.5f, 0}, true},
+                                         GroundCase{
+                                             "WalkingWithGravity", {0, 0.02f, 0}, {0.05f, -0.1f, 0}, true},
+                                         GroundCase{"InTheAir", {0, 2, 0}, {0, -0.1f, 0}, false},
+                                         GroundCase{"Jumping", {0, 0.05f, 0}, {0, 0.3f, 0}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterComponent, ATransformSetBetweenMovesIsATeleport) {
   cc->Move({1, 0, 0});

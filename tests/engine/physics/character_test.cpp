@@ -117,8 +117,7 @@ TEST_F(CharacterOnFloor, StopsInACornerOutsideBothWalls) {
   }
   EXPECT_NEAR(p.x + kRadius, 1.5f - kSkin, 2e-3f);
   EXPECT_NEAR(p.z + kRadius, 1.5f - kSkin, 2e-3f);
-  EXPECT_EQ(w.world.GetCharacterCollisions(character),
-            (CharacterCollisions{.sides = true, .below = true}));
+  EXPECT_EQ(w.world.GetCharacterCollisions(character), (CharacterCollisions{.sides = true, .below = true}));
 }
 
 TEST_F(CharacterOnFloor, WalksThroughTriggersDisabledWallsAndItsOwnGroup) {
@@ -185,21 +184,30 @@ struct ChangeCase {
 
 const ChangeCase kChangeCases[] = {
     {"unchanged", [](PhysicsTestWorld&, ColliderId) {}, 3.5f},
-    {"moved_nearer", [](PhysicsTestWorld& w, ColliderId wall) { w.Place(wall, {2.5f, 1, 0}); }, 2.0f},
-    {"moved_away", [](PhysicsTestWorld& w, ColliderId wall) { w.Place(wall, {40, 1, 0}); }, 0.0f},
-    {"grown", [](PhysicsTestWorld& w, ColliderId wall) {
+    {"moved_nearer",
+     [](PhysicsTestWorld& w, ColliderId wall) {
+       w.Place(wall, {2.5f, 1, 0});
+     },
+     2.0f},
+    {"moved_away",
+     [](PhysicsTestWorld& w, ColliderId wall) {
+       w.Place(wall, {40, 1, 0});
+     },
+     0.0f},
+    {"grown",
+     [](PhysicsTestWorld& w, ColliderId wall) {
        w.world.SetColliderShape(wall, ShapeDesc::Box({1.5f, 1, 2}));
-     }, 2.5f},
-    {"made_a_trigger", [](PhysicsTestWorld& w, ColliderId wall) {
-       w.world.SetColliderTrigger(wall, true);
-     }, 0.0f},
-    {"disabled", [](PhysicsTestWorld& w, ColliderId wall) {
-       w.world.SetColliderEnabled(wall, false);
-     }, 0.0f},
-    {"destroyed_and_its_slot_reused_far_off", [](PhysicsTestWorld& w, ColliderId wall) {
+     },
+     2.5f},
+    {"made_a_trigger", [](PhysicsTestWorld& w, ColliderId wall) { w.world.SetColliderTrigger(wall, true); },
+     0.0f},
+    {"disabled", [](PhysicsTestWorld& w, ColliderId wall) { w.world.SetColliderEnabled(wall, false); }, 0.0f},
+    {"destroyed_and_its_slot_reused_far_off",
+     [](PhysicsTestWorld& w, ColliderId wall) {
        w.world.DestroyCollider(wall);
        w.Box({30, 1, 0}, {0.5f, 1, 2});
-     }, 0.0f},
+     },
+     0.0f},
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -248,28 +256,43 @@ struct InsideCase {
   const char* name;
   glm::vec3 boxCenter;
   glm::vec3 boxHalf;
-  glm::vec3 walk;  // every move; the first finds the character inside the box
-  int exitAxis;    // the axis the first move leaves the box along
-  float exitAt;    // the capsule centre's coordinate on that axis after the first move
+  glm::vec3 walk;     // every move; the first finds the character inside the box
+  int exitAxis;       // the axis the first move leaves the box along
+  float exitAt;       // the capsule centre's coordinate on that axis after the first move
   float ceiling = 0;  // the underside of a ceiling slab over everything; 0 for none
 };
 
 // The character's capsule centre starts at (0, 1 + skin, 0) on a 0.2 m floor whose top is y = 0.
 const InsideCase kInsideCases[] = {
-    {"box_on_the_floor_leaves_over_the_top", {0, 0.5f, 0}, {0.7f, 0.5f, 0.7f}, {0.06f, 0, 0}, 1,
+    {"box_on_the_floor_leaves_over_the_top",
+     {0, 0.5f, 0},
+     {0.7f, 0.5f, 0.7f},
+     {0.06f, 0, 0},
+     1,
      1.0f + 1.0f + kSkin},
-    {"box_on_the_floor_under_a_low_ceiling_leaves_sideways", {0, 0.5f, 0}, {0.7f, 0.5f, 0.7f},
-     {0.06f, 0, 0}, 0, 1.1f + kSkin, 2.2f},
-    {"box_around_its_middle_leaves_sideways", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, {0.06f, 0, 0}, 0,
+    {"box_on_the_floor_under_a_low_ceiling_leaves_sideways",
+     {0, 0.5f, 0},
+     {0.7f, 0.5f, 0.7f},
+     {0.06f, 0, 0},
+     0,
+     1.1f + kSkin,
+     2.2f},
+    {"box_around_its_middle_leaves_sideways",
+     {0, 1, 0},
+     {0.5f, 0.5f, 0.5f},
+     {0.06f, 0, 0},
+     0,
      0.5f + kSlimRadius + kSkin},
-    {"box_off_centre_leaves_by_the_near_side", {0.5f, 0.5f, 0}, {0.7f, 0.5f, 0.7f}, {0, 0, 0.06f},
-     0, -0.2f - kSlimRadius - kSkin},
+    {"box_off_centre_leaves_by_the_near_side",
+     {0.5f, 0.5f, 0},
+     {0.7f, 0.5f, 0.7f},
+     {0, 0, 0.06f},
+     0,
+     -0.2f - kSlimRadius - kSkin},
     {"tall_box_walking_plus_x", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {0.06f, 0, 0}, 0, 1.1f + kSkin},
-    {"tall_box_walking_minus_x", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {-0.06f, 0, 0}, 0,
-     -1.1f - kSkin},
+    {"tall_box_walking_minus_x", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {-0.06f, 0, 0}, 0, -1.1f - kSkin},
     {"tall_box_walking_plus_z", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {0, 0, 0.06f}, 2, 1.1f + kSkin},
-    {"tall_box_walking_minus_z", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {0, 0, -0.06f}, 2,
-     -1.1f - kSkin},
+    {"tall_box_walking_minus_z", {0, 1.5f, 0}, {0.7f, 1.5f, 0.7f}, {0, 0, -0.06f}, 2, -1.1f - kSkin},
 };
 
 void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
@@ -283,9 +306,8 @@ ColliderId SlimCharacter(PhysicsTestWorld& w, glm::vec3 centre) {
 }
 
 bool Overlaps(glm::vec3 characterCentre, glm::vec3 boxCenter, glm::vec3 boxHalf) {
-  return ShapesOverlap(
-      MakeWorldShape(ShapeDesc::Capsule(kSlimRadius, 2), {}, characterCentre, {1, 0, 0, 0}),
-      MakeWorldShape(ShapeDesc::Box(boxHalf), {}, boxCenter, {1, 0, 0, 0}));
+  return ShapesOverlap(MakeWorldShape(ShapeDesc::Capsule(kSlimRadius, 2), {}, characterCentre, {1, 0, 0, 0}),
+                       MakeWorldShape(ShapeDesc::Box(boxHalf), {}, boxCenter, {1, 0, 0, 0}));
 }
 
 class CharacterInsideASolid : public testing::TestWithParam<InsideCase> {};

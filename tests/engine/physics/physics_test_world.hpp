@@ -21,8 +21,7 @@ struct PhysicsTestWorld {
     d.layer = layer;
     return world.CreateCollider(d);
   }
-  ColliderId Sphere(glm::vec3 position, float radius, BodyKind body = BodyKind::None,
-                    bool trigger = false) {
+  ColliderId Sphere(glm::vec3 position, float radius, BodyKind body = BodyKind::None, bool trigger = false) {
     ColliderDesc d;
     d.shape = ShapeDesc::Sphere(radius);
     d.position = position;
@@ -41,13 +40,9 @@ struct PhysicsTestWorld {
     return world.CreateCollider(d);
   }
   // A floor whose top is at y = 0.
-  ColliderId Floor(float halfSize = 50.0f) {
-    return Box({0, -0.5f, 0}, {halfSize, 0.5f, halfSize});
-  }
+  ColliderId Floor(float halfSize = 50.0f) { return Box({0, -0.5f, 0}, {halfSize, 0.5f, halfSize}); }
 
-  void Place(ColliderId id, glm::vec3 position) {
-    world.SetColliderPose(id, position, {1, 0, 0, 0});
-  }
+  void Place(ColliderId id, glm::vec3 position) { world.SetColliderPose(id, position, {1, 0, 0, 0}); }
 
   std::vector<TriggerEvent> Step() {
     world.Step(kDt);

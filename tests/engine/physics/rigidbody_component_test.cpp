@@ -112,10 +112,9 @@ TEST_F(RigidbodyComponent, ForceModesGiveTheSameVelocityForTheirUnits) {
   const float mass = 4.0f;
   const float dt = w.dt();
   // Each push is meant to change the velocity by 1 m/s along X.
-  for (const Case& c : {Case{ForceMode::Impulse, {mass, 0, 0}},
-                        Case{ForceMode::VelocityChange, {1, 0, 0}},
-                        Case{ForceMode::Force, {mass / dt, 0, 0}},
-                        Case{ForceMode::Acceleration, {1 / dt, 0, 0}}}) {
+  for (const Case& c :
+       {Case{ForceMode::Impulse, {mass, 0, 0}}, Case{ForceMode::VelocityChange, {1, 0, 0}},
+        Case{ForceMode::Force, {mass / dt, 0, 0}}, Case{ForceMode::Acceleration, {1 / dt, 0, 0}}}) {
     GameObject& crate = Crate({0, 5, 0});
     auto& rb = crate.AddComponent<Rigidbody>();
     rb.mass = mass;

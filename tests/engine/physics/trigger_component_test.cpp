@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Bodies, WalkThroughTrigger,
                          testing::Values(WalkCase{"Character", Mover::Character},
                                          WalkCase{"KinematicRigidbody", Mover::KinematicRigidbody},
                                          WalkCase{"DynamicRigidbody", Mover::DynamicRigidbody},
-                                         WalkCase{"ChildOfKinematicBody",
-                                                  Mover::ChildOfKinematicBody}),
+                                         WalkCase{"ChildOfKinematicBody", Mover::ChildOfKinematicBody}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TriggerComponents, ColliderWithoutBodyTouchesNoTrigger) {
@@ -98,8 +97,8 @@ TEST(TriggerComponents, ColliderWithoutBodyTouchesNoTrigger) {
 // A body standing in a zone; one side is switched off and on again.
 struct SwitchCase {
   const char* name;
-  bool zoneSide;        // switch the zone, else the character
-  bool wholeObject;     // SetActive on the object, else SetEnabled on the collider
+  bool zoneSide;     // switch the zone, else the character
+  bool wholeObject;  // SetActive on the object, else SetEnabled on the collider
 };
 
 class SwitchInsideTrigger : public testing::TestWithParam<SwitchCase> {
@@ -145,11 +144,12 @@ TEST_P(SwitchInsideTrigger, LeavingWhileSwitchedOffGivesNothingAtAll) {
   EXPECT_TRUE(w.contacts.empty()) << w.contacts.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, SwitchInsideTrigger,
-    testing::Values(SwitchCase{"BodyCollider", false, false}, SwitchCase{"BodyObject", false, true},
-                    SwitchCase{"ZoneCollider", true, false}, SwitchCase{"ZoneObject", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Switches, SwitchInsideTrigger,
+                         testing::Values(SwitchCase{"BodyCollider", false, false},
+                                         SwitchCase{"BodyObject", false, true},
+                                         SwitchCase{"ZoneCollider", true, false},
+                                         SwitchCase{"ZoneObject", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TriggerComponents, DestroyedInsideEndsTheContactWithoutExit) {
   ComponentWorld w;
@@ -197,30 +197,29 @@ TEST_P(ChangeDuringDispatch, LaterContactsOfWhatWentAreSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hooks, ChangeDuringDispatch,
-    testing::Values(
-        DuringDispatchCase{"DestroyOtherBody",
-                           [](ComponentWorld& w, GameObject&, GameObject& second) {
-                             w.world.Destroy(second);
-                           },
-                           {"Zone enter First", "First enter Zone"}},
-        DuringDispatchCase{"DeactivateOtherBody",
-                           [](ComponentWorld&, GameObject&, GameObject& second) {
-                             second.SetActive(false);
-                           },
-                           {"Zone enter First", "First enter Zone"}},
-        DuringDispatchCase{"DisableZoneCollider",
-                           [](ComponentWorld&, GameObject& zone, GameObject&) {
-                             zone.GetComponent<Collider>()->SetEnabled(false);
-                           },
-                           {"Zone enter First", "First enter Zone"}},
-        DuringDispatchCase{"DestroyOtherCollider",
-                           [](ComponentWorld& w, GameObject&, GameObject& second) {
-                             w.world.Destroy(*second.GetComponent<Collider>());
-                           },
-                           {"Zone enter First", "First enter Zone"}},
-        DuringDispatchCase{"NothingChanges", [](ComponentWorld&, GameObject&, GameObject&) {},
-                           {"Zone enter First", "First enter Zone", "Zone enter Second",
-                            "Second enter Zone"}}),
+    testing::Values(DuringDispatchCase{"DestroyOtherBody",
+                                       [](ComponentWorld& w, GameObject&, GameObject& second) {
+                                         w.world.Destroy(second);
+                                       },
+                                       {"Zone enter First", "First enter Zone"}},
+                    DuringDispatchCase{
+                        "DeactivateOtherBody",
+                        [](ComponentWorld&, GameObject&, GameObject& second) { second.SetActive(false); },
+                        {"Zone enter First", "First enter Zone"}},
+                    DuringDispatchCase{"DisableZoneCollider",
+                                       [](ComponentWorld&, GameObject& zone, GameObject&) {
+                                         zone.GetComponent<Collider>()->SetEnabled(false);
+                                       },
+                                       {"Zone enter First", "First enter Zone"}},
+                    DuringDispatchCase{"DestroyOtherCollider",
+                                       [](ComponentWorld& w, GameObject&, GameObject& second) {
+                                         w.world.Destroy(*second.GetComponent<Collider>());
+                                       },
+                                       {"Zone enter First", "First enter Zone"}},
+                    DuringDispatchCase{
+                        "NothingChanges",
+                        [](ComponentWorld&, GameObject&, GameObject&) {},
+                        {"Zone enter First", "First enter Zone", "Zone enter Second", "Second enter Zone"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The zone's first listener changes the zone's own components while one contact is delivered:
@@ -267,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
         SiblingCase{"DeactivateTheZone",
                     [](ComponentWorld&, GameObject& zone, ContactRecorder&) { zone.SetActive(false); },
                     {"Zone enter Mover"}},
-        SiblingCase{"NothingChanges", [](ComponentWorld&, GameObject&, ContactRecorder&) {},
+        SiblingCase{"NothingChanges",
+                    [](ComponentWorld&, GameObject&, ContactRecorder&) {},
                     {"Zone enter Mover", "Zone enter Mover", "Zone exit Mover", "Zone exit Mover"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,8 +14,8 @@ using test::PhysicsTestWorld;
 using Kind = ContactEventKind;
 
 int Count(const std::vector<TriggerEvent>& events, Kind kind) {
-  return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                        [kind](const TriggerEvent& e) { return e.kind == kind; }));
+  return static_cast<int>(
+      std::count_if(events.begin(), events.end(), [kind](const TriggerEvent& e) { return e.kind == kind; }));
 }
 
 // A kinematic capsule walking along +Z through a 2 m trigger cube centred on the origin.
@@ -305,8 +305,7 @@ TEST(TriggerContacts, UserDataTravelsWithEvents) {
 struct Crowd {
   explicit Crowd(PhysicsTestWorld& w) {
     const float triggerX[] = {3, -2, 0, 5, -4};
-    for (float x : triggerX)
-      triggers.push_back(w.Box({x, 0, 0}, {0.6f, 1, 1}, BodyKind::None, true));
+    for (float x : triggerX) triggers.push_back(w.Box({x, 0, 0}, {0.6f, 1, 1}, BodyKind::None, true));
     for (int i = 0; i < 3; ++i) bodies.push_back(w.Capsule({0, 0, 20.0f + 5.0f * i}));
   }
   std::vector<ColliderId> triggers;
@@ -327,9 +326,8 @@ TEST(TriggerContacts, SimultaneousEventsComeSortedByIdPair) {
   ASSERT_EQ(events.size(), 5u + 2u + 2u);
   EXPECT_EQ(Count(events, Kind::Enter), 9);
   const auto key = [](const TriggerEvent& e) { return std::tuple(e.trigger, e.other); };
-  EXPECT_TRUE(std::is_sorted(
-      events.begin(), events.end(),
-      [&](const TriggerEvent& a, const TriggerEvent& b) { return key(a) < key(b); }));
+  EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
+                             [&](const TriggerEvent& a, const TriggerEvent& b) { return key(a) < key(b); }));
   EXPECT_EQ(events.front().trigger, crowd.triggers[0]);  // the lowest id, though not the leftmost
 
   // Leaving one trigger for another in the same step: exits and enters share the one order.
@@ -354,8 +352,7 @@ TEST(TriggerContacts, SameCallsGiveTheSameEventsInEveryWorld) {
         const float t = frame * test::kDt;
         w.Place(crowd.bodies[i], {6.0f * std::sin(t * (1.0f + i)), -1, 0.3f * i});
       }
-      for (const TriggerEvent& e : w.Step())
-        log.emplace_back(e.trigger.index, e.other.index, e.kind);
+      for (const TriggerEvent& e : w.Step()) log.emplace_back(e.trigger.index, e.other.index, e.kind);
     }
     return log;
   };

@@ -9,15 +9,9 @@
 namespace engine {
 namespace {
 
-glm::quat AroundY(float degrees) {
-  return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
-}
-glm::quat AroundZ(float degrees) {
-  return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
-}
-glm::quat AroundX(float degrees) {
-  return glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0));
-}
+glm::quat AroundY(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
+glm::quat AroundZ(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
+glm::quat AroundX(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0)); }
 
 struct Placed {
   ShapeDesc shape;
@@ -37,10 +31,7 @@ const float kSqrt2 = std::sqrt(2.0f);
 
 const OverlapCase kCases[] = {
     // Sphere against sphere.
-    {"spheres touching",
-     {ShapeDesc::Sphere(1), {0, 0, 0}},
-     {ShapeDesc::Sphere(0.5f), {1.5f, 0, 0}},
-     true},
+    {"spheres touching", {ShapeDesc::Sphere(1), {0, 0, 0}}, {ShapeDesc::Sphere(0.5f), {1.5f, 0, 0}}, true},
     {"spheres apart",
      {ShapeDesc::Sphere(1), {0, 0, 0}},
      {ShapeDesc::Sphere(0.5f), {1.5f + kGap, 0, 0}},
@@ -196,8 +187,8 @@ TEST(WorldShape, BoundsEncloseTurnedShapesTightly) {
       ComputeAabb(MakeWorldShape(ShapeDesc::Box({1, 1, 1}), glm::vec3(0), {0, 0, 0}, AroundY(45)));
   EXPECT_NEAR(box.max.x, kSqrt2, 1e-5f);
   EXPECT_NEAR(box.max.y, 1.0f, 1e-5f);
-  const Aabb capsule = ComputeAabb(
-      MakeWorldShape(ShapeDesc::Capsule(0.5f, 3), glm::vec3(0), {0, 0, 0}, AroundZ(90)));
+  const Aabb capsule =
+      ComputeAabb(MakeWorldShape(ShapeDesc::Capsule(0.5f, 3), glm::vec3(0), {0, 0, 0}, AroundZ(90)));
   EXPECT_NEAR(capsule.max.x, 1.5f, 1e-5f);
   EXPECT_NEAR(capsule.max.y, 0.5f, 1e-5f);
 }
@@ -233,13 +224,7 @@ struct RayCase {
 };
 
 const RayCase kRayCases[] = {
-    {"box face",
-     {ShapeDesc::Box({1, 2, 3}), {5, 0, 0}},
-     {0, 1.5f, 2.5f},
-     {1, 0, 0},
-     true,
-     4,
-     {-1, 0, 0}},
+    {"box face", {ShapeDesc::Box({1, 2, 3}), {5, 0, 0}}, {0, 1.5f, 2.5f}, {1, 0, 0}, true, 4, {-1, 0, 0}},
     {"turned box, beside its edge",
      {ShapeDesc::Box({1, 1, 1}), {5, 0, 0}, AroundY(45)},
      {0, 0, 0.1f},
@@ -254,21 +239,9 @@ const RayCase kRayCases[] = {
      false,
      0,
      {}},
-    {"from inside a box",
-     {ShapeDesc::Box({1, 1, 1}), {0, 0, 0}},
-     {0.5f, 0, 0},
-     {1, 0, 0},
-     false,
-     0,
-     {}},
+    {"from inside a box", {ShapeDesc::Box({1, 1, 1}), {0, 0, 0}}, {0.5f, 0, 0}, {1, 0, 0}, false, 0, {}},
     {"box behind", {ShapeDesc::Box({1, 1, 1}), {-5, 0, 0}}, {0, 0, 0}, {1, 0, 0}, false, 0, {}},
-    {"box beyond reach",
-     {ShapeDesc::Box({1, 1, 1}), {12, 0, 0}},
-     {0, 0, 0},
-     {1, 0, 0},
-     false,
-     0,
-     {}},
+    {"box beyond reach", {ShapeDesc::Box({1, 1, 1}), {12, 0, 0}}, {0, 0, 0}, {1, 0, 0}, false, 0, {}},
     {"huge box stays exact",
      {ShapeDesc::Box({1, 2000, 2000}), {1001, 0, 0}},
      {0, 733.3f, -1234.5f},
@@ -276,20 +249,8 @@ const RayCase kRayCases[] = {
      true,
      1000,
      {-1, 0, 0}},
-    {"sphere",
-     {ShapeDesc::Sphere(1), {0, 0, 5}},
-     {0, 0.6f, 0},
-     {0, 0, 1},
-     true,
-     5 - 0.8f,
-     {0, 0.6f, -0.8f}},
-    {"from inside a sphere",
-     {ShapeDesc::Sphere(1), {0, 0, 0}},
-     {0, 0, 0.5f},
-     {0, 0, 1},
-     false,
-     0,
-     {}},
+    {"sphere", {ShapeDesc::Sphere(1), {0, 0, 5}}, {0, 0.6f, 0}, {0, 0, 1}, true, 5 - 0.8f, {0, 0.6f, -0.8f}},
+    {"from inside a sphere", {ShapeDesc::Sphere(1), {0, 0, 0}}, {0, 0, 0.5f}, {0, 0, 1}, false, 0, {}},
     {"capsule side",
      {ShapeDesc::Capsule(0.5f, 3), {4, 0, 0}},
      {0, 0.9f, 0},
@@ -394,7 +355,9 @@ const ClearanceCase kClearanceCases[] = {
     {"up through the top", {ShapeDesc::Box({1, 0.5f, 1}), {0, 0.2f, 0}}, {0, 1, 0}, 1.7f + kGap},
     {"out of a side", {ShapeDesc::Box({1, 0.5f, 1}), {0, 0.2f, 0}}, {-1, 0, 0}, 1.5f + kGap},
     // Turned 45 degrees about y, the box reaches sqrt 2 along x.
-    {"out of a turned box", {ShapeDesc::Box({1, 0.5f, 1}), {0, 0.2f, 0}, AroundY(45)}, {1, 0, 0},
+    {"out of a turned box",
+     {ShapeDesc::Box({1, 0.5f, 1}), {0, 0.2f, 0}, AroundY(45)},
+     {1, 0, 0},
      kSqrt2 + 0.5f + kGap},
     {"already clear behind", {ShapeDesc::Box({1, 0.5f, 1}), {5, 0, 0}}, {-1, 0, 0}, 0.0f},
 };
@@ -459,16 +422,15 @@ TEST(SweepRound, NeverEndsInsideAndNeverMissesOnManyRandomMoves) {
   constexpr float kGap = 0.01f;
   int hits = 0;
   for (int i = 0; i < 3000; ++i) {
-    const glm::quat turnA = glm::normalize(
-        glm::quat(rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)));
-    const glm::quat turnB = glm::normalize(
-        glm::quat(rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)));
+    const glm::quat turnA =
+        glm::normalize(glm::quat(rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)));
+    const glm::quat turnB =
+        glm::normalize(glm::quat(rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)));
     const WorldShape b = Place(obstacles[i % 3], {0, 0, 0}, turnB);
     const glm::vec3 from(rng.Next(-4, 4), rng.Next(-4, 4), rng.Next(-4, 4));
     const WorldShape a = Place(movers[i % 2], from, turnA);
     if (RoundSeparation(a, b).distance <= kGap) continue;  // only moves that start clear
-    const glm::vec3 motion =
-        glm::vec3(rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)) * 8.0f - from;
+    const glm::vec3 motion = glm::vec3(rng.Next(-1, 1), rng.Next(-1, 1), rng.Next(-1, 1)) * 8.0f - from;
     SweepHit hit;
     const bool found = SweepRound(a, motion, b, kGap, hit);
     hits += found;
@@ -477,8 +439,7 @@ TEST(SweepRound, NeverEndsInsideAndNeverMissesOnManyRandomMoves) {
     WorldShape moved = a;
     for (int k = 0; k <= 200; ++k) {
       moved.center = a.center + motion * (end * k / 200.0f);
-      ASSERT_GT(RoundSeparation(moved, b).distance, kGap - 1e-4f)
-          << "move " << i << " sample " << k;
+      ASSERT_GT(RoundSeparation(moved, b).distance, kGap - 1e-4f) << "move " << i << " sample " << k;
     }
     if (found) {
       moved.center = a.center + motion * hit.fraction;

@@ -41,8 +41,9 @@ TEST(CameraView, WorldToScreenFollowsTheAxisConventions) {
 
 TEST(CameraView, LookingAtPutsTheTargetInTheCentreWithWorldUpOnTop) {
   CameraView c = CameraView::LookingAt({3, 8, -6}, {1, 0, 2}, 45.0f);
-  ExpectNear(c.WorldToScreen({1, 0, 2}, kW, kH), {400, 300, glm::length(glm::vec3(2, 8, -8))}, 1e-2f, "target");
-  EXPECT_LT(c.WorldToScreen({1, 1, 2}, kW, kH).y, 300.0f);  // a point above the target is higher up
+  ExpectNear(c.WorldToScreen({1, 0, 2}, kW, kH), {400, 300, glm::length(glm::vec3(2, 8, -8))}, 1e-2f,
+             "target");
+  EXPECT_LT(c.WorldToScreen({1, 1, 2}, kW, kH).y, 300.0f);            // a point above the target is higher up
   EXPECT_NEAR(glm::dot(c.Right(), glm::vec3(0, 1, 0)), 0.0f, 1e-5f);  // no roll
   // Straight down is a degenerate up vector; the view must still be valid.
   CameraView down = CameraView::LookingAt({0, 10, 0}, {0, 0, 0});

@@ -27,7 +27,8 @@ TEST(CharacterPose, WalkBobGrowsWithSpeedAndStaysAboveTheFloor) {
 }
 
 TEST(CharacterPose, SeatedPosesSitLowerAndUnknownPosesStand) {
-  for (const char* pose : {"sit", "recline", "sit_hands"}) EXPECT_LT(PoseFor(pose, 0, 0).lift.y, -0.2f) << pose;
+  for (const char* pose : {"sit", "recline", "sit_hands"})
+    EXPECT_LT(PoseFor(pose, 0, 0).lift.y, -0.2f) << pose;
   EXPECT_LT(PoseFor("recline", 0, 0).lean.x, PoseFor("sit", 0, 0).lean.x);
   EXPECT_EQ(PoseFor("no such pose", 1, 0.5f), PoseOffset{});
   EXPECT_EQ(PoseFor("", 1, 0.5f), PoseOffset{});

@@ -59,7 +59,9 @@ inline glm::ivec3 Rgb(const engine::PixelImage& image, glm::vec2 pixel) {
   return glm::ivec3(glm::u8vec3(image.At(static_cast<int>(pixel.x), static_cast<int>(pixel.y))));
 }
 
-inline glm::ivec3 Rgb255(glm::vec3 color) { return glm::ivec3(glm::round(glm::clamp(color, 0.0f, 1.0f) * 255.0f)); }
+inline glm::ivec3 Rgb255(glm::vec3 color) {
+  return glm::ivec3(glm::round(glm::clamp(color, 0.0f, 1.0f) * 255.0f));
+}
 
 inline int Brightness(glm::ivec3 c) { return c.r + c.g + c.b; }
 
@@ -73,5 +75,7 @@ inline int Distance(glm::ivec3 a, glm::ivec3 b) {
 
 // gtest prints glm vectors as bytes otherwise.
 namespace glm {
-inline void PrintTo(const glm::ivec3& v, std::ostream* os) { *os << "(" << v.r << ", " << v.g << ", " << v.b << ")"; }
+inline void PrintTo(const glm::ivec3& v, std::ostream* os) {
+  *os << "(" << v.r << ", " << v.g << ", " << v.b << ")";
+}
 }  // namespace glm

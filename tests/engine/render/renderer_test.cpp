@@ -3,8 +3,8 @@
 #include <functional>
 #include <set>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <imgui.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "tests/engine/render/gl_fixture.hpp"
 
@@ -33,7 +33,8 @@ glm::mat4 UnitBoxOnTheFloor(glm::vec3 scale = glm::vec3(1.0f)) {
   return glm::scale(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0}), scale);
 }
 
-int CountPixels(const engine::PixelImage& image, glm::ivec2 lo, glm::ivec2 hi, const std::function<bool(glm::ivec3)>& test) {
+int CountPixels(const engine::PixelImage& image, glm::ivec2 lo, glm::ivec2 hi,
+                const std::function<bool(glm::ivec3)>& test) {
   int n = 0;
   for (int y = lo.y; y < hi.y; ++y)
     for (int x = lo.x; x < hi.x; ++x)
@@ -72,7 +73,8 @@ TEST_F(RendererTest, DrawsTheFloorARedBoxAndALabel) {
   int clear = 0;
   for (size_t i = 0; i < image.rgba.size(); i += 4) {
     colours.insert(image.rgba[i] | image.rgba[i + 1] << 8 | image.rgba[i + 2] << 16);
-    if (Distance(glm::ivec3(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]), Rgb255(glm::vec3(f.clearColor))) <= 2)
+    if (Distance(glm::ivec3(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]),
+                 Rgb255(glm::vec3(f.clearColor))) <= 2)
       ++clear;
   }
   EXPECT_GT(colours.size(), 50u) << "the picture is blank";
@@ -105,7 +107,8 @@ TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
   later.meshes.insert(later.meshes.begin() + 1, {PrimitiveKind::Box, boxAt({2, 0.4f, -1.5f}), kYellow});
   later.meshes.push_back({PrimitiveKind::Capsule, glm::translate(glm::mat4(1.0f), {-1.5f, 1, -1}), kBlue});
   const glm::vec2 textAt(kWidth / 2.0f, 30.0f);
-  later.ui.push_back(engine::UiCommand::Text(textAt, "88", 40, kGreenText, glm::vec2(0.5f), engine::TextEffect::None));
+  later.ui.push_back(
+      engine::UiCommand::Text(textAt, "88", 40, kGreenText, glm::vec2(0.5f), engine::TextEffect::None));
 
   const glm::vec3 redBox(-2, 0.8f, 2), yellowBox(2, 0.8f, -1.5f), capsule(-1.5f, 1, -1.4f);
   const glm::ivec2 lo(glm::vec2(textAt) - glm::vec2(40, 22)), hi(glm::vec2(textAt) + glm::vec2(40, 22));
@@ -114,7 +117,8 @@ TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
   };
   auto expectFirstFrame = [&](const engine::PixelImage& image) {
     EXPECT_GT(Rgb(image, Project(first, redBox)).r, 170);
-    EXPECT_LE(Distance(Rgb(image, Project(first, yellowBox)), Rgb255(glm::vec3(kFloor))), 30) << "no yellow box yet";
+    EXPECT_LE(Distance(Rgb(image, Project(first, yellowBox)), Rgb255(glm::vec3(kFloor))), 30)
+        << "no yellow box yet";
     EXPECT_LT(Rgb(image, Project(first, capsule)).b, 150) << "no capsule yet";
     EXPECT_EQ(textPixels(image), 0) << "no text yet";
   };
@@ -129,7 +133,8 @@ TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
     SCOPED_TRACE("later frame " + std::to_string(i));
     const engine::PixelImage image = Draw(later);
     EXPECT_EQ(renderer_->Stats().meshInstances, 6);
-    const glm::ivec3 yellow = Rgb(image, Project(later, yellowBox)), blue = Rgb(image, Project(later, capsule));
+    const glm::ivec3 yellow = Rgb(image, Project(later, yellowBox)),
+                     blue = Rgb(image, Project(later, capsule));
     EXPECT_GT(yellow.r, 170) << testing::PrintToString(yellow);
     EXPECT_GT(yellow.g, 150);
     EXPECT_LT(yellow.b, 90);
@@ -153,7 +158,8 @@ TEST_F(RendererTest, MirroredMeshesLookLikeTheirOriginal) {
   f.meshes.back().model = UnitBoxOnTheFloor({-1, 1, 1});
   const engine::PixelImage mirrored = Draw(f);
   for (glm::vec3 p : {glm::vec3(0, 1, 0), glm::vec3(0, 0.5f, -0.5f), glm::vec3(-0.5f, 0.5f, 0)})
-    EXPECT_LE(Distance(Rgb(plain, Project(f, p)), Rgb(mirrored, Project(f, p))), 4) << p.x << " " << p.y << " " << p.z;
+    EXPECT_LE(Distance(Rgb(plain, Project(f, p)), Rgb(mirrored, Project(f, p))), 4)
+        << p.x << " " << p.y << " " << p.z;
 }
 
 TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreSkipped) {
@@ -176,7 +182,8 @@ TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreSkipped) {
   for (const CullCase& c : cases) {
     RenderFrame f = FloorScene();
     f.meshes.clear();
-    f.meshes.push_back({c.kind, glm::scale(glm::translate(glm::mat4(1.0f), c.position), glm::vec3(c.scale)), kRed});
+    f.meshes.push_back(
+        {c.kind, glm::scale(glm::translate(glm::mat4(1.0f), c.position), glm::vec3(c.scale)), kRed});
     Draw(f);
     EXPECT_EQ(renderer_->Stats().culled, c.culled ? 1 : 0) << c.name;
     EXPECT_EQ(renderer_->Stats().meshInstances, c.culled ? 0 : 1) << c.name;
@@ -186,7 +193,7 @@ TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreSkipped) {
 enum class Expect { Unchanged, Darker, Near };
 
 struct Probe {
-  glm::vec3 point;       // world point, or a pixel when `screen` is set
+  glm::vec3 point;  // world point, or a pixel when `screen` is set
   Expect expect;
   glm::vec3 color{0.0f};  // for Near
   int tolerance = 6;
@@ -206,10 +213,14 @@ TEST_F(RendererTest, EachFeatureChangesOnlyWhereItIs) {
   const glm::vec3 floorLit = glm::vec3(Rgb255(glm::vec3(kFloor))) / 255.0f;
   const std::vector<FeatureCase> cases = {
       {"blob shadow",
-       [](RenderFrame& f) { f.blobs.push_back({{0, 0, 0}, 1.0f, 0.8f}); },
+       [](RenderFrame& f) {
+         f.blobs.push_back({{0, 0, 0}, 1.0f, 0.8f});
+       },
        {{{0, 0, 0}, Expect::Darker}, {{1.6f, 0, 0}, Expect::Unchanged}}},
       {"guide arrow",
-       [](RenderFrame& f) { f.guideArrow = engine::GuideArrow{{-2, 0, 0}, {2, 0, 0}, {0, 1, 0, 1}, 0.5f}; },
+       [](RenderFrame& f) {
+         f.guideArrow = engine::GuideArrow{{-2, 0, 0}, {2, 0, 0}, {0, 1, 0, 1}, 0.5f};
+       },
        {{{1.3f, 0, 0}, Expect::Near, {0, 1, 0}, 40},
         {{-1.98f, 0, 0}, Expect::Unchanged, {}, 10},  // the tail fades in from nothing
         {{0, 0, 1.2f}, Expect::Unchanged}}},
@@ -222,13 +233,21 @@ TEST_F(RendererTest, EachFeatureChangesOnlyWhereItIs) {
         {glm::vec3(0, 1, 0) + above.Up() * 0.28f, Expect::Near, {1, 0, 1}, 40},
         {glm::vec3(0, 1, 0) + above.Right() * 0.8f, Expect::Unchanged}}},
       {"vignette",
-       [](RenderFrame& f) { f.vignette = {1.0f, 0.5f, {0, 0, 0}}; },
-       {{{3, 3, 0}, Expect::Darker, {}, 6, true}, {{kWidth / 2, kHeight / 2, 0}, Expect::Unchanged, {}, 2, true}}},
+       [](RenderFrame& f) {
+         f.vignette = {1.0f, 0.5f, {0, 0, 0}};
+       },
+       {{{3, 3, 0}, Expect::Darker, {}, 6, true},
+        {{kWidth / 2, kHeight / 2, 0}, Expect::Unchanged, {}, 2, true}}},
       {"translucent mesh",
-       [](RenderFrame& f) { f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), {kRed.r, kRed.g, kRed.b, 0.5f}}); },
-       {{{0, 1, 0}, Expect::Near, 0.5f * (glm::vec3(0.92f, 0.1f, 0.1f) + floorLit), 40}, {{2, 0, 2}, Expect::Unchanged}}},
+       [](RenderFrame& f) {
+         f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), {kRed.r, kRed.g, kRed.b, 0.5f}});
+       },
+       {{{0, 1, 0}, Expect::Near, 0.5f * (glm::vec3(0.92f, 0.1f, 0.1f) + floorLit), 40},
+        {{2, 0, 2}, Expect::Unchanged}}},
       {"zero scale draws nothing",
-       [](RenderFrame& f) { f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(glm::vec3(0.0f)), kRed}); },
+       [](RenderFrame& f) {
+         f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(glm::vec3(0.0f)), kRed});
+       },
        {{{0, 0, 0}, Expect::Unchanged, {}, 0}}},
   };
   for (const FeatureCase& c : cases) {
@@ -240,14 +259,21 @@ TEST_F(RendererTest, EachFeatureChangesOnlyWhereItIs) {
     const engine::PixelImage before = Draw(base);
     const engine::PixelImage after = Draw(with);
     for (const Probe& p : c.probes) {
-      const glm::vec2 at = p.screen ? glm::vec2(p.point) : glm::vec2(with.camera.WorldToScreen(p.point, kWidth, kHeight));
+      const glm::vec2 at =
+          p.screen ? glm::vec2(p.point) : glm::vec2(with.camera.WorldToScreen(p.point, kWidth, kHeight));
       const glm::ivec3 was = Rgb(before, at), now = Rgb(after, at);
       SCOPED_TRACE("at pixel " + std::to_string(at.x) + ", " + std::to_string(at.y) + ": " +
                    testing::PrintToString(was) + " -> " + testing::PrintToString(now));
       switch (p.expect) {
-        case Expect::Unchanged: EXPECT_LE(Distance(was, now), p.tolerance); break;
-        case Expect::Darker: EXPECT_LT(Brightness(now), Brightness(was) - 60); break;
-        case Expect::Near: EXPECT_LE(Distance(now, Rgb255(p.color)), p.tolerance); break;
+        case Expect::Unchanged:
+          EXPECT_LE(Distance(was, now), p.tolerance);
+          break;
+        case Expect::Darker:
+          EXPECT_LT(Brightness(now), Brightness(was) - 60);
+          break;
+        case Expect::Near:
+          EXPECT_LE(Distance(now, Rgb255(p.color)), p.tolerance);
+          break;
       }
     }
   }

@@ -5,9 +5,9 @@
 namespace {
 
 // Words that compile on desktop GLSL 3.30 but not as GLSL ES 3.00 (or not at all in core).
-const char* const kDesktopOnly[] = {"#version", "texture2D", "gl_FragColor", "attribute ", "varying ",
-                                    "gl_FragData", "noperspective", "double", "dvec", "layout(binding",
-                                    "textureQueryLevels", "gl_ClipDistance"};
+const char* const kDesktopOnly[] = {"#version", "texture2D",      "gl_FragColor",       "attribute ",
+                                    "varying ", "gl_FragData",    "noperspective",      "double",
+                                    "dvec",     "layout(binding", "textureQueryLevels", "gl_ClipDistance"};
 
 TEST(ShaderSources, BodiesStayInsideTheCommonDialect) {
   const auto& sources = engine::RendererShaderSources();
@@ -15,7 +15,8 @@ TEST(ShaderSources, BodiesStayInsideTheCommonDialect) {
   for (const auto& s : sources) {
     for (const char* body : {s.vertex, s.fragment}) {
       std::string text(body);
-      for (const char* word : kDesktopOnly) EXPECT_EQ(text.find(word), std::string::npos) << s.name << " uses " << word;
+      for (const char* word : kDesktopOnly)
+        EXPECT_EQ(text.find(word), std::string::npos) << s.name << " uses " << word;
       EXPECT_NE(text.find("void main()"), std::string::npos) << s.name;
     }
     // ES fragment shaders need one declared output; ours always writes fragColor.

@@ -37,27 +37,45 @@ class UiPaintTest : public render_test::GlTest {
 TEST_F(UiPaintTest, ShapesCoverTheirAreaOnly) {
   const glm::vec2 c(160, 120);
   const std::vector<UiCase> cases = {
-      {"rect, top-left origin", {UiCommand::Rect({10, 10}, {50, 30}, kWhite)},
+      {"rect, top-left origin",
+       {UiCommand::Rect({10, 10}, {50, 30}, kWhite)},
        {{{35, 25}, kFull}, {{70, 25}, kBlack}, {{35, 45}, kBlack}}},
-      {"half-transparent rect blends", {UiCommand::Rect({10, 10}, {50, 30}, {1, 1, 1, 0.5f})},
+      {"half-transparent rect blends",
+       {UiCommand::Rect({10, 10}, {50, 30}, {1, 1, 1, 0.5f})},
        {{{35, 25}, glm::ivec3(128)}}},
-      {"later commands draw on top", {UiCommand::Rect({10, 10}, {50, 30}, kWhite), UiCommand::Rect({30, 10}, {50, 30}, {1, 0, 0, 1})},
+      {"later commands draw on top",
+       {UiCommand::Rect({10, 10}, {50, 30}, kWhite), UiCommand::Rect({30, 10}, {50, 30}, {1, 0, 0, 1})},
        {{{20, 25}, kFull}, {{50, 25}, {255, 0, 0}}}},
-      {"rounded corners are cut", {UiCommand::Rect({100, 100}, {100, 60}, kWhite, 20)},
+      {"rounded corners are cut",
+       {UiCommand::Rect({100, 100}, {100, 60}, kWhite, 20)},
        {{{102, 102}, kBlack}, {{150, 130}, kFull}, {{150, 102}, kFull}}},
-      {"circle", {UiCommand::Circle(c, 20, kWhite)}, {{c, kFull}, {c + glm::vec2(16, 0), kFull}, {c + glm::vec2(25, 0), kBlack}}},
-      {"ring has a hole", {UiCommand::Ring(c, 30, 6, kWhite)},
-       {{c + glm::vec2(27, 0), kFull}, {c, kBlack}, {c + glm::vec2(0, 20), kBlack}, {c + glm::vec2(0, 34), kBlack}}},
-      {"a quarter radial fill runs clockwise from the top", {UiCommand::RadialFill(c, 40, 0.25f, kWhite)},
+      {"circle",
+       {UiCommand::Circle(c, 20, kWhite)},
+       {{c, kFull}, {c + glm::vec2(16, 0), kFull}, {c + glm::vec2(25, 0), kBlack}}},
+      {"ring has a hole",
+       {UiCommand::Ring(c, 30, 6, kWhite)},
+       {{c + glm::vec2(27, 0), kFull},
+        {c, kBlack},
+        {c + glm::vec2(0, 20), kBlack},
+        {c + glm::vec2(0, 34), kBlack}}},
+      {"a quarter radial fill runs clockwise from the top",
+       {UiCommand::RadialFill(c, 40, 0.25f, kWhite)},
        {{c + glm::vec2(15, -15), kFull}, {c + glm::vec2(-15, -15), kBlack}, {c + glm::vec2(15, 15), kBlack}}},
-      {"three quarters (not convex) leave only the top-left empty", {UiCommand::RadialFill(c, 40, 0.75f, kWhite)},
-       {{c + glm::vec2(15, -15), kFull}, {c + glm::vec2(15, 15), kFull}, {c + glm::vec2(-15, 15), kFull},
+      {"three quarters (not convex) leave only the top-left empty",
+       {UiCommand::RadialFill(c, 40, 0.75f, kWhite)},
+       {{c + glm::vec2(15, -15), kFull},
+        {c + glm::vec2(15, 15), kFull},
+        {c + glm::vec2(-15, 15), kFull},
         {c + glm::vec2(-15, -15), kBlack}}},
-      {"a radial ring fill keeps its hole", {UiCommand::RadialFill(c, 40, 0.5f, kWhite, 25)},
+      {"a radial ring fill keeps its hole",
+       {UiCommand::RadialFill(c, 40, 0.5f, kWhite, 25)},
        {{c + glm::vec2(32, 0), kFull}, {c + glm::vec2(5, 0), kBlack}, {c + glm::vec2(-32, 0), kBlack}}},
-      {"empty fills draw nothing", {UiCommand::RadialFill(c, 40, 0.0f, kWhite), UiCommand::HorizontalFill({20, 200}, {200, 20}, 0.0f, kWhite)},
+      {"empty fills draw nothing",
+       {UiCommand::RadialFill(c, 40, 0.0f, kWhite),
+        UiCommand::HorizontalFill({20, 200}, {200, 20}, 0.0f, kWhite)},
        {{c + glm::vec2(15, -15), kBlack}, {{25, 210}, kBlack}}},
-      {"horizontal fill grows from the left", {UiCommand::HorizontalFill({20, 200}, {200, 20}, 0.5f, kWhite, 8)},
+      {"horizontal fill grows from the left",
+       {UiCommand::HorizontalFill({20, 200}, {200, 20}, 0.5f, kWhite, 8)},
        {{{60, 210}, kFull}, {{115, 210}, kFull}, {{125, 210}, kBlack}, {{180, 210}, kBlack}}},
   };
   for (const UiCase& u : cases) {
@@ -65,8 +83,8 @@ TEST_F(UiPaintTest, ShapesCoverTheirAreaOnly) {
     const engine::PixelImage image = DrawUi(u.commands);
     for (const Sample& s : u.samples) {
       glm::ivec3 got = Rgb(image, s.pixel);
-      EXPECT_LE(Distance(got, s.expected), 3) << "at " << s.pixel.x << ", " << s.pixel.y << " got "
-                                               << testing::PrintToString(got);
+      EXPECT_LE(Distance(got, s.expected), 3)
+          << "at " << s.pixel.x << ", " << s.pixel.y << " got " << testing::PrintToString(got);
     }
   }
 }
@@ -92,19 +110,23 @@ TextBox Ink(const engine::PixelImage& image, int threshold) {
 }
 
 TEST_F(UiPaintTest, TextIsPlacedByItsAlignment) {
-  const TextBox centred = Ink(DrawUi({UiCommand::Text({160, 120}, "HAIR", 40, kWhite, glm::vec2(0.5f), engine::TextEffect::None)}), 128);
+  const TextBox centred = Ink(
+      DrawUi({UiCommand::Text({160, 120}, "HAIR", 40, kWhite, glm::vec2(0.5f), engine::TextEffect::None)}),
+      128);
   ASSERT_GT(centred.count, 100);
   EXPECT_NEAR(centred.centre.x, 160.0f, 4.0f);
   EXPECT_NEAR(centred.centre.y, 120.0f, 8.0f);  // the line box includes space for descenders
 
-  const TextBox left = Ink(DrawUi({UiCommand::Text({20, 120}, "HAIR", 40, kWhite, {0.0f, 0.5f}, engine::TextEffect::None)}), 128);
+  const TextBox left = Ink(
+      DrawUi({UiCommand::Text({20, 120}, "HAIR", 40, kWhite, {0.0f, 0.5f}, engine::TextEffect::None)}), 128);
   ASSERT_GT(left.count, 100);
   EXPECT_NEAR(left.lo.x, 20.0f, 5.0f);
   EXPECT_NEAR(left.hi.x - left.lo.x, centred.hi.x - centred.lo.x, 1.0f);
 
   // A larger size makes larger glyphs, drawn from a larger font atlas rather than a blown-up
   // small one: the soft fringe around the strokes stays thin.
-  const engine::PixelImage bigImage = DrawUi({UiCommand::Text({160, 120}, "HAIR", 80, kWhite, glm::vec2(0.5f), engine::TextEffect::None)});
+  const engine::PixelImage bigImage =
+      DrawUi({UiCommand::Text({160, 120}, "HAIR", 80, kWhite, glm::vec2(0.5f), engine::TextEffect::None)});
   const TextBox big = Ink(bigImage, 128);
   EXPECT_NEAR(static_cast<float>(big.hi.x - big.lo.x), 2.0f * (centred.hi.x - centred.lo.x), 6.0f);
   const int solid = Ink(bigImage, 230).count;

@@ -92,9 +92,10 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, KeysAreNamedTheWayTheGameAsksForThem) {
   const std::vector<std::pair<SDL_Keycode, const char*>> keys = {
-      {SDLK_w, "W"},       {SDLK_a, "A"},       {SDLK_s, "S"},         {SDLK_d, "D"},         {SDLK_UP, "Up"},
-      {SDLK_DOWN, "Down"}, {SDLK_LEFT, "Left"}, {SDLK_RIGHT, "Right"}, {SDLK_SPACE, "Space"}, {SDLK_u, "U"},
-      {SDLK_i, "I"},       {SDLK_c, "C"},       {SDLK_ESCAPE, "Escape"}};
+      {SDLK_w, "W"},          {SDLK_a, "A"},       {SDLK_s, "S"},       {SDLK_d, "D"},
+      {SDLK_UP, "Up"},        {SDLK_DOWN, "Down"}, {SDLK_LEFT, "Left"}, {SDLK_RIGHT, "Right"},
+      {SDLK_SPACE, "Space"},  {SDLK_u, "U"},       {SDLK_i, "I"},       {SDLK_c, "C"},
+      {SDLK_ESCAPE, "Escape"}};
   for (const auto& [code, name] : keys) {
     Key(code, true);
     EXPECT_EQ(Poll().keysDown, Names{name});
@@ -199,7 +200,7 @@ TEST_F(WindowTest, FocusChangesArriveInOrderAndOnlyWhenTheyChange) {
   auto background = [this] { AppEvent(SDL_APP_WILLENTERBACKGROUND); };
   auto foreground = [this] { AppEvent(SDL_APP_DIDENTERFOREGROUND); };
   const std::vector<Step> steps = {
-      {{lost, background}, {false}, false},   // the phone way and the desktop way are one change
+      {{lost, background}, {false}, false},  // the phone way and the desktop way are one change
       {{foreground, gained}, {true}, true},
       {{lost, gained}, {false, true}, true},  // a quick switch away and back is still reported
       {{gained}, {}, true},
@@ -255,7 +256,7 @@ TEST_F(WindowTest, AGamepadOpensDrivesTheStickRumblesAndCloses) {
   ASSERT_NE(joystick, nullptr);
 
   struct StickCase {
-    Sint16 x, y;        // raw SDL axes (y grows downwards)
+    Sint16 x, y;         // raw SDL axes (y grows downwards)
     glm::vec2 expected;  // the game's stick (y up)
   };
   const float afterDeadzone = (0.5f - 0.15f) / 0.85f;
@@ -263,7 +264,7 @@ TEST_F(WindowTest, AGamepadOpensDrivesTheStickRumblesAndCloses) {
       {0, 0, {0, 0}},
       {3276, 0, {0, 0}},  // 0.1 is inside the 0.15 deadzone
       {16384, 0, {afterDeadzone, 0}},
-      {0, -32768, {0, 1}},  // pushed away from the player is up
+      {0, -32768, {0, 1}},                    // pushed away from the player is up
       {32767, 32767, {0.70711f, -0.70711f}},  // a corner is clamped to length 1
   };
   for (const StickCase& s : sticks) {
@@ -295,8 +296,10 @@ TEST(WindowOpen, FailsWithOneLineWhenTheVideoDriverHasNoOpenGl) {
   engine::WindowDesc hidden;  // a visible window stops earlier, at the missing display
   hidden.visible = false;
   auto window = engine::Window::Open(hidden, &error);
-  if (previous) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  if (previous)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(window, nullptr);
   EXPECT_EQ(error.rfind("cannot open a window: ", 0), 0u) << error;
   EXPECT_GT(error.size(), std::string("cannot open a window: ").size());

@@ -49,8 +49,10 @@ TEST(AssetDatabase, ABadAssetFileGivesNoneAndOneMessage) {
     std::string words;
   } cases[] = {
       {R"({"type": "TestLook", "shade": 1e400})", "syntax error"},
-      {R"({"type": "TestLook", "shade": 4294967296})", "at /shade: expected an integer from -2147483648 to 2147483647"},
-      {R"({"type": "TestLook", "points": [[0, 1e39, 0]]})", "at /points/0/1: the number 1e+39 is out of range"},
+      {R"({"type": "TestLook", "shade": 4294967296})",
+       "at /shade: expected an integer from -2147483648 to 2147483647"},
+      {R"({"type": "TestLook", "points": [[0, 1e39, 0]]})",
+       "at /points/0/1: the number 1e+39 is out of range"},
       {R"({"type": "TestLook", "points": )" + std::string(200000, '[') + std::string(200000, ']') + "}",
        "line 1: nested deeper than 100 levels"},
   };

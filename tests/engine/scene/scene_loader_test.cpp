@@ -74,7 +74,8 @@ TEST_F(SceneLoaderTest, BuildsObjectsComponentsAndReferences) {
                                         "target": "Salon/Chair/Seat", "other": "Salon:TestSeat"}],
        "children": [{"name": "Seat", "active": false}]}
     ], "components": [{"type": "TestSeat"}]}
-  ]})", "inline.json");
+  ]})",
+                         "inline.json");
   ASSERT_TRUE(r.ok) << r.error;
   GameObject* chair = world.Find("Salon/Chair");
   ASSERT_NE(chair, nullptr);
@@ -117,34 +118,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"syntax", R"({"objects": [ {"name": "A",, } ]})", "bad.json", "syntax error"},
         BadCase{"unknownType", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})",
                 "/objects/0/components/0/type", "unknown component type 'NoSuchThing'"},
-        BadCase{"unknownField", R"({"objects": [{"name": "A", "components": [{"type": "TestSeat", "sise": 1}]}]})",
+        BadCase{"unknownField",
+                R"({"objects": [{"name": "A", "components": [{"type": "TestSeat", "sise": 1}]}]})",
                 "/objects/0/components/0/sise", "unknown field 'sise'"},
-        BadCase{"wrongType", R"({"objects": [{"name": "A", "components": [{"type": "TestSeat", "size": "big"}]}]})",
+        BadCase{"wrongType",
+                R"({"objects": [{"name": "A", "components": [{"type": "TestSeat", "size": "big"}]}]})",
                 "/objects/0/components/0/size", "expected an integer, got a string"},
-        BadCase{"danglingRef",
-                R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestSeat", "target": "A/Nope"}]}]}]})",
-                "/objects/0/children/0/components/0/target", "resolves to no object"},
+        BadCase{
+            "danglingRef",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestSeat", "target": "A/Nope"}]}]}]})",
+            "/objects/0/children/0/components/0/target", "resolves to no object"},
         BadCase{"wrongVector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position",
                 "expected a list of 3 numbers"},
-        BadCase{"unknownKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour", "unknown key"},
+        BadCase{"unknownKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour",
+                "unknown key"},
         // Integers that do not fit their field would wrap (4294967296 into an int reads 0).
         BadCase{"intWraps", SeatScene(R"("size": 4294967296)"), "/objects/0/components/0/size",
                 "expected an integer from -2147483648 to 2147483647, got 4294967296"},
-        BadCase{"intAboveMax", SeatScene(R"("size": 2147483648)"), "/objects/0/components/0/size", "got 2147483648"},
-        BadCase{"intBelowMin", SeatScene(R"("size": -2147483649)"), "/objects/0/components/0/size", "got -2147483649"},
-        BadCase{"intHugeUnsigned", SeatScene(R"("size": 18446744073709551615)"), "/objects/0/components/0/size",
-                "got 18446744073709551615"},
-        BadCase{"intAsHugeFloat", SeatScene(R"("size": 1e300)"), "/objects/0/components/0/size", "got 1e+300"},
+        BadCase{"intAboveMax", SeatScene(R"("size": 2147483648)"), "/objects/0/components/0/size",
+                "got 2147483648"},
+        BadCase{"intBelowMin", SeatScene(R"("size": -2147483649)"), "/objects/0/components/0/size",
+                "got -2147483649"},
+        BadCase{"intHugeUnsigned", SeatScene(R"("size": 18446744073709551615)"),
+                "/objects/0/components/0/size", "got 18446744073709551615"},
+        BadCase{"intAsHugeFloat", SeatScene(R"("size": 1e300)"), "/objects/0/components/0/size",
+                "got 1e+300"},
         BadCase{"byteAboveMax", SeatScene(R"("shade": 256)"), "/objects/0/components/0/shade",
                 "expected an integer from 0 to 255, got 256"},
-        BadCase{"byteNegative", SeatScene(R"("shade": -1)"), "/objects/0/components/0/shade", "from 0 to 255, got -1"},
-        BadCase{"belowFieldMinimum", SeatScene(R"("rows": 0)"), "/objects/0/components/0/rows", "must be at least 1, got 0"},
+        BadCase{"byteNegative", SeatScene(R"("shade": -1)"), "/objects/0/components/0/shade",
+                "from 0 to 255, got -1"},
+        BadCase{"belowFieldMinimum", SeatScene(R"("rows": 0)"), "/objects/0/components/0/rows",
+                "must be at least 1, got 0"},
         BadCase{"belowFieldMinimumNegativeZero", SeatScene(R"("rows": -0.0)"), "/objects/0/components/0/rows",
                 "must be at least 1"},
         BadCase{"floatOutOfRange", SeatScene(R"("speed": 1e39)"), "/objects/0/components/0/speed",
                 "the number 1e+39 is out of range"},
-        BadCase{"vectorOutOfRange", R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})", "/objects/0/position/1",
-                "out of range"},
+        BadCase{"vectorOutOfRange", R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})",
+                "/objects/0/position/1", "out of range"},
         BadCase{"numberOverflowsADouble", SeatScene(R"("speed": -1e400)"), "bad.json", "syntax error"},
         // Enumerations: a name or the value of one, nothing past the last.
         BadCase{"enumValueOutOfRange", SeatScene(R"("mode": 200)"), "/objects/0/components/0/mode",
@@ -164,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                   return s + "]}";
                 }(),
                 "bad.json", "nested deeper than 100 levels"},
-        BadCase{"deepValue", SeatScene(R"("offset": )" + std::string(5000, '[') + std::string(5000, ']')), "bad.json",
-                "line 1: nested deeper than 100 levels"}),
+        BadCase{"deepValue", SeatScene(R"("offset": )" + std::string(5000, '[') + std::string(5000, ']')),
+                "bad.json", "line 1: nested deeper than 100 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndScopedReferences) {
@@ -178,7 +188,8 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndScopedReferences) {
   AssetDatabase::SetRoot(folder.path());
   auto r = LoadSceneText(world, R"({"objects": [
       {"prefab": "Chair", "name": "Left", "position": [-2, 0, 0], "overrides": {".:TestSeat": {"size": 5}}},
-      {"prefab": "Chair", "name": "Right"}]})", "prefabs.json");
+      {"prefab": "Chair", "name": "Right"}]})",
+                         "prefabs.json");
   AssetDatabase::SetRoot(oldRoot);
   ASSERT_TRUE(r.ok) << r.error;
   auto* left = world.Find("Left")->GetComponent<Seat>();
@@ -249,8 +260,9 @@ struct PrefabFixture : SceneLoaderTest {
   }
   void TearDown() override { AssetDatabase::SetRoot(oldRoot); }
   SceneLoadResult LoadChair(const std::string& overrides) {
-    return LoadSceneText(world, R"({"objects": [{"prefab": "Chair", "overrides": {".:TestSeat": )" + overrides + "}}]}",
-                         "scene.json");
+    return LoadSceneText(
+        world, R"({"objects": [{"prefab": "Chair", "overrides": {".:TestSeat": )" + overrides + "}}]}",
+        "scene.json");
   }
   testing_support::TempFolder folder;
   std::string oldRoot;
@@ -264,7 +276,9 @@ TEST_F(PrefabFixture, AnOverrideReplacesThePrefabsReferences) {
     std::vector<std::string> targets;  // child names
     const char* target;                // child name, or null for none
   } cases[] = {
-      {R"({"targets": ["./A", "./B", "./C", "./B", "./A", "./C", "./B"]})", {"A", "B", "C", "B", "A", "C", "B"}, "A"},
+      {R"({"targets": ["./A", "./B", "./C", "./B", "./A", "./C", "./B"]})",
+       {"A", "B", "C", "B", "A", "C", "B"},
+       "A"},
       {R"({"targets": []})", {}, "A"},
       {R"({"targets": ["./C"]})", {"C"}, "A"},
       {R"({"target": null})", {"A"}, nullptr},
@@ -281,7 +295,9 @@ TEST_F(PrefabFixture, AnOverrideReplacesThePrefabsReferences) {
     for (const auto& t : seat->targets) targets.push_back(t.Get() ? t.Get()->name : "none");
     EXPECT_EQ(targets, c.targets);
     if (c.target)
-      EXPECT_EQ(seat->target.Get(), chair->transform().Find(c.target) ? &chair->transform().Find(c.target)->gameObject() : nullptr);
+      EXPECT_EQ(seat->target.Get(), chair->transform().Find(c.target)
+                                        ? &chair->transform().Find(c.target)->gameObject()
+                                        : nullptr);
     else
       EXPECT_EQ(seat->target.Get(), nullptr);
     world.Destroy(*chair);
@@ -318,7 +334,8 @@ TEST_F(PrefabFixture, InstantiatePrefabOfWhatCannotLoadGivesNullAndOneMessage) {
     const char* message;
   } cases[] = {
       {"Nope", "prefab 'Nope' does not exist"},
-      {"Broken", "prefabs/Broken.json: at /children/0/components/0/target: reference './Nope' resolves to no object"},
+      {"Broken",
+       "prefabs/Broken.json: at /children/0/components/0/target: reference './Nope' resolves to no object"},
   };
   GameObject& room = world.CreateObject("Room");
   for (const Case& c : cases) {
@@ -337,8 +354,10 @@ TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
       "children": [{"name": "A", "components": [{"type": "TestSeat", "target": "./Nope"}]}]})";
   auto r = LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json");
   ASSERT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("prefabs/Chair.json: at /children/0/components/0/target: reference './Nope' resolves to no object"),
-            std::string::npos)
+  EXPECT_NE(
+      r.error.find(
+          "prefabs/Chair.json: at /children/0/components/0/target: reference './Nope' resolves to no object"),
+      std::string::npos)
       << r.error;
   EXPECT_EQ(r.error.find("scene.json"), std::string::npos) << r.error;
   EXPECT_EQ(world.ObjectCount(), 0u);
@@ -347,14 +366,17 @@ TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
 TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {
   const std::string oldRoot = AssetDatabase::Root();
   AssetDatabase::SetRoot(testing_support::AssetsFolder());
-  auto good = LoadSceneText(world, R"({"objects": [{"name": "P", "components": [{"type": "Animator", "controller": "player"}]}]})",
-                            "good.json");
-  auto bad = LoadSceneText(world, R"({"objects": [{"name": "Q", "components": [{"type": "Animator", "controller": "plaer"}]}]})",
-                           "bad.json");
+  auto good = LoadSceneText(
+      world, R"({"objects": [{"name": "P", "components": [{"type": "Animator", "controller": "player"}]}]})",
+      "good.json");
+  auto bad = LoadSceneText(
+      world, R"({"objects": [{"name": "Q", "components": [{"type": "Animator", "controller": "plaer"}]}]})",
+      "bad.json");
   AssetDatabase::SetRoot(oldRoot);
   EXPECT_TRUE(good.ok) << good.error;
   ASSERT_FALSE(bad.ok);
-  EXPECT_NE(bad.error.find("bad.json: at /objects/0/components/0/controller: animator controller 'plaer': "), std::string::npos)
+  EXPECT_NE(bad.error.find("bad.json: at /objects/0/components/0/controller: animator controller 'plaer': "),
+            std::string::npos)
       << bad.error;
   EXPECT_NE(bad.error.find("animators/plaer.json"), std::string::npos) << bad.error;
   EXPECT_EQ(world.Find("Q"), nullptr);
@@ -386,7 +408,8 @@ TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
     SCOPED_TRACE(fields);
     auto r = LoadChair(fields);
     ASSERT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"), std::string::npos)
+    EXPECT_NE(r.error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"),
+              std::string::npos)
         << r.error;
     EXPECT_EQ(world.ObjectCount(), 0u);
   }

@@ -102,7 +102,8 @@ TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
   testing_support::RegisterAllTypes();
   testing_support::TempFolder folder;
   const std::string file = folder.File("next.json");
-  std::ofstream(file) << R"({"objects": [{"name": "Next"}, {"name": "Other", "children": [{"name": "Leaf"}]}]})";
+  std::ofstream(file)
+      << R"({"objects": [{"name": "Next"}, {"name": "Other", "children": [{"name": "Leaf"}]}]})";
   struct Case {
     const char* name;
     SwapsFrom::When when;

@@ -70,7 +70,8 @@ TEST(RunReport, WritesTheFileOrSaysWhyNot) {
 TEST(RunReport, AReadHoldingACutCharacterIsWrittenWithAReplacement) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("salon-report-utf8-" + std::to_string(::getpid()) + ".json");
-  const Json report = {{"reads", Json::array({{{"path", "T:Text.text"}, {"value", std::string("ab\xe2\x82")}}})}};
+  const Json report = {
+      {"reads", Json::array({{{"path", "T:Text.text"}, {"value", std::string("ab\xe2\x82")}}})}};
   std::string error;
   ASSERT_TRUE(engine::RunReport::Write(file.string(), report, &error)) << error;
   std::ifstream in(file);

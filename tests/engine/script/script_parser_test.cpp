@@ -30,31 +30,35 @@ TEST_F(ScriptParser, GoodStepsKeepTheirTargetsAndValues) {
       {R"({"at": 1.5, "joystick": [0.5, -1]})", ScriptAction::Joystick, "", "", "", "",
        [](const ScriptStep& s) { EXPECT_EQ(s.point, engine::Vec2(0.5f, -1.0f)); }},
       {R"({"at": 1.5, "key": "U"})", ScriptAction::Key, "", "", "", "U", nullptr},
-      {R"({"at": 1.5, "pointer": "press", "position": [640, 360]})", ScriptAction::PointerPress, "", "", "", "",
+      {R"({"at": 1.5, "pointer": "press", "position": [640, 360]})", ScriptAction::PointerPress, "", "", "",
+       "",
        [](const ScriptStep& s) {
          EXPECT_TRUE(s.hasPoint);
          EXPECT_EQ(s.point, engine::Vec2(640, 360));
        }},
       {R"({"at": 1.5, "pointer": "release"})", ScriptAction::PointerRelease, "", "", "", "",
        [](const ScriptStep& s) { EXPECT_FALSE(s.hasPoint); }},
-      {R"({"at": 1.5, "pointer": "release", "position": [1, 2]})", ScriptAction::PointerRelease, "", "", "", "",
-       [](const ScriptStep& s) { EXPECT_TRUE(s.hasPoint); }},
-      {R"({"at": 1.5, "invoke": "Salon/Probe:ScriptProbe", "call": "Bump"})", ScriptAction::Invoke, "Salon/Probe",
-       "ScriptProbe", "", "Bump",
+      {R"({"at": 1.5, "pointer": "release", "position": [1, 2]})", ScriptAction::PointerRelease, "", "", "",
+       "", [](const ScriptStep& s) { EXPECT_TRUE(s.hasPoint); }},
+      {R"({"at": 1.5, "invoke": "Salon/Probe:ScriptProbe", "call": "Bump"})", ScriptAction::Invoke,
+       "Salon/Probe", "ScriptProbe", "", "Bump",
        [](const ScriptStep& s) { EXPECT_TRUE(std::holds_alternative<std::monostate>(s.arg)); }},
       {R"({"at": 1.5, "invoke": "Salon/Probe:ScriptProbe", "call": "Add", "arg": 5})", ScriptAction::Invoke,
-       "Salon/Probe", "ScriptProbe", "", "Add", [](const ScriptStep& s) { EXPECT_EQ(std::get<int>(s.arg), 5); }},
+       "Salon/Probe", "ScriptProbe", "", "Add",
+       [](const ScriptStep& s) { EXPECT_EQ(std::get<int>(s.arg), 5); }},
       {R"({"at": 1.5, "invoke": "Salon/Probe:ScriptProbe", "call": "Add", "arg": 2.5})", ScriptAction::Invoke,
-       "Salon/Probe", "ScriptProbe", "", "Add", [](const ScriptStep& s) { EXPECT_EQ(std::get<float>(s.arg), 2.5f); }},
-      {R"({"at": 1.5, "set": "Salon/Probe:ScriptProbe.stats.level", "value": 3})", ScriptAction::Set, "Salon/Probe",
-       "ScriptProbe", "stats.level", "", [](const ScriptStep& s) { EXPECT_EQ(s.value, 3); }},
-      {R"({"at": 1.5, "place": "Salon/Probe", "position": [1, 2, 3]})", ScriptAction::Place, "Salon/Probe", "", "", "",
-       [](const ScriptStep& s) { EXPECT_EQ(s.position, engine::Vec3(1, 2, 3)); }},
-      {R"({"at": 1.5, "read": "Salon/Probe:ScriptProbe.count"})", ScriptAction::Read, "Salon/Probe", "ScriptProbe",
-       "count", "", nullptr},
-      {R"({"at": 1.5, "read": "Salon/Money Stack.v2.active"})", ScriptAction::Read, "Salon/Money Stack.v2", "",
-       "active", "", nullptr},
-      {R"({"at": 1.5, "read": "Player.position"})", ScriptAction::Read, "Player", "", "position", "", nullptr},
+       "Salon/Probe", "ScriptProbe", "", "Add",
+       [](const ScriptStep& s) { EXPECT_EQ(std::get<float>(s.arg), 2.5f); }},
+      {R"({"at": 1.5, "set": "Salon/Probe:ScriptProbe.stats.level", "value": 3})", ScriptAction::Set,
+       "Salon/Probe", "ScriptProbe", "stats.level", "", [](const ScriptStep& s) { EXPECT_EQ(s.value, 3); }},
+      {R"({"at": 1.5, "place": "Salon/Probe", "position": [1, 2, 3]})", ScriptAction::Place, "Salon/Probe",
+       "", "", "", [](const ScriptStep& s) { EXPECT_EQ(s.position, engine::Vec3(1, 2, 3)); }},
+      {R"({"at": 1.5, "read": "Salon/Probe:ScriptProbe.count"})", ScriptAction::Read, "Salon/Probe",
+       "ScriptProbe", "count", "", nullptr},
+      {R"({"at": 1.5, "read": "Salon/Money Stack.v2.active"})", ScriptAction::Read, "Salon/Money Stack.v2",
+       "", "active", "", nullptr},
+      {R"({"at": 1.5, "read": "Player.position"})", ScriptAction::Read, "Player", "", "position", "",
+       nullptr},
       {R"({"at": 1.5, "focus": false})", ScriptAction::Focus, "", "", "", "",
        [](const ScriptStep& s) { EXPECT_FALSE(s.flag); }},
       {R"({"at": 1.5, "focus": true})", ScriptAction::Focus, "", "", "", "",
@@ -100,32 +104,46 @@ TEST_F(ScriptParser, ABadStepGivesOneMessageNamingTheFileTheStepAndTheProblem) {
       {R"({"at": 1, "pointer": "tap"})", R"("pointer" must be "press" or "release")"},
       {R"({"at": 1, "pointer": "press"})", R"(a pointer press needs a "position")"},
       {R"({"at": 1, "invoke": "P", "call": "Bump"})", R"('P' must look like "Path:Type")"},
-      {R"({"at": 1, "invoke": "P:ScriptProbe.count", "call": "Bump"})", R"('P:ScriptProbe.count' must look like "Path:Type")"},
-      {R"({"at": 1, "invoke": ":ScriptProbe", "call": "Bump"})", R"(':ScriptProbe' must look like "Path:Type")"},
+      {R"({"at": 1, "invoke": "P:ScriptProbe.count", "call": "Bump"})",
+       R"('P:ScriptProbe.count' must look like "Path:Type")"},
+      {R"({"at": 1, "invoke": ":ScriptProbe", "call": "Bump"})",
+       R"(':ScriptProbe' must look like "Path:Type")"},
       {R"({"at": 1, "invoke": "P:Nope", "call": "Bump"})", "unknown component type 'Nope'"},
       {"{\"at\": 1, " + probe + ", \"call\": \"Jump\"}", "ScriptProbe has no operation 'Jump'"},
       {"{\"at\": 1, " + probe + "}", R"(an invoke needs a "call")"},
       {"{\"at\": 1, " + probe + R"(, "call": "Bump", "arg": 1})", "ScriptProbe.Bump takes no argument"},
-      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": [1]})", R"("arg" must be a bool, a number or a string, got a list)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": [1]})",
+       R"("arg" must be a bool, a number or a string, got a list)"},
       {R"({"at": 1, "set": "P:ScriptProbe.nope", "value": 1})", "ScriptProbe has no field 'nope'"},
-      {R"({"at": 1, "set": "P:ScriptProbe.nope.level", "value": 1})", "ScriptProbe has no field 'nope.level'"},
+      {R"({"at": 1, "set": "P:ScriptProbe.nope.level", "value": 1})",
+       "ScriptProbe has no field 'nope.level'"},
       {R"({"at": 1, "set": "P:ScriptProbe.count"})", R"(a set needs a "value")"},
-      {R"({"at": 1, "set": "P:ScriptProbe", "value": 1})", R"('P:ScriptProbe' must look like "Path:Type.field")"},
-      {R"({"at": 1, "set": "P:ScriptProbe.count", "call": "Bump", "value": 1})", R"(unknown key 'call' in a "set" step)"},
-      {R"({"at": 1, "place": "P:ScriptProbe", "position": [0, 0, 0]})", "\"place\" names an object, not a component: 'P:ScriptProbe'"},
-      {R"({"at": 1, "place": "P", "position": [0, 0]})", R"("position" must be a list of 3 numbers, got a list of 2)"},
-      {R"({"at": 1, "place": "P", "position": [0, "up", 0]})", R"("position"[1] must be a number, got a string)"},
+      {R"({"at": 1, "set": "P:ScriptProbe", "value": 1})",
+       R"('P:ScriptProbe' must look like "Path:Type.field")"},
+      {R"({"at": 1, "set": "P:ScriptProbe.count", "call": "Bump", "value": 1})",
+       R"(unknown key 'call' in a "set" step)"},
+      {R"({"at": 1, "place": "P:ScriptProbe", "position": [0, 0, 0]})",
+       "\"place\" names an object, not a component: 'P:ScriptProbe'"},
+      {R"({"at": 1, "place": "P", "position": [0, 0]})",
+       R"("position" must be a list of 3 numbers, got a list of 2)"},
+      {R"({"at": 1, "place": "P", "position": [0, "up", 0]})",
+       R"("position"[1] must be a number, got a string)"},
       {R"({"at": 1, "place": "P"})", R"(a place needs a "position")"},
-      {R"({"at": 1, "read": "P.rotation"})", R"('P.rotation' must look like "Path:Type.field", "Path.active" or "Path.position")"},
-      {R"({"at": 1, "read": ".active"})", R"('.active' must look like "Path:Type.field", "Path.active" or "Path.position")"},
+      {R"({"at": 1, "read": "P.rotation"})",
+       R"('P.rotation' must look like "Path:Type.field", "Path.active" or "Path.position")"},
+      {R"({"at": 1, "read": ".active"})",
+       R"('.active' must look like "Path:Type.field", "Path.active" or "Path.position")"},
       {R"({"at": 1, "focus": "no"})", R"("focus" must be true or false, got a string)"},
       {R"({"at": 1, "quit": false})", R"("quit" must be true)"},
       // Numbers a double holds but a float or an int does not.
       {R"({"at": 1, "joystick": [1e39, 0]})", R"("joystick"[0] is out of range)"},
       {R"({"at": 1, "place": "P", "position": [0, -1e300, 0]})", R"("position"[1] is out of range)"},
-      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 2147483648})", R"("arg" 2147483648 is out of range for an integer)"},
-      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": -2147483649})", R"("arg" -2147483649 is out of range for an integer)"},
-      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 18446744073709551615})", R"("arg" 18446744073709551615 is out of range for an integer)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 2147483648})",
+       R"("arg" 2147483648 is out of range for an integer)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": -2147483649})",
+       R"("arg" -2147483649 is out of range for an integer)"},
+      {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 18446744073709551615})",
+       R"("arg" 18446744073709551615 is out of range for an integer)"},
       {"{\"at\": 1, " + probe + R"(, "call": "Add", "arg": 1e39})", R"("arg" 1e+39 is out of range)"},
   };
   for (const BadCase& c : cases) {
@@ -134,7 +152,8 @@ TEST_F(ScriptParser, ABadStepGivesOneMessageNamingTheFileTheStepAndTheProblem) {
     script.file = "kept.json";
     std::string error;
     // A good step first: the message must count the bad one as step 1.
-    EXPECT_FALSE(engine::ParseScript(R"([{"at": 0, "key": "A"}, )" + c.step + "]", "checks/s.json", script, &error));
+    EXPECT_FALSE(
+        engine::ParseScript(R"([{"at": 0, "key": "A"}, )" + c.step + "]", "checks/s.json", script, &error));
     EXPECT_EQ(error, "checks/s.json: step 1: " + c.problem);
     EXPECT_EQ(script.file, "kept.json") << "a bad file must leave the output alone";
   }
@@ -188,8 +207,8 @@ TEST_F(ScriptParser, StepsRunInTimeOrderAndKeepFileOrderAmongEqualTimes) {
   engine::Script script;
   std::string error;
   ASSERT_TRUE(engine::ParseScript(
-      R"([{"at": 2, "key": "A"}, {"at": 1, "key": "B"}, {"at": 2, "key": "C"}, {"at": 1, "key": "D"}])", "s.json",
-      script, &error))
+      R"([{"at": 2, "key": "A"}, {"at": 1, "key": "B"}, {"at": 2, "key": "C"}, {"at": 1, "key": "D"}])",
+      "s.json", script, &error))
       << error;
   std::string order;
   std::vector<int> indices;

@@ -183,10 +183,12 @@ TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingI
     std::string step;
     std::string error;
   } cases[] = {
-      {R"({"at": 0.1, "invoke": "Root/Nope:ScriptProbe", "call": "Bump"})", "s.json: step 1: no object 'Root/Nope'"},
+      {R"({"at": 0.1, "invoke": "Root/Nope:ScriptProbe", "call": "Bump"})",
+       "s.json: step 1: no object 'Root/Nope'"},
       {R"({"at": 0.1, "place": "Ghost", "position": [0, 0, 0]})", "s.json: step 1: no object 'Ghost'"},
       {R"({"at": 0.1, "read": "Ghost.active"})", "s.json: step 1: no object 'Ghost'"},
-      {R"({"at": 0.1, "read": "Root:ScriptProbe.count"})", "s.json: step 1: object 'Root' has no component ScriptProbe"},
+      {R"({"at": 0.1, "read": "Root:ScriptProbe.count"})",
+       "s.json: step 1: object 'Root' has no component ScriptProbe"},
       {R"({"at": 0.1, "read": "Root/Probe:ScriptProbe.stats.nope"})",
        "s.json: step 1: ScriptProbe has no field 'stats.nope'"},
       {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.count", "value": "many"})",
@@ -206,8 +208,9 @@ TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingI
     auto& p = w.CreateObject("Probe", &root.transform()).AddComponent<ScriptProbe>();
     engine::Script script;
     std::string error;
-    ASSERT_TRUE(engine::ParseScript(R"([{"at": 0, "key": "A"}, )" + c.step + R"(, {"at": 0.2, "focus": false}])",
-                                    "s.json", script, &error))
+    ASSERT_TRUE(
+        engine::ParseScript(R"([{"at": 0, "key": "A"}, )" + c.step + R"(, {"at": 0.2, "focus": false}])",
+                            "s.json", script, &error))
         << error;
     r.SetScript(std::move(script));
     while (!w.quitRequested() && w.time.frameCount < 100) w.Step();

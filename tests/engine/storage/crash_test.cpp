@@ -31,9 +31,7 @@ std::string Key(const char* type, int frame, int i) {
 }
 
 int IntValue(int frame, int i) { return frame * 100000 + i; }
-float FloatValue(int frame, int i) {
-  return static_cast<float>(frame) + static_cast<float>(i) / 64.0f;
-}
+float FloatValue(int frame, int i) { return static_cast<float>(frame) + static_cast<float>(i) / 64.0f; }
 std::string StringValue(int frame, int i, int bytes) {
   std::string s = Key("s", frame, i) + ":";
   s.resize(static_cast<size_t>(bytes), static_cast<char>('a' + (frame + i) % 26));
@@ -103,11 +101,12 @@ TEST_P(CrashAfterCommit, EveryCommittedValueSurvivesAndNothingBufferedAppears) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CrashAfterCommit,
-    testing::Values(CrashCase{"OneFrame", 1, 20, 16, true},
-                    CrashCase{"ManyFramesNothingBuffered", 60, 25, 64, false},
-                    CrashCase{"ManyFramesPastACheckpoint", 40, 40, 3000, true}),
-    [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CrashAfterCommit,
+                         testing::Values(CrashCase{"OneFrame", 1, 20, 16, true},
+                                         CrashCase{"ManyFramesNothingBuffered", 60, 25, 64, false},
+                                         CrashCase{"ManyFramesPastACheckpoint", 40, 40, 3000, true}),
+                         [](const testing::TestParamInfo<CrashCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -32,9 +32,7 @@ struct Op {
 
 Op SetI(std::string key, int v) { return {Op::SetInt, std::move(key), v}; }
 Op SetF(std::string key, float v) { return {Op::SetFloat, std::move(key), 0, v}; }
-Op SetS(std::string key, std::string v) {
-  return {Op::SetString, std::move(key), 0, 0, std::move(v)};
-}
+Op SetS(std::string key, std::string v) { return {Op::SetString, std::move(key), 0, 0, std::move(v)}; }
 Op Del(std::string key) { return {Op::Delete, std::move(key)}; }
 Op DelAll() { return {Op::DeleteAll, {}}; }
 Op Commit() { return {Op::Commit, {}}; }
@@ -50,9 +48,7 @@ struct Expect {
 Expect None(std::string key) { return {Expect::Absent, std::move(key)}; }
 Expect I(std::string key, int v) { return {Expect::Int, std::move(key), v}; }
 Expect F(std::string key, float v) { return {Expect::Float, std::move(key), 0, v}; }
-Expect S(std::string key, std::string v) {
-  return {Expect::String, std::move(key), 0, 0, std::move(v)};
-}
+Expect S(std::string key, std::string v) { return {Expect::String, std::move(key), 0, 0, std::move(v)}; }
 
 struct SequenceCase {
   const char* name;
@@ -101,8 +97,7 @@ void CheckState(const KeyValueStore& store, const std::vector<Expect>& expect, c
     const float f = store.GetFloat(e.key, kFloatDefault);
     const float wantF = e.kind == Expect::Float ? e.f : kFloatDefault;
     EXPECT_TRUE(SameFloat(f, wantF)) << f << " != " << wantF;
-    EXPECT_EQ(store.GetString(e.key, kStringDefault),
-              e.kind == Expect::String ? e.s : kStringDefault);
+    EXPECT_EQ(store.GetString(e.key, kStringDefault), e.kind == Expect::String ? e.s : kStringDefault);
   }
 }
 
@@ -113,41 +108,39 @@ const std::vector<SequenceCase>& SequenceCases() {
         SetF("float", 3.25f), SetF("floatMax", FLT_MAX), SetF("floatTiny", FLT_TRUE_MIN),
         SetF("floatNegative", -1.0e-7f), SetF("inf", std::numeric_limits<float>::infinity()),
         SetF("negInf", -std::numeric_limits<float>::infinity()),
-        SetF("nan", std::numeric_limits<float>::quiet_NaN()),
-        SetS("string", "Salon \xC3\xA9t\xC3\xA9"), SetS("empty", ""),
-        SetS("withNul", std::string("a\0b", 3)), SetS("long", std::string(100000, 'x')),
+        SetF("nan", std::numeric_limits<float>::quiet_NaN()), SetS("string", "Salon \xC3\xA9t\xC3\xA9"),
+        SetS("empty", ""), SetS("withNul", std::string("a\0b", 3)), SetS("long", std::string(100000, 'x')),
         SetI("", 7)},
        {I("int", 42), I("intMin", INT_MIN), I("intMax", INT_MAX), I("zero", 0), F("float", 3.25f),
         F("floatMax", FLT_MAX), F("floatTiny", FLT_TRUE_MIN), F("floatNegative", -1.0e-7f),
         F("inf", std::numeric_limits<float>::infinity()),
         F("negInf", -std::numeric_limits<float>::infinity()),
         F("nan", std::numeric_limits<float>::quiet_NaN()), S("string", "Salon \xC3\xA9t\xC3\xA9"),
-        S("empty", ""), S("withNul", std::string("a\0b", 3)), S("long", std::string(100000, 'x')),
-        I("", 7), None("absent"), None("a")}},
+        S("empty", ""), S("withNul", std::string("a\0b", 3)), S("long", std::string(100000, 'x')), I("", 7),
+        None("absent"), None("a")}},
       {"KeysThatLookLikeSql",
        {SetI("plain", 1), SetI("'; DROP TABLE kv; --", 2),
-        SetS("\"; DELETE FROM kv; --", "'); DROP TABLE kv;--"),
-        SetF("Robert'); DROP TABLE kv;--", 4.5f), SetI("?1", 5), SetI("%", 6), SetI("_", 7),
-        SetI(std::string("nul\0inside", 10), 8), SetI("nul", 9), Commit(), Del("' OR '1'='1")},
-       {I("plain", 1), I("'; DROP TABLE kv; --", 2),
-        S("\"; DELETE FROM kv; --", "'); DROP TABLE kv;--"), F("Robert'); DROP TABLE kv;--", 4.5f),
-        I("?1", 5), I("%", 6), I("_", 7), I(std::string("nul\0inside", 10), 8), I("nul", 9),
-        None(std::string("nul\0", 4)), None("' OR '1'='1")}},
+        SetS("\"; DELETE FROM kv; --", "'); DROP TABLE kv;--"), SetF("Robert'); DROP TABLE kv;--", 4.5f),
+        SetI("?1", 5), SetI("%", 6), SetI("_", 7), SetI(std::string("nul\0inside", 10), 8), SetI("nul", 9),
+        Commit(), Del("' OR '1'='1")},
+       {I("plain", 1), I("'; DROP TABLE kv; --", 2), S("\"; DELETE FROM kv; --", "'); DROP TABLE kv;--"),
+        F("Robert'); DROP TABLE kv;--", 4.5f), I("?1", 5), I("%", 6), I("_", 7),
+        I(std::string("nul\0inside", 10), 8), I("nul", 9), None(std::string("nul\0", 4)),
+        None("' OR '1'='1")}},
       {"OverwriteAndRetype",
        {SetI("k", 1), SetI("k", 2), SetS("k", "two"), SetF("m", 1.5f), Commit(), SetI("m", 5),
         SetS("n", "text"), Commit(), SetF("n", 0.5f)},
        {S("k", "two"), I("m", 5), F("n", 0.5f)}},
       {"DeleteOne",
-       {SetI("a", 1), SetI("b", 2), Commit(), Del("a"), SetI("c", 3), Del("c"), SetI("d", 4),
-        Del("d"), SetI("d", 5), Del("never-set")},
+       {SetI("a", 1), SetI("b", 2), Commit(), Del("a"), SetI("c", 3), Del("c"), SetI("d", 4), Del("d"),
+        SetI("d", 5), Del("never-set")},
        {None("a"), I("b", 2), None("c"), I("d", 5), None("never-set")}},
       {"DeleteAllThenSetsInTheSameFrame",
        {SetI("a", 1), SetS("b", "bee"), Commit(), SetI("c", 3), DelAll(), SetI("a", 5), Del("b"),
         SetF("e", 2.5f), Del("e"), SetS("f", "after")},
        {I("a", 5), None("b"), None("c"), None("e"), S("f", "after")}},
       {"DeleteAllAloneAndAcrossFrames",
-       {SetI("x", 1), Commit(), DelAll(), Commit(), SetI("y", 2), Commit(), DelAll(), DelAll(),
-        SetI("z", 3)},
+       {SetI("x", 1), Commit(), DelAll(), Commit(), SetI("y", 2), Commit(), DelAll(), DelAll(), SetI("z", 3)},
        {None("x"), None("y"), I("z", 3)}},
       {"DeleteAllLast", {SetI("x", 1), Commit(), SetI("y", 2), DelAll()}, {None("x"), None("y")}},
   };
@@ -240,8 +233,7 @@ std::string StoreBytes(const TempFolder& folder) {
   const std::string path = folder.File("source.db");
   {
     auto store = KeyValueStore::Open(path);
-    for (int i = 0; i < 300; ++i)
-      store->SetString("key" + std::to_string(i), std::string(500, 'v'));
+    for (int i = 0; i < 300; ++i) store->SetString("key" + std::to_string(i), std::string(500, 'v'));
   }
   return ReadBytes(path);
 }
@@ -300,32 +292,29 @@ TEST_P(CorruptFile, IsMovedAsideWithOneWarningAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorruptFile,
-    testing::Values(CorruptCase{"GarbageBytes", [](const TempFolder&) { return Garbage(5000); }},
-                    CorruptCase{"TruncatedHeader",
-                                [](const TempFolder& f) { return StoreBytes(f).substr(0, 10); }},
-                    CorruptCase{"HeaderPageOnly",
-                                [](const TempFolder& f) { return StoreBytes(f).substr(0, 4096); }},
-                    CorruptCase{"TruncatedToHalf",
-                                [](const TempFolder& f) {
-                                  const std::string bytes = StoreBytes(f);
-                                  return bytes.substr(0, bytes.size() / 2);
-                                }},
-                    CorruptCase{"DamagedPage",
-                                [](const TempFolder& f) {
-                                  std::string bytes = StoreBytes(f);
-                                  const std::string noise = Garbage(2048);
-                                  bytes.replace(bytes.size() / 2, noise.size(), noise);
-                                  return bytes;
-                                }},
-                    CorruptCase{"TableWithAnotherLayout",
-                                [](const TempFolder& f) {
-                                  return DatabaseBytes(f, "CREATE TABLE kv (key TEXT, value TEXT)");
-                                }},
-                    CorruptCase{"AnotherProgramsDatabase",
-                                [](const TempFolder& f) {
-                                  return DatabaseBytes(
-                                      f, "CREATE TABLE players (name TEXT, score INTEGER)");
-                                }}),
+    testing::Values(
+        CorruptCase{"GarbageBytes", [](const TempFolder&) { return Garbage(5000); }},
+        CorruptCase{"TruncatedHeader", [](const TempFolder& f) { return StoreBytes(f).substr(0, 10); }},
+        CorruptCase{"HeaderPageOnly", [](const TempFolder& f) { return StoreBytes(f).substr(0, 4096); }},
+        CorruptCase{"TruncatedToHalf",
+                    [](const TempFolder& f) {
+                      const std::string bytes = StoreBytes(f);
+                      return bytes.substr(0, bytes.size() / 2);
+                    }},
+        CorruptCase{"DamagedPage",
+                    [](const TempFolder& f) {
+                      std::string bytes = StoreBytes(f);
+                      const std::string noise = Garbage(2048);
+                      bytes.replace(bytes.size() / 2, noise.size(), noise);
+                      return bytes;
+                    }},
+        CorruptCase{
+            "TableWithAnotherLayout",
+            [](const TempFolder& f) { return DatabaseBytes(f, "CREATE TABLE kv (key TEXT, value TEXT)"); }},
+        CorruptCase{"AnotherProgramsDatabase",
+                    [](const TempFolder& f) {
+                      return DatabaseBytes(f, "CREATE TABLE players (name TEXT, score INTEGER)");
+                    }}),
     [](const testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyValueStore, MovingAsideNeverOverwritesEarlierCopiesAndTakesCompanionFiles) {
@@ -381,8 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnopenablePath,
                                                         }},
                                          UnopenableCase{"ParentIsAFile",
                                                         [](const TempFolder& f) {
-                                                          WriteBytes(f.File("plain"),
-                                                                     "not a folder");
+                                                          WriteBytes(f.File("plain"), "not a folder");
                                                           return f.File("plain/save.db");
                                                         }}),
                          [](const testing::TestParamInfo<UnopenableCase>& info) {

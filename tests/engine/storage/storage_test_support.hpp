@@ -19,8 +19,7 @@ namespace storage_test {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "salon-storage-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "salon-storage-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path = pattern;
   }

@@ -11,43 +11,28 @@ namespace {
 
 struct EaseCase {
   Ease ease;
-  float atHalf;    // reference value of the curve at t = 0.5
-  bool overshoots; // leaves [0, 1] between the ends
+  float atHalf;     // reference value of the curve at t = 0.5
+  bool overshoots;  // leaves [0, 1] between the ends
   bool monotonic;
 };
 
 const std::vector<EaseCase>& Cases() {
   static const std::vector<EaseCase> cases = {
-      {Ease::Linear, 0.5f, false, true},
-      {Ease::InSine, 0.2928932f, false, true},
-      {Ease::OutSine, 0.7071068f, false, true},
-      {Ease::InOutSine, 0.5f, false, true},
-      {Ease::InQuad, 0.25f, false, true},
-      {Ease::OutQuad, 0.75f, false, true},
-      {Ease::InOutQuad, 0.5f, false, true},
-      {Ease::InCubic, 0.125f, false, true},
-      {Ease::OutCubic, 0.875f, false, true},
-      {Ease::InOutCubic, 0.5f, false, true},
-      {Ease::InQuart, 0.0625f, false, true},
-      {Ease::OutQuart, 0.9375f, false, true},
-      {Ease::InOutQuart, 0.5f, false, true},
-      {Ease::InQuint, 0.03125f, false, true},
-      {Ease::OutQuint, 0.96875f, false, true},
-      {Ease::InOutQuint, 0.5f, false, true},
-      {Ease::InExpo, 0.03125f, false, true},
-      {Ease::OutExpo, 0.96875f, false, true},
-      {Ease::InOutExpo, 0.5f, false, true},
-      {Ease::InCirc, 0.1339746f, false, true},
-      {Ease::OutCirc, 0.8660254f, false, true},
-      {Ease::InOutCirc, 0.5f, false, true},
-      {Ease::InBack, -0.0876975f, true, false},
-      {Ease::OutBack, 1.0876975f, true, false},
-      {Ease::InOutBack, 0.5f, true, false},
-      {Ease::InElastic, -0.015625f, true, false},
-      {Ease::OutElastic, 1.015625f, true, false},
-      {Ease::InOutElastic, 0.5f, true, false},
-      {Ease::InBounce, 0.234375f, false, false},
-      {Ease::OutBounce, 0.765625f, false, false},
+      {Ease::Linear, 0.5f, false, true},          {Ease::InSine, 0.2928932f, false, true},
+      {Ease::OutSine, 0.7071068f, false, true},   {Ease::InOutSine, 0.5f, false, true},
+      {Ease::InQuad, 0.25f, false, true},         {Ease::OutQuad, 0.75f, false, true},
+      {Ease::InOutQuad, 0.5f, false, true},       {Ease::InCubic, 0.125f, false, true},
+      {Ease::OutCubic, 0.875f, false, true},      {Ease::InOutCubic, 0.5f, false, true},
+      {Ease::InQuart, 0.0625f, false, true},      {Ease::OutQuart, 0.9375f, false, true},
+      {Ease::InOutQuart, 0.5f, false, true},      {Ease::InQuint, 0.03125f, false, true},
+      {Ease::OutQuint, 0.96875f, false, true},    {Ease::InOutQuint, 0.5f, false, true},
+      {Ease::InExpo, 0.03125f, false, true},      {Ease::OutExpo, 0.96875f, false, true},
+      {Ease::InOutExpo, 0.5f, false, true},       {Ease::InCirc, 0.1339746f, false, true},
+      {Ease::OutCirc, 0.8660254f, false, true},   {Ease::InOutCirc, 0.5f, false, true},
+      {Ease::InBack, -0.0876975f, true, false},   {Ease::OutBack, 1.0876975f, true, false},
+      {Ease::InOutBack, 0.5f, true, false},       {Ease::InElastic, -0.015625f, true, false},
+      {Ease::OutElastic, 1.015625f, true, false}, {Ease::InOutElastic, 0.5f, true, false},
+      {Ease::InBounce, 0.234375f, false, false},  {Ease::OutBounce, 0.765625f, false, false},
       {Ease::InOutBounce, 0.5f, false, false},
   };
   return cases;
@@ -80,8 +65,10 @@ TEST(Ease, RangeAndMonotonyFollowTheKind) {
       prev = v;
     }
     EXPECT_EQ(lo < -1e-4f || hi > 1 + 1e-4f, c.overshoots);
-    if (c.monotonic) EXPECT_FALSE(decreased);
-    else EXPECT_TRUE(decreased);
+    if (c.monotonic)
+      EXPECT_FALSE(decreased);
+    else
+      EXPECT_TRUE(decreased);
   }
 }
 

@@ -192,7 +192,8 @@ TEST_P(DestroyTargetTest, DestroyingTheTargetKillsItsTweensSilently) {
   GameObject& other = world.CreateObject("Other");
   TweenHandle move = Tweens::Move(t, {5, 0, 0}, 1.0f).SetDelay(c.delay).OnComplete([&] { ++completions; });
   TweenHandle punch = Tweens::PunchScale(t, Vec3(1), 1.0f).OnComplete([&] { ++completions; });
-  TweenHandle follow = Tweens::MoveTowardsTarget(other.transform(), t, 1.0f).OnComplete([&] { ++completions; });
+  TweenHandle follow =
+      Tweens::MoveTowardsTarget(other.transform(), t, 1.0f).OnComplete([&] { ++completions; });
   TweenHandle survivor = Tweens::Move(other.transform(), {1, 1, 1}, 2.0f).SetDelay(1.0f);
   world.Step(FramesOf(c.destroyAfter));
   world.Destroy(obj);
@@ -216,9 +217,9 @@ TEST_F(LifetimeTest, ValueTweenLinkedToAComponentStopsWithIt) {
   };
   auto& volume = obj.AddComponent<Volume>();
   bool done = false;
-  Tweens::Float(0, 1, 1.0f, [&volume](float v) { volume.smoothness = v; })
-      .SetLink(volume)
-      .OnComplete([&] { done = true; });
+  Tweens::Float(0, 1, 1.0f, [&volume](float v) { volume.smoothness = v; }).SetLink(volume).OnComplete([&] {
+    done = true;
+  });
   world.Step(FramesOf(0.5f));
   EXPECT_GT(volume.smoothness, 0);
   world.Destroy(volume);
@@ -262,7 +263,7 @@ TEST_F(LifetimeTest, SetterMayKillItsOwnTween) {
   TweenHandle h;
   h = Tweens::Float(0, 1, 1.0f, [&](float) {
     ++calls;
-    h.Kill(true);  // completes: the setter is not called again inside itself
+    h.Kill(true);                             // completes: the setter is not called again inside itself
     Tweens::Float(0, 1, 0.1f, [](float) {});  // and may start another tween meanwhile
   });
   world.Step(3);

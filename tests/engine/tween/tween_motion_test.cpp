@@ -69,8 +69,8 @@ TEST_P(JumpTest, ArcsOfJumpPowerAboveTheLineThenLandsOnTheTarget) {
   StepEach(FramesOf(1.0f), [&] {
     const Vec3 p = pos();
     // Progress along the line from the horizontal distance covered, then the line's height there.
-    const float along = glm::length(Vec2(p.x - from.x, p.z - from.z)) /
-                        glm::length(Vec2(to.x - from.x, to.z - from.z));
+    const float along =
+        glm::length(Vec2(p.x - from.x, p.z - from.z)) / glm::length(Vec2(to.x - from.x, to.z - from.z));
     heights.push_back(p.y - (from.y + (to.y - from.y) * along));
   });
   EXPECT_EQ(pos(), to);
@@ -85,13 +85,13 @@ TEST_P(JumpTest, ArcsOfJumpPowerAboveTheLineThenLandsOnTheTarget) {
   EXPECT_GT(*std::min_element(heights.begin(), heights.end()), -1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Jumps, JumpTest,
-    ::testing::Values(JumpCase{"WorldOneJumpDefaultEase", false, 1, 2.0f, kDefaultEase},
-                      JumpCase{"WorldThreeJumpsLinear", false, 3, 0.5f, Ease::Linear},
-                      JumpCase{"LocalOneJumpOutQuad", true, 1, 1.5f, Ease::OutQuad},
-                      JumpCase{"LocalTwoJumpsInOutSine", true, 2, 0.8f, Ease::InOutSine}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Jumps, JumpTest,
+                         ::testing::Values(JumpCase{"WorldOneJumpDefaultEase", false, 1, 2.0f, kDefaultEase},
+                                           JumpCase{"WorldThreeJumpsLinear", false, 3, 0.5f, Ease::Linear},
+                                           JumpCase{"LocalOneJumpOutQuad", true, 1, 1.5f, Ease::OutQuad},
+                                           JumpCase{"LocalTwoJumpsInOutSine", true, 2, 0.8f,
+                                                    Ease::InOutSine}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TurnCase {
   const char* name;
@@ -129,9 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TurnCase{"BeyondTo960", RotateMode::FastBeyond360, false, {0, 0, 0}, {0, 960, 0}, 960, 240},
         TurnCase{"FastTo960TakesTheShortWay", RotateMode::Fast, false, {0, 0, 0}, {0, 960, 0}, -120, 240},
-        TurnCase{"LocalBeyondFullTurnBack", RotateMode::FastBeyond360, true, {0, 180, 0}, {0, -180, 0}, -360, 180},
-        TurnCase{"LocalFastSameOrientationStaysPut", RotateMode::Fast, true, {0, 180, 0}, {0, -180, 0}, 0, 180},
-        TurnCase{"BeyondBackToZeroFrom240", RotateMode::FastBeyond360, false, {0, 240, 0}, {0, 0, 0}, -240, 0}),
+        TurnCase{
+            "LocalBeyondFullTurnBack", RotateMode::FastBeyond360, true, {0, 180, 0}, {0, -180, 0}, -360, 180},
+        TurnCase{
+            "LocalFastSameOrientationStaysPut", RotateMode::Fast, true, {0, 180, 0}, {0, -180, 0}, 0, 180},
+        TurnCase{
+            "BeyondBackToZeroFrom240", RotateMode::FastBeyond360, false, {0, 240, 0}, {0, 0, 0}, -240, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MotionTest, WorldRotateReachesTheWorldOrientationUnderATurnedParent) {
@@ -208,13 +211,12 @@ TEST_P(PunchTest, PopsOutByThePunchAndEndsExactlyWhereItStarted) {
     EXPECT_GT(lowest, -1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Punches, PunchTest,
-    ::testing::Values(PunchCase{"PickupPop", 0.25f, 1, 1.0f, false},
-                      PunchCase{"ShortVibrato10", 0.15f, 10, 1.0f, false},
-                      PunchCase{"LongLivelySwingsBack", 1.0f, 10, 1.0f, true},
-                      PunchCase{"LongStiffNeverBelowStart", 1.0f, 10, 0.0f, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Punches, PunchTest,
+                         ::testing::Values(PunchCase{"PickupPop", 0.25f, 1, 1.0f, false},
+                                           PunchCase{"ShortVibrato10", 0.15f, 10, 1.0f, false},
+                                           PunchCase{"LongLivelySwingsBack", 1.0f, 10, 1.0f, true},
+                                           PunchCase{"LongStiffNeverBelowStart", 1.0f, 10, 0.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MotionTest, MoveTowardsTargetEndsOnTheMovingTarget) {
   GameObject& target = world.CreateObject("Hand");

@@ -17,9 +17,7 @@ class TweenWorld : public ::testing::Test {
   GameObject& obj = world.CreateObject("Obj");
   Transform& t = obj.transform();
 
-  int FramesOf(float seconds) const {
-    return static_cast<int>(std::lround(seconds / world.fixedStep));
-  }
+  int FramesOf(float seconds) const { return static_cast<int>(std::lround(seconds / world.fixedStep)); }
   // Steps `frames` frames and calls `each` after every one.
   void StepEach(int frames, const std::function<void()>& each) {
     for (int i = 0; i < frames; ++i) {

@@ -49,8 +49,8 @@ TEST_F(ButtonTest, ClicksOnlyOnPressAndReleaseOverItWhileItCanClick) {
       {"not interactable", [](ButtonTest& t) { t.button->interactable = false; }, kInside, kInside, 0},
       {"object inactive", [](ButtonTest& t) { t.go->SetActive(false); }, kInside, kInside, 0},
       {"locked by a canvas group above",
-       [](ButtonTest& t) { t.panel->AddComponent<engine::CanvasGroup>().interactable = false; }, kInside, kInside,
-       0},
+       [](ButtonTest& t) { t.panel->AddComponent<engine::CanvasGroup>().interactable = false; }, kInside,
+       kInside, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

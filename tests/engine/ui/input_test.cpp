@@ -123,7 +123,8 @@ TEST_F(InputTest, PointerEdgesLastExactlyOneFrame) {
          raw.pointerReleased = true;
          in.Feed(raw);
        }},
-      {"script", [](Input& in, Vec2 p) { in.PressPointer(p); }, [](Input& in, Vec2 p) { in.ReleasePointer(p); }},
+      {"script", [](Input& in, Vec2 p) { in.PressPointer(p); },
+       [](Input& in, Vec2 p) { in.ReleasePointer(p); }},
   };
   for (const Driver& d : drivers) {
     SCOPED_TRACE(d.name);

@@ -44,7 +44,7 @@ TEST_F(JoystickTest, ClickEventFiresOnPressInsideItsAreaOnly) {
     bool inside;
   };
   const std::vector<Case> cases = {
-      {{640, 500}, true}, {{0, 360}, true}, {{1280, 720}, true},  // corners count
+      {{640, 500}, true},  {{0, 360}, true},    {{1280, 720}, true},  // corners count
       {{640, 359}, false}, {{640, 100}, false}, {{1281, 500}, false},
   };
   for (const Case& c : cases) {
@@ -66,7 +66,7 @@ TEST_F(JoystickTest, DragGivesDirectionClampedToLengthOne) {
     Vec2 expected;
   };
   const std::vector<Case> cases = {
-      {{50, 0}, {0.5f, 0}},  {{0, -100}, {0, 1}},     {{0, 100}, {0, -1}},
+      {{50, 0}, {0.5f, 0}},        {{0, -100}, {0, 1}},         {{0, 100}, {0, -1}},
       {{-30, 40}, {-0.3f, -0.4f}}, {{300, -400}, {0.6f, 0.8f}},  // beyond the reach: length 1
   };
   const Vec2 start{400, 550};
@@ -142,8 +142,8 @@ TEST_F(JoystickTest, KeysDriveItWhenNoFingerDrags) {
   };
   const float d = 0.70710678f;
   const std::vector<Case> cases = {
-      {{"W"}, {0, 1}},  {{"A"}, {-1, 0}}, {{"S"}, {0, -1}},       {{"D"}, {1, 0}},
-      {{"Up", "Right"}, {d, d}},          {{"S", "A"}, {-d, -d}}, {{}, {0, 0}},
+      {{"W"}, {0, 1}},           {{"A"}, {-1, 0}},       {{"S"}, {0, -1}}, {{"D"}, {1, 0}},
+      {{"Up", "Right"}, {d, d}}, {{"S", "A"}, {-d, -d}}, {{}, {0, 0}},
   };
   for (const Case& c : cases) {
     engine::RawInput raw;

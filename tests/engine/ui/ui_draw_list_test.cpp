@@ -19,7 +19,8 @@ using engine::Vec2;
 
 class UiDrawListTest : public ui_test::UiFixture {
  protected:
-  engine::Image& AddImage(const std::string& name, engine::GameObject* parent = nullptr, Vec2 size = {100, 100}) {
+  engine::Image& AddImage(const std::string& name, engine::GameObject* parent = nullptr,
+                          Vec2 size = {100, 100}) {
     return Element(name, {0, 0}, size, parent).AddComponent<engine::Image>();
   }
 };
@@ -64,9 +65,9 @@ TEST_F(UiDrawListTest, CanvasGroupAlphaMultipliesDownTheTree) {
     float expected;  // the image's final alpha; 0 means not drawn
   };
   const std::vector<Case> cases = {
-      {1, 1, true, 0.5f},   {0.5f, 0.4f, true, 0.1f}, {0.5f, 0.4f, false, 0.25f},
-      {2, 1, true, 0.5f},   // alpha is kept within 0..1
-      {0, 1, true, 0.0f},   // fully faded: nothing to paint
+      {1, 1, true, 0.5f},         {0.5f, 0.4f, true, 0.1f},
+      {0.5f, 0.4f, false, 0.25f}, {2, 1, true, 0.5f},  // alpha is kept within 0..1
+      {0, 1, true, 0.0f},                              // fully faded: nothing to paint
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.outer << " x " << c.inner);
@@ -97,7 +98,7 @@ TEST_F(UiDrawListTest, InactiveOrDisabledElementsAreSkipped) {
   };
   using C = engine::Color;
   EXPECT_EQ(colors(), (std::vector<C>{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}}));  // children over parents
-  panel.SetActive(false);  // takes its subtree along
+  panel.SetActive(false);                                                           // takes its subtree along
   EXPECT_EQ(colors(), (std::vector<C>{{0, 0, 1, 1}}));
   panel.SetActive(true);
   child.SetEnabled(false);
@@ -112,9 +113,12 @@ TEST_F(UiDrawListTest, SpriteNamesHintTheShape) {
     UiDrawShape shape;
   };
   const std::vector<Case> cases = {
-      {"", UiDrawShape::Rect},           {"panel", UiDrawShape::Rect},
-      {"Circle", UiDrawShape::Circle},   {"knob_circle", UiDrawShape::Circle},
-      {"cooldown_ring", UiDrawShape::Ring}, {"circle_ring", UiDrawShape::Ring},
+      {"", UiDrawShape::Rect},
+      {"panel", UiDrawShape::Rect},
+      {"Circle", UiDrawShape::Circle},
+      {"knob_circle", UiDrawShape::Circle},
+      {"cooldown_ring", UiDrawShape::Ring},
+      {"circle_ring", UiDrawShape::Ring},
       {"RoundedBox", UiDrawShape::RoundedRect},
   };
   engine::Image& image = AddImage("Shape", nullptr, {100, 60});

@@ -27,10 +27,28 @@ struct AnchorCase {
 
 const std::vector<AnchorCase> kAnchorCases = {
     {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {0.5f, 0.5f}, {{150, 75}, {250, 125}}},
-    {"centred and offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -20}, {100, 50}, {0.5f, 0.5f}, {{180, 55}, {280, 105}}},
+    {"centred and offset",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {30, -20},
+     {100, 50},
+     {0.5f, 0.5f},
+     {{180, 55}, {280, 105}}},
     {"lower-left corner", {0, 0}, {0, 0}, {10, 20}, {100, 50}, {0, 0}, {{10, 20}, {110, 70}}},
-    {"upper-right corner, pivot in its corner", {1, 1}, {1, 1}, {-10, -10}, {50, 50}, {1, 1}, {{340, 140}, {390, 190}}},
-    {"pivot at the upper-left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {0, 1}, {{200, 0}, {300, 100}}},
+    {"upper-right corner, pivot in its corner",
+     {1, 1},
+     {1, 1},
+     {-10, -10},
+     {50, 50},
+     {1, 1},
+     {{340, 140}, {390, 190}}},
+    {"pivot at the upper-left",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {100, 100},
+     {0, 1},
+     {{200, 0}, {300, 100}}},
     {"stretched over the parent", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}, {{0, 0}, {400, 200}}},
     {"stretched with margins", {0, 0}, {1, 1}, {0, 0}, {-20, -40}, {0.5f, 0.5f}, {{10, 20}, {390, 180}}},
     {"bottom bar", {0, 0}, {1, 0}, {0, 5}, {0, 30}, {0.5f, 0}, {{0, 5}, {400, 35}}},
@@ -41,7 +59,8 @@ TEST(UiRectPlace, AnchorsPlaceTheRectInItsParent) {
   const UiBox parent{{0, 0}, {400, 200}};
   for (const AnchorCase& c : kAnchorCases) {
     SCOPED_TRACE(c.name);
-    ExpectBox(UiRect::Place(parent, c.anchorMin, c.anchorMax, c.anchoredPosition, c.sizeDelta, c.pivot), c.expected);
+    ExpectBox(UiRect::Place(parent, c.anchorMin, c.anchorMax, c.anchoredPosition, c.sizeDelta, c.pivot),
+              c.expected);
   }
 }
 
@@ -149,7 +168,8 @@ TEST_F(UiRectTest, LayoutGroupStacksActiveChildren) {
     UiRect& b = child("B", {50, 80});
     w.Step();
     auto screenOf = [](const UiBox& canvasBox) {
-      return UiBox::FromCorners(Vec2(canvasBox.min.x, 200 - canvasBox.min.y), Vec2(canvasBox.max.x, 200 - canvasBox.max.y));
+      return UiBox::FromCorners(Vec2(canvasBox.min.x, 200 - canvasBox.min.y),
+                                Vec2(canvasBox.max.x, 200 - canvasBox.max.y));
     };
     ExpectBox(a.screenRect(), screenOf(c.expected[0]));
     ExpectBox(b.screenRect(), screenOf(c.expected[1]));

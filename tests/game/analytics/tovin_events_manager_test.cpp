@@ -61,8 +61,8 @@ TEST_F(AnalyticsTest, StartReportsGameplayAndThenEveryRealMinuteOnce) {
   // Play time is real time: a paused game still counts.
   tw->world().time.timeScale = 0;
   tw->Advance(60);
-  EXPECT_EQ(DesignNames(), (std::vector<std::string>{"GameplayStarted", "PlayTimeReached: 1", "PlayTimeReached: 2",
-                                                     "PlayTimeReached: 3"}));
+  EXPECT_EQ(DesignNames(), (std::vector<std::string>{"GameplayStarted", "PlayTimeReached: 1",
+                                                     "PlayTimeReached: 2", "PlayTimeReached: 3"}));
 }
 
 // Each operation and what it sends to each service, in the order the services hear them.
@@ -75,25 +75,32 @@ TEST_F(AnalyticsTest, EachOperationSendsItsEventsToBothServices) {
     std::vector<AnalyticsCall> publisher;
   };
   const std::vector<Case> cases{
-      {"tutorial step started", [&] { manager->CallTutorialStepStarted(2, "Chair"); },
+      {"tutorial step started",
+       [&] { manager->CallTutorialStepStarted(2, "Chair"); },
        {{"gameAnalytics", "NewDesignEvent", Json::array({"Tutorial: Chair"})}},
        {{"publisher", "TutorialStepStarted", Json::array({2})}}},
-      {"tutorial step completed, the same design name", [&] { manager->CallTutorialStepCompleted("Chair"); },
+      {"tutorial step completed, the same design name",
+       [&] { manager->CallTutorialStepCompleted("Chair"); },
        {{"gameAnalytics", "NewDesignEvent", Json::array({"Tutorial: Chair"})}},
        {{"publisher", "TutorialStepCompleted", Json::array()}}},
-      {"progression", [&] { manager->CallProgressionEvent("unused", 4); },
+      {"progression",
+       [&] { manager->CallProgressionEvent("unused", 4); },
        {{"gameAnalytics", "NewDesignEvent", Json::array({"LevelReached: 4"})}},
        {}},
-      {"custom with value, Other", [&] { manager->CustomEvent(2.9f, "Bonus", Cat::Other); },
+      {"custom with value, Other",
+       [&] { manager->CustomEvent(2.9f, "Bonus", Cat::Other); },
        {{"gameAnalytics", "NewDesignEvent", Json::array({"Other: Bonus", 2.9f})}},
        {{"publisher", "TrackProgressionEvent", Json::array({"Start", "Other: Bonus", 2})}}},
-      {"custom with value, none", [&] { manager->CustomEvent(-2.9f, "Bonus", Cat::none); },
+      {"custom with value, none",
+       [&] { manager->CustomEvent(-2.9f, "Bonus", Cat::none); },
        {{"gameAnalytics", "NewDesignEvent", Json::array({"Bonus", -2.9f})}},
        {{"publisher", "TrackProgressionEvent", Json::array({"Start", "Bonus", -2})}}},
-      {"custom without value, Tutorial", [&] { manager->CustomEvent("Intro", Cat::Tutorial); },
+      {"custom without value, Tutorial",
+       [&] { manager->CustomEvent("Intro", Cat::Tutorial); },
        {{"gameAnalytics", "NewDesignEvent", Json::array({"Tutorial: Intro"})}},
        {{"publisher", "TrackProgressionEvent", Json::array({"Start", "Tutorial: Intro", 0})}}},
-      {"custom with NaN", [&] { manager->CustomEvent(std::nanf(""), "Odd", Cat::Other); },
+      {"custom with NaN",
+       [&] { manager->CustomEvent(std::nanf(""), "Odd", Cat::Other); },
        {{"gameAnalytics", "NewDesignEvent", Json::array({"Other: Odd", std::nanf("")})}},
        {{"publisher", "TrackProgressionEvent", Json::array({"Start", "Other: Odd", 0})}}},
   };
@@ -116,9 +123,9 @@ TEST_F(AnalyticsTest, TheWholeNumberOfAValueIsTruncatedAndClamped) {
     float value;
     int expected;
   };
-  const Case cases[] = {{2.9f, 2},         {-2.9f, -2},      {0.0f, 0},         {std::nanf(""), 0},
-                        {1e20f, INT_MAX},  {-1e20f, INT_MIN}, {INFINITY, INT_MAX}, {-INFINITY, INT_MIN},
-                        {2147483520.0f, 2147483520}};
+  const Case cases[] = {{2.9f, 2},           {-2.9f, -2},          {0.0f, 0},
+                        {std::nanf(""), 0},  {1e20f, INT_MAX},     {-1e20f, INT_MIN},
+                        {INFINITY, INT_MAX}, {-INFINITY, INT_MIN}, {2147483520.0f, 2147483520}};
   for (const Case& c : cases) EXPECT_EQ(M::ToWholeNumber(c.value), c.expected) << c.value;
   EXPECT_EQ(M::GetFixedString("Bonus", Cat::none), "Bonus");
   EXPECT_EQ(M::GetFixedString("Bonus", Cat::Other), "Other: Bonus");

@@ -42,8 +42,8 @@ struct Site {
 };
 
 // Built inactive and then switched on, so the creation hook sees the values set here.
-inline Site AddSite(money_test::MoneyRig& rig, const std::string& name, int cost, const game::Construction::Stats& stats,
-                    engine::Vec3 at = kSitePosition) {
+inline Site AddSite(money_test::MoneyRig& rig, const std::string& name, int cost,
+                    const game::Construction::Stats& stats, engine::Vec3 at = kSitePosition) {
   engine::World& w = rig.world();
   Site s;
   s.root = &w.CreateObject(name);

@@ -99,17 +99,16 @@ TEST_P(ConstructionClipping, TakesNoMoreThanThePriceOrTheBalanceAndConservesTheM
   EXPECT_FLOAT_EQ(s.fill->fillAmount(), static_cast<float>(s.c->currentMoney) / static_cast<float>(c.cost));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConstructionClipping,
-    ::testing::Values(
-        // The third bill (20) takes the 5 left; the site is built exactly at its price.
-        ClipCase{"ToThePrice", 30, 1000, {-10, -15, -5}, true},
-        // The second bill (15) takes the 12 left; a balance of 0 sends no more bills.
-        ClipCase{"ToTheBalance", 1000, 22, {-10, -12}, false},
-        // Price and balance run out on the same bill.
-        ClipCase{"BothAtOnce", 25, 25, {-10, -15}, true},
-        ClipCase{"NoMoney", 100, 0, {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ConstructionClipping,
+                         ::testing::Values(
+                             // The third bill (20) takes the 5 left; the site is built exactly at its price.
+                             ClipCase{"ToThePrice", 30, 1000, {-10, -15, -5}, true},
+                             // The second bill (15) takes the 12 left; a balance of 0 sends no more bills.
+                             ClipCase{"ToTheBalance", 1000, 22, {-10, -12}, false},
+                             // Price and balance run out on the same bill.
+                             ClipCase{"BothAtOnce", 25, 25, {-10, -15}, true},
+                             ClipCase{"NoMoney", 100, 0, {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Construction, EnteringWithNoMoneyGrowsThePriceBoxSendsNothingAndEndsAfterBothDelays) {
   MoneyRig rig(nullptr, 0);
@@ -369,8 +368,8 @@ TEST(Construction, AStoredAmountAtThePriceBuildsOnTheNextVisitWithoutTakingMore)
 struct StoredSiteCase {
   const char* name;
   int stored;
-  int paid;      // the site's amount after the load
-  int balance;   // the balance a frame later (it starts at 500)
+  int paid;     // the site's amount after the load
+  int balance;  // the balance a frame later (it starts at 500)
 };
 // Cases print as their names, so test names stay the same from build to build.
 void PrintTo(const StoredSiteCase& c, std::ostream* os) { *os << c.name; }
@@ -408,13 +407,15 @@ TEST_P(ConstructionStoredAmount, IsReadWithinThePriceAndNoMoneyIsMadeOrLost) {
   EXPECT_EQ(rig.bank->stats.money, c.balance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConstructionStoredAmount,
-    ::testing::Values(StoredSiteCase{"Negative", -40, 0, 500}, StoredSiteCase{"Within", 40, 40, 500},
-                      StoredSiteCase{"AtThePrice", 100, 100, 500}, StoredSiteCase{"PriceLowered", 250, 100, 650},
-                      // The balance stops at the int limit, as every sum of money does.
-                      StoredSiteCase{"Huge", std::numeric_limits<int>::max(), 100, std::numeric_limits<int>::max()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ConstructionStoredAmount,
+                         ::testing::Values(StoredSiteCase{"Negative", -40, 0, 500},
+                                           StoredSiteCase{"Within", 40, 40, 500},
+                                           StoredSiteCase{"AtThePrice", 100, 100, 500},
+                                           StoredSiteCase{"PriceLowered", 250, 100, 650},
+                                           // The balance stops at the int limit, as every sum of money does.
+                                           StoredSiteCase{"Huge", std::numeric_limits<int>::max(), 100,
+                                                          std::numeric_limits<int>::max()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- values that cannot work ------------------------------------------------------------------
 
@@ -431,8 +432,9 @@ class ConstructionBadScene : public ::testing::TestWithParam<BadSceneCase> {};
 TEST_P(ConstructionBadScene, IsRefusedWithTheFieldInTheMessage) {
   money_test::RegisterTypes();
   engine::World world;
-  const std::string scene = std::string(R"({"objects": [{"name": "Site", "components": [{"type": "Construction", )") +
-                            GetParam().fields + "}]}]}";
+  const std::string scene =
+      std::string(R"({"objects": [{"name": "Site", "components": [{"type": "Construction", )") +
+      GetParam().fields + "}]}]}";
   engine::SceneLoadResult r = engine::LoadSceneText(world, scene, "bad.json");
   ASSERT_FALSE(r.ok);
   EXPECT_NE(r.error.find("bad.json"), std::string::npos) << r.error;
@@ -446,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSceneCase{"NegativePaid", R"("currentMoney": -5)", "currentMoney must be at least 0"},
         BadSceneCase{"NoFrequency", R"("stats": {"initialMoneyTransferFrequency": 0})",
                      "initialMoneyTransferFrequency must be above 0"},
-        BadSceneCase{"NegativeBill", R"("stats": {"initialMoneyTransferFrequency": 1, "initialMoneyAmountPerTransfer": -1})",
+        BadSceneCase{"NegativeBill",
+                     R"("stats": {"initialMoneyTransferFrequency": 1, "initialMoneyAmountPerTransfer": -1})",
                      "initialMoneyAmountPerTransfer must not be negative"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -454,7 +457,8 @@ TEST(Construction, APartialStatsRecordInTheSceneLoads) {
   money_test::RegisterTypes();
   engine::World world;
   engine::SceneLoadResult r = engine::LoadSceneText(
-      world, R"({"objects": [{"name": "Site", "components": [{"type": "Construction", "stats": {"initialDelay": 1}}]}]})",
+      world,
+      R"({"objects": [{"name": "Site", "components": [{"type": "Construction", "stats": {"initialDelay": 1}}]}]})",
       "partial.json");
   EXPECT_TRUE(r.ok) << r.error;
 }

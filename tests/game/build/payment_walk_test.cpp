@@ -50,7 +50,9 @@ struct SiteSpec {
 };
 const SiteSpec kSites[] = {{"SiteA", 400, {0.0f, 0.0f, 0.0f}}, {"SiteB", 160, {0.0f, 0.0f, -8.0f}}};
 
-std::vector<game::Upgrade::PriceValue> SpeedTable() { return {{10, 1}, {20, 2}, {40, 4}, {60, 5}, {90, 6}, {120, 7}}; }
+std::vector<game::Upgrade::PriceValue> SpeedTable() {
+  return {{10, 1}, {20, 2}, {40, 4}, {60, 5}, {90, 6}, {120, 7}};
+}
 std::vector<game::Upgrade::PriceValue> StackTable() { return {{5, 1}, {0, 1}, {15, 2}}; }
 
 // Fast bills, some still in the air when the next leaves, so landings and launches interleave
@@ -82,7 +84,8 @@ struct Run {
 
 int Spent(const std::vector<game::Upgrade::PriceValue>& table, int levels) {
   int sum = 0;
-  for (int i = 0; i < levels && i < static_cast<int>(table.size()); ++i) sum += table[static_cast<size_t>(i)].price;
+  for (int i = 0; i < levels && i < static_cast<int>(table.size()); ++i)
+    sum += table[static_cast<size_t>(i)].price;
   return sum;
 }
 
@@ -93,7 +96,8 @@ int Spent(const std::vector<game::Upgrade::PriceValue>& table, int levels) {
   for (const build_test::Site& s : run.sites) {
     const game::Construction& c = *s.c;
     if (c.currentMoney < 0 || c.currentMoney > c.moneyCost)
-      return ::testing::AssertionFailure() << s.root->name << " holds " << c.currentMoney << " of " << c.moneyCost;
+      return ::testing::AssertionFailure()
+             << s.root->name << " holds " << c.currentMoney << " of " << c.moneyCost;
     if (c.built() && c.currentMoney != c.moneyCost)
       return ::testing::AssertionFailure() << s.root->name << " built with " << c.currentMoney;
     total += c.currentMoney;
@@ -111,15 +115,17 @@ int Spent(const std::vector<game::Upgrade::PriceValue>& table, int levels) {
 ::testing::AssertionResult Stored(engine::KeyValueStore& store, int savedGiven) {
   int total = store.GetInt("intmoney", kStartBalance);
   for (const SiteSpec& spec : kSites) {
-    const int paid = store.GetInt(std::string("bool") + spec.name, 0) ? spec.cost
-                                                                        : store.GetInt(std::string("int") + spec.name, 0);
+    const int paid = store.GetInt(std::string("bool") + spec.name, 0)
+                         ? spec.cost
+                         : store.GetInt(std::string("int") + spec.name, 0);
     if (paid < 0 || paid > spec.cost)
       return ::testing::AssertionFailure() << spec.name << " stored with " << paid << " of " << spec.cost;
     total += paid;
   }
   total += Spent(SpeedTable(), store.GetInt("intSpeed_upgrade", 0));
   total += Spent(StackTable(), store.GetInt("intStack_upgrade", 0));
-  if (total != savedGiven) return ::testing::AssertionFailure() << "stored money " << total << ", given " << savedGiven;
+  if (total != savedGiven)
+    return ::testing::AssertionFailure() << "stored money " << total << ", given " << savedGiven;
   return ::testing::AssertionSuccess();
 }
 
@@ -135,8 +141,8 @@ void Walk(uint64_t seed, int frames) {
   bool focusLost = false;
   std::vector<std::string> log;  // the last steps, shown with a failure
 
-  const Vec3 places[] = {kSites[0].at, kSites[1].at, build_test::kOfficePosition, money_test::kPlayerAway,
-                         {0.0f, 0.0f, -4.0f}};
+  const Vec3 places[] = {
+      kSites[0].at, kSites[1].at, build_test::kOfficePosition, money_test::kPlayerAway, {0.0f, 0.0f, -4.0f}};
   for (int frame = 0; frame < frames; ++frame) {
     std::ostringstream step;
     step << frame << ":";

@@ -110,8 +110,13 @@ TEST(UpgradePanel, APriceTheBalanceCannotPayIsGreyedAndAPressBuysNothing) {
   r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels())));
   r.rig.t.Step();
   UpgradeButton& b = *r.Button(0);
-  const engine::Color normal = r.rig.world().Find("OfficeCanvas")->transform().Find("Panel/Shown/List/Speed/Price")
-                                   ->gameObject().GetComponent<engine::Text>()->color;
+  const engine::Color normal = r.rig.world()
+                                   .Find("OfficeCanvas")
+                                   ->transform()
+                                   .Find("Panel/Shown/List/Speed/Price")
+                                   ->gameObject()
+                                   .GetComponent<engine::Text>()
+                                   ->color;
   EXPECT_EQ(b.priceText->color, normal) << "10 is affordable";
   b.OnButtonCliecked();
   EXPECT_EQ(r.rig.bank->stats.money, 5);

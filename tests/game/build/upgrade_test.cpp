@@ -112,7 +112,8 @@ TEST_P(UpgradeLoad, ReadsTheStoredLevelWithinItsTableAndLeavesTheStoreAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, UpgradeLoad,
-                         ::testing::Values(StoredCase{"Maxed", 3, 3, 3, true}, StoredCase{"SecondNext", 1, 3, 1, false},
+                         ::testing::Values(StoredCase{"Maxed", 3, 3, 3, true},
+                                           StoredCase{"SecondNext", 1, 3, 1, false},
                                            StoredCase{"PastTheTable", 7, 3, 3, true},
                                            StoredCase{"Negative", -2, 3, 0, false},
                                            StoredCase{"EmptyTable", 0, 0, 0, true}),
@@ -174,7 +175,8 @@ TEST_P(UpgradeBadScene, IsRefusedWithTheFieldInTheMessage) {
   money_test::RegisterTypes();
   engine::World world;
   const std::string scene =
-      std::string(R"({"objects": [{"name": "Office", "components": [{"type": "UpgradeBuilding", "upgrades": [)") +
+      std::string(
+          R"({"objects": [{"name": "Office", "components": [{"type": "UpgradeBuilding", "upgrades": [)") +
       GetParam().upgrade + "]}]}]}";
   engine::SceneLoadResult r = engine::LoadSceneText(world, scene, "office.json");
   ASSERT_FALSE(r.ok);
@@ -186,8 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpgradeBadScene,
     ::testing::Values(BadUpgradeCase{"NegativeLevel", R"({"upgradeName": "Speed", "levelIndex": -1})",
                                      "levelIndex must be at least 0, got -1"},
-                      BadUpgradeCase{"NegativePrice", R"({"upgradeName": "Speed", "priceValues": [{"price": -5, "value": 1}]})",
-                                     "price must be at least 0, got -5"}),
+                      BadUpgradeCase{
+                          "NegativePrice",
+                          R"({"upgradeName": "Speed", "priceValues": [{"price": -5, "value": 1}]})",
+                          "price must be at least 0, got -5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the office ------------------------------------------------------------------------------
@@ -198,7 +202,8 @@ TEST(UpgradeBuilding, LoadedLevelsRunTheirEffectsInOrderAFrameLaterWithoutPartic
   store->SetInt("intSpeed_upgrade", 2);
   store->SetInt("intStack_upgrade", 9);
   UpgradeRig r(store.get());
-  game::UpgradeBuilding& b = r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels()), MakeUpgrade("Stack", {{5, 7}})));
+  game::UpgradeBuilding& b =
+      r.AddOffice(List(MakeUpgrade("Speed", ThreeLevels()), MakeUpgrade("Stack", {{5, 7}})));
   Received speed, stack;
   speed.Listen(b.upgrades[0]);
   stack.Listen(b.upgrades[1]);

@@ -31,7 +31,8 @@
 
 namespace carry_testing {
 
-inline game::StackerStats Grid(int sizeX, int sizeZ, int maxHeight, engine::Vec3 spacing = {0.5f, 0.3f, 0.4f}) {
+inline game::StackerStats Grid(int sizeX, int sizeZ, int maxHeight,
+                               engine::Vec3 spacing = {0.5f, 0.3f, 0.4f}) {
   game::StackerStats s;
   s.sizeX = sizeX;
   s.sizeZ = sizeZ;
@@ -117,7 +118,8 @@ class CarryFixture : public ::testing::Test {
       }
   }
   // Effects of `tag` playing now; with `parent`, only those parented to it.
-  std::vector<engine::GameObject*> Playing(const std::string& tag, const engine::Transform* parent = nullptr) {
+  std::vector<engine::GameObject*> Playing(const std::string& tag,
+                                           const engine::Transform* parent = nullptr) {
     std::vector<engine::GameObject*> out;
     for (auto& fx : effects[tag])
       if (fx && fx->activeSelf() && (!parent || fx->transform().parent() == parent)) out.push_back(fx.Get());
@@ -126,8 +128,8 @@ class CarryFixture : public ::testing::Test {
 
   // --- the player and what it carries ---------------------------------------------------------
   // "Player/Stacks/{ItemStack, AiStack}"; the customer stack starts inactive unless asked.
-  game::Player& MakePlayer(game::StackerStats itemGrid = Grid(1, 1, 4), game::StackerStats aiGrid = Grid(1, 1, 4),
-                           bool aiActive = false) {
+  game::Player& MakePlayer(game::StackerStats itemGrid = Grid(1, 1, 4),
+                           game::StackerStats aiGrid = Grid(1, 1, 4), bool aiActive = false) {
     engine::GameObject& obj = world().CreateObject("Player");
     player = &obj.AddComponent<game::Player>();
     engine::GameObject& stacks = world().CreateObject("Stacks", &obj.transform());

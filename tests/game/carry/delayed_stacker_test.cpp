@@ -44,7 +44,8 @@ class DelayedStackerTest : public CarryFixture {
     ring->coolDown = kCoolDown;
     delayed->cooldown = ring;
 
-    game::Stacker::OnPikcupAction.Subscribe(*delayed, [this](Pickupable& p) { pickedAt[&p] = world().time.time; });
+    game::Stacker::OnPikcupAction.Subscribe(*delayed,
+                                            [this](Pickupable& p) { pickedAt[&p] = world().time.time; });
     return *delayed;
   }
 
@@ -250,7 +251,8 @@ TEST_F(DelayedStackerTest, CompletionComesAboutOneFrameAfterTheCoolDownWhateverT
 
 TEST_F(DelayedStackerTest, EachTouchedItemGetsARingOfItsOwnAndAllFillTogether) {
   MakeDelayedPlayer(true, 4);
-  std::vector<Pickupable*> items = {&MakeItem("A", {1, 0, 2}), &MakeItem("B", {0, 0, 2}), &MakeItem("C", {-1, 0, 2})};
+  std::vector<Pickupable*> items = {&MakeItem("A", {1, 0, 2}), &MakeItem("B", {0, 0, 2}),
+                                    &MakeItem("C", {-1, 0, 2})};
   Step();
   for (Pickupable* p : items) Touch(*p);
   ASSERT_EQ(delayed->pickupsDict.size(), 3u);

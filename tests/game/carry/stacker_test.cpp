@@ -40,7 +40,8 @@ TEST_F(StackerTest, SlotsFillRowsThenRowsBackwardsThenLayersUp) {
       {"1x1 column", Grid(1, 1, 3), {{0, 0, 0}, {0, 0.3f, 0}, {0, 0.6f, 0}}},
       {"odd row has a middle", Grid(3, 1, 1), {{-0.5f, 0, 0}, {0, 0, 0}, {0.5f, 0, 0}}},
       {"even row has none", Grid(4, 1, 1), {{-0.75f, 0, 0}, {-0.25f, 0, 0}, {0.25f, 0, 0}, {0.75f, 0, 0}}},
-      {"rows go back", Grid(2, 2, 2),
+      {"rows go back",
+       Grid(2, 2, 2),
        {{-0.25f, 0, 0}, {0.25f, 0, 0}, {-0.25f, 0, -0.4f}, {0.25f, 0, -0.4f}, {-0.25f, 0.3f, 0}}},
   };
   for (const Case& c : cases) {
@@ -87,7 +88,8 @@ TEST_F(StackerTest, TouchedItemsJumpUprightIntoTheNextSlotAndLandWithTheEffect) 
 TEST_F(StackerTest, FullStackRefusesTheFifthItemWithThePopUpAndTakesItOnALaterTouch) {
   MakePlayer(Grid(1, 1, 4));
   std::vector<Pickupable*> items;
-  for (int i = 0; i < 5; ++i) items.push_back(&MakeItem<Pickupable>("Item" + std::to_string(i), {float(i), 0, 3}));
+  for (int i = 0; i < 5; ++i)
+    items.push_back(&MakeItem<Pickupable>("Item" + std::to_string(i), {float(i), 0, 3}));
   RecordPickups();
   Step();
   for (int i = 0; i < 4; ++i) Touch(*items[i]);
@@ -257,7 +259,8 @@ TEST_F(StackerTest, SharedStatsReplaceTheStackersUnlessOverridden) {
   const game::GeneralData* general = game::DataManager::GetGeneralData();
   ASSERT_NE(general, nullptr);
   const game::StackerStats& data = general->stacker;
-  ASSERT_NE(data.sizeX * data.sizeZ * data.maxHeight, 81) << "the shared grid must differ from the stacker's own";
+  ASSERT_NE(data.sizeX * data.sizeZ * data.maxHeight, 81)
+      << "the shared grid must differ from the stacker's own";
   EXPECT_EQ(shared.Capacity(), data.sizeX * data.sizeZ * data.maxHeight);
   EXPECT_EQ(itemStack->Capacity(), 6) << "an overriding stacker keeps its own grid";
 }

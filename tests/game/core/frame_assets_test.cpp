@@ -17,8 +17,9 @@ using namespace game;
 
 namespace {
 
-const std::vector<std::string> kEffectTags = {"walk",     "spawn",   "moneyReceive", "resourceReceive", "levelUp",
-                                              "upgrade",  "aiPickup", "moneyBlast",  "moneyCollect"};
+const std::vector<std::string> kEffectTags = {"walk",        "spawn",   "moneyReceive", "resourceReceive",
+                                              "levelUp",     "upgrade", "aiPickup",     "moneyBlast",
+                                              "moneyCollect"};
 
 class FrameAssetsTest : public ::testing::Test {
  protected:

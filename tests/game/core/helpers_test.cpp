@@ -4,8 +4,8 @@
 
 #include "engine/camera/camera.hpp"
 #include "engine/core/world.hpp"
-#include "engine/physics/collider.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
 #include "game/core/helpers.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -161,7 +161,7 @@ TEST_F(HelpersTest, MousePositionOnSurfaceHitsTheLayerOrGivesZero) {
   EXPECT_NEAR(hit.y, 1, 1e-3);
   EXPECT_NEAR(hit.z, 3, 1e-3);
   EXPECT_EQ(Helpers::GetMousePositionOnSurface(1u << 4), Vec3(0));  // another layer
-  floor.transform().SetPosition({0, -200, 0});  // beyond the 100 units of the ray
+  floor.transform().SetPosition({0, -200, 0});                      // beyond the 100 units of the ray
   tw.Step(2);
   EXPECT_EQ(Helpers::GetMousePositionOnSurface(1u << 3), Vec3(0));
 }

@@ -99,7 +99,8 @@ TEST_F(PoolerTest, ReusedIdleObjectComesBackUnderThePoolerAndTakesThePose) {
   EXPECT_EQ(a->transform().parent(), &p.transform());
   EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4);
   stack.transform().SetPosition({-10, 0, 0});
-  EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4) << "still moves with its last user";
+  EXPECT_NEAR(glm::length(a->transform().position() - Vec3(4, 5, 6)), 0, 1e-4)
+      << "still moves with its last user";
   EXPECT_NEAR(Angle(a->transform().rotation(), rot), 0, 1e-2);
 }
 
@@ -119,7 +120,8 @@ TEST_F(PoolerTest, AnObjectGivenBackMidFlightIsNotSteeredByThatFlightAgain) {
 }
 
 TEST_F(PoolerTest, FirstEntryOfATagWinsAndUndefinedTagsGiveNull) {
-  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 1}, {"money", "MoneyBill", 4}, {"other", "MoneyBill", 2}});
+  ObjectPooler& p =
+      MakePooler({{"money", "MoneyBill", 1}, {"money", "MoneyBill", 4}, {"other", "MoneyBill", 2}});
   EXPECT_EQ(p.poolDictionary.at("money").size(), 1u);
   EXPECT_EQ(p.poolDictionary.at("other").size(), 2u);
   EXPECT_EQ(p.SpawnFromPool("coins", Vec3(0), Quat(1, 0, 0, 0)), nullptr);

@@ -3,10 +3,10 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include <csignal>
-#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <mutex>
 
 #include "engine/app/app_loop.hpp"
 #include "engine/storage/key_value_store.hpp"
@@ -195,7 +195,6 @@ TEST(SaveLoadHandler, ASaveableDestroyedBeforeItWokeIsNeverSaved) {
   EXPECT_FALSE(t.store().HasKey("intSitecount"));
 }
 
-
 TEST(SaveLoadHandler, ValuesCommittedAtFrameEndSurviveAKill) {
   testing_support::TempFolder folder;
   const std::string path = folder.File("save.db");
@@ -221,7 +220,8 @@ TEST(SaveLoadHandler, ValuesCommittedAtFrameEndSurviveAKill) {
   auto store = KeyValueStore::Open(path, &message);
   ASSERT_NE(store, nullptr) << message;
   EXPECT_TRUE(message.empty()) << message;
-  for (int frame = 0; frame < 50; ++frame) EXPECT_EQ(store->GetInt("intframe" + std::to_string(frame), -1), frame * 10);
+  for (int frame = 0; frame < 50; ++frame)
+    EXPECT_EQ(store->GetInt("intframe" + std::to_string(frame), -1), frame * 10);
   EXPECT_FALSE(store->HasKey("intuncommitted"));
 }
 

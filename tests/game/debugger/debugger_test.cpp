@@ -382,7 +382,8 @@ TEST_F(DebuggerTest, TheSceneButtonsGoToTheTestDriveAndBackAndABadIndexStays) {
     w.Find("Debugger/Window/TestDrive")->GetComponent<PanelButton>()->Click();
     tw->Step(6);
     EXPECT_EQ(w.sceneName, "salon") << "index " << index;
-    EXPECT_EQ(w.Find("Debugger")->GetComponent<game::Debugger>(), dbg) << "index " << index << " reloaded the scene";
+    EXPECT_EQ(w.Find("Debugger")->GetComponent<game::Debugger>(), dbg)
+        << "index " << index << " reloaded the scene";
   }
 }
 

@@ -19,7 +19,7 @@ TEST(PanelControls, TheDialKeepsItsRangeAndRaisesOnlyOnAChange) {
   struct Case {
     float set, expected;
   };
-  const Case cases[] = {{50, 50},   {50, 50},   {-10, 0},         {999, 200}, {200, 200},
+  const Case cases[] = {{50, 50},   {50, 50},   {-10, 0},        {999, 200},     {200, 200},
                         {150, 150}, {NAN, 150}, {INFINITY, 200}, {-INFINITY, 0}, {150, 150}};
   for (const Case& c : cases) {
     dial.SetValue(c.set);

@@ -23,15 +23,14 @@ TEST_P(AddStringsTest, Adds) {
   EXPECT_EQ(CustomNumberMath::AddStrings(GetParam().num1, GetParam().num2), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, AddStringsTest,
-                         ::testing::Values(BinaryCase{"999", "1", "1000"},      // final carry adds a digit
-                                           BinaryCase{"1", "999", "1000"},      // longer second input
-                                           BinaryCase{"007", "1", "008"},       // leading zeros stay
-                                           BinaryCase{"0", "0", "0"},
-                                           BinaryCase{"", "", ""},
+                         ::testing::Values(BinaryCase{"999", "1", "1000"},  // final carry adds a digit
+                                           BinaryCase{"1", "999", "1000"},  // longer second input
+                                           BinaryCase{"007", "1", "008"},   // leading zeros stay
+                                           BinaryCase{"0", "0", "0"}, BinaryCase{"", "", ""},
                                            BinaryCase{"", "42", "42"},
                                            BinaryCase{"99999999999999999999", "1", "100000000000000000000"},
-                                           BinaryCase{"1,000", "1", "1001"},    // separators are skipped
-                                           BinaryCase{"12a3", "-7", "130"},     // so are letters and signs
+                                           BinaryCase{"1,000", "1", "1001"},  // separators are skipped
+                                           BinaryCase{"12a3", "-7", "130"},   // so are letters and signs
                                            BinaryCase{"abc", "", ""}));
 
 class SubtractStringsTest : public ::testing::TestWithParam<BinaryCase> {};
@@ -39,35 +38,32 @@ TEST_P(SubtractStringsTest, Subtracts) {
   EXPECT_EQ(CustomNumberMath::SubtractStrings(GetParam().num1, GetParam().num2), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SubtractStringsTest,
-                         ::testing::Values(BinaryCase{"100", "99", "1"},        // borrow runs through
-                                           BinaryCase{"5", "5", "0"},           // zero keeps one digit
+                         ::testing::Values(BinaryCase{"100", "99", "1"},  // borrow runs through
+                                           BinaryCase{"5", "5", "0"},     // zero keeps one digit
                                            BinaryCase{"1000", "1", "999"},
-                                           BinaryCase{"007", "2", "5"},         // leading zeros go
-                                           BinaryCase{"10", "010", "0"},        // longer num2, same value
-                                           BinaryCase{"123", "", "123"},
-                                           BinaryCase{"", "", ""},
+                                           BinaryCase{"007", "2", "5"},   // leading zeros go
+                                           BinaryCase{"10", "010", "0"},  // longer num2, same value
+                                           BinaryCase{"123", "", "123"}, BinaryCase{"", "", ""},
                                            BinaryCase{"100000000000000000000", "1", "99999999999999999999"},
-                                           BinaryCase{"99", "100", "0"},        // negative saturates
-                                           BinaryCase{"", "5", "0"},
-                                           BinaryCase{"1", "2", "0"},
-                                           BinaryCase{"1 000", "1", "999"}));   // separators are skipped
+                                           BinaryCase{"99", "100", "0"},  // negative saturates
+                                           BinaryCase{"", "5", "0"}, BinaryCase{"1", "2", "0"},
+                                           BinaryCase{"1 000", "1", "999"}));  // separators are skipped
 
 class MultiplyStringsTest : public ::testing::TestWithParam<BinaryCase> {};
 TEST_P(MultiplyStringsTest, Multiplies) {
   EXPECT_EQ(CustomNumberMath::MultiplyStrings(GetParam().num1, GetParam().num2), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MultiplyStringsTest,
-                         ::testing::Values(BinaryCase{"0", "123", "0"},          // zero is one digit
+                         ::testing::Values(BinaryCase{"0", "123", "0"},  // zero is one digit
                                            BinaryCase{"000", "000", "0"},
-                                           BinaryCase{"007", "2", "14"},         // leading zeros go
+                                           BinaryCase{"007", "2", "14"},  // leading zeros go
                                            BinaryCase{"12", "12", "144"},
-                                           BinaryCase{"99", "99", "9801"},       // product fills every slot
-                                           BinaryCase{"9", "9", "81"},
-                                           BinaryCase{"", "", ""},
+                                           BinaryCase{"99", "99", "9801"},  // product fills every slot
+                                           BinaryCase{"9", "9", "81"}, BinaryCase{"", "", ""},
                                            BinaryCase{"", "123", "0"},
                                            BinaryCase{"123456789", "987654321", "121932631112635269"},
                                            BinaryCase{"99999999999", "99999999999", "9999999999800000000001"},
-                                           BinaryCase{"1,2", "x3", "36"}));      // non-digits skipped
+                                           BinaryCase{"1,2", "x3", "36"}));  // non-digits skipped
 
 struct GroupCase {
   std::string s;
@@ -81,14 +77,10 @@ TEST_P(StringToNumListTest, SplitsIntoGroupsOfThree) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, StringToNumListTest,
                          ::testing::Values(GroupCase{"1234567", {1, 234, 567}},
-                                           GroupCase{"123456", {123, 456}},
-                                           GroupCase{"12", {12}},
-                                           GroupCase{"", {}},
-                                           GroupCase{"1007", {1, 7}},          // "007" is 7
-                                           GroupCase{"000000", {0, 0}},
-                                           GroupCase{"12345", {12, 345}},
-                                           GroupCase{"1,234,567", {1, 234, 567}},
-                                           GroupCase{"--", {}}));
+                                           GroupCase{"123456", {123, 456}}, GroupCase{"12", {12}},
+                                           GroupCase{"", {}}, GroupCase{"1007", {1, 7}},  // "007" is 7
+                                           GroupCase{"000000", {0, 0}}, GroupCase{"12345", {12, 345}},
+                                           GroupCase{"1,234,567", {1, 234, 567}}, GroupCase{"--", {}}));
 
 // Random operands checked against machine arithmetic, across carries, borrows and lengths.
 TEST(CustomNumberMathAgainstIntegers, MatchesUint64Arithmetic) {

@@ -126,15 +126,16 @@ TEST_P(FsmWalkTest, FirstTransitionThatHoldsFiresOnEveryTick) {
   EXPECT_EQ(fsm.currentState, &a);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walk, FsmWalkTest,
-    ::testing::Values(WalkCase{"NoTransitions", {}, -1, {}},
-                      WalkCase{"BothTrueFirstWins", {1, 1}, 0, {1, 0}},
-                      WalkCase{"FalseThenTwoTrue", {0, 1, 1}, 1, {1, 1, 0}},
-                      WalkCase{"AllFalse", {0, 0, 0}, -1, {1, 1, 1}},
-                      WalkCase{"NoConditionFiresWhenReached", {0, -1, 1}, 1, {1, 0, 0}},
-                      WalkCase{"NoConditionFirstShadowsTheRest", {-1, 1}, 0, {0, 0}}),
-    [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Walk, FsmWalkTest,
+                         ::testing::Values(WalkCase{"NoTransitions", {}, -1, {}},
+                                           WalkCase{"BothTrueFirstWins", {1, 1}, 0, {1, 0}},
+                                           WalkCase{"FalseThenTwoTrue", {0, 1, 1}, 1, {1, 1, 0}},
+                                           WalkCase{"AllFalse", {0, 0, 0}, -1, {1, 1, 1}},
+                                           WalkCase{"NoConditionFiresWhenReached", {0, -1, 1}, 1, {1, 0, 0}},
+                                           WalkCase{"NoConditionFirstShadowsTheRest", {-1, 1}, 0, {0, 0}}),
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(FsmTest, InternalTransitionRunsItsActionInsteadOfTheUpdate) {
   bool inside = true;
@@ -326,9 +327,9 @@ TEST_P(ActionQueueGrowTest, KeepsFifoOrderAcrossGrowth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, ActionQueueGrowTest,
-                         ::testing::Values(GrowCase{0, 16}, GrowCase{0, 17}, GrowCase{5, 16},
-                                           GrowCase{5, 40}, GrowCase{15, 16}, GrowCase{15, 100},
-                                           GrowCase{16, 33}, GrowCase{31, 64}));
+                         ::testing::Values(GrowCase{0, 16}, GrowCase{0, 17}, GrowCase{5, 16}, GrowCase{5, 40},
+                                           GrowCase{15, 16}, GrowCase{15, 100}, GrowCase{16, 33},
+                                           GrowCase{31, 64}));
 
 }  // namespace
 }  // namespace game

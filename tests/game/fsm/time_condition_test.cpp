@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Exactly the limit counts as elapsed; a hair less does not.
         PollCase{"AtLeastTheLimit", 2.0f, {{0, false}, {2 - kFrame, false}, {2, true}}},
         // Re-arming happens at the poll after firing, not at the moment it fired.
-        PollCase{"RearmsAtTheNextPoll", 2.0f, {{0, false}, {2, true}, {10, false}, {11.5, false}, {12, true}}},
+        PollCase{
+            "RearmsAtTheNextPoll", 2.0f, {{0, false}, {2, true}, {10, false}, {11.5, false}, {12, true}}},
         // A long gap fires once, not once per elapsed period.
         PollCase{"LongGapFiresOnce", 1.0f, {{0, false}, {100, true}, {100, false}, {101, true}}},
         // A zero limit alternates: arm, fire, arm, fire, with no time passing at all.

@@ -6,9 +6,9 @@
 
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/ui/text.hpp"
+#include "game/build/upgrade_building.hpp"
 #include "game/core/save_system_manager.hpp"
 #include "game/core/vantage_controller.hpp"
-#include "game/build/upgrade_building.hpp"
 #include "game/guidance/ceo.hpp"
 #include "game/player/player.hpp"
 #include "game/vehicles/car.hpp"
@@ -29,7 +29,8 @@ class CeoTest : public MovementTest {
     vantage.SetActive(false);
     GameObject& vcam = w.CreateObject("VantageCam", &vantage.transform());
     vcam.SetActive(false);
-    vantage.AddComponent<game::VantageController>().virtualCamera = &vcam.AddComponent<engine::VirtualCamera>();
+    vantage.AddComponent<game::VantageController>().virtualCamera =
+        &vcam.AddComponent<engine::VirtualCamera>();
     vantage.SetActive(true);
 
     closeUp = &w.CreateObject("CloseUp");
@@ -198,8 +199,9 @@ TEST_F(CeoTest, SavedTaskIndexPicksTheNextSequence) {
     const char* expectedFirstSpeech;  // null: nothing released
     int indexAfter;
   };
-  const Case cases[] = {{2, "third", 3},           {0, "first", 1},  {3, nullptr, 3},    {7, nullptr, 7},
-                        {INT_MAX, nullptr, INT_MAX}, {-4, "first", 1}, {INT_MIN, "first", 1}};
+  const Case cases[] = {
+      {2, "third", 3},  {0, "first", 1},      {3, nullptr, 3}, {7, nullptr, 7}, {INT_MAX, nullptr, INT_MAX},
+      {-4, "first", 1}, {INT_MIN, "first", 1}};
   for (const Case& c : cases) {
     ceo->tasks.clear();
     ceo->tasksSequences = {{{TaskHere("first")}}, {{TaskHere("second")}}, {{TaskHere("third")}}};
@@ -239,13 +241,17 @@ TEST_F(CeoTest, TheOfficeTheCarAndTheGuideLeaveTheMovementWithItsOwner) {
     std::vector<std::pair<Step, Owner>> steps;  // each step, and who moves the player after it
   };
   const Case cases[] = {
-      {"office used during a lead", {{Lead, Navigation}, {Open, Frozen}, {Close, Navigation}, {End, Joystick}}},
+      {"office used during a lead",
+       {{Lead, Navigation}, {Open, Frozen}, {Close, Navigation}, {End, Joystick}}},
       {"lead released at the office", {{Open, Frozen}, {Lead, Frozen}, {End, Frozen}, {Close, Joystick}}},
-      {"office left during a lead it began", {{Open, Frozen}, {Lead, Frozen}, {Close, Navigation}, {End, Joystick}}},
+      {"office left during a lead it began",
+       {{Open, Frozen}, {Lead, Frozen}, {Close, Navigation}, {End, Joystick}}},
       {"lead ends at the office", {{Lead, Navigation}, {Open, Frozen}, {End, Frozen}, {Close, Joystick}}},
       {"lead released while driving", {{In, Joystick}, {Lead, Joystick}, {End, Joystick}, {Out, Joystick}}},
-      {"out of the car during a lead", {{In, Joystick}, {Lead, Joystick}, {Out, Navigation}, {End, Joystick}}},
-      {"into the car during a lead", {{Lead, Navigation}, {In, Joystick}, {Out, Navigation}, {End, Joystick}}},
+      {"out of the car during a lead",
+       {{In, Joystick}, {Lead, Joystick}, {Out, Navigation}, {End, Joystick}}},
+      {"into the car during a lead",
+       {{Lead, Navigation}, {In, Joystick}, {Out, Navigation}, {End, Joystick}}},
       {"lead ends in the car", {{Lead, Navigation}, {In, Joystick}, {End, Joystick}, {Out, Joystick}}},
   };
   ceo->stats = {10, 0.2f, 0.2f};
@@ -258,19 +264,30 @@ TEST_F(CeoTest, TheOfficeTheCarAndTheGuideLeaveTheMovementWithItsOwner) {
           ceo->GiveTask(t);
           break;
         }
-        case End: ASSERT_GE(StepUntil([&] { return Idle(); }), 0) << c.label; break;
-        case Open: office.Open(); break;
-        case Close: office.Close(); break;
-        case In: car.GetIn(playerComponent); break;
-        case Out: car.GetOut(); break;
+        case End:
+          ASSERT_GE(StepUntil([&] { return Idle(); }), 0) << c.label;
+          break;
+        case Open:
+          office.Open();
+          break;
+        case Close:
+          office.Close();
+          break;
+        case In:
+          car.GetIn(playerComponent);
+          break;
+        case Out:
+          car.GetOut();
+          break;
       }
       tw->Step(2);
       const char* names[] = {"lead", "end", "open", "close", "in", "out"};
-      game::MovementState* expected = owner == Joystick ? static_cast<game::MovementState*>(movements)
+      game::MovementState* expected = owner == Joystick     ? static_cast<game::MovementState*>(movements)
                                       : owner == Navigation ? static_cast<game::MovementState*>(navmesh)
                                                             : nullptr;
       EXPECT_EQ(manager->currentMovementState.Get(), expected) << c.label << ", after " << names[step];
-      EXPECT_EQ(joystick->gameObject().activeSelf(), owner == Joystick) << c.label << ", after " << names[step];
+      EXPECT_EQ(joystick->gameObject().activeSelf(), owner == Joystick)
+          << c.label << ", after " << names[step];
       EXPECT_EQ(navmesh->follow.Get(), owner == Navigation ? &ceo->gameObject() : nullptr)
           << c.label << ", after " << names[step] << ": the player follows whenever the guide has it";
     }

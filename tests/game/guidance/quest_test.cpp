@@ -90,7 +90,8 @@ TEST_F(QuestTest, IncomeOfThirtyThirtyAndFiftyCompletesAHundredAndSpendingCounts
     const char* shown;
     float fill;
   };
-  const Change changes[] = {{30, "30/100", 0.3f}, {-40, "30/100", 0.3f}, {30, "60/100", 0.6f}, {50, "110/100", 1.0f}};
+  const Change changes[] = {
+      {30, "30/100", 0.3f}, {-40, "30/100", 0.3f}, {30, "60/100", 0.6f}, {50, "110/100", 1.0f}};
   for (const Change& c : changes) {
     money->UpdateMoney(c.amount);
     tw->Advance(0.3);  // the bar's tween is done

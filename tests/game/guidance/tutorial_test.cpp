@@ -152,8 +152,8 @@ TEST_F(TutorialTest, TheSavedStageDecidesWhereTheTutorialResumes) {
     bool gone;
     int stage;  // the resumed stage when not gone
   };
-  const Case cases[] = {{-1, true, 0},      {3, true, 0},       {9, true, 0},         {INT_MAX, true, 0},
-                       {2, false, 2},      {1, false, 1},      {-5, false, 0},       {INT_MIN, false, 0}};
+  const Case cases[] = {{-1, true, 0}, {3, true, 0},  {9, true, 0},   {INT_MAX, true, 0},
+                        {2, false, 2}, {1, false, 1}, {-5, false, 0}, {INT_MIN, false, 0}};
   for (const Case& c : cases) {
     testing_support::TempFolder folder;
     auto store = engine::KeyValueStore::Open(folder.File("save.db"));

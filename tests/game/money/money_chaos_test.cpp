@@ -191,10 +191,12 @@ std::string Play(uint32_t seed, int frames) {
     const int totalAtSave = total;
     s.rig.t.Step();
     if (save && SavedTotal(*store) != totalAtSave) {
-      std::string where = "saved " + std::to_string(SavedTotal(*store)) + ", put in " + std::to_string(totalAtSave) + " (";
+      std::string where =
+          "saved " + std::to_string(SavedTotal(*store)) + ", put in " + std::to_string(totalAtSave) + " (";
       where += "balance " + std::to_string(store->GetInt("intmoney", 0));
       for (int i = 0; i < 3; ++i) {
-        where += std::string(", ") + kNames[i] + " " + std::to_string(store->GetInt(std::string("int") + kNames[i] + "money", 0));
+        where += std::string(", ") + kNames[i] + " " +
+                 std::to_string(store->GetInt(std::string("int") + kNames[i] + "money", 0));
         if (MoneyStacker* m = s.Live(i)) where += " live " + std::to_string(m->SavedMoney());
       }
       return fail(frame, where + ", live balance " + std::to_string(s.rig.bank->stats.money) + ")");
@@ -204,7 +206,8 @@ std::string Play(uint32_t seed, int frames) {
       // Let everything land, then look for bills nobody holds.
       s.rig.player->gameObject().SetActive(true);
       s.rig.t.Advance(2.0);
-      if (const int strays = StrayBills(s)) return fail(frame, std::to_string(strays) + " bills out of the pool on no stack");
+      if (const int strays = StrayBills(s))
+        return fail(frame, std::to_string(strays) + " bills out of the pool on no stack");
     }
     if (chance(0.01)) {
       // The next run starts from what the last focus loss saved.
@@ -219,7 +222,8 @@ std::string Play(uint32_t seed, int frames) {
         w.UnloadScene();
         w.ProcessDestroys();
         s.rig.t.Step(3);
-        if (SavedTotal(*store) != total) return fail(frame, "saved after the scene went " + std::to_string(SavedTotal(*store)));
+        if (SavedTotal(*store) != total)
+          return fail(frame, "saved after the scene went " + std::to_string(SavedTotal(*store)));
         log << " unload";
       }
       session.reset();
@@ -228,7 +232,9 @@ std::string Play(uint32_t seed, int frames) {
       log << " restart";
       int live = session->rig.bank->stats.money;
       for (int i = 0; i < 3; ++i) live += session->Live(i)->SavedMoney();
-      if (live != total) return fail(frame, "loaded " + std::to_string(live) + " after the restart, put in " + std::to_string(total));
+      if (live != total)
+        return fail(frame,
+                    "loaded " + std::to_string(live) + " after the restart, put in " + std::to_string(total));
     }
     std::string tail = log.str();
     if (tail.size() > 400) {

@@ -72,10 +72,18 @@ TEST_P(MoneyInFlight, EveryFrameTheSavedPlacesHoldAllTheMoneyOnce) {
   };
 
   switch (c.move) {
-    case Move::PileCollection: pile.Collect(); break;
-    case Move::StackCollection: stack.Collect(); break;
-    case Move::PilePayment: pile.ReceiveMoney({0, 1, 5}, 3, c.gain); break;
-    case Move::StackPayment: stack.ReceiveMoney({0, 1, 5}, 3, c.gain); break;
+    case Move::PileCollection:
+      pile.Collect();
+      break;
+    case Move::StackCollection:
+      stack.Collect();
+      break;
+    case Move::PilePayment:
+      pile.ReceiveMoney({0, 1, 5}, 3, c.gain);
+      break;
+    case Move::StackPayment:
+      stack.ReceiveMoney({0, 1, 5}, 3, c.gain);
+      break;
   }
   // A focus loss in every other frame, through the whole move and past its end.
   for (int frame = 0; frame < 100; ++frame) {

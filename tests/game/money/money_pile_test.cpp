@@ -73,7 +73,7 @@ TEST(MoneyPile, BillsWithoutAFreePointVanishIntoThePileButTheMoneyCountsInFull) 
   rig.t.Advance(0.125);
   EXPECT_EQ(pile.moneyStack.size(), 8u);
   ASSERT_EQ(rig.ActiveBills(), 9);  // the second bill flies but is not on the pile
-  rig.t.Advance(0.5);  // every jump is over
+  rig.t.Advance(0.5);               // every jump is over
   EXPECT_TRUE(Near(landing->transform().position(), lastPoint.position()));
   EXPECT_EQ(rig.ActiveBills(), 8);
   EXPECT_EQ(pile.money, 110);
@@ -160,7 +160,8 @@ TEST_P(MoneyPileSpin, EveryBillSpinsItsOwnWayWhateverTheSignOfTheBound) {
   ASSERT_EQ(pile.moneyStack.size(), 6u);
   pile.Collect();
   std::vector<Vec3> spins;
-  for (auto& bill : pile.moneyStack) spins.push_back(bill->GetComponent<engine::Rigidbody>()->angularVelocity());
+  for (auto& bill : pile.moneyStack)
+    spins.push_back(bill->GetComponent<engine::Rigidbody>()->angularVelocity());
   bool positive = false, negative = false, distinct = false;
   for (const Vec3& w : spins) {
     for (int axis = 0; axis < 3; ++axis) {
@@ -173,8 +174,9 @@ TEST_P(MoneyPileSpin, EveryBillSpinsItsOwnWayWhateverTheSignOfTheBound) {
   EXPECT_TRUE(distinct) << "every bill got the same spin";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, MoneyPileSpin, ::testing::Values(1.0f, -1.0f),
-                         [](const auto& info) { return info.param > 0 ? std::string("Positive") : std::string("Negative"); });
+INSTANTIATE_TEST_SUITE_P(Bounds, MoneyPileSpin, ::testing::Values(1.0f, -1.0f), [](const auto& info) {
+  return info.param > 0 ? std::string("Positive") : std::string("Negative");
+});
 
 TEST_F(MoneyPileCollect, ALongFlightIsStillUnderWayWhenTheMoneyIsCredited) {
   MoneyPile::Stats stats = PileStats();

@@ -73,13 +73,16 @@ struct CapturedErrors {
 struct MoneyEvents {
   std::vector<int> changes;
   engine::SubscriptionId id;
-  MoneyEvents() { id = game::ResourceManager::onMoneyChanged.Subscribe([this](int c) { changes.push_back(c); }); }
+  MoneyEvents() {
+    id = game::ResourceManager::onMoneyChanged.Subscribe([this](int c) { changes.push_back(c); });
+  }
   ~MoneyEvents() { game::ResourceManager::onMoneyChanged.Unsubscribe(id); }
 };
 
 class MoneyRig {
  public:
-  explicit MoneyRig(engine::KeyValueStore* store = nullptr, int startBalance = 100, bool bankOverridesStats = true)
+  explicit MoneyRig(engine::KeyValueStore* store = nullptr, int startBalance = 100,
+                    bool bankOverridesStats = true)
       : t(store) {
     RegisterTypes();
     engine::World& w = t.world();
@@ -128,8 +131,8 @@ class MoneyRig {
   engine::AudioSystem& audio() { return t->Service<engine::AudioSystem>(); }
 
   // A grid stack whose anchor sits at `anchor`, with a trigger over it.
-  game::MoneyStackerBasic& AddStack(const std::string& name, const game::MoneyStackerBasic::Stats& stats, int money,
-                                    engine::Vec3 anchor = {0, 0, 0}) {
+  game::MoneyStackerBasic& AddStack(const std::string& name, const game::MoneyStackerBasic::Stats& stats,
+                                    int money, engine::Vec3 anchor = {0, 0, 0}) {
     engine::World& w = t.world();
     engine::GameObject& go = w.CreateObject(name);
     go.transform().SetPosition(anchor);
@@ -220,8 +223,9 @@ class MoneyRig {
 inline ::testing::AssertionResult Near(engine::Vec3 actual, engine::Vec3 expected, float tolerance = 0.01f) {
   if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), engine::Vec3(tolerance))))
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
+         << expected.y << ", " << expected.z << ")";
 }
 
 }  // namespace money_test

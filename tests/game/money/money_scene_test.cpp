@@ -51,7 +51,8 @@ class MoneyScene : public ::testing::Test {
   }
   // What the worker's service-start event does: pays from above the worker.
   void WorkerPays(int meshPerPay, int moneyPerPay) {
-    stack->ReceiveMoney(rig.world().Find("Worker")->transform().position() + Vec3(0, 1, 0), meshPerPay, moneyPerPay);
+    stack->ReceiveMoney(rig.world().Find("Worker")->transform().position() + Vec3(0, 1, 0), meshPerPay,
+                        moneyPerPay);
   }
 
   MoneyRig rig{nullptr, 0};
@@ -138,7 +139,8 @@ TEST_F(MoneyScene, APileBurstsWithPhysicsAndItsBillsFlyToThePlayer) {
   rig.t.Step();
   for (engine::GameObject* bill : bills) EXPECT_NE(bill->GetComponent<engine::Rigidbody>(), nullptr);
   rig.t.Step(8);
-  EXPECT_GT(glm::distance(bills[0]->transform().position(), startPosition), 0.05f) << "the bodies move the bills";
+  EXPECT_GT(glm::distance(bills[0]->transform().position(), startPosition), 0.05f)
+      << "the bodies move the bills";
   // The player walks on while the bills are in the air; they follow its money point.
   rig.PlacePlayer({3, 0, 8});
   rig.t.Advance(0.4 + 0.35);
@@ -271,7 +273,8 @@ TEST_F(MoneyScene, ABillLastHeldByThePlayerStaysOnTheStackItIsLaidOn) {
   rig.PlacePlayer({-20, 0, -20});
   rig.t.Step(2);
   for (size_t i = 0; i < laid.size(); ++i)
-    EXPECT_TRUE(Near(stack->moneyStack[i]->transform().position(), laid[i])) << "bill " << i << " followed the player";
+    EXPECT_TRUE(Near(stack->moneyStack[i]->transform().position(), laid[i]))
+        << "bill " << i << " followed the player";
 }
 
 }  // namespace
@@ -286,7 +289,8 @@ TEST(MoneySaveLoad, StacksHiddenBeforeTheirLayOutLayItOutWhenTheyShowAgain) {
   grid.sizeZ = 2;
   grid.itemSpacing = {0.5f, 0.1f, 0.5f};
   MoneyStackerBasic& stack = rig.AddStack("Stack", grid, 40, {-4, 0, 0});
-  MoneyPile& pile = rig.AddPile("Pile", MoneyPile::Stats{}, 30, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {4, 0, 0});
+  MoneyPile& pile =
+      rig.AddPile("Pile", MoneyPile::Stats{}, 30, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {4, 0, 0});
   engine::GameObject& building = rig.world().CreateObject("Building");
   stack.transform().SetParent(&building.transform());
   pile.transform().SetParent(&building.transform());

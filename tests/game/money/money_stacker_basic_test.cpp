@@ -107,7 +107,8 @@ TEST_P(MoneyStackerBasicCapacity, FliesOnlyWhatFitsAndDropsPaymentsIntoAFullStac
   }
   EXPECT_EQ(stack.money, c.moneyAfter);
   for (size_t i = 0; i < stack.moneyStack.size(); ++i)
-    EXPECT_FALSE(Near(stack.moneyStack[i]->transform().position(), source)) << "bill " << i << " never landed";
+    EXPECT_FALSE(Near(stack.moneyStack[i]->transform().position(), source))
+        << "bill " << i << " never landed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,7 +136,8 @@ TEST(MoneyStackerBasic, BillsJumpFromTheSourceOneIntervalApartAndTheMoneyCountsA
   EXPECT_EQ(stack.moneyStack.size(), 3u);
   rig.t.Advance(0.6);  // 0.85 s: the last bill (sent at 0.3 s) has landed
   EXPECT_EQ(stack.money, 0);
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
   rig.t.Advance(0.0625);
   EXPECT_EQ(stack.money, 35);
 }
@@ -176,7 +178,8 @@ TEST(MoneyStackerBasic, PaymentsRunningTogetherTakeTheSlotFreeAtEachSpawn) {
   rig.t.Advance(1.0);
   ASSERT_EQ(stack.moneyStack.size(), 6u);
   for (int i = 0; i < 6; ++i)
-    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2)))) << i;
+    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))))
+        << i;
   EXPECT_EQ(stack.money, 60);
 }
 
@@ -325,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, MoneyStackerBasicGridSize,
     ::testing::Values(GridSizeCase{"Valid", R"("sizeX": 2, "sizeZ": 2)", "", {-0.5f, 0, -1}},
                       GridSizeCase{"NoColumns", R"("sizeX": 0, "sizeZ": 2)", "sizeX", {0, 0.5f, 0}},
-                      GridSizeCase{"NegativeZeroColumns", R"("sizeX": -0.0, "sizeZ": 2)", "sizeX", {0, 0.5f, 0}},
+                      GridSizeCase{
+                          "NegativeZeroColumns", R"("sizeX": -0.0, "sizeZ": 2)", "sizeX", {0, 0.5f, 0}},
                       GridSizeCase{"NoRows", R"("sizeX": 2, "sizeZ": 0)", "sizeZ", {-0.5f, 0.5f, 0}},
                       GridSizeCase{"NegativeRows", R"("sizeX": 2, "sizeZ": -3)", "sizeZ", {-0.5f, 0.5f, 0}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -91,9 +91,7 @@ class MovementTest : public ::testing::Test {
     p.SetActive(true);
   }
 
-  void TearDown() override {
-    tw.reset();
-  }
+  void TearDown() override { tw.reset(); }
 
   engine::Vec3 PlayerPosition() const { return player->transform().position(); }
   float AnimSpeed() const { return animator->GetFloat("speed"); }

@@ -39,7 +39,7 @@ TEST_F(MovementTest, SwitchingDisablesTheOldStateBeforeEnablingTheNew) {
       {&a, 2, {"a.Enable", "a.Update", "a.Update"}},
       {&b, 1, {"a.Disable", "b.Enable", "b.Update"}},
       {&b, 0, {"b.Disable", "b.Enable"}},  // the same state again: a full hand-over
-      {nullptr, 3, {"b.Disable"}},          // none ticks nothing
+      {nullptr, 3, {"b.Disable"}},         // none ticks nothing
       {&a, 0, {"a.Enable"}},
   };
   for (size_t i = 0; i < steps.size(); ++i) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/camera/camera.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/ui/joystick.hpp"
 #include "game/player/player_animator.hpp"

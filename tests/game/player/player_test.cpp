@@ -40,8 +40,10 @@ class PlayerTest : public CarryFixture {
   }
   // The player's own events write to the journal too, so the order can be checked.
   void ListenToPlayer() {
-    player->onTriggerEnterEvent.Subscribe([](Collider& c) { journal.push_back("enter " + c.gameObject().name); });
-    player->onTriggerExitEvent.Subscribe([](Collider& c) { journal.push_back("exit " + c.gameObject().name); });
+    player->onTriggerEnterEvent.Subscribe(
+        [](Collider& c) { journal.push_back("enter " + c.gameObject().name); });
+    player->onTriggerExitEvent.Subscribe(
+        [](Collider& c) { journal.push_back("exit " + c.gameObject().name); });
   }
   Collider& TriggerAt(const std::string& path) {
     Collider* c = world().Find(path)->GetComponent<Collider>();
@@ -125,7 +127,7 @@ TEST_F(PlayerTest, TheStartHookTakesTheFirstActiveStackOrKeepsWhatItHad) {
   struct Case {
     const char* name;
     bool itemActive, aiActive;
-    bool presetAi;  // stacker already points at the customer stack before the start hook
+    bool presetAi;         // stacker already points at the customer stack before the start hook
     const char* expected;  // "item", "ai" or "none"
   };
   const std::vector<Case> cases = {
@@ -142,7 +144,9 @@ TEST_F(PlayerTest, TheStartHookTakesTheFirstActiveStackOrKeepsWhatItHad) {
     itemStack->gameObject().SetActive(c.itemActive);
     if (c.presetAi) player->stacker = aiStack;
     Step();
-    const std::string got = player->stacker == itemStack ? "item" : player->stacker == aiStack ? "ai" : "none";
+    const std::string got = player->stacker == itemStack ? "item"
+                            : player->stacker == aiStack ? "ai"
+                                                         : "none";
     EXPECT_EQ(got, c.expected);
   }
 }

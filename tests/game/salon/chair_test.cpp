@@ -68,19 +68,44 @@ TEST_P(ChairTimeline, PaysReleasesAndWalksAtItsTimes) {
 // Worker clips (assets/animators/worker.json): wash 4.0 s, haircut 4.5 s, manicure 3.0 s.
 INSTANTIATE_TEST_SUITE_P(
     Roles, ChairTimeline,
-    testing::Values(
-        TimelineCase{"Wash", {Role::Wash}, kJumpTime, 4.0, 0.05 + kJumpTime, 0.0, {0, 0, -4}},
-        TimelineCase{"Haircut", {Role::Haircut}, kJumpTime + kRotateTime, 4.5, kRotateTime + 0.05 + kJumpTime, 0.0,
-                     {0, 0, -4}},
-        TimelineCase{"HaircutWithPopUp", {.role = Role::Haircut, .displayPopUp = true},
-                     kJumpTime + kRotateTime + 3.3, 4.5, kRotateTime + 0.05 + kJumpTime, 0.0, {0, 0, -4}},
-        TimelineCase{"Manicure", {Role::Manikur}, kJumpTime, 3.0, 0.05 + kJumpTime, 0.0, {0, 0, -4}},
-        TimelineCase{"ManicureWithCamera", {.role = Role::Manikur, .haveCameraTransition = true}, kJumpTime + 1.5, 3.0,
-                     0.05 + kJumpTime, 0.0, {0, 0, -4}},
-        TimelineCase{"WashDelayed", {.role = Role::Wash, .delayOnCustomerGo = true}, kJumpTime, 4.0, 2.0 + kJumpTime,
-                     1.5, {-1.5f, 0, 1}},
-        TimelineCase{"HaircutDelayed", {.role = Role::Haircut, .delayOnCustomerGo = true}, kJumpTime + kRotateTime, 4.5,
-                     2.0 + kJumpTime, 1.5, {-1.5f, 0, 1}}),
+    testing::Values(TimelineCase{"Wash", {Role::Wash}, kJumpTime, 4.0, 0.05 + kJumpTime, 0.0, {0, 0, -4}},
+                    TimelineCase{"Haircut",
+                                 {Role::Haircut},
+                                 kJumpTime + kRotateTime,
+                                 4.5,
+                                 kRotateTime + 0.05 + kJumpTime,
+                                 0.0,
+                                 {0, 0, -4}},
+                    TimelineCase{"HaircutWithPopUp",
+                                 {.role = Role::Haircut, .displayPopUp = true},
+                                 kJumpTime + kRotateTime + 3.3,
+                                 4.5,
+                                 kRotateTime + 0.05 + kJumpTime,
+                                 0.0,
+                                 {0, 0, -4}},
+                    TimelineCase{
+                        "Manicure", {Role::Manikur}, kJumpTime, 3.0, 0.05 + kJumpTime, 0.0, {0, 0, -4}},
+                    TimelineCase{"ManicureWithCamera",
+                                 {.role = Role::Manikur, .haveCameraTransition = true},
+                                 kJumpTime + 1.5,
+                                 3.0,
+                                 0.05 + kJumpTime,
+                                 0.0,
+                                 {0, 0, -4}},
+                    TimelineCase{"WashDelayed",
+                                 {.role = Role::Wash, .delayOnCustomerGo = true},
+                                 kJumpTime,
+                                 4.0,
+                                 2.0 + kJumpTime,
+                                 1.5,
+                                 {-1.5f, 0, 1}},
+                    TimelineCase{"HaircutDelayed",
+                                 {.role = Role::Haircut, .delayOnCustomerGo = true},
+                                 kJumpTime + kRotateTime,
+                                 4.5,
+                                 2.0 + kJumpTime,
+                                 1.5,
+                                 {-1.5f, 0, 1}}),
     [](const testing::TestParamInfo<TimelineCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ChairTest, TheResultShowsOnTheCustomerHairWashedHairCutNailsRecoloured) {
@@ -144,7 +169,8 @@ TEST_F(ChairTest, TheStackerSwitchComesAfterAWashSeatingAfterAHaircutSpinAndNeve
     Role role;
     double after;  // from GetCustomer; negative: never
   };
-  for (const Case& c : {Case{Role::Wash, kJumpTime}, Case{Role::Haircut, kJumpTime + kRotateTime}, Case{Role::Manikur, -1}}) {
+  for (const Case& c :
+       {Case{Role::Wash, kJumpTime}, Case{Role::Haircut, kJumpTime + kRotateTime}, Case{Role::Manikur, -1}}) {
     SCOPED_TRACE(static_cast<int>(c.role));
     Rebuild();
     BuildFloor();

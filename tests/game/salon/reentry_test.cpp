@@ -2,8 +2,8 @@
 // middle of a release, end events out of turn, two chairs reaching for one stack.
 #include <gtest/gtest.h>
 
-#include "game/salon/ai_tile.hpp"
 #include "game/money/resource_manager.hpp"
+#include "game/salon/ai_tile.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/exchange_building.hpp"
 #include "game/salon/trash_bin.hpp"
@@ -59,17 +59,18 @@ TEST_P(ReleaseVanish, TheChairIsFreeForTheNextCustomer) {
   EXPECT_TRUE(TakesTheNext(chair, "Next")) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Release, ReleaseVanish,
-                         testing::Values(VanishCase{"direct jump", {Role::Wash}, 0.2},
-                                         VanishCase{"haircut spin back", {Role::Haircut}, 0.3},
-                                         VanishCase{"delayed wait", {.role = Role::Wash, .delayOnCustomerGo = true}, 1.0},
-                                         VanishCase{"delayed jump", {.role = Role::Wash, .delayOnCustomerGo = true}, 2.2}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Release, ReleaseVanish,
+    testing::Values(VanishCase{"direct jump", {Role::Wash}, 0.2},
+                    VanishCase{"haircut spin back", {Role::Haircut}, 0.3},
+                    VanishCase{"delayed wait", {.role = Role::Wash, .delayOnCustomerGo = true}, 1.0},
+                    VanishCase{"delayed jump", {.role = Role::Wash, .delayOnCustomerGo = true}, 2.2}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
 
 TEST_F(ReentryTest, AChairWaitingForAnItemWhoseCustomerVanishedTakesTheNext) {
   game::Skami& chair = MakeChair({.role = Role::Wash, .needsItemToStart = true});
@@ -206,7 +207,8 @@ class DeskReentryTest : public ReentryTest {
     pays = &world().CreateObject("Pays").AddComponent<RecordingStacker>();
     desk->moneyStacker = pays;
     desk->stats = {2, 25};
-    for (int i = 0; i < 3; ++i) line.push_back(&MakeSalonCustomer("C" + std::to_string(i), {0, 0, -3.0f - 2.0f * i}));
+    for (int i = 0; i < 3; ++i)
+      line.push_back(&MakeSalonCustomer("C" + std::to_string(i), {0, 0, -3.0f - 2.0f * i}));
     Step(2);
     for (game::AI* c : line) tile->AddToQueue(*c->GetComponent<game::AiTileTarget>());
   }
@@ -250,7 +252,8 @@ class SwitchOffAtPaySpot : public Component {
   Routine Run(Ref<GameObject> target, Ref<GameObject> spot) {
     WaitUntil there{[target, spot] {
       return target && spot &&
-             glm::length(target->transform().position() - spot->transform().position()) < game::Cashier::kPayDistance;
+             glm::length(target->transform().position() - spot->transform().position()) <
+                 game::Cashier::kPayDistance;
     }};
     co_await there;
     if (target) target->SetActive(false);
@@ -258,13 +261,15 @@ class SwitchOffAtPaySpot : public Component {
 };
 
 TEST_F(DeskReentryTest, AHeadSwitchedOffOnThePaySpotPaysNothingAndTheNextPaysWhereItShould) {
-  world().CreateObject("Switch").AddComponent<SwitchOffAtPaySpot>().Watch(line[0]->gameObject(), tile->transform());
+  world().CreateObject("Switch").AddComponent<SwitchOffAtPaySpot>().Watch(line[0]->gameObject(),
+                                                                          tile->transform());
   desk->StartCashing();
   ASSERT_GT(TimeWhen([&] { return !line[0]->gameObject().activeSelf(); }, 20.0), 0);
   ASSERT_GT(TimeWhen([&] { return pays->calls.size() == 1; }, 20.0), 0);
   const Vec3 paidFrom = pays->calls[0].from - Vec3(0, 1, 0);
   EXPECT_LT(glm::length(paidFrom - tile->transform().position()), 0.5f) << "the second paid on the spot";
-  EXPECT_FALSE(tile->HasDequeued(*line[0]->GetComponent<game::AiTileTarget>())) << "the one switched off never paid";
+  EXPECT_FALSE(tile->HasDequeued(*line[0]->GetComponent<game::AiTileTarget>()))
+      << "the one switched off never paid";
   Advance(1.0);
   EXPECT_EQ(pays->calls.size(), 1u);
 }
@@ -308,7 +313,8 @@ TEST_F(ReentryTest, ThePlayerFlickingAtTheBinAndTheCounterLosesNothingAndIsPaidO
       Step();
     }
     Advance(2.0);
-    for (game::Pickupable* item : items) EXPECT_FALSE(item->gameObject().activeSelf()) << item->gameObject().name;
+    for (game::Pickupable* item : items)
+      EXPECT_FALSE(item->gameObject().activeSelf()) << item->gameObject().name;
     EXPECT_FALSE(itemStack->HasItems());
     EXPECT_EQ(bank.stats.money - before, c.exchange ? 4 * 15 : 0);
     EXPECT_EQ(counter.moneyInFlight(), 0);

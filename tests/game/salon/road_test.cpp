@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/script/place_object.hpp"
@@ -20,7 +21,6 @@
 #include "game/salon/player_ai_tile.hpp"
 #include "game/salon/setup_report.hpp"
 #include "game/salon/skami.hpp"
-#include "engine/core/registry.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -114,7 +114,8 @@ TEST_F(RoadTest, ACustomerCarriedToTheWashChairIsServedPaysTwiceAndLeaves) {
   ASSERT_TRUE(StepUntil([&] { return desk.customersServed == 1; }, 10.0));
   EXPECT_LT(glm::distance(customer.transform().position(), line.transform().position()), 0.5f);
   EXPECT_FALSE(customer.canBePickedUp) << "a served customer is not carried off by a player at the desk";
-  ASSERT_TRUE(StepUntil([&] { return !customer.gameObject().activeInHierarchy(); }, 10.0)) << "the exit takes it";
+  ASSERT_TRUE(StepUntil([&] { return !customer.gameObject().activeInHierarchy(); }, 10.0))
+      << "the exit takes it";
   EXPECT_FALSE(player.stacker->HasItems());
   tw.Advance(1.0);
   EXPECT_EQ(deskMoney.money, 30);
@@ -171,8 +172,9 @@ TEST(BadSalonData, EmptyRequiredReferencesAreNamedOnceAndTheRestPlaysOn) {
   const auto& messages = game::SetupReport::Messages();
   auto mentions = [&](const char* path, const char* field) {
     int n = 0;
-    for (const std::string& m : messages) n += m.find(std::string("'") + path + "'") != std::string::npos &&
-                                                m.find(std::string("'") + field + "'") != std::string::npos;
+    for (const std::string& m : messages)
+      n += m.find(std::string("'") + path + "'") != std::string::npos &&
+           m.find(std::string("'") + field + "'") != std::string::npos;
     return n;
   };
   EXPECT_EQ(mentions("Broken", "dropPoint"), 1);

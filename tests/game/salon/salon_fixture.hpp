@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
-#include "engine/render/shape.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/render/shape.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai.hpp"
 #include "game/salon/ai_animator.hpp"
@@ -61,7 +61,6 @@ class SalonFixture : public carry_testing::CarryFixture {
   static constexpr float kItemJumpTime = 0.3f;
 
  protected:
-
   void SetUp() override {
     CarryFixture::SetUp();
     game::SetupReport::Clear();

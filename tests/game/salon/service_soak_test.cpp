@@ -10,8 +10,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/render/shape.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/shape.hpp"
 #include "engine/script/place_object.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/carry/stacker.hpp"
@@ -57,7 +57,8 @@ class ServiceSoak : public testing::TestWithParam<uint32_t> {
     tw.Step(2);
     World& w = tw.world();
     player = &Get<game::Player>(w, "Player");
-    for (const char* name : {"WashChair", "CutChair", "NailChair"}) chairs.push_back(&Get<game::Skami>(w, name));
+    for (const char* name : {"WashChair", "CutChair", "NailChair"})
+      chairs.push_back(&Get<game::Skami>(w, name));
     desk = &Get<game::Cashier>(w, "Desk");
     line = &Get<game::PlayerAiTile>(w, "Desk/Line");
     exchange = &Get<game::ExchangeBuilding>(w, "Exchange");
@@ -65,7 +66,8 @@ class ServiceSoak : public testing::TestWithParam<uint32_t> {
     serviceMoney = &Get<game::MoneyStackerBasic>(w, "ServiceMoney");
     deskMoney = &Get<game::MoneyStackerBasic>(w, "DeskMoney");
     // Stacks only ever hold sums of the pays (40, 60, 45, 30), so a change of 15 is one exchange landing.
-    game::ResourceManager::onMoneyChanged.Subscribe(*bank, [this](int change) { exchanged += change == kExchangePay; });
+    game::ResourceManager::onMoneyChanged.Subscribe(
+        *bank, [this](int change) { exchanged += change == kExchangePay; });
     for (int i = 0; i < 6; ++i) customers.push_back(&Get<game::AI>(w, "Customer" + std::to_string(i)));
     for (int i = 0; i < 4; ++i) towels.emplace_back(&Get<game::Pickupable>(w, "Towel" + std::to_string(i)));
     spots = {{8, 0, -2},
@@ -101,7 +103,8 @@ class ServiceSoak : public testing::TestWithParam<uint32_t> {
       for (const game::AI* c : customers) seated += SeatOf(*c) == chair;
       if (seated > 1) out << chair->gameObject().name << " holds " << seated << " customers; ";
       if (seated == 1 && !chair->isReserved()) out << chair->gameObject().name << " holds one but is free; ";
-      if (chair->hasCustomer && !chair->customerr) out << chair->gameObject().name << " is occupied by nobody; ";
+      if (chair->hasCustomer && !chair->customerr)
+        out << chair->gameObject().name << " is occupied by nobody; ";
     }
     int dequeued = 0;
     for (const game::AI* c : customers) {
@@ -187,8 +190,11 @@ TEST_P(ServiceSoak, EveryFrameKeepsChairsLinesAndMoneyStraight) {
   tw.Advance(2.0);
 
   // What each served customer shows, priced at the pay of the worker who did it.
-  auto pay = [&](int chair) { return int64_t(tw->Find(chairs[chair]->gameObject().name + "/Worker")
-                                                 ->GetComponent<game::AnimEvent>()->stats.moneyPerPay); };
+  auto pay = [&](int chair) {
+    return int64_t(tw->Find(chairs[chair]->gameObject().name + "/Worker")
+                       ->GetComponent<game::AnimEvent>()
+                       ->stats.moneyPerPay);
+  };
   int64_t services = 0;
   int takenFromTheStack = 0;
   for (const game::AI* c : customers) {
@@ -201,8 +207,7 @@ TEST_P(ServiceSoak, EveryFrameKeepsChairsLinesAndMoneyStraight) {
   for (const auto& t : towels) takenFromTheStack += t && !t->gameObject().activeSelf();
   EXPECT_LE(exchanged, takenFromTheStack) << "seed " << seed << ": a pickup exchanged twice";
   EXPECT_EQ(serviceMoney->money + deskMoney->money + exchange->moneyInFlight(), 0) << "seed " << seed;
-  EXPECT_EQ(bank->stats.money - start,
-            services + kDeskPay * desk->customersServed + kExchangePay * exchanged)
+  EXPECT_EQ(bank->stats.money - start, services + kDeskPay * desk->customersServed + kExchangePay * exchanged)
       << "seed " << seed << ": " << services << " in services, " << desk->customersServed << " desk pays, "
       << exchanged << " exchanged";
   RecordProperty("desk_pays", desk->customersServed);

@@ -45,7 +45,8 @@ class StationTest : public SalonFixture {
   game::AiTileTarget& Target(game::AI& ai) { return *ai.GetComponent<game::AiTileTarget>(); }
   std::vector<game::AI*> Customers(int n, float z0) {
     std::vector<game::AI*> out;
-    for (int i = 0; i < n; ++i) out.push_back(&MakeSalonCustomer("C" + std::to_string(i), {0, 0, z0 - 2.0f * i}));
+    for (int i = 0; i < n; ++i)
+      out.push_back(&MakeSalonCustomer("C" + std::to_string(i), {0, 0, z0 - 2.0f * i}));
     return out;
   }
   game::ResourceManager& MakeBank() {
@@ -116,10 +117,12 @@ TEST_F(StationTest, ACustomerWhoPaidAtOneDeskPaysNothingAtTheNext) {
   a.Enqueue(Target(ai));
   ASSERT_GT(TimeWhen([&] { return a.customersServed == 1; }, 15.0), 0) << "never paid at the first desk";
   b.Enqueue(Target(ai));
-  ASSERT_GT(TimeWhen([&] { return !second.IsMember(Target(ai)); }, 15.0), 0) << "never let through the second";
+  ASSERT_GT(TimeWhen([&] { return !second.IsMember(Target(ai)); }, 15.0), 0)
+      << "never let through the second";
   EXPECT_EQ(b.customersServed, 0);
   EXPECT_EQ(pays->calls.size(), 1u) << "one pay in all";
-  EXPECT_NEAR(ai.GetComponent<NavMeshAgent>()->destination().x, 10.0f, 0.3f) << "sent on to the second desk's exit";
+  EXPECT_NEAR(ai.GetComponent<NavMeshAgent>()->destination().x, 10.0f, 0.3f)
+      << "sent on to the second desk's exit";
 }
 
 // The desk opened only after the head had come to rest at its spacing from the spot: the head
@@ -156,7 +159,8 @@ TEST_F(StationTest, AnAutomaticDeskServesThreeInTheirOrderWithOneRoutineAndStops
   for (int f = 0; f < 80 * 60 && order.size() < 3; ++f) {
     Step();
     for (game::AI* c : line)
-      if (std::find(order.begin(), order.end(), c) == order.end() && !tile.IsMember(Target(*c))) order.push_back(c);
+      if (std::find(order.begin(), order.end(), c) == order.end() && !tile.IsMember(Target(*c)))
+        order.push_back(c);
   }
   ASSERT_EQ(order.size(), 3u);
   EXPECT_EQ(order, line);

@@ -168,7 +168,8 @@ TEST_P(CarDeflection, MovesOnlyFromTheMinimumSpeedOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Deflections, CarDeflection,
-                         ::testing::Values(DeflectionCase{"Tenth", 0.1f, false}, DeflectionCase{"Fifth", 0.2f, true},
+                         ::testing::Values(DeflectionCase{"Tenth", 0.1f, false},
+                                           DeflectionCase{"Fifth", 0.2f, true},
                                            DeflectionCase{"Full", 1.0f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

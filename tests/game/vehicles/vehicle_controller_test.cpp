@@ -54,7 +54,8 @@ class VehicleTest : public ::testing::Test {
     controller->joystick = joystick;
     controller->maxAcceleration = maxAcceleration;
     controller->_centerOfMass = {0, -0.3f, 0.1f};
-    const Vec3 corners[4] = {{-0.8f, -0.2f, 1.2f}, {0.8f, -0.2f, 1.2f}, {-0.8f, -0.2f, -1.2f}, {0.8f, -0.2f, -1.2f}};
+    const Vec3 corners[4] = {
+        {-0.8f, -0.2f, 1.2f}, {0.8f, -0.2f, 1.2f}, {-0.8f, -0.2f, -1.2f}, {0.8f, -0.2f, -1.2f}};
     for (int i = 0; i < 4; ++i) {
       engine::GameObject& wheel = w.CreateObject("Wheel" + std::to_string(i), &car.transform());
       wheel.transform().SetLocalPosition(corners[i]);
@@ -118,21 +119,21 @@ TEST_P(VehicleInputTest, StickBecomesThrottleSteeringAndBrakes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VehicleInputTest,
-    ::testing::Values(
-        InputCase{"AtRestBrakes", 0, {0, 0}, 0.0f, 0.0f},
-        InputCase{"AlongHeading", 0, {0, 1}, 1.0f, 0.0f},
-        InputCase{"HalfAlongHeading", 0, {0, 0.5f}, 0.5f, 0.0f},
-        InputCase{"FortyFiveRight", 0, StickAt(45), 1.0f, 0.5f},
-        InputCase{"FortyFiveLeft", 0, StickAt(-45), 1.0f, -0.5f},
-        InputCase{"RightAngleRight", 0, {1, 0}, 1.0f, 1.0f},
-        InputCase{"HundredTwentyStillDrivesForward", 0, StickAt(120), 1.0f, 1.0f},
-        InputCase{"HundredTwentyLeft", 0, StickAt(-120), 1.0f, -1.0f},
-        InputCase{"HundredFiftyOneBacksUp", 0, StickAt(151), -0.5f, 29.0f / 90.0f},
-        InputCase{"HundredSeventyBacksUp", 0, StickAt(170), -0.5f, 10.0f / 90.0f},
-        InputCase{"HundredSeventyLeftHalfStick", 0, StickAt(-170, 0.5f), -0.25f, -10.0f / 90.0f},
-        // The stick is read in world terms: with the car facing +X, "up" lies to its left.
-        InputCase{"CarFacingEastStickUp", 90, {0, 1}, 1.0f, -1.0f},
-        InputCase{"CarFacingEastStickRight", 90, {1, 0}, 1.0f, 0.0f}),
+    ::testing::Values(InputCase{"AtRestBrakes", 0, {0, 0}, 0.0f, 0.0f},
+                      InputCase{"AlongHeading", 0, {0, 1}, 1.0f, 0.0f},
+                      InputCase{"HalfAlongHeading", 0, {0, 0.5f}, 0.5f, 0.0f},
+                      InputCase{"FortyFiveRight", 0, StickAt(45), 1.0f, 0.5f},
+                      InputCase{"FortyFiveLeft", 0, StickAt(-45), 1.0f, -0.5f},
+                      InputCase{"RightAngleRight", 0, {1, 0}, 1.0f, 1.0f},
+                      InputCase{"HundredTwentyStillDrivesForward", 0, StickAt(120), 1.0f, 1.0f},
+                      InputCase{"HundredTwentyLeft", 0, StickAt(-120), 1.0f, -1.0f},
+                      InputCase{"HundredFiftyOneBacksUp", 0, StickAt(151), -0.5f, 29.0f / 90.0f},
+                      InputCase{"HundredSeventyBacksUp", 0, StickAt(170), -0.5f, 10.0f / 90.0f},
+                      InputCase{"HundredSeventyLeftHalfStick", 0, StickAt(-170, 0.5f), -0.25f,
+                                -10.0f / 90.0f},
+                      // The stick is read in world terms: with the car facing +X, "up" lies to its left.
+                      InputCase{"CarFacingEastStickUp", 90, {0, 1}, 1.0f, -1.0f},
+                      InputCase{"CarFacingEastStickRight", 90, {1, 0}, 1.0f, 0.0f}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VehicleTest, FrontWheelsCloseSixtyPercentOfTheGapEachLateTick) {
