@@ -7,8 +7,10 @@
 // full run has to work with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/app/salon_process.hpp"
@@ -186,3 +188,37 @@ TEST(AutoplayRun, TheSameBotPlaysALayoutWithStationsMovedAndASitePriceDoubled) {
 }
 
 }  // namespace
+
+namespace {
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+// --chart draws the report's timeline: one line per series, a point a simulated minute, each
+// series named in the legend with the largest value it reached.
+TEST(AutoplayRun, TheChartDrawsTheTimelineItWasGiven) {
+  testing_support::TempFolder folder;
+  const std::string report = folder.File("r.json"), chart = folder.File("r.svg");
+  const e2e::RunResult r = e2e::Salon("--headless --autoplay --seconds 150 --data-dir " +
+                                      folder.File("data") + " --report " + report + " --chart " + chart);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream reportIn(report);
+  const Json j = Json::parse(reportIn, nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  ASSERT_EQ(j["timeline"].size(), 3u) << "minutes 0, 1 and 2";
+  std::ifstream in(chart);
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  EXPECT_EQ(Occurrences(svg, "<polyline"), 4);
+  int peakBalance = 0;
+  for (const Json& p : j["timeline"]) peakBalance = std::max(peakBalance, p["balance"].get<int>());
+  EXPECT_NE(svg.find("balance (max " + std::to_string(peakBalance) + ".0)"), std::string::npos) << svg;
+  for (const char* series : {"customers served", "sites built", "upgrade levels"})
+    EXPECT_NE(svg.find(series), std::string::npos) << series;
+}
