@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/render/camera_view.hpp"
+#include "tests/e2e/app/picture.hpp"
 #include "tests/e2e/app/salon_process.hpp"
 #include "tests/e2e/app/salon_scene.hpp"
 #include "tests/support/returning_player.hpp"
@@ -31,24 +32,8 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool Inside(Vec2 p) const { return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height; }
-  Vec3 At(Vec2 p) const {
-    const size_t i = (static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-bool LoadPicture(const std::string& file, Picture& out) {
-  int n = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data(
-      stbi_load(file.c_str(), &out.width, &out.height, &n, 3), stbi_image_free);
-  if (!data) return false;
-  out.rgb.assign(data.get(), data.get() + static_cast<size_t>(out.width) * out.height * 3);
-  return true;
-}
+using e2e::LoadPicture;
+using e2e::Picture;
 
 // A lit surface is its colour times a brightness, give or take a tint.
 bool LooksLike(Vec3 pixel, Vec4 color) {

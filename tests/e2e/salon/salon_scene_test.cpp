@@ -16,6 +16,7 @@
 #include "game/money/money_stacker_basic.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
+#include "tests/e2e/salon/shipped_salon.hpp"
 #include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -23,24 +24,10 @@ using namespace engine;
 
 namespace {
 
-std::string ReadSalon() {
-  std::ifstream in(testing_support::AssetsFolder() + "/scenes/salon.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using e2e::ReadSalon;
 
-class SalonScene : public ::testing::Test {
+class SalonScene : public e2e::ShippedSalon {
  protected:
-  void SetUp() override {
-    testing_support::MarkTutorialDone(tw.store());
-    tw.LoadScene(ReadSalon());
-    input().SetScreenSize({1280, 720});
-    tw.Step(2);
-    player = game::Player::Instance();
-    ASSERT_NE(player, nullptr);
-  }
-  Input& input() { return tw->Service<Input>(); }
   Vec3 PlayerAt() const { return player->transform().position(); }
   // Walks for `seconds` and returns how far the player went on the floor.
   Vec3 Walk(double seconds) {
@@ -48,9 +35,6 @@ class SalonScene : public ::testing::Test {
     tw.Advance(seconds);
     return PlayerAt() - from;
   }
-
-  testing_support::TestWorld tw;
-  game::Player* player = nullptr;
 };
 
 TEST_F(SalonScene, PressAndDragAnywhereOnTheJoystickAreaWalksAndReleaseStops) {

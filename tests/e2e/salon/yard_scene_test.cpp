@@ -21,6 +21,7 @@
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"
 #include "game/vehicles/car.hpp"
+#include "tests/e2e/salon/shipped_salon.hpp"
 #include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -28,24 +29,10 @@ using namespace engine;
 
 namespace {
 
-std::string ReadSalon() {
-  std::ifstream in(testing_support::AssetsFolder() + "/scenes/salon.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using e2e::ReadSalon;
 
-class YardScene : public ::testing::Test {
+class YardScene : public e2e::ShippedSalon {
  protected:
-  void SetUp() override {
-    testing_support::MarkTutorialDone(tw.store());
-    tw.LoadScene(ReadSalon());
-    input().SetScreenSize({1280, 720});
-    tw.Step(2);
-    player = game::Player::Instance();
-    ASSERT_NE(player, nullptr);
-  }
-  Input& input() { return tw->Service<Input>(); }
   void Place(Vec3 p) {
     player->transform().SetPosition(p);
     tw.Step();
@@ -61,9 +48,6 @@ class YardScene : public ::testing::Test {
     input().ReleasePointer();
     tw.Step();
   }
-
-  testing_support::TestWorld tw;
-  game::Player* player = nullptr;
 };
 
 TEST_F(YardScene, TheDoorwayLetsThePlayerIntoTheYardAndTheWallBesideItDoesNot) {
