@@ -8,6 +8,8 @@ void SetLoggingEnabled(bool enabled) {
   spdlog::set_level(enabled ? spdlog::level::debug : spdlog::level::err);
 }
 
+void LogErrorText(std::string_view message) { spdlog::error("{}", message); }
+
 bool IsDebugBuild() {
 #ifdef NDEBUG
   return false;

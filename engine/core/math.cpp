@@ -86,4 +86,17 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : (v - a) / (b - a); }
 
+Vec3 GroundDirection(Vec3 axis) {
+  axis.y = 0.0f;
+  const float len = glm::length(axis);
+  return len > 0.00001f ? axis / len : Vec3(0.0f);
+}
+
+Quat Nlerp(Quat from, Quat to, float t) {
+  if (glm::dot(from, to) < 0.0f) to = -to;
+  const Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
+               from.z + (to.z - from.z) * t);
+  return glm::normalize(q);
+}
+
 }  // namespace engine

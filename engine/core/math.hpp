@@ -34,5 +34,11 @@ float DeltaAngle(float fromDegrees, float toDegrees);  // shortest signed differ
 float Clamp01(float v);
 float Lerp(float a, float b, float t);
 float InverseLerp(float a, float b, float v);
+// A direction flattened onto the ground (y = 0) and normalised; a nearly vertical one gives zero
+// rather than a noisy direction.
+Vec3 GroundDirection(Vec3 axis);
+// Normalised linear interpolation along the shorter arc: cheaper than a slerp, and close to it for
+// the small steps of a turn made a frame at a time.
+Quat Nlerp(Quat from, Quat to, float t);
 
 }  // namespace engine

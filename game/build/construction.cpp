@@ -1,9 +1,8 @@
 #include "game/build/construction.hpp"
+#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <string>
-
-#include <spdlog/spdlog.h>
 
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
@@ -50,7 +49,7 @@ void Construction::OnCreate() {
         "moneyCost must be at least " + std::to_string(kMinMoneyCost) + ", got " + std::to_string(moneyCost);
   if (!problem.empty()) {
     refused_ = true;
-    spdlog::error("Construction on '{}' stays closed: {}", gameObject().Path(), problem);
+    engine::LogError("Construction on '{}' stays closed: {}", gameObject().Path(), problem);
   }
   SetMoneyValueText();
 }

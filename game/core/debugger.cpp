@@ -1,6 +1,5 @@
 #include "game/core/debugger.hpp"
-
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 #include <algorithm>
 
@@ -111,8 +110,8 @@ void Debugger::ReloadScene() {
   if (reload_ && !reload_->isDone) return;
   const int index = world().sceneBuildIndex;
   if (index < 0) {
-    spdlog::error("Debugger: the scene '{}' is not in the build list and cannot be reloaded",
-                  world().sceneName);
+    engine::LogError("Debugger: the scene '{}' is not in the build list and cannot be reloaded",
+                     world().sceneName);
     return;
   }
   reload_ = world().Service<engine::SceneManager>().LoadSceneAsync(index);
@@ -121,7 +120,7 @@ void Debugger::ReloadScene() {
 void Debugger::LoadOtherScene() {
   engine::SceneManager& scenes = world().Service<engine::SceneManager>();
   if (loadSceneIndex < 0 || loadSceneIndex >= static_cast<int>(scenes.buildList().size())) {
-    spdlog::error("Debugger: scene index {} is not in the build list", loadSceneIndex);
+    engine::LogError("Debugger: scene index {} is not in the build list", loadSceneIndex);
     return;
   }
   scenes.LoadSceneAsync(loadSceneIndex);

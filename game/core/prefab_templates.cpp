@@ -1,6 +1,5 @@
 #include "game/core/prefab_templates.hpp"
-
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 #include "engine/core/world.hpp"
 #include "engine/scene/scene_loader.hpp"
@@ -25,7 +24,7 @@ engine::GameObject* PrefabTemplates::Get(engine::Transform& owner, const std::st
   // Under the inactive holder no hook runs on it: it is only ever cloned.
   engine::GameObject* root = engine::InstantiatePrefab(world, prefab, &holder_->transform(), &message);
   if (!root) {
-    spdlog::error("{}", message);
+    engine::LogError("{}", message);
     failed_[prefab] = message;
     if (error) *error = message;
     return nullptr;

@@ -1,8 +1,7 @@
 #include "game/core/save_load_handler.hpp"
+#include "engine/core/log.hpp"
 
 #include <algorithm>
-
-#include <spdlog/spdlog.h>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
@@ -129,7 +128,7 @@ void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
   for (const SaveSnapshot::Value& v : values.values) {
     auto [it, first] = keyOwners_.emplace(v.key, member);
     if (first || it->second == member || !reportedKeys_.insert(v.key).second) continue;
-    spdlog::error(
+    engine::LogError(
         "SaveLoadHandler: '{}' and '{}' both save under \"{}\"; each keeps one value, so give "
         "saved objects unique names",
         members_[it->second].path, members_[member].path, v.key);

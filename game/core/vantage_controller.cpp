@@ -1,9 +1,8 @@
 #include "game/core/vantage_controller.hpp"
+#include "engine/core/log.hpp"
 
 #include "engine/core/field_codec.hpp"
 #include "game/core/core_registration.hpp"
-
-#include <spdlog/spdlog.h>
 
 namespace game {
 
@@ -17,7 +16,7 @@ engine::Async VantageController::ShowPlaceAsync(engine::Ref<engine::GameObject> 
   co_await engine::HostedBy{*this};
   engine::VirtualCamera* cam = virtualCamera.Get();
   if (!cam) {
-    spdlog::error("VantageController on '{}' has no virtual camera", gameObject().name);
+    engine::LogError("VantageController on '{}' has no virtual camera", gameObject().name);
     co_return;
   }
   cam->gameObject().SetActive(true);

@@ -1,6 +1,5 @@
 #include "game/guidance/achivement_system.hpp"
-
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 #include <vector>
 
@@ -15,13 +14,13 @@ void AchivementSystem::OnStart() {
   for (Quest* q : found) {
     QuestData* data = q->questData.Get();
     if (!data) {
-      spdlog::error("quest on '{}' has no questData; it cannot be started", q->gameObject().name);
+      engine::LogError("quest on '{}' has no questData; it cannot be started", q->gameObject().name);
       continue;
     }
     // The first quest of a tag keeps it: a second one is a set-up mistake, named, not a crash.
     if (!questsDict.emplace(data->tag, q).second)
-      spdlog::error("two quests under '{}' use the tag \"{}\"; '{}' is ignored", gameObject().name, data->tag,
-                    q->gameObject().name);
+      engine::LogError("two quests under '{}' use the tag \"{}\"; '{}' is ignored", gameObject().name,
+                       data->tag, q->gameObject().name);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "game/guidance/tutorial_controller.hpp"
-
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 #include "engine/core/world.hpp"
 #include "game/core/data_manager.hpp"
@@ -28,8 +27,8 @@ void TutorialController::OnCreate() {
   }
   for (size_t i = 0; i < stages.size(); ++i)
     if (!stages[i].Get())
-      spdlog::error("TutorialController on '{}': stage {} is missing; the tutorial ends before it",
-                    gameObject().name, i);
+      engine::LogError("TutorialController on '{}': stage {} is missing; the tutorial ends before it",
+                       gameObject().name, i);
   TutorialStage* first = StageAt(currentStageIndex < 0 ? 0 : currentStageIndex);
   if (!first) {  // no stages (or a designer index past them): nothing to teach
     CompleteAll();

@@ -1,8 +1,7 @@
 #include "game/money/money_pile.hpp"
+#include "engine/core/log.hpp"
 
 #include <algorithm>
-
-#include <spdlog/spdlog.h>
 
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
@@ -26,8 +25,8 @@ constexpr int kCreditDelayMs = 500;
 void MoneyPile::OnCreate() {
   if (!moneyParent) {
     // Played on, with no point to lay a bill on: every bill vanishes into the pile itself.
-    spdlog::error("{}: MoneyPile.moneyParent is not set; the pile has no money points and shows no bills",
-                  gameObject().Path());
+    engine::LogError("{}: MoneyPile.moneyParent is not set; the pile has no money points and shows no bills",
+                     gameObject().Path());
     return;
   }
   for (engine::Transform* point : moneyParent->transform().children())

@@ -1,6 +1,5 @@
 #include "game/money/money_stacker.hpp"
-
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 #include "engine/physics/rigidbody.hpp"
 
@@ -24,7 +23,7 @@ int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leavin
 bool MoneyStacker::Saveable() {
   if (!gameObject().name.empty()) return true;
   if (!unnamedReported_)
-    spdlog::error(
+    engine::LogError(
         "{}: a MoneyStacker on an object with no name is not saved: its key \"int\" + name + \"money\" "
         "would be the balance's \"intmoney\"; give the object a unique name",
         gameObject().Path());

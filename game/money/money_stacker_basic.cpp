@@ -1,9 +1,8 @@
 #include "game/money/money_stacker_basic.hpp"
+#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <limits>
-
-#include <spdlog/spdlog.h>
 
 #include "engine/tween/tween.hpp"
 #include "game/core/sfx_manager.hpp"
@@ -23,8 +22,8 @@ int Ms(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 void MoneyStackerBasic::OnCreate() {
   const auto mend = [this](int& size, const char* field) {
     if (size >= 1) return;
-    spdlog::error("{}: MoneyStackerBasic.stats.{} is {}, but a money grid needs at least 1; using 1",
-                  gameObject().Path(), field, size);
+    engine::LogError("{}: MoneyStackerBasic.stats.{} is {}, but a money grid needs at least 1; using 1",
+                     gameObject().Path(), field, size);
     size = 1;
   };
   mend(stats.sizeX, "sizeX");

@@ -15,27 +15,6 @@
 
 namespace game {
 
-namespace {
-
-// A camera axis flattened onto the ground; a nearly vertical axis gives nothing rather than a
-// noisy direction.
-engine::Vec3 GroundDirection(engine::Vec3 axis) {
-  axis.y = 0.0f;
-  const float len = glm::length(axis);
-  return len > 0.00001f ? axis / len : engine::Vec3(0.0f);
-}
-
-// Normalised linear interpolation along the shorter arc; cheaper than a slerp and what the
-// character's turn has always felt like.
-engine::Quat Nlerp(engine::Quat from, engine::Quat to, float t) {
-  if (glm::dot(from, to) < 0.0f) to = -to;
-  const engine::Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t,
-                       from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
-  return glm::normalize(q);
-}
-
-}  // namespace
-
 void PlayerMovements::OnCreate() { ApplySharedStats(overrideStats, stats, &GeneralData::playerMovements); }
 
 void PlayerMovements::OnStart() {
@@ -66,9 +45,9 @@ void PlayerMovements::UpdateMovements() {
     camRight = cam->transform().right();
   }
   const engine::Joystick* j = joystick.Get();
-  const engine::Vec3 forward = GroundDirection(camForward);
+  const engine::Vec3 forward = engine::GroundDirection(camForward);
   const float v = j ? j->Vertical() : 0.0f;
-  const engine::Vec3 right = GroundDirection(camRight);
+  const engine::Vec3 right = engine::GroundDirection(camRight);
   const float h = j ? j->Horizontal() : 0.0f;
 
   const engine::Vec3 d = forward * v + right * h;
@@ -83,7 +62,7 @@ void PlayerMovements::UpdateMovements() {
   if (engine::CharacterController* cc = characterController.Get()) cc->Move(d * stats.moveSpeed * dt);
   const engine::Quat target = engine::LookRotation(d, engine::Up());
   const float t = std::clamp(stats.rotationSpeed * dt, 0.0f, 1.0f);
-  transform().SetRotation(Nlerp(transform().rotation(), target, t));
+  transform().SetRotation(engine::Nlerp(transform().rotation(), target, t));
   if (anim) anim->SetMoveAnimation(unitSpeed);
 }
 

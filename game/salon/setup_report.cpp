@@ -1,6 +1,5 @@
 #include "game/salon/setup_report.hpp"
-
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -35,7 +34,7 @@ bool SetupReport::Require(const engine::Component& who, const char* type, const 
   seen.push_back({id, field});
   std::string message =
       std::string(type) + " on '" + who.gameObject().Path() + "': '" + field + "' is empty; " + effect;
-  spdlog::error("{}", message);
+  engine::LogError("{}", message);
   Log().push_back(std::move(message));
   return false;
 }
