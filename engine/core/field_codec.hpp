@@ -457,7 +457,23 @@ class TypeBuilder {
       return false;
     } else if constexpr (std::is_arithmetic_v<A> || std::is_enum_v<A>) {
       if (auto* i = std::get_if<int>(&arg)) return static_cast<A>(*i);
-      if (auto* f = std::get_if<float>(&arg)) return static_cast<A>(*f);
+      if (auto* f = std::get_if<float>(&arg)) {
+        if constexpr (std::is_floating_point_v<A>) {
+          return static_cast<A>(*f);
+        } else {
+          // A float that an int cannot hold is undefined to convert: a designer's 1e30 or a NaN
+          // becomes the nearest value the argument can take instead.
+          using Whole = std::conditional_t<std::is_enum_v<A>, std::underlying_type<A>, std::type_identity<A>>;
+          using W = typename Whole::type;
+          const double v = *f;
+          if (!(v == v)) return static_cast<A>(W{});
+          if (v <= static_cast<double>(std::numeric_limits<W>::lowest()))
+            return static_cast<A>(std::numeric_limits<W>::lowest());
+          if (v >= static_cast<double>(std::numeric_limits<W>::max()))
+            return static_cast<A>(std::numeric_limits<W>::max());
+          return static_cast<A>(static_cast<W>(v));
+        }
+      }
       if (auto* b = std::get_if<bool>(&arg)) return static_cast<A>(*b ? 1 : 0);
       return A{};
     } else {

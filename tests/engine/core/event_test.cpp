@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/core/event.hpp"
@@ -81,5 +82,35 @@ TEST(DesignerCalls, SkipComponentsQueuedForDestroy) {
       world.Destroy(bell);
     EXPECT_EQ(ring(), 0);
     EXPECT_EQ(bell.rings, 1);
+  }
+}
+
+namespace {
+struct Counter : engine::Component {
+  int count = -1;
+  void SetCount(int n) { count = n; }
+};
+}  // namespace
+
+// A designer's number reaches a whole-number operation as the nearest value it can take: a float
+// no int holds would otherwise be undefined to convert.
+TEST(DesignerCalls, FloatArgumentsReachWholeNumberOperationsClamped) {
+  engine::RegisterComponent<Counter>("TestCounter").Op("SetCount", &Counter::SetCount);
+  struct Case {
+    float argument;
+    int expected;
+  };
+  const Case cases[] = {{2.9f, 2},
+                        {-2.9f, -2},
+                        {1e30f, std::numeric_limits<int>::max()},
+                        {-1e30f, std::numeric_limits<int>::lowest()},
+                        {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    engine::World world;
+    engine::GameObject& go = world.CreateObject("Board");
+    Counter& counter = go.AddComponent<Counter>();
+    ASSERT_EQ(engine::Registry::InvokeOnObject(go, "SetCount", engine::OpArg(c.argument)), 1);
+    EXPECT_EQ(counter.count, c.expected);
   }
 }
