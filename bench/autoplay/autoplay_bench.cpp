@@ -52,8 +52,9 @@ struct Run {
   }
 };
 
-void BM_SalonFrameAtMinuteTenOfAutoplay(benchmark::State& state) {
-  Run run;
+// Ten simulated minutes in, then one frame at a time, counting the heap allocations per frame.
+void MeasureMinuteTen(benchmark::State& state, bool withBot) {
+  Run run(withBot);
   if (!run.ok) {
     state.SkipWithError("the salon scene did not load");
     return;
@@ -69,24 +70,10 @@ void BM_SalonFrameAtMinuteTenOfAutoplay(benchmark::State& state) {
   state.counters["allocs_per_frame"] = benchmark::Counter(
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
 }
+
+void BM_SalonFrameAtMinuteTenOfAutoplay(benchmark::State& state) { MeasureMinuteTen(state, true); }
 // The same minute of the salon with nobody playing, to tell the bot's share from the scene's.
-void BM_SalonFrameAtMinuteTenUnplayed(benchmark::State& state) {
-  Run run(/*withBot=*/false);
-  if (!run.ok) {
-    state.SkipWithError("the salon scene did not load");
-    return;
-  }
-  engine::World& world = *run.world;
-  world.Advance(600.0);
-  const size_t before = bench::AllocationCount();
-  long frames = 0;
-  for (auto _ : state) {
-    world.Step();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = benchmark::Counter(
-      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
-}
+void BM_SalonFrameAtMinuteTenUnplayed(benchmark::State& state) { MeasureMinuteTen(state, false); }
 BENCHMARK(BM_SalonFrameAtMinuteTenUnplayed)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SalonFrameAtMinuteTenOfAutoplay)

@@ -43,12 +43,12 @@ class Random {
 
 constexpr int kStartBalance = 120;
 
-struct SiteSpec {
+struct SitePlan {
   const char* name;
   int cost;
   Vec3 at;
 };
-const SiteSpec kSites[] = {{"SiteA", 400, {0.0f, 0.0f, 0.0f}}, {"SiteB", 160, {0.0f, 0.0f, -8.0f}}};
+const SitePlan kSites[] = {{"SiteA", 400, {0.0f, 0.0f, 0.0f}}, {"SiteB", 160, {0.0f, 0.0f, -8.0f}}};
 
 std::vector<game::Upgrade::PriceValue> SpeedTable() {
   return {{10, 1}, {20, 2}, {40, 4}, {60, 5}, {90, 6}, {120, 7}};
@@ -73,8 +73,8 @@ game::Construction::Stats WalkStats() {
 // One run of the game on the shared store.
 struct Run {
   explicit Run(engine::KeyValueStore* store) : office(store, kStartBalance) {
-    for (const SiteSpec& spec : kSites)
-      sites.push_back(build_test::AddSite(office.rig, spec.name, spec.cost, WalkStats(), spec.at));
+    for (const SitePlan& site : kSites)
+      sites.push_back(build_test::AddSite(office.rig, site.name, site.cost, WalkStats(), site.at));
     office.AddOffice(List(MakeUpgrade("Speed", SpeedTable()), MakeUpgrade("Stack", StackTable())));
     office.rig.world().CreateObject("SaveLoadHandler").AddComponent<game::SaveLoadHandler>();
   }
@@ -114,12 +114,12 @@ int Spent(const std::vector<game::Upgrade::PriceValue>& table, int levels) {
 // The money the store holds: what the next run starts from.
 ::testing::AssertionResult Stored(engine::KeyValueStore& store, int savedGiven) {
   int total = store.GetInt("intmoney", kStartBalance);
-  for (const SiteSpec& spec : kSites) {
-    const int paid = store.GetInt(std::string("bool") + spec.name, 0)
-                         ? spec.cost
-                         : store.GetInt(std::string("int") + spec.name, 0);
-    if (paid < 0 || paid > spec.cost)
-      return ::testing::AssertionFailure() << spec.name << " stored with " << paid << " of " << spec.cost;
+  for (const SitePlan& site : kSites) {
+    const int paid = store.GetInt(std::string("bool") + site.name, 0)
+                         ? site.cost
+                         : store.GetInt(std::string("int") + site.name, 0);
+    if (paid < 0 || paid > site.cost)
+      return ::testing::AssertionFailure() << site.name << " stored with " << paid << " of " << site.cost;
     total += paid;
   }
   total += Spent(SpeedTable(), store.GetInt("intSpeed_upgrade", 0));

@@ -45,11 +45,7 @@ class UpgradeRig {
  public:
   explicit UpgradeRig(engine::KeyValueStore* store = nullptr, int balance = 1000) : rig(store, balance) {
     engine::World& w = rig.world();
-    engine::GameObject& cam = w.CreateObject("Main Camera");
-    cam.tag = engine::Camera::kMainTag;
-    cam.AddComponent<engine::Camera>();
-    cam.transform().SetPosition({0.0f, 16.0f, -13.0f});
-    cam.transform().SetEulerAngles({50.0f, 0.0f, 0.0f});
+    rig.AddSalonCamera();
 
     engine::GameObject& stick = w.CreateObject("Joystick", &rig.uiManager->transform());
     stick.AddComponent<engine::UiRect>().Stretch();

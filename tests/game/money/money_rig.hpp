@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/camera.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/fx/audio_source.hpp"
 #include "engine/fx/audio_system.hpp"
@@ -131,6 +132,16 @@ class MoneyRig {
   engine::AudioSystem& audio() { return t->Service<engine::AudioSystem>(); }
 
   // A grid stack whose anchor sits at `anchor`, with a trigger over it.
+  // The main camera where the salon's scene has it: behind the room and above it, looking down.
+  engine::Camera& AddSalonCamera() {
+    engine::GameObject& cam = world().CreateObject("Main Camera");
+    cam.tag = engine::Camera::kMainTag;
+    engine::Camera& camera = cam.AddComponent<engine::Camera>();
+    cam.transform().SetPosition({0.0f, 16.0f, -13.0f});
+    cam.transform().SetEulerAngles({50.0f, 0.0f, 0.0f});
+    return camera;
+  }
+
   game::MoneyStackerBasic& AddStack(const std::string& name, const game::MoneyStackerBasic::Stats& stats,
                                     int money, engine::Vec3 anchor = {0, 0, 0}) {
     engine::World& w = t.world();
