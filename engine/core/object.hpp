@@ -6,48 +6,35 @@
 // Assumption: objects are created and destroyed on the main thread only.
 // Algorithm: every `Object` takes a slot in one process-wide table; the slot's generation is bumped
 // when the object dies, and a `Ref` remembers the generation it was made with.
-// Data: a vector of {pointer, generation} slots plus a free list; a Ref is a pointer and two ints.
+// Data: a SlotPool of object pointers; a Ref is a pointer and two ints.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/assert.hpp"
+#include "engine/core/slot_pool.hpp"
 
 namespace engine {
 
 class Object;
 
-struct ObjectId {
-  uint32_t index = 0;  // 0 is never a live slot
-  uint32_t generation = 0;
-  bool operator==(const ObjectId&) const = default;
-};
+using ObjectId = SlotId;
 
 class ObjectTable {
  public:
-  static ObjectId Acquire(Object* object);
-  static void Release(ObjectId id);
+  static ObjectId Acquire(Object* object) { return Table().Acquire(object); }
+  static void Release(ObjectId id) { Table().Release(id); }
   static Object* Resolve(ObjectId id) {
-    auto& slots = Slots();
-    if (id.index == 0 || id.index >= slots.size()) return nullptr;
-    const Slot& s = slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
+    Object* const* object = Table().Get(id);
+    return object ? *object : nullptr;
   }
-  static size_t LiveCount();
+  static size_t LiveCount() { return Table().liveCount(); }
 
  private:
-  struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-  };
   // Never destroyed: objects held by other statics (the asset cache) die after ordinary statics.
-  static std::vector<Slot>& Slots() {
-    static auto* slots = new std::vector<Slot>(1);  // slot 0 stays empty so a zero id is never live
-    return *slots;
-  }
-  static std::vector<uint32_t>& FreeList() {
-    static auto* free = new std::vector<uint32_t>();
-    return *free;
+  static SlotPool<Object*>& Table() {
+    static auto* table = new SlotPool<Object*>();
+    return *table;
   }
 };
 

@@ -1,0 +1,114 @@
+#pragma once
+// Generational slots: the one id shape the engine's pools share (objects, routines, tweens,
+// colliders, vehicles, navigation agents).
+//
+// Guarantee: an id names the thing it was made for or nothing. Slot 0 is never handed out, so a
+// zero id ({0, 0}) is "none"; a generation is never 0, so even a forged {index, 0} is never live.
+// Releasing a slot bumps its generation, so the ids of what lived there before read as stale.
+// Wrapping past 2^32 - 1 skips 0; a slot would have to be reused four billion times first.
+// Assumption: one thread; a pool is owned by one system.
+// Data: one {generation, live, value} per slot plus a free list, reused last-in first-out so the
+// hottest slot comes back first. Either grows by doubling, never shrinks, and
+// `Reserve` lets a pool grow once before the frames that must not allocate.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct SlotId {
+  uint32_t index = 0;       // 0: none
+  uint32_t generation = 0;  // 0: none
+  explicit operator bool() const { return index != 0; }
+  bool operator==(const SlotId&) const = default;
+};
+
+constexpr uint32_t NextSlotGeneration(uint32_t generation) {
+  return generation == UINT32_MAX ? 1 : generation + 1;
+}
+
+// Slots with their values, each value beside its generation so a checked lookup reads one place.
+// A released slot's value is reset to `T{}` so what it held (memory, handles) goes with it.
+// `SlotIds` is the pool without values, for systems that keep their state in arrays of their own
+// indexed by the slot.
+template <class T>
+class SlotPool {
+ public:
+  SlotPool() : slots_(1) {}
+
+  SlotId Acquire(T value = T{}) {
+    uint32_t index;
+    if (!free_.empty()) {
+      index = free_.back();
+      free_.pop_back();
+    } else {
+      index = static_cast<uint32_t>(slots_.size());
+      slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.live = true;
+    s.value = std::move(value);
+    return {index, s.generation};
+  }
+  bool Release(SlotId id) {
+    if (!IsLive(id)) return false;
+    Slot& s = slots_[id.index];
+    s.live = false;
+    s.generation = NextSlotGeneration(s.generation);
+    s.value = T{};
+    free_.push_back(id.index);
+    return true;
+  }
+
+  T* Get(SlotId id) { return IsLive(id) ? &slots_[id.index].value : nullptr; }
+  const T* Get(SlotId id) const { return IsLive(id) ? &slots_[id.index].value : nullptr; }
+  bool IsLive(SlotId id) const {
+    if (id.index == 0 || id.index >= slots_.size()) return false;
+    const Slot& s = slots_[id.index];
+    return s.live && s.generation == id.generation;
+  }
+  SlotId IdAt(uint32_t index) const {
+    if (!IsLiveIndex(index)) return {};
+    return {index, slots_[index].generation};
+  }
+  bool IsLiveIndex(uint32_t index) const { return index != 0 && index < slots_.size() && slots_[index].live; }
+
+  // Unchecked, for walking indices below capacity(); pair with IsLiveIndex.
+  T& At(uint32_t index) { return slots_[index].value; }
+  const T& At(uint32_t index) const { return slots_[index].value; }
+
+  size_t capacity() const { return slots_.size(); }
+  size_t liveCount() const { return slots_.size() - 1 - free_.size(); }
+  void Reserve(size_t count) {
+    slots_.reserve(count + 1);
+    free_.reserve(count);
+  }
+
+  template <class F>
+  void ForEachLive(F&& f) {
+    for (uint32_t i = 1; i < slots_.size(); ++i) {
+      if (slots_[i].live) f(SlotId{i, slots_[i].generation}, slots_[i].value);
+    }
+  }
+
+  void ReleaseAll() {
+    for (uint32_t i = static_cast<uint32_t>(slots_.size()); i-- > 1;) {
+      if (slots_[i].live) Release({i, slots_[i].generation});
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t generation = 1;
+    bool live = false;
+    [[no_unique_address]] T value{};
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+};
+
+struct NoSlotValue {};
+using SlotIds = SlotPool<NoSlotValue>;
+
+}  // namespace engine
