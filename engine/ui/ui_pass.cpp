@@ -208,7 +208,10 @@ class Pass {
     if (draw_) draw_->commands.push_back(std::move(c));
   }
 
+  // Hit testing runs the pass without a draw list: building commands there would copy every long
+  // text once a frame for nothing.
   void DrawImage(const Image& image, const UiBox& box, Color color, float alpha) {
+    if (!draw_) return;
     color.a *= alpha;
     const Vec2 size = box.size();
     if (color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
@@ -226,6 +229,7 @@ class Pass {
   }
 
   void DrawText(const Text& text, const UiBox& box, float ppu, float alpha) {
+    if (!draw_) return;
     Color color = text.color;
     color.a *= alpha;
     const float fontSize = text.fontSize * ppu;
@@ -242,7 +246,7 @@ class Pass {
   }
 
   void DrawJoystick(const Joystick& j, float alpha) {
-    if (j.hideWhenIdle && !j.dragging()) return;
+    if (!draw_ || (j.hideWhenIdle && !j.dragging())) return;
     auto disc = [&](Vec2 centre, float radius, Color color, UiDrawShape shape) {
       color.a *= alpha;
       if (color.a <= 0.0f || radius <= 0.0f) return;
