@@ -1,4 +1,19 @@
 #pragma once
+// A scene object: a name, a transform and the components that give it behaviour.
+//
+// Guarantees:
+// - `activeInHierarchy()` is true when the object and every ancestor are active and the object
+//   has been placed in the world (a scene or clone still being assembled reads false). It
+//   changes at once, inside `SetActive` or a reparent, for the whole subtree, before any hook of
+//   that change runs; hooks see the settled state of every object they can reach.
+// - Lookups (`GetComponent` and family) skip components queued for destruction, so a component
+//   destroyed this frame is gone to its neighbours before its memory is.
+// - The `InChildren` lookups skip inactive objects unless asked; `GetComponentInParent` does
+//   not look at activity.
+// Cost: `GetComponent` walks this object's components in order (a few, one dynamic_cast each);
+// the `InChildren` forms walk the subtree depth first; nothing allocates except the `out`
+// vectors of the plural forms. Cache what a hot path looks up every frame.
+// Assumption: main thread only, like the world that owns the object.
 #include <memory>
 #include <string>
 #include <type_traits>

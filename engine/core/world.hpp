@@ -91,6 +91,8 @@ class World {
   const std::vector<Transform*>& roots() const { return roots_; }
   // "Salon/WashChair/Seat" from the scene root.
   GameObject* Find(const std::string& path) const;
+  // The first active object (depth first, scene order) with this tag; inactive ones and those
+  // queued for destruction are skipped.
   GameObject* FindWithTag(const std::string& tag) const;
   // Every component of kind T on active objects, in hierarchy order.
   template <class T>
