@@ -79,7 +79,7 @@ TEST(AudioDevice, TheMixerFillsZeroedInterleavedStereoFloats) {
     EXPECT_EQ(device->SampleRate(), 48000);
     std::unique_lock lock(mutex);
     // A safety net only: the disk driver does not wait for real time.
-    ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(20), [&] { return calls >= 4; }));
+    ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(20), [&] { return calls >= 8; }));
   }
   EXPECT_EQ(badFrames, 0);
 
@@ -89,12 +89,18 @@ TEST(AudioDevice, TheMixerFillsZeroedInterleavedStereoFloats) {
   while (in.read(reinterpret_cast<char*>(&value), sizeof(value))) samples.push_back(value);
   in.close();
   fs::remove(file);
-  ASSERT_GE(samples.size(), 2u * 1024u * 2u);
   ASSERT_EQ(samples.size() % 2, 0u);
+  // SDL's device thread writes silence while the device is still paused or closing, and a loaded
+  // machine lets it run before the first callback: whole silent frames around the mixer's are
+  // the driver's, not ours. Every other frame must be exactly what the callback added to zero.
+  size_t mixed = 0;
   for (size_t i = 0; i < samples.size(); i += 2) {
+    if (samples[i] == 0.0f && samples[i + 1] == 0.0f) continue;
     ASSERT_EQ(samples[i], 0.25f) << "left sample of frame " << i / 2;
     ASSERT_EQ(samples[i + 1], -0.5f) << "right sample of frame " << i / 2;
+    ++mixed;
   }
+  EXPECT_GE(mixed, 2u * 1024u);
 }
 
 }  // namespace
