@@ -21,7 +21,7 @@
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/store_service.hpp"
 #include "game/autoplay/autoplay_bot.hpp"
-#include "game/core/debugger.hpp"
+#include "game/core/debug/debugger.hpp"
 #include "game/register_game_types.hpp"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "engine/analytics/analytics_service.hpp"
 #include "engine/core/field_codec.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/save/save_system_manager.hpp"
 
 namespace app {
 

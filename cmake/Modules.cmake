@@ -1,8 +1,17 @@
 # One static library per engine module and per game subsystem. A module's sources are the .cpp
-# files of its folder; its headers are included from the project root ("engine/core/object.hpp").
+# files of its folder and of the SUBFOLDERS it names (a large module keeps its parts apart in
+# folders of its own, still one library); its headers are included from the project root
+# ("engine/core/object.hpp", "game/core/fsm/fsm_state.hpp").
 function(salon_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${ARG_SUBFOLDERS})
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+      message(FATAL_ERROR "salon_module(${name}): no subfolder '${folder}' in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

@@ -11,7 +11,7 @@
 #include "game/analytics/register_analytics_types.hpp"
 #include "game/build/register_build_types.hpp"
 #include "game/carry/register_carry_types.hpp"
-#include "game/core/register_core_types.hpp"
+#include "game/core/frame/register_core_types.hpp"
 #include "game/guidance/register_guidance_types.hpp"
 #include "game/money/register_money_types.hpp"
 #include "game/player/register_movement_types.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.hpp"
-#include "game/core/finite_state_machine.hpp"
+#include "game/core/fsm/finite_state_machine.hpp"
 
 namespace {
 

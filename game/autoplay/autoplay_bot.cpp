@@ -20,7 +20,7 @@
 #include "game/carry/delayed_stacker.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/carry/stacker.hpp"
-#include "game/core/helpers.hpp"
+#include "game/core/frame/helpers.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/guidance/tutorial_stage.hpp"
 #include "game/money/money_pile.hpp"

@@ -24,8 +24,8 @@
 #include "engine/core/game_object.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/tween/tween_handle.hpp"
-#include "game/core/saveable.hpp"
-#include "game/core/stats_records.hpp"
+#include "game/core/data/stats_records.hpp"
+#include "game/core/save/saveable.hpp"
 #include "game/player/interactable.hpp"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "game/build/house_part.hpp"
 
 #include "engine/physics/collider.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/player/player.hpp"
 
 namespace game {

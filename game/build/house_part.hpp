@@ -3,7 +3,7 @@
 // is progress the player has seen, and hiding it again at every start would take it back.
 // HouseBuilder and HouseSection only mark the objects a house is made of.
 #include "engine/core/game_object.hpp"
-#include "game/core/saveable.hpp"
+#include "game/core/save/saveable.hpp"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/tween/tween.hpp"
-#include "game/core/particles_manager.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/pools/particles_manager.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "engine/core/ui_event.hpp"
 #include "engine/tween/tween_handle.hpp"
-#include "game/core/saveable.hpp"
+#include "game/core/save/saveable.hpp"
 
 namespace game {
 

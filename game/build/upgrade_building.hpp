@@ -15,7 +15,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/tween/tween_handle.hpp"
 #include "game/build/upgrade.hpp"
-#include "game/core/saveable.hpp"
+#include "game/core/save/saveable.hpp"
 
 namespace engine {
 class Canvas;

@@ -7,8 +7,8 @@
 #include "engine/ui/text.hpp"
 #include "game/build/upgrade.hpp"
 #include "game/build/upgrade_indicator_manager.hpp"
-#include "game/core/helpers.hpp"
-#include "game/core/particles_manager.hpp"
+#include "game/core/frame/helpers.hpp"
+#include "game/core/pools/particles_manager.hpp"
 #include "game/money/resource_manager.hpp"
 
 namespace game {

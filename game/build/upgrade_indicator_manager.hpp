@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/game_object.hpp"
-#include "game/core/prefab_templates.hpp"
+#include "game/core/pools/prefab_templates.hpp"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/routine/routine.hpp"
-#include "game/core/prefab_templates.hpp"
+#include "game/core/pools/prefab_templates.hpp"
 
 namespace engine {
 class Animator;

@@ -6,8 +6,8 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
-#include "game/core/helpers.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/frame/helpers.hpp"
+#include "game/core/ui/ui_manager.hpp"
 
 namespace game {
 

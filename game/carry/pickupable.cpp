@@ -6,9 +6,9 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/core/particles_manager.hpp"
-#include "game/core/sfx_manager.hpp"
-#include "game/core/tunable_stats.hpp"
+#include "game/core/data/tunable_stats.hpp"
+#include "game/core/fx/sfx_manager.hpp"
+#include "game/core/pools/particles_manager.hpp"
 
 namespace game {
 

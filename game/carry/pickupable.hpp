@@ -13,7 +13,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/tween/ease.hpp"
-#include "game/core/stats_records.hpp"
+#include "game/core/data/stats_records.hpp"
 
 namespace engine {
 class Animator;

@@ -4,8 +4,8 @@
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/core/particles_manager.hpp"
-#include "game/core/sfx_manager.hpp"
+#include "game/core/fx/sfx_manager.hpp"
+#include "game/core/pools/particles_manager.hpp"
 
 namespace game {
 

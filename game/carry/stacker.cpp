@@ -4,8 +4,8 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider.hpp"
-#include "game/core/tunable_stats.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/data/tunable_stats.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/player/player.hpp"
 
 namespace game {

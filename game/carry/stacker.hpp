@@ -18,7 +18,7 @@
 #include "engine/core/event.hpp"
 #include "engine/core/math.hpp"
 #include "game/carry/pickupable.hpp"
-#include "game/core/stats_records.hpp"
+#include "game/core/data/stats_records.hpp"
 
 namespace engine {
 class Collider;

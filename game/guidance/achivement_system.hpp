@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/object.hpp"
-#include "game/core/static_singleton.hpp"
+#include "game/core/frame/static_singleton.hpp"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/guidance/ceo.hpp"
 
 #include "engine/nav/nav_mesh_agent.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"
 #include "game/player/player_navmesh_movement.hpp"

@@ -12,8 +12,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
-#include "game/core/finite_state_machine.hpp"
-#include "game/core/saveable.hpp"
+#include "game/core/fsm/finite_state_machine.hpp"
+#include "game/core/save/saveable.hpp"
 #include "game/guidance/ceo_task.hpp"
 
 namespace engine {

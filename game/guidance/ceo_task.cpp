@@ -2,7 +2,7 @@
 
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/ui/text.hpp"
-#include "game/core/vantage_controller.hpp"
+#include "game/core/camera/vantage_controller.hpp"
 #include "game/guidance/ceo.hpp"
 
 namespace game {

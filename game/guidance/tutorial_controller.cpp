@@ -2,8 +2,8 @@
 #include "engine/core/log.hpp"
 
 #include "engine/core/world.hpp"
-#include "game/core/data_manager.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/guidance/tutorial_stage.hpp"
 
 namespace game {

@@ -9,9 +9,9 @@
 
 #include "engine/core/math.hpp"
 #include "engine/fx/guide_arrow_renderer.hpp"
-#include "game/core/finite_state_machine.hpp"
-#include "game/core/saveable.hpp"
-#include "game/core/static_singleton.hpp"
+#include "game/core/frame/static_singleton.hpp"
+#include "game/core/fsm/finite_state_machine.hpp"
+#include "game/core/save/saveable.hpp"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ui_event.hpp"
-#include "game/core/fsm_state.hpp"
+#include "game/core/fsm/fsm_state.hpp"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"

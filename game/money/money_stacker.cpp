@@ -5,9 +5,9 @@
 
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/core/object_pooler.hpp"
-#include "game/core/particles_manager.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/pools/object_pooler.hpp"
+#include "game/core/pools/particles_manager.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/money/money_amount.hpp"
 #include "game/player/player.hpp"
 

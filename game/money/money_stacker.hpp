@@ -34,7 +34,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
-#include "game/core/saveable.hpp"
+#include "game/core/save/saveable.hpp"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/tween/tween.hpp"
-#include "game/core/sfx_manager.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/fx/sfx_manager.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
 

@@ -1,8 +1,8 @@
 #include "game/money/resource_manager.hpp"
 
-#include "game/core/save_system_manager.hpp"
-#include "game/core/tunable_stats.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/data/tunable_stats.hpp"
+#include "game/core/save/save_system_manager.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
 
 namespace game {

@@ -11,9 +11,9 @@
 // and the run may end right after it, so money that is "on its way" in no saved value is lost,
 // and money counted in two is made.
 #include "engine/core/event.hpp"
-#include "game/core/saveable.hpp"
-#include "game/core/static_singleton.hpp"
-#include "game/core/stats_records.hpp"
+#include "game/core/data/stats_records.hpp"
+#include "game/core/frame/static_singleton.hpp"
+#include "game/core/save/saveable.hpp"
 
 namespace game {
 

@@ -14,7 +14,7 @@
 #include "engine/core/event.hpp"
 #include "engine/core/game_object.hpp"
 #include "game/carry/stacker.hpp"
-#include "game/core/static_singleton.hpp"
+#include "game/core/frame/static_singleton.hpp"
 
 namespace engine {
 class Collider;

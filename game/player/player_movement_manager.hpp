@@ -23,7 +23,7 @@
 // Data. The manager keeps checked handles to both states and to the current one; the states keep
 // handles to their controller, joystick, agent and animator. Nothing is allocated per frame.
 #include "engine/core/object.hpp"
-#include "game/core/static_singleton.hpp"
+#include "game/core/frame/static_singleton.hpp"
 #include "game/player/movement_state.hpp"
 
 namespace game {

@@ -8,9 +8,9 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/ui/joystick.hpp"
-#include "game/core/helpers.hpp"
-#include "game/core/tunable_stats.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/data/tunable_stats.hpp"
+#include "game/core/frame/helpers.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/player/player_animator.hpp"
 
 namespace game {

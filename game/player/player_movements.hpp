@@ -2,7 +2,7 @@
 // Joystick movement; see player_movement_manager.hpp for how the states fit together.
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
-#include "game/core/stats_records.hpp"
+#include "game/core/data/stats_records.hpp"
 #include "game/player/movement_state.hpp"
 
 namespace engine {

@@ -13,7 +13,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
-#include "game/core/finite_state_machine.hpp"
+#include "game/core/fsm/finite_state_machine.hpp"
 #include "game/salon/customer_skin.hpp"
 
 namespace engine {

@@ -13,7 +13,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/routine/routine.hpp"
-#include "game/core/saveable.hpp"
+#include "game/core/save/saveable.hpp"
 #include "game/player/interactable.hpp"
 
 namespace game {

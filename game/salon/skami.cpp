@@ -13,7 +13,7 @@
 #include "engine/render/shape.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/pickupable_ai.hpp"
-#include "game/core/sfx_manager.hpp"
+#include "game/core/fx/sfx_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_animator.hpp"
 #include "game/salon/ai.hpp"

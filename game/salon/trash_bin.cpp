@@ -2,7 +2,7 @@
 
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
-#include "game/core/particles_manager.hpp"
+#include "game/core/pools/particles_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/salon/setup_report.hpp"
 

@@ -1,7 +1,7 @@
 #include "game/vehicles/car.hpp"
 
 #include "engine/ui/canvas_group.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/player/player.hpp"
 
 namespace game {

@@ -7,8 +7,8 @@
 #include "engine/physics/character_controller.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/joystick.hpp"
-#include "game/core/helpers.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/frame/helpers.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/vehicles/car.hpp"
 
 namespace game {

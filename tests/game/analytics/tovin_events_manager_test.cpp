@@ -9,7 +9,7 @@
 #include "engine/analytics/recording_analytics.hpp"
 #include "engine/core/registry.hpp"
 #include "game/analytics/tovin_events_manager.hpp"
-#include "game/core/save_load_handler.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {

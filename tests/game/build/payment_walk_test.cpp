@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/ui/button.hpp"
-#include "game/core/save_load_handler.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "tests/game/build/build_rig.hpp"
 #include "tests/game/build/upgrade_rig.hpp"
 

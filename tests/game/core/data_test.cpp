@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/asset_database.hpp"
-#include "game/core/data_manager.hpp"
-#include "game/core/tunable_stats.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/data/tunable_stats.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace game;

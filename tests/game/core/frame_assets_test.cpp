@@ -7,9 +7,9 @@
 #include "engine/core/world.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/scene/asset_database.hpp"
-#include "game/core/data_manager.hpp"
-#include "game/core/object_pooler.hpp"
-#include "game/core/particles_manager.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/pools/object_pooler.hpp"
+#include "game/core/pools/particles_manager.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;

@@ -6,7 +6,7 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
-#include "game/core/helpers.hpp"
+#include "game/core/frame/helpers.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;

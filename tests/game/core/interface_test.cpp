@@ -6,11 +6,11 @@
 #include "engine/camera/camera.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/core/world.hpp"
-#include "game/core/camera_looker.hpp"
-#include "game/core/max_resource_pop_up.hpp"
-#include "game/core/money_pop_up.hpp"
-#include "game/core/ui_manager.hpp"
-#include "game/core/vantage_controller.hpp"
+#include "game/core/camera/camera_looker.hpp"
+#include "game/core/camera/vantage_controller.hpp"
+#include "game/core/ui/max_resource_pop_up.hpp"
+#include "game/core/ui/money_pop_up.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;

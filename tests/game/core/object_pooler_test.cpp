@@ -4,7 +4,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/core/object_pooler.hpp"
+#include "game/core/pools/object_pooler.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;

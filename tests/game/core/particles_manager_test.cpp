@@ -11,9 +11,9 @@
 #include "engine/fx/haptics.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/scene/asset_database.hpp"
-#include "game/core/particles_manager.hpp"
-#include "game/core/sfx_manager.hpp"
-#include "game/core/walk_vfx.hpp"
+#include "game/core/fx/sfx_manager.hpp"
+#include "game/core/fx/walk_vfx.hpp"
+#include "game/core/pools/particles_manager.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;

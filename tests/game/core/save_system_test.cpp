@@ -10,9 +10,9 @@
 
 #include "engine/app/app_loop.hpp"
 #include "engine/storage/key_value_store.hpp"
-#include "game/core/data_manager.hpp"
-#include "game/core/save_load_handler.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/save/save_load_handler.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;

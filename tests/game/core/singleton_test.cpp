@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/core/loading_screen.hpp"
-#include "game/core/static_singleton.hpp"
+#include "game/core/frame/loading_screen.hpp"
+#include "game/core/frame/static_singleton.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;

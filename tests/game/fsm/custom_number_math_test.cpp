@@ -1,4 +1,4 @@
-#include "game/core/custom_number_math.hpp"
+#include "game/core/numbers/custom_number_math.hpp"
 
 #include <gtest/gtest.h>
 

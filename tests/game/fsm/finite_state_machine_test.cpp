@@ -1,4 +1,4 @@
-#include "game/core/finite_state_machine.hpp"
+#include "game/core/fsm/finite_state_machine.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/core/time_condition.hpp"
+#include "game/core/fsm/time_condition.hpp"
 
 #include <gtest/gtest.h>
 

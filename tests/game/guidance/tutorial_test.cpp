@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/fx/guide_arrow_renderer.hpp"
-#include "game/core/data_manager.hpp"
-#include "game/core/save_load_handler.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/guidance/tutorial_stage.hpp"
 #include "game/player/player.hpp"

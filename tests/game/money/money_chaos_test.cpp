@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "game/core/save_load_handler.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "tests/game/money/money_rig.hpp"
 
 using engine::Vec3;

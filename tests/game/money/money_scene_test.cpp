@@ -5,7 +5,7 @@
 
 #include "engine/fx/haptics.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "game/core/save_load_handler.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "tests/game/money/money_rig.hpp"
 
 using engine::Vec3;

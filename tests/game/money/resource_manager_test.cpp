@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "game/core/data_manager.hpp"
-#include "game/core/save_load_handler.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "tests/game/money/money_rig.hpp"
 
 using money_test::MoneyEvents;

@@ -16,7 +16,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_registration.hpp"
 #include "engine/ui/joystick.hpp"
-#include "game/core/ui_manager.hpp"
+#include "game/core/ui/ui_manager.hpp"
 #include "game/player/player_animator.hpp"
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/data_manager.hpp"
+#include "game/core/data/data_manager.hpp"
 #include "tests/game/movement/movement_fixture.hpp"
 
 namespace movement_test {

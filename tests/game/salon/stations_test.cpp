@@ -2,8 +2,8 @@
 // reference left empty.
 #include <gtest/gtest.h>
 
-#include "game/core/object_pooler.hpp"
-#include "game/core/save_system_manager.hpp"
+#include "game/core/pools/object_pooler.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/salon/ai_car.hpp"
 #include "game/salon/ai_tile.hpp"

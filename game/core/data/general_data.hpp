@@ -1,0 +1,27 @@
+#pragma once
+#include "engine/core/asset.hpp"
+#include "game/core/data/stats_records.hpp"
+
+namespace game {
+
+// The shared default tunables ("Scriptable Objects/GeneralData").
+class GeneralData : public engine::Asset {
+ public:
+  ResourceManagerStats resources;
+  PlayerMovementsStats playerMovements;
+  ConstructionStats construction;
+  StackerStats stacker;
+  PickupableStats pickupable;
+};
+
+// The same records under the same names; no code loads it.
+class StaticData : public engine::Asset {
+ public:
+  ResourceManagerStats resources;
+  PlayerMovementsStats playerMovements;
+  ConstructionStats construction;
+  StackerStats stacker;
+  PickupableStats pickupable;
+};
+
+}  // namespace game

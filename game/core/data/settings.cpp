@@ -1,0 +1,21 @@
+#include "game/core/data/settings.hpp"
+
+#include "engine/core/field_codec.hpp"
+#include "game/core/frame/core_registration.hpp"
+#include "game/core/save/save_system_manager.hpp"
+
+namespace game {
+
+void Settings::ClearData() { SaveSystemManager::ClearAllData(); }
+
+void RegisterSettingsType() {
+  engine::RegisterAsset<Settings>("Settings")
+      .Field("enableSaving", &Settings::enableSaving)
+      .Field("enableTutorial", &Settings::enableTutorial)
+      .Field("timeScale", &Settings::timeScale)
+      .Field("targetFrameRate", &Settings::targetFrameRate)
+      .Field("enableDebugger", &Settings::enableDebugger)
+      .Op("ClearData", &Settings::ClearData);
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include "game/core/pools/object_pooler.hpp"
+
+#include "engine/core/field_codec.hpp"
+#include "engine/core/world.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/frame/core_registration.hpp"
+#include "game/core/pools/object_pooler_data.hpp"
+
+namespace game {
+
+void ObjectPooler::OnStart() {
+  if (IsRegisteredInstance()) SetUpPools();  // a duplicate is on its way out: no clones for it
+}
+
+void ObjectPooler::SetUpPools() {
+  if (!overridePools) {
+    if (ObjectPoolerData* data = DataManager::GetObjectPoolerData()) pools = data->objectPools;
+  }
+  engine::World& w = world();
+  for (const ObjectPoolerPool& pool : pools) {
+    if (poolDictionary.count(pool.tag)) continue;  // the first entry of a tag wins
+    std::deque<engine::Ref<engine::GameObject>> queue;
+    engine::GameObject* templ = templates_.Get(transform(), pool.templatePrefab);
+    for (int i = 0; templ && i < pool.size; ++i) {
+      engine::GameObject& clone = w.Instantiate(*templ, &transform());
+      queue.emplace_back(&clone);
+      clone.SetActive(false);
+    }
+    poolDictionary.emplace(pool.tag, std::move(queue));
+  }
+}
+
+engine::GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, engine::Vec3 spawnPosition,
+                                                engine::Quat spawnRotation) {
+  auto it = poolDictionary.find(tag);
+  if (it == poolDictionary.end()) return nullptr;
+  auto& queue = it->second;
+  // A destroyed clone (someone broke the pool contract) is skipped rather than handed out.
+  while (!queue.empty() && !queue.front()) queue.pop_front();
+  if (queue.empty()) return nullptr;
+
+  engine::GameObject* head = queue.front().Get();
+  queue.pop_front();
+  queue.emplace_back(head);
+  engine::GameObject* out = head;
+  if (head->activeSelf()) {
+    // Still in use: the pool grows by a copy of it.
+    engine::GameObject& clone = MakeClone(*head);
+    queue.emplace_back(&clone);
+    out = &clone;
+  } else {
+    // Users hand objects back by deactivating them wherever they are, often under something that
+    // moves (a bill collected ends under the player). Taken back under the pooler before it wakes,
+    // an object never follows its last user around, nor wakes inactive under a hidden parent.
+    if (head->transform().parent() != &transform()) head->transform().SetParent(&transform());
+    // Nor is it steered by a flight its last user left running when it gave it back.
+    engine::Tweens::KillTweensOf(head->transform());
+    head->SetActive(true);
+  }
+  out->transform().SetPosition(spawnPosition);
+  out->transform().SetRotation(spawnRotation);
+  return out;
+}
+
+engine::GameObject& ObjectPooler::MakeClone(engine::GameObject& original) {
+  engine::GameObject& clone = world().Instantiate(original, &transform());
+  clone.name = original.name;
+  return clone;
+}
+
+void RegisterObjectPoolerTypes() {
+  using namespace engine;
+  RegisterRecord<ObjectPoolerPool>("ObjectPooler.Pool")
+      .Field("tag", &ObjectPoolerPool::tag)
+      .Field("template", &ObjectPoolerPool::templatePrefab)
+      .Field("size", &ObjectPoolerPool::size);
+  RegisterAsset<ObjectPoolerData>("ObjectPoolerData").Field("objectPools", &ObjectPoolerData::objectPools);
+  RegisterComponent<ObjectPooler>("ObjectPooler")
+      .Field("overridePools", &ObjectPooler::overridePools)
+      .Field("pools", &ObjectPooler::pools);
+}
+
+}  // namespace game

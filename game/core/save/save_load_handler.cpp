@@ -1,0 +1,140 @@
+#include "game/core/save/save_load_handler.hpp"
+#include "engine/core/log.hpp"
+
+#include <algorithm>
+
+#include "engine/core/field_codec.hpp"
+#include "engine/core/world.hpp"
+#include "game/core/data/data_manager.hpp"
+#include "game/core/frame/core_registration.hpp"
+
+namespace game {
+
+namespace {
+
+bool SavingEnabled() {
+  Settings* s = DataManager::GetSettings();
+  return s && s->enableSaving;
+}
+
+// Calls Track on every handler of the world twice a frame: in the input phase, before the start
+// hooks, for objects woken between frames or by the input (scripts); and in the last phase
+// before the frame's destroys, for objects woken or destroyed by the frame's hooks, while a
+// destroyed saveable is still there to be asked for its values.
+class SaveTracking final : public engine::WorldService {
+ public:
+  using WorldService::WorldService;
+  uint32_t Phases() const override {
+    return engine::PhaseBit(engine::FramePhase::Input) | engine::PhaseBit(engine::FramePhase::Render);
+  }
+  void OnPhase(engine::FramePhase) override {
+    std::erase_if(handlers, [](const engine::Ref<SaveLoadHandler>& h) { return !h; });
+    for (size_t i = 0; i < handlers.size(); ++i)
+      if (SaveLoadHandler* h = handlers[i].Get()) h->Track();
+  }
+  std::vector<engine::Ref<SaveLoadHandler>> handlers;
+};
+
+}  // namespace
+
+void SaveLoadHandler::OnStart() {
+  std::vector<ISaveable*> found;
+  world().FindAll(found, /*includeInactive=*/true);
+  const bool load = SavingEnabled();
+  for (ISaveable* saveable : found) {
+    auto* component = dynamic_cast<engine::Component*>(saveable);
+    // Already on its way out (a second singleton removes itself as it is created): loaded and
+    // kept, its values would be written over the real ones' at every focus loss.
+    if (!component || GoingAway(*component, *saveable)) continue;
+    if (component->gameObject().activeInHierarchy())
+      Admit(*saveable, load);
+    else
+      waiting_.emplace_back(saveable);
+  }
+  world().Service<SaveTracking>().handlers.emplace_back(this);
+}
+
+void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
+  objectsToSave.emplace_back(&saveable);
+  auto* component = dynamic_cast<engine::Component*>(&saveable);
+  members_.push_back({engine::Ref<ISaveable>(&saveable), engine::Ref<engine::Component>(component),
+                      std::nullopt, component ? component->gameObject().Path() : std::string()});
+  if (load) saveable.Load();
+}
+
+// Destroyed with its object or an ancestor, or on its own (its object then no longer lists it).
+bool SaveLoadHandler::GoingAway(const engine::Component& component, const ISaveable& saveable) {
+  for (const engine::Transform* t = &component.transform(); t; t = t->parent())
+    if (t->gameObject().isDestroyQueued()) return true;
+  scratch_.clear();
+  component.gameObject().GetComponents<ISaveable>(scratch_);
+  return std::find(scratch_.begin(), scratch_.end(), &saveable) == scratch_.end();
+}
+
+void SaveLoadHandler::Track() {
+  if (!waiting_.empty()) {
+    const bool load = SavingEnabled();
+    // Admitting loads, and a Load may activate or destroy other objects: walk by index.
+    for (size_t i = 0; i < waiting_.size();) {
+      ISaveable* saveable = waiting_[i].Get();
+      auto* component = dynamic_cast<engine::Component*>(saveable);
+      if (!component || GoingAway(*component, *saveable)) {
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));  // gone before it ever woke
+      } else if (component->gameObject().activeInHierarchy()) {
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        Admit(*saveable, load);
+      } else {
+        ++i;
+      }
+    }
+  }
+  for (size_t i = 0; i < members_.size(); ++i) {
+    Member& m = members_[i];
+    ISaveable* saveable = m.saveable.Get();
+    engine::Component* component = m.component.Get();
+    if (!saveable || !component) continue;  // gone (or gone unseen): the capture, if any, stays
+    // Taken again at every look until it is really gone: a destroy only lands at the frame's
+    // end, and until then the saveable still plays (a stack is still paid into), so the values
+    // kept are the last ones it had.
+    if (m.last || GoingAway(*component, *saveable)) {
+      SaveSnapshot snapshot = SaveSystemManager::Capture(*saveable);
+      members_[i].last = std::move(snapshot);
+    }
+  }
+}
+
+void SaveLoadHandler::OnFocusChanged(bool hasFocus) {
+  if (hasFocus || !SavingEnabled()) return;
+  Track();
+  keyOwners_.clear();
+  for (size_t i = 0; i < members_.size(); ++i) {
+    Member& m = members_[i];
+    SaveSnapshot now;
+    if (!m.last) {
+      ISaveable* saveable = m.saveable.Get();
+      if (!saveable) continue;
+      now = SaveSystemManager::Capture(*saveable);
+    }
+    const SaveSnapshot& values = m.last ? *m.last : now;
+    SaveSystemManager::Write(values);
+    CheckKeys(values, i);
+  }
+}
+
+// Two saveables writing one key (two objects with one name, a copy made before the handler
+// started) keep only the later one's value, and load the same value into both: money shown
+// twice, or lost. The game cannot tell which one the designer meant; it names both, once.
+void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
+  for (const SaveSnapshot::Value& v : values.values) {
+    auto [it, first] = keyOwners_.emplace(v.key, member);
+    if (first || it->second == member || !reportedKeys_.insert(v.key).second) continue;
+    engine::LogError(
+        "SaveLoadHandler: '{}' and '{}' both save under \"{}\"; each keeps one value, so give "
+        "saved objects unique names",
+        members_[it->second].path, members_[member].path, v.key);
+  }
+}
+
+void RegisterSaveLoadHandlerType() { engine::RegisterComponent<SaveLoadHandler>("SaveLoadHandler"); }
+
+}  // namespace game

@@ -1,0 +1,72 @@
+#include "game/core/save/save_system_manager.hpp"
+
+#include "engine/storage/store_service.hpp"
+#include "game/core/save/saveable.hpp"
+
+namespace game {
+
+// With no store attached (a scene played without saving) values fall back to their defaults.
+void SaveSystemManager::SaveInt(const std::string& key, int value) {
+  if (capture_) {
+    capture_->values.push_back({key, SaveSnapshot::Slot::Int, value, 0.0f, {}});
+  } else if (auto* s = engine::CurrentStore()) {
+    s->SetInt(key, value);
+  }
+}
+void SaveSystemManager::SaveFloat(const std::string& key, float value) {
+  if (capture_) {
+    capture_->values.push_back({key, SaveSnapshot::Slot::Float, 0, value, {}});
+  } else if (auto* s = engine::CurrentStore()) {
+    s->SetFloat(key, value);
+  }
+}
+void SaveSystemManager::SaveString(const std::string& key, const std::string& value) {
+  if (capture_) {
+    capture_->values.push_back({key, SaveSnapshot::Slot::String, 0, 0.0f, value});
+  } else if (auto* s = engine::CurrentStore()) {
+    s->SetString(key, value);
+  }
+}
+
+SaveSnapshot SaveSystemManager::Capture(ISaveable& saveable) {
+  SaveSnapshot snapshot;
+  SaveSnapshot* outer = capture_;  // a Save that saves another saveable nests
+  capture_ = &snapshot;
+  saveable.Save();
+  capture_ = outer;
+  return snapshot;
+}
+
+void SaveSystemManager::Write(const SaveSnapshot& snapshot) {
+  if (!saveSystemEnabled) return;
+  for (const SaveSnapshot::Value& v : snapshot.values) {
+    switch (v.slot) {
+      case SaveSnapshot::Slot::Int:
+        SaveInt(v.key, v.i);
+        break;
+      case SaveSnapshot::Slot::Float:
+        SaveFloat(v.key, v.f);
+        break;
+      case SaveSnapshot::Slot::String:
+        SaveString(v.key, v.s);
+        break;
+    }
+  }
+}
+int SaveSystemManager::LoadInt(const std::string& key, int defaultValue) {
+  auto* s = engine::CurrentStore();
+  return s ? s->GetInt(key, defaultValue) : defaultValue;
+}
+float SaveSystemManager::LoadFloat(const std::string& key, float defaultValue) {
+  auto* s = engine::CurrentStore();
+  return s ? s->GetFloat(key, defaultValue) : defaultValue;
+}
+std::string SaveSystemManager::LoadString(const std::string& key, const std::string& defaultValue) {
+  auto* s = engine::CurrentStore();
+  return s ? s->GetString(key, defaultValue) : defaultValue;
+}
+void SaveSystemManager::ClearAllData() {
+  if (auto* s = engine::CurrentStore()) s->DeleteAll();
+}
+
+}  // namespace game
