@@ -178,6 +178,15 @@ void AutoplayBot::OnSceneUnloaded() {
   pointerDown_ = false;
 }
 
+int AutoplayBot::FindSites() {
+  sites_.clear();
+  world().FindAll(sites_);
+  int built = 0;
+  for (Construction* s : sites_)
+    if (s->built()) ++built;
+  return built;
+}
+
 void AutoplayBot::SetStick(Vec2 value) { world().Service<engine::Input>().SetScriptedJoystick(value); }
 
 void AutoplayBot::OnPhase(engine::FramePhase) {
@@ -400,11 +409,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
     return {Goal::CollectMoney, MatOf(s->gameObject()), s->Id(), false};
 
   std::vector<Construction*>& sites = sites_;
-  sites.clear();
-  world().FindAll(sites);
-  int built = 0;
-  for (Construction* s : sites)
-    if (s->built()) ++built;
+  const int built = FindSites();
 
   // One level a built site, and one to start with, so the money goes to both.
   std::vector<UpgradeBuilding*>& offices = offices_;
@@ -615,12 +620,7 @@ void AutoplayBot::PlayOffice() {
   if (++officeFrames_ < 20) return;
   officeFrames_ = 0;
   const int balance = ResourceManager::Instance()->stats.money;
-  std::vector<Construction*>& sites = sites_;
-  sites.clear();
-  world().FindAll(sites);
-  int built = 0;
-  for (Construction* s : sites)
-    if (s->built()) ++built;
+  const int built = FindSites();
   int levels = 0;
   for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
   if (officeStep_ == OfficeStep::Released && levels > officeLevelsBefore_) ++tally_.levelsBought;

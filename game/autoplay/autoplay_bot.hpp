@@ -100,6 +100,8 @@ class AutoplayBot final : public engine::WorldService {
   void Steer();
   void PlayOffice();
   void CountSeatings();
+  // Lists every construction site in sites_; returns how many of them are built.
+  int FindSites();
 
   bool BuildGrid();
   bool Plan(engine::Vec3 from, engine::Vec3 to);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/camera/camera.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/core/world.hpp"
@@ -39,18 +38,7 @@ void PlayerMovements::Disable() {
 }
 
 void PlayerMovements::UpdateMovements() {
-  engine::Vec3 camForward(0.0f), camRight(0.0f);
-  if (engine::Camera* cam = Helpers::mainCamera()) {
-    camForward = cam->transform().forward();
-    camRight = cam->transform().right();
-  }
-  const engine::Joystick* j = joystick.Get();
-  const engine::Vec3 forward = engine::GroundDirection(camForward);
-  const float v = j ? j->Vertical() : 0.0f;
-  const engine::Vec3 right = engine::GroundDirection(camRight);
-  const float h = j ? j->Horizontal() : 0.0f;
-
-  const engine::Vec3 d = forward * v + right * h;
+  const engine::Vec3 d = Helpers::JoystickGroundDirection(joystick.Get());
   unitSpeed = glm::length(d);
 
   PlayerAnimator* anim = playerAnimator.Get();

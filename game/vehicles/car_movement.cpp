@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/camera/camera.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/ui/canvas_group.hpp"
@@ -22,14 +21,7 @@ void CarMovement::OnStart() {
 }
 
 void CarMovement::Move() {
-  engine::Vec3 camForward(0.0f), camRight(0.0f);
-  if (engine::Camera* cam = Helpers::mainCamera()) {
-    camForward = cam->transform().forward();
-    camRight = cam->transform().right();
-  }
-  const engine::Joystick* j = joystick.Get();
-  const engine::Vec3 direction = engine::GroundDirection(camForward) * (j ? j->Vertical() : 0.0f) +
-                                 engine::GroundDirection(camRight) * (j ? j->Horizontal() : 0.0f);
+  const engine::Vec3 direction = Helpers::JoystickGroundDirection(joystick.Get());
   const float length = glm::length(direction);
   if (engine::CanvasGroup* g = joystickCanvasGroup.Get()) g->SetAlpha(length);
   // A zero direction has no facing: with a minimum speed of 0 it would turn the car to NaN.

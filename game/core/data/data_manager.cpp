@@ -28,13 +28,13 @@ ParticleManagerData* DataManager::GetParticlesData() {
 Settings* DataManager::GetSettings() { return Cached(settings, "Scriptable Objects/Settings"); }
 
 namespace {
-template <class B, class Data>
+template <class B>
 void DescribeSharedRecords(B& b) {
-  b.Field("resources", &Data::resources)
-      .Field("playerMovements", &Data::playerMovements)
-      .Field("construction", &Data::construction)
-      .Field("stacker", &Data::stacker)
-      .Field("pickupable", &Data::pickupable);
+  b.Field("resources", &SharedRecords::resources)
+      .Field("playerMovements", &SharedRecords::playerMovements)
+      .Field("construction", &SharedRecords::construction)
+      .Field("stacker", &SharedRecords::stacker)
+      .Field("pickupable", &SharedRecords::pickupable);
 }
 }  // namespace
 
@@ -70,9 +70,9 @@ void RegisterDataTypes() {
       .Field("jumpPower", &PickupableStats::jumpPower)
       .Field("punchScale", &PickupableStats::punchScale);
   auto general = RegisterAsset<GeneralData>("GeneralData");
-  DescribeSharedRecords<decltype(general), GeneralData>(general);
+  DescribeSharedRecords(general);
   auto staticData = RegisterAsset<StaticData>("StaticData");
-  DescribeSharedRecords<decltype(staticData), StaticData>(staticData);
+  DescribeSharedRecords(staticData);
 }
 
 }  // namespace game

@@ -4,9 +4,8 @@
 
 namespace game {
 
-// The shared default tunables ("Scriptable Objects/GeneralData").
-class GeneralData : public engine::Asset {
- public:
+// The shared tunable records, under the names the data files give them.
+struct SharedRecords {
   ResourceManagerStats resources;
   PlayerMovementsStats playerMovements;
   ConstructionStats construction;
@@ -14,14 +13,10 @@ class GeneralData : public engine::Asset {
   PickupableStats pickupable;
 };
 
+// The shared default tunables ("Scriptable Objects/GeneralData").
+class GeneralData : public engine::Asset, public SharedRecords {};
+
 // The same records under the same names; no code loads it.
-class StaticData : public engine::Asset {
- public:
-  ResourceManagerStats resources;
-  PlayerMovementsStats playerMovements;
-  ConstructionStats construction;
-  StackerStats stacker;
-  PickupableStats pickupable;
-};
+class StaticData : public engine::Asset, public SharedRecords {};
 
 }  // namespace game

@@ -7,7 +7,7 @@
 namespace game {
 
 template <class Stats>
-void ApplySharedStats(bool overrideStats, Stats& stats, Stats GeneralData::*shared) {
+void ApplySharedStats(bool overrideStats, Stats& stats, Stats SharedRecords::*shared) {
   if (overrideStats) return;
   if (GeneralData* data = DataManager::GetGeneralData()) stats = data->*shared;
 }

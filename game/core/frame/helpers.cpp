@@ -8,6 +8,7 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
+#include "engine/ui/joystick.hpp"
 
 namespace game {
 
@@ -36,6 +37,13 @@ engine::Vec2 Helpers::WorldToScreenPosition(engine::Vec3 worldPos) {
   if (!cam) return engine::Vec2(0.0f);
   const engine::Vec3 p = cam->WorldToScreenPoint(worldPos);
   return {p.x, p.y};
+}
+
+engine::Vec3 Helpers::JoystickGroundDirection(const engine::Joystick* joystick) {
+  engine::Camera* cam = mainCamera();
+  if (!joystick || !cam) return engine::Vec3(0.0f);
+  return engine::GroundDirection(cam->transform().forward()) * joystick->Vertical() +
+         engine::GroundDirection(cam->transform().right()) * joystick->Horizontal();
 }
 
 engine::Vec3 Helpers::RandomVector(float range) {

@@ -18,6 +18,10 @@
 #include "engine/core/transform.hpp"
 #include "engine/routine/routine.hpp"
 
+namespace engine {
+class Joystick;
+}
+
 namespace game {
 
 struct Helpers {
@@ -27,6 +31,10 @@ struct Helpers {
   static engine::Camera* mainCamera();
   // Pixel position of `worldPos` on the main camera's screen (depth dropped).
   static engine::Vec2 WorldToScreenPosition(engine::Vec3 worldPos);
+  // The joystick's deflection laid on the ground as the main camera sees it: its vertical axis
+  // along the camera's forward, its horizontal along the camera's right, both flattened to unit
+  // length. Zero without a joystick or a main camera.
+  static engine::Vec3 JoystickGroundDirection(const engine::Joystick* joystick);
   // Three independent draws from [-range, range] (x, y, z in that order).
   static engine::Vec3 RandomVector(float range);
   // Moves `follower` towards `target` at `speed` units per second, one step per frame, until the

@@ -6,6 +6,7 @@
 #include "game/core/data/data_manager.hpp"
 #include "game/core/frame/core_registration.hpp"
 #include "game/core/pools/object_pooler_data.hpp"
+#include "game/core/pools/tag_pools.hpp"
 
 namespace game {
 
@@ -17,37 +18,21 @@ void ObjectPooler::SetUpPools() {
   if (!overridePools) {
     if (ObjectPoolerData* data = DataManager::GetObjectPoolerData()) pools = data->objectPools;
   }
-  engine::World& w = world();
-  for (const ObjectPoolerPool& pool : pools) {
-    if (poolDictionary.count(pool.tag)) continue;  // the first entry of a tag wins
-    std::deque<engine::Ref<engine::GameObject>> queue;
-    engine::GameObject* templ = templates_.Get(transform(), pool.templatePrefab);
-    for (int i = 0; templ && i < pool.size; ++i) {
-      engine::GameObject& clone = w.Instantiate(*templ, &transform());
-      queue.emplace_back(&clone);
-      clone.SetActive(false);
-    }
-    poolDictionary.emplace(pool.tag, std::move(queue));
-  }
+  for (const ObjectPoolerPool& pool : pools)
+    TagPools::Add(poolDictionary, templates_, transform(), pool.tag, pool.templatePrefab, pool.size);
 }
 
 engine::GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, engine::Vec3 spawnPosition,
                                                 engine::Quat spawnRotation) {
   auto it = poolDictionary.find(tag);
   if (it == poolDictionary.end()) return nullptr;
-  auto& queue = it->second;
-  // A destroyed clone (someone broke the pool contract) is skipped rather than handed out.
-  while (!queue.empty() && !queue.front()) queue.pop_front();
-  if (queue.empty()) return nullptr;
-
-  engine::GameObject* head = queue.front().Get();
-  queue.pop_front();
-  queue.emplace_back(head);
+  engine::GameObject* head = TagPools::TakeHead(it->second);
+  if (!head) return nullptr;
   engine::GameObject* out = head;
   if (head->activeSelf()) {
     // Still in use: the pool grows by a copy of it.
     engine::GameObject& clone = MakeClone(*head);
-    queue.emplace_back(&clone);
+    it->second.emplace_back(&clone);
     out = &clone;
   } else {
     // Users hand objects back by deactivating them wherever they are, often under something that

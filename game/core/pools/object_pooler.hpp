@@ -8,16 +8,15 @@
 // (same name, made under the pooler, active) is appended after it and handed out. So play clones nothing once
 // every pool is big enough, and a spawn is a constant-time rotation. Assumptions. Users give an object back
 // by deactivating it. The first pool entry of a tag wins; later ones are ignored. Undefined tags give null.
-// Data. Tag -> deque of checked handles; templates are named prefabs (see PrefabTemplates).
-#include <deque>
+// Data. Tag -> deque of checked handles (TagPools); templates are named prefabs (see PrefabTemplates).
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
 #include "game/core/frame/static_singleton.hpp"
 #include "game/core/pools/pool_records.hpp"
 #include "game/core/pools/prefab_templates.hpp"
+#include "game/core/pools/tag_pools.hpp"
 
 namespace game {
 
@@ -25,7 +24,7 @@ class ObjectPooler : public Singleton<ObjectPooler> {
  public:
   bool overridePools = false;  // false: take the pools of "Scriptable Objects/ObjectPooler"
   std::vector<ObjectPoolerPool> pools;
-  std::unordered_map<std::string, std::deque<engine::Ref<engine::GameObject>>> poolDictionary;
+  TagPools::Dictionary poolDictionary;
 
   void OnStart() override;
 

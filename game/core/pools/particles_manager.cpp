@@ -8,6 +8,7 @@
 #include "game/core/frame/core_registration.hpp"
 #include "game/core/pools/object_pooler_data.hpp"
 #include "game/core/pools/pool_records.hpp"
+#include "game/core/pools/tag_pools.hpp"
 
 namespace game {
 
@@ -40,37 +41,26 @@ void ParticlesManager::SetUpParticles() {
     if (ParticleManagerData* data = DataManager::GetParticlesData()) particles = data->particles;
   }
   audioSources.assign(particles.size(), nullptr);
-  engine::World& w = world();
   for (size_t e = 0; e < particles.size(); ++e) {
     const ParticlesManagerParticle& p = particles[e];
-    if (particleDictionary.count(p.tag)) continue;  // ignored entirely, haptics included
     const ParticleOptions& o = p.options;
-    std::deque<engine::Ref<engine::GameObject>> queue;
-    engine::GameObject* templ = templates_.Get(transform(), o.templatePrefab);
-    for (int i = 0; templ && i < o.poolSize; ++i) {
-      engine::GameObject& clone = w.Instantiate(*templ, &transform());
-      PrepareEffect(clone);
-      clone.SetActive(false);
-      if (o.overrideAudio) audioSources[e] = &ReplaceAudio(clone, o);
-      queue.emplace_back(&clone);
-    }
-    particleDictionary.emplace(p.tag, std::move(queue));
-    if (o.useHaptic) hapticValuesDict[p.tag] = o.hapticPower;
+    const bool added = TagPools::Add(particleDictionary, templates_, transform(), p.tag, o.templatePrefab,
+                                     o.poolSize, [&](engine::GameObject& clone) {
+                                       PrepareEffect(clone);
+                                       if (o.overrideAudio) audioSources[e] = &ReplaceAudio(clone, o);
+                                     });
+    // A repeated tag is ignored entirely, haptics included.
+    if (added && o.useHaptic) hapticValuesDict[p.tag] = o.hapticPower;
   }
 }
 
 engine::GameObject* ParticlesManager::SpawnParticle(const std::string& tag, engine::Vec3 spawnPosition) {
   auto it = particleDictionary.find(tag);
   if (it == particleDictionary.end()) return nullptr;
-  auto& queue = it->second;
-  while (!queue.empty() && !queue.front()) queue.pop_front();
-  if (queue.empty()) return nullptr;
-
-  engine::GameObject* fx = queue.front().Get();
-  queue.pop_front();
+  engine::GameObject* fx = TagPools::TakeHead(it->second);
+  if (!fx) return nullptr;
   fx->transform().SetPosition(spawnPosition);
   fx->SetActive(true);
-  queue.emplace_back(fx);
   if (auto h = hapticValuesDict.find(tag); h != hapticValuesDict.end())
     world().Service<engine::Haptics>().Vibrate(h->second);
   return fx;

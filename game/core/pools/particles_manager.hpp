@@ -10,8 +10,7 @@
 // its clip on activation, replacing the one the template brought. No cloning happens after the
 // start hook. The first entry of a tag wins, its haptic setting included; undefined tags give
 // null.
-// Data. Tag -> deque of checked handles, tag -> haptic milliseconds.
-#include <deque>
+// Data. Tag -> deque of checked handles (TagPools), tag -> haptic milliseconds.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "game/core/frame/static_singleton.hpp"
 #include "game/core/pools/pool_records.hpp"
 #include "game/core/pools/prefab_templates.hpp"
+#include "game/core/pools/tag_pools.hpp"
 
 namespace game {
 
@@ -28,7 +28,7 @@ class ParticlesManager : public Singleton<ParticlesManager> {
  public:
   bool overrideParticles = false;  // false: take the effects of "Scriptable Objects/Particles"
   std::vector<ParticlesManagerParticle> particles;
-  std::unordered_map<std::string, std::deque<engine::Ref<engine::GameObject>>> particleDictionary;
+  TagPools::Dictionary particleDictionary;
   std::unordered_map<std::string, int> hapticValuesDict;
   // Per entry of `particles`: the audio source added to its latest clone (overrideAudio only).
   std::vector<engine::Ref<engine::AudioSource>> audioSources;

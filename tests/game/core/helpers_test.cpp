@@ -6,6 +6,7 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/ui/joystick.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -53,6 +54,30 @@ TEST_F(HelpersTest, WorldToScreenPositionDropsDepth) {
   EXPECT_NEAR(centre.y, 360, 0.01);
   // Above the centre is higher on screen: y grows downwards.
   EXPECT_LT(Helpers::WorldToScreenPosition({0, 1, 10}).y, centre.y);
+}
+
+// A camera looking down at the floor from the side: the stick still walks on the ground, at
+// full speed, along what the screen shows as up and right.
+TEST_F(HelpersTest, JoystickGroundDirectionLaysTheStickFlatUnderATiltedCamera) {
+  Joystick& stick = tw->CreateObject("Stick").AddComponent<Joystick>();
+  stick.SetScriptedInput(Vec2(0, 1));
+  EXPECT_EQ(Helpers::JoystickGroundDirection(&stick), Vec3(0.0f));  // no camera yet
+  // Pitched 50 degrees down and turned to look along +x: the screen's up is +x on the floor, its
+  // right is -z.
+  MakeCamera("Cam", {0, 10, 0}, {50, 90, 0});
+  const Vec3 forward(1, 0, 0), right(0, 0, -1);
+  struct Case {
+    Vec2 deflection;
+    Vec3 expected;
+  };
+  for (const Case& c : {Case{{0, 1}, forward}, Case{{1, 0}, right},
+                        Case{{-0.6f, 0.8f}, 0.8f * forward - 0.6f * right}, Case{{0, 0}, Vec3(0.0f)}}) {
+    stick.SetScriptedInput(c.deflection);
+    const Vec3 d = Helpers::JoystickGroundDirection(&stick);
+    EXPECT_NEAR(d.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(d - c.expected), 0.0f, 1e-5f) << c.deflection.x << ", " << c.deflection.y;
+  }
+  EXPECT_EQ(Helpers::JoystickGroundDirection(nullptr), Vec3(0.0f));
 }
 
 TEST(HelpersRandom, RandomVectorStaysInTheClosedRangeAndFillsIt) {

@@ -144,6 +144,21 @@ TEST_F(PoolerTest, AMissingPrefabGivesAnEmptyPoolNotACrash) {
   EXPECT_EQ(Spawn(p), nullptr);
 }
 
+// Someone destroyed a pooled object instead of deactivating it: the pool forgets it and hands
+// out the next one, and an idle pool whose objects are all gone gives null.
+TEST_F(PoolerTest, ADestroyedObjectIsDroppedFromThePoolNotHandedOut) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 2}});
+  const auto q = Queue(p, "money");
+  tw->Destroy(*q[0]);
+  tw.Step();
+  EXPECT_EQ(Spawn(p), q[1]);
+  EXPECT_EQ(Queue(p, "money"), (std::vector<GameObject*>{q[1]}));
+  tw->Destroy(*q[1]);
+  tw.Step();
+  EXPECT_EQ(Spawn(p), nullptr);
+  EXPECT_TRUE(p.poolDictionary.at("money").empty());
+}
+
 TEST_F(PoolerTest, SteadySpawningWithinThePoolSizeClonesNothing) {
   ObjectPooler& p = MakePooler({{"money", "MoneyBill", 5}});
   const uint64_t warm = tw->instantiateCount();

@@ -108,6 +108,19 @@ TEST_F(ParticlesTest, MoreSpawnsThanThePoolMoveTheOldestRunningEffect) {
   EXPECT_EQ(tw->instantiateCount(), clones);
 }
 
+TEST_F(ParticlesTest, ADestroyedEffectIsDroppedNotPlayedNorPulsed) {
+  ParticlesManager& m = MakeManager({Entry("buzz", 2, 40)});
+  const auto q = Queue(m, "buzz");
+  tw->Destroy(*q[0]);
+  tw.Step();
+  EXPECT_EQ(m.SpawnParticle("buzz", Vec3(0)), q[1]);
+  EXPECT_EQ(Queue(m, "buzz"), (std::vector<GameObject*>{q[1]}));
+  tw->Destroy(*q[1]);
+  tw.Step();
+  EXPECT_EQ(m.SpawnParticle("buzz", Vec3(0)), nullptr);
+  EXPECT_EQ(vibrations().size(), 1u);  // the one effect that played
+}
+
 TEST_F(ParticlesTest, HapticTagsPulseOnEverySpawnOthersNever) {
   ParticlesManager& m = MakeManager({Entry("buzz", 1, 40), Entry("quiet", 1)});
   for (int i = 0; i < 3; ++i) m.SpawnParticle("buzz", Vec3(0));  // the one clone is still running
