@@ -298,32 +298,34 @@ struct OpenedWindow {
 };
 
 // One attempt at a window plus context of one API; on failure everything made is released.
-bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, std::string& why) {
+bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
   SetContextAttributes(gles, samples);
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         desc.width, desc.height, flags);
-  if (!window) {
-    why = SDL_GetError();
-    return false;
-  }
+  if (!window) return fail(SDL_GetError());
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    why = SDL_GetError();
+    std::string why = SDL_GetError();
     SDL_DestroyWindow(window);
-    return false;
+    return fail(why);
   }
   SDL_GL_MakeCurrent(window, context);
   PinDriverLibraries();
   const bool isDesktop = epoxy_is_desktop_gl();
   const int version = epoxy_gl_version();
   if (isDesktop == gles || version < (gles ? 30 : 33)) {
-    why = std::string(gles ? "OpenGL ES 3" : "OpenGL 3.3") + " is not available (got " +
-          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ")";
+    const GLubyte* got = glGetString(GL_VERSION);
+    std::string why = std::string(gles ? "OpenGL ES 3" : "OpenGL 3.3") + " is not available (got " +
+                      (got ? reinterpret_cast<const char*>(got) : "no version") + ")";
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
-    return false;
+    return fail(why);
   }
   out.window = window;
   out.context = context;
@@ -376,8 +378,8 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
   std::string why;
   OpenedWindow opened;
   for (bool gles : apis) {
-    if (desc.msaaSamples > 0 && TryOpen(desc, gles, desc.msaaSamples, opened, why)) break;
-    if (TryOpen(desc, gles, 0, opened, why)) break;
+    if (desc.msaaSamples > 0 && TryOpen(desc, gles, desc.msaaSamples, opened, &why)) break;
+    if (TryOpen(desc, gles, 0, opened, &why)) break;
   }
   if (!opened.window) return fail(why);  // Impl's destructor releases the subsystems
   impl->window = opened.window;

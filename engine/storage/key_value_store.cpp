@@ -215,7 +215,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 // Moves the file and its companions to "<path>.corrupt-<n>" with the lowest n that is free for
 // all of them.
-bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
+bool MoveAside(const std::string& path, std::string& aside, std::string* error) {
   for (int n = 1; n < 100000; ++n) {
     const std::string target = path + ".corrupt-" + std::to_string(n);
     bool taken = Exists(target);
@@ -223,19 +223,21 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     if (taken) continue;
     if (RenameNoReplace(path, target) != 0) {
       if (errno == EEXIST) continue;
-      error = std::strerror(errno);
+      if (error) *error = std::strerror(errno);
       return false;
     }
     for (const char* suffix : kCompanionSuffixes) {
       if (Exists(path + suffix) && RenameNoReplace(path + suffix, target + suffix) != 0) {
-        error = "moved the file to '" + target + "' but not its " + suffix + " file: " + std::strerror(errno);
+        if (error)
+          *error =
+              "moved the file to '" + target + "' but not its " + suffix + " file: " + std::strerror(errno);
         return false;
       }
     }
     aside = target;
     return true;
   }
-  error = "no free name to move it to";
+  if (error) *error = "no free name to move it to";
   return false;
 }
 
@@ -319,10 +321,10 @@ struct KeyValueStore::Impl {
   }
 };
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, std::string* message) {
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, std::string* error) {
   auto fail = [&](const std::string& text) {
     spdlog::error("{}", text);
-    if (message) *message = text;
+    if (error) *error = text;
     return std::unique_ptr<KeyValueStore>();
   };
 
@@ -340,10 +342,10 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, 
   if (attempt.status == OpenStatus::Unusable) {
     attempt.database.reset();  // release the file before moving it
     std::string aside;
-    std::string error;
-    if (!MoveAside(filePath, aside, error)) {
+    std::string why;
+    if (!MoveAside(filePath, aside, &why)) {
       return fail("Save store '" + filePath + "' is not usable (" + attempt.reason +
-                  ") and could not be moved aside: " + error);
+                  ") and could not be moved aside: " + why);
     }
     warning = "Save store '" + filePath + "' was not usable (" + attempt.reason + "); moved it to '" + aside +
               "' and started a fresh store";
@@ -357,7 +359,6 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, 
   }
 
   if (!warning.empty()) spdlog::warn("{}", warning);
-  if (message) *message = warning;
   auto impl = std::make_unique<Impl>();
   impl->path = filePath;
   impl->database = std::move(attempt.database);
@@ -368,7 +369,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, 
 KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
 
 KeyValueStore::~KeyValueStore() {
-  if (HasPendingChanges()) Commit();
+  if (hasPendingChanges()) Commit();
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
@@ -445,7 +446,7 @@ void KeyValueStore::DeleteAll() {
 
 bool KeyValueStore::Commit() {
   Impl& s = *impl;
-  if (!HasPendingChanges()) return true;
+  if (!hasPendingChanges()) return true;
   Database& d = *s.database;
   auto abort = [&](const char* what) {
     s.ReportError(what);  // before the rollback replaces SQLite's error message
@@ -466,10 +467,10 @@ bool KeyValueStore::Commit() {
   return true;
 }
 
-bool KeyValueStore::HasPendingChanges() const { return impl->deleteAllPending || !impl->pending.empty(); }
+bool KeyValueStore::hasPendingChanges() const { return impl->deleteAllPending || !impl->pending.empty(); }
 
-const std::string& KeyValueStore::FilePath() const { return impl->path; }
-const std::string& KeyValueStore::LastWarning() const { return impl->lastWarning; }
-const std::string& KeyValueStore::LastError() const { return impl->lastError; }
+const std::string& KeyValueStore::filePath() const { return impl->path; }
+const std::string& KeyValueStore::lastWarning() const { return impl->lastWarning; }
+const std::string& KeyValueStore::lastError() const { return impl->lastError; }
 
 }  // namespace engine

@@ -219,7 +219,7 @@ TEST(SaveLoadHandler, ValuesCommittedAtFrameEndSurviveAKill) {
   std::string message;
   auto store = KeyValueStore::Open(path, &message);
   ASSERT_NE(store, nullptr) << message;
-  EXPECT_TRUE(message.empty()) << message;
+  EXPECT_TRUE(store->lastWarning().empty()) << store->lastWarning();
   for (int frame = 0; frame < 50; ++frame)
     EXPECT_EQ(store->GetInt("intframe" + std::to_string(frame), -1), frame * 10);
   EXPECT_FALSE(store->HasKey("intuncommitted"));
