@@ -298,6 +298,19 @@ struct KeyValueStore::Impl {
     return it == pending.end() ? nullptr : &it->second;
   }
 
+  // One getter's lookup: the buffered change, else nothing after a pending delete-all, else the
+  // file's row when it holds `kind`, its value taken by `fromRow`; the default otherwise.
+  template <class T, class FromRow>
+  T Read(const std::string& key, const T& defaultValue, Kind kind, FromRow fromRow) {
+    if (const Pending* p = Buffered(key)) {
+      const T* value = std::get_if<T>(p);
+      return value ? *value : defaultValue;
+    }
+    if (deleteAllPending) return defaultValue;
+    Row row(*this, key);
+    return row.Holds(kind) ? fromRow(row.stmt) : defaultValue;
+  }
+
   int Write(const std::string& key, const Pending& value) {
     if (std::holds_alternative<Deleted>(value)) {
       BindKey(database->deleteOne, key);
@@ -385,42 +398,25 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
 }
 
 int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
-  if (const Pending* p = impl->Buffered(key)) {
-    const int* value = std::get_if<int>(p);
-    return value ? *value : defaultValue;
-  }
-  if (impl->deleteAllPending) return defaultValue;
-  Impl::Row row(*impl, key);
-  if (!row.Holds(kKindInt)) return defaultValue;
-  const sqlite3_int64 value = sqlite3_column_int64(row.stmt, 1);
-  return value < INT_MIN || value > INT_MAX ? defaultValue : static_cast<int>(value);
+  return impl->Read<int>(key, defaultValue, kKindInt, [&](sqlite3_stmt* row) {
+    const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+    return value < INT_MIN || value > INT_MAX ? defaultValue : static_cast<int>(value);
+  });
 }
 
 float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const {
-  if (const Pending* p = impl->Buffered(key)) {
-    const float* value = std::get_if<float>(p);
-    return value ? *value : defaultValue;
-  }
-  if (impl->deleteAllPending) return defaultValue;
-  Impl::Row row(*impl, key);
-  if (!row.Holds(kKindFloat)) return defaultValue;
-  if (sqlite3_column_type(row.stmt, 2) == SQLITE_NULL) {
-    return std::numeric_limits<float>::quiet_NaN();
-  }
-  return static_cast<float>(sqlite3_column_double(row.stmt, 2));
+  return impl->Read<float>(key, defaultValue, kKindFloat, [](sqlite3_stmt* row) {
+    if (sqlite3_column_type(row, 2) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(sqlite3_column_double(row, 2));
+  });
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
-  if (const Pending* p = impl->Buffered(key)) {
-    const std::string* value = std::get_if<std::string>(p);
-    return value ? *value : defaultValue;
-  }
-  if (impl->deleteAllPending) return defaultValue;
-  Impl::Row row(*impl, key);
-  if (!row.Holds(kKindString)) return defaultValue;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.stmt, 3));
-  if (!text) return defaultValue;
-  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(row.stmt, 3)));
+  return impl->Read<std::string>(key, defaultValue, kKindString, [&](sqlite3_stmt* row) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
+    if (!text) return defaultValue;
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, 3)));
+  });
 }
 
 bool KeyValueStore::HasKey(const std::string& key) const {
