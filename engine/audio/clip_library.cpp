@@ -43,11 +43,11 @@ std::vector<std::string> ClipLibrary::LoadFolder(const std::string& folder) {
   if (ec) errors.push_back(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    WavResult result = LoadWav(file.string());
-    if (result.clip)
-      Add(std::move(*result.clip));
+    std::string error;
+    if (std::optional<AudioClip> clip = LoadWav(file.string(), &error))
+      Add(std::move(*clip));
     else
-      errors.push_back(std::move(result.error));
+      errors.push_back(std::move(error));
   }
   return errors;
 }

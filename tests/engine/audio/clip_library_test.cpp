@@ -64,8 +64,9 @@ TEST_F(ClipFolderTest, DesignerFilesOverrideAndAddButBadOnesKeepTheOriginal) {
   recorded.name = "whatever";
   recorded.sampleRate = 44100;
   recorded.samples.assign(441, 0.25f);
-  ASSERT_EQ(SaveWav(recorded, (folder / "pop.wav").string()), "");
-  ASSERT_EQ(SaveWav(recorded, (folder / "doorbell.wav").string()), "");
+  std::string error;
+  ASSERT_TRUE(SaveWav(recorded, (folder / "pop.wav").string(), &error)) << error;
+  ASSERT_TRUE(SaveWav(recorded, (folder / "doorbell.wav").string(), &error)) << error;
   std::ofstream((folder / "cash.wav").string()) << "not a wave file";
   std::ofstream((folder / "readme.txt").string()) << "pop replaces the synthesized pop";
 
