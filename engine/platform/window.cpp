@@ -416,7 +416,7 @@ void Window::PollEvents(PlatformEvents& events) {
 
 void Window::Swap() { SDL_GL_SwapWindow(impl_->window); }
 
-glm::ivec2 Window::Size() const {
+glm::ivec2 Window::size() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(impl_->window, &w, &h);
   return {w, h};
@@ -424,19 +424,19 @@ glm::ivec2 Window::Size() const {
 
 PixelImage Window::ReadPixels() const {
   PixelImage image;
-  glm::ivec2 size = Size();
-  image.width = size.x;
-  image.height = size.y;
-  image.rgba.resize(static_cast<size_t>(size.x) * size.y * 4);
+  const glm::ivec2 pixels = size();
+  image.width = pixels.x;
+  image.height = pixels.y;
+  image.rgba.resize(static_cast<size_t>(pixels.x) * pixels.y * 4);
   if (image.rgba.empty()) return image;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> bottomUp(image.rgba.size());
-  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  const size_t row = static_cast<size_t>(size.x) * 4;
-  for (int y = 0; y < size.y; ++y)
-    std::copy_n(bottomUp.data() + (size.y - 1 - y) * row, row, image.rgba.data() + y * row);
+  glReadPixels(0, 0, pixels.x, pixels.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  const size_t row = static_cast<size_t>(pixels.x) * 4;
+  for (int y = 0; y < pixels.y; ++y)
+    std::copy_n(bottomUp.data() + (pixels.y - 1 - y) * row, row, image.rgba.data() + y * row);
   // The screen is opaque whatever blending left in the back buffer's alpha.
   for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
   return image;
@@ -448,8 +448,8 @@ bool Window::Rumble(int milliseconds, float strength) {
   return SDL_GameControllerRumble(impl_->gamepad, level, level, static_cast<Uint32>(milliseconds)) == 0;
 }
 
-bool Window::HasGamepad() const { return impl_->gamepad != nullptr; }
-bool Window::IsGles() const { return impl_->gles; }
+bool Window::hasGamepad() const { return impl_->gamepad != nullptr; }
+bool Window::isGles() const { return impl_->gles; }
 
 std::string Window::GlDescription() const {
   auto text = [](GLenum name) {

@@ -251,7 +251,7 @@ Renderer::Impl::~Impl() {
 }
 
 bool Renderer::Impl::Init(std::string* error) {
-  gles = window.IsGles();
+  gles = window.isGles();
   const auto& sources = RendererShaderSources();
   mesh.id = Link(sources[0], gles, error);
   blob.id = mesh.id ? Link(sources[1], gles, error) : 0;
@@ -489,7 +489,7 @@ void Renderer::Impl::DrawParticles(const RenderFrame& frame, const glm::mat4& vi
     if (p.size > 0.0f && p.color.a > 0.0f) particles.push_back({glm::vec4(p.position, p.size), p.color});
   if (particles.empty()) return;
   // Far to near, so translucent particles blend over the ones behind them.
-  const glm::vec3 eye = frame.camera.position, forward = frame.camera.Forward();
+  const glm::vec3 eye = frame.camera.position, forward = frame.camera.forward();
   std::sort(particles.begin(), particles.end(), [&](const ParticleInstance& a, const ParticleInstance& b) {
     return glm::dot(glm::vec3(a.positionSize) - eye, forward) >
            glm::dot(glm::vec3(b.positionSize) - eye, forward);
@@ -497,8 +497,8 @@ void Renderer::Impl::DrawParticles(const RenderFrame& frame, const glm::mat4& vi
   Upload(GL_ARRAY_BUFFER, particleBuffer, particles.size() * sizeof(ParticleInstance), particles.data());
   glUseProgram(particle.id);
   Uniform(particle.viewProjection, viewProjection);
-  Uniform(particle.cameraRight, frame.camera.Right());
-  Uniform(particle.cameraUp, frame.camera.Up());
+  Uniform(particle.cameraRight, frame.camera.right());
+  Uniform(particle.cameraUp, frame.camera.up());
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   SetAlphaBlending();
@@ -601,7 +601,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
 }
 
 void Renderer::Finish() { glFinish(); }
-const RenderStats& Renderer::Stats() const { return impl_->stats; }
-bool Renderer::IsGles() const { return impl_->gles; }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+bool Renderer::isGles() const { return impl_->gles; }
 
 }  // namespace engine

@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 
 TEST(ClipLibrary, SynthesizedHoldsEveryClipByName) {
   ClipLibrary library = ClipLibrary::Synthesized();
-  EXPECT_EQ(library.Size(), static_cast<int>(SynthesizedClipNames().size()));
+  EXPECT_EQ(library.size(), static_cast<int>(SynthesizedClipNames().size()));
   for (std::string_view name : SynthesizedClipNames()) {
     const AudioClip* clip = library.Find(name);
     ASSERT_NE(clip, nullptr) << name;
     EXPECT_EQ(clip->name, name);
-    EXPECT_FALSE(clip->Empty());
+    EXPECT_FALSE(clip->empty());
   }
   EXPECT_EQ(library.Find("missing"), nullptr);
 }
@@ -77,7 +77,7 @@ TEST_F(ClipFolderTest, DesignerFilesOverrideAndAddButBadOnesKeepTheOriginal) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find((folder / "cash.wav").string()), std::string::npos) << errors[0];
   EXPECT_EQ(library.Find("pop")->sampleRate, 44100);
-  EXPECT_EQ(library.Find("pop")->Frames(), 441);
+  EXPECT_EQ(library.Find("pop")->frames(), 441);
   ASSERT_NE(library.Find("doorbell"), nullptr);
   EXPECT_EQ(library.Find("cash")->samples, cashBefore);
   EXPECT_EQ(library.Find("readme"), nullptr);
@@ -86,7 +86,7 @@ TEST_F(ClipFolderTest, DesignerFilesOverrideAndAddButBadOnesKeepTheOriginal) {
 TEST_F(ClipFolderTest, MissingFolderIsNothingToOverride) {
   ClipLibrary library = ClipLibrary::Synthesized();
   EXPECT_TRUE(library.LoadFolder((folder / "absent").string()).empty());
-  EXPECT_EQ(library.Size(), static_cast<int>(SynthesizedClipNames().size()));
+  EXPECT_EQ(library.size(), static_cast<int>(SynthesizedClipNames().size()));
 }
 
 }  // namespace

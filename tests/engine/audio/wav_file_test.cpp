@@ -110,8 +110,8 @@ TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
   EXPECT_EQ(error, "");
   EXPECT_EQ(loaded->name, "chime");
   EXPECT_EQ(loaded->sampleRate, 48000);
-  ASSERT_EQ(loaded->Frames(), clip.Frames());
-  for (int i = 0; i < clip.Frames(); ++i) ASSERT_NEAR(loaded->samples[i], clip.samples[i], 1.0f / 32767.0f);
+  ASSERT_EQ(loaded->frames(), clip.frames());
+  for (int i = 0; i < clip.frames(); ++i) ASSERT_NEAR(loaded->samples[i], clip.samples[i], 1.0f / 32767.0f);
 }
 
 TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
@@ -124,11 +124,11 @@ TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
   const std::optional<AudioClip> loaded = LoadWav(Write("duet.wav", BuildWav(layout)), &error);
   ASSERT_TRUE(loaded.has_value()) << error;
   EXPECT_EQ(loaded->sampleRate, 22050);
-  ASSERT_EQ(loaded->Frames(), 3);
+  ASSERT_EQ(loaded->frames(), 3);
   EXPECT_FLOAT_EQ(loaded->samples[0], 0.25f);
   EXPECT_FLOAT_EQ(loaded->samples[1], -0.5f);
   EXPECT_NEAR(loaded->samples[2], 1.0f, 1e-4f);
-  EXPECT_NEAR(loaded->Length(), 3.0f / 22050.0f, 1e-9f);
+  EXPECT_NEAR(loaded->length(), 3.0f / 22050.0f, 1e-9f);
 }
 
 TEST_F(WavFileTest, ExtensibleFormatCarryingPcmIsRead) {
@@ -142,7 +142,7 @@ TEST_F(WavFileTest, ExtensibleFormatCarryingPcmIsRead) {
   std::string error;
   const std::optional<AudioClip> loaded = ParseWav(bytes, "ext", &error);
   ASSERT_TRUE(loaded.has_value()) << error;
-  EXPECT_EQ(loaded->Frames(), 6);
+  EXPECT_EQ(loaded->frames(), 6);
 }
 
 TEST_F(WavFileTest, MissingFileNamesThePath) {

@@ -93,18 +93,18 @@ TEST_F(ScriptRunnerTest, PointerPressAndReleaseAtTheirPositions) {
   Play(R"([{"at": 0.1, "pointer": "press", "position": [100, 200]},
            {"at": 0.2, "pointer": "release", "position": [110, 210]}])");
   StepTo(8);
-  EXPECT_FALSE(input->PointerHeld());
+  EXPECT_FALSE(input->pointerHeld());
   StepTo(9);
-  EXPECT_TRUE(input->PointerPressed());
-  EXPECT_TRUE(input->PointerHeld());
-  EXPECT_EQ(input->PointerPosition(), Vec2(100, 200));
+  EXPECT_TRUE(input->pointerPressed());
+  EXPECT_TRUE(input->pointerHeld());
+  EXPECT_EQ(input->pointerPosition(), Vec2(100, 200));
   StepTo(10);
-  EXPECT_FALSE(input->PointerPressed());
-  EXPECT_TRUE(input->PointerHeld());
+  EXPECT_FALSE(input->pointerPressed());
+  EXPECT_TRUE(input->pointerHeld());
   StepTo(17);
-  EXPECT_TRUE(input->PointerReleased());
-  EXPECT_FALSE(input->PointerHeld());
-  EXPECT_EQ(input->PointerPosition(), Vec2(110, 210));
+  EXPECT_TRUE(input->pointerReleased());
+  EXPECT_FALSE(input->pointerHeld());
+  EXPECT_EQ(input->pointerPosition(), Vec2(110, 210));
 }
 
 TEST_F(ScriptRunnerTest, InvokeSetAndReadGoThroughTheRegistry) {
