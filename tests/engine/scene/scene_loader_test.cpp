@@ -7,6 +7,7 @@
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "tests/engine/storage/storage_test_support.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -98,6 +99,26 @@ struct BadCase {
   const char* path;     // expected JSON path in the message
   const char* problem;  // expected words
 };
+
+// A caller that takes the message gets it alone; with no one to take it, it goes to the log once.
+TEST_F(SceneLoaderTest, AFailedLoadTellsTheCallerOrElseTheLog) {
+  const std::string bad = R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
+  storage_test::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(LoadSceneText(world, bad, "taken.json", /*place=*/true, &error));
+  EXPECT_NE(error.find("taken.json"), std::string::npos) << error;
+  EXPECT_EQ(log.Count(spdlog::level::err), 0u);
+
+  EXPECT_FALSE(LoadSceneText(world, bad, "untaken.json"));
+  EXPECT_FALSE(LoadSceneFile(world, "/nonexistent/salon/missing.json"));
+  std::vector<std::string> errors;
+  for (const storage_test::LogLine& line : log.Lines())
+    if (line.level == spdlog::level::err) errors.push_back(line.text);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("untaken.json"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[1], "/nonexistent/salon/missing.json: cannot read the scene file");
+  EXPECT_EQ(world.ObjectCount(), 0u);
+}
 
 class BadSceneTest : public SceneLoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
