@@ -93,6 +93,30 @@ class WavFileTest : public ::testing::Test {
   fs::path folder;
 };
 
+// A clip that cannot be written says why and where, and leaves no file behind.
+TEST_F(WavFileTest, AnUnwritableClipFailsWithTheReason) {
+  AudioClip clip;
+  clip.samples = {0.0f, 0.5f};
+  const struct {
+    const char* name;
+    int sampleRate;
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {"no sample rate", 0, (folder / "silent.wav").string(), "clip has no sample rate"},
+      {"no such folder", 48000, (folder / "nowhere" / "x.wav").string(), "cannot create"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clip.sampleRate = c.sampleRate;
+    std::string error;
+    EXPECT_FALSE(SaveWav(clip, c.path, &error));
+    EXPECT_EQ(error, c.path + ": " + c.says);
+    EXPECT_FALSE(fs::exists(c.path));
+    EXPECT_FALSE(SaveWav(clip, c.path)) << "fails the same with no one taking the message";
+  }
+}
+
 TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
   AudioClip clip;
   clip.name = "tone";
@@ -104,7 +128,6 @@ TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
   ASSERT_TRUE(SaveWav(clip, path, &saveError)) << saveError;
 
   std::string error;
-
   const std::optional<AudioClip> loaded = LoadWav(path, &error);
   ASSERT_TRUE(loaded.has_value()) << error;
   EXPECT_EQ(error, "");
