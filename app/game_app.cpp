@@ -78,7 +78,7 @@ int RunGame(const AppOptions& options) {
   std::string message;
   auto store = engine::KeyValueStore::Open(folder + "/save.db", &message);
   if (!store) return Fail("cannot open the saved game: " + message);
-  if (!message.empty()) std::fprintf(stderr, "salon: %s\n", message.c_str());
+  if (!store->lastWarning().empty()) std::fprintf(stderr, "salon: %s\n", store->lastWarning().c_str());
 
   std::unique_ptr<engine::NdjsonAnalyticsLog> analyticsLog;  // outlives the world that reports to it
   engine::World world;
@@ -155,7 +155,7 @@ int RunGame(const AppOptions& options) {
   std::string chartError;
   const bool chartWritten =
       options.chart.empty() || WriteTimelineSvg(options.chart, ledger.timeline(), &chartError);
-  if (!runner.error().empty()) return Fail(runner.error());
+  if (!runner.lastError().empty()) return 1;  // the runner logged it when the step failed
   if (!reportWritten) return Fail(reportError);
   if (!chartWritten) return Fail(chartError);
   return 0;

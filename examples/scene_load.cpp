@@ -23,30 +23,30 @@ int main() {
       .Field("switchObject", &Lamp::switchObject);
   engine::World world;
 
-  engine::SceneLoadResult good = engine::LoadSceneText(world, R"({"objects": [
+  const auto good = engine::LoadSceneText(world, R"({"objects": [
     {"name": "Room", "children": [
       {"name": "Lamp", "position": [0, 2, 0],
        "components": [{"type": "Lamp", "brightness": 0.5, "switchObject": "Room/Switch"}]},
       {"name": "Switch", "active": false}
     ]}
   ]})",
-                                                       "room.json");
-  Lamp* lamp = good.ok ? world.Find("Room/Lamp")->GetComponent<Lamp>() : nullptr;
+                                          "room.json");
+  Lamp* lamp = good ? world.Find("Room/Lamp")->GetComponent<Lamp>() : nullptr;
   const size_t objects = world.ObjectCount();
 
-  engine::SceneLoadResult bad = engine::LoadSceneText(world, R"({"objects": [
+  std::string error;
+  const auto bad = engine::LoadSceneText(world, R"({"objects": [
     {"name": "Hall", "children": [{"name": "Chair", "components": [{"type": "Lamp", "brightness": "dim"}]}]}
   ]})",
-                                                      "hall.json");
+                                         "hall.json", /*place=*/true, &error);
   world.Step();
 
   return example::Report({
-      {"the scene loads", good.ok && good.roots.size() == 1},
+      {"the scene loads", good && good->size() == 1},
       {"fields take the scene's values", lamp && lamp->brightness == 0.5f},
       {"a reference resolves before OnCreate, to an inactive object too",
        lamp && lamp->sawSwitchOnCreate && lamp->switchObject.Get() == world.Find("Room/Switch")},
-      {"a bad value fails the load, naming the file",
-       !bad.ok && bad.error.find("hall.json") != std::string::npos},
+      {"a bad value fails the load, naming the file", !bad && error.find("hall.json") != std::string::npos},
       {"a failed load leaves no object behind", world.ObjectCount() == objects && !world.Find("Hall")},
   });
 }

@@ -27,9 +27,9 @@ int main() {
     world.Service<engine::StoreService>().SetStore(store.get());
     store->SetInt("coins", 120);
     store->SetString("name", "Ada");
-    pendingBeforeFrame = store->HasPendingChanges() && store->GetInt("coins") == 120;
+    pendingBeforeFrame = store->hasPendingChanges() && store->GetInt("coins") == 120;
     world.Step();
-    committedByFrame = !store->HasPendingChanges();
+    committedByFrame = !store->hasPendingChanges();
     store->SetFloat("volume", 0.25f);  // left pending: the store commits it as it closes
   }
   std::unique_ptr<engine::KeyValueStore> reopened = engine::KeyValueStore::Open(file);

@@ -58,7 +58,7 @@ void BM_RenderFrame(benchmark::State& state) {
     c.renderer->Render(frame, kWidth, kHeight);
     c.renderer->Finish();
   }
-  const engine::RenderStats& s = c.renderer->Stats();
+  const engine::RenderStats& s = c.renderer->stats();
   state.counters["meshes"] = s.meshInstances;
   state.counters["draws"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;

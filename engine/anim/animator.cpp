@@ -21,13 +21,10 @@ std::shared_ptr<const AnimatorController> LoadAnimatorController(const std::stri
     if (error) *error = problem;
     return nullptr;
   }
-  auto result = AnimatorController::Load(file);
-  if (!result.Ok()) {
-    if (error) *error = result.error;
-    return nullptr;
-  }
-  cache[name] = result.controller;
-  return result.controller;
+  auto controller = AnimatorController::Load(file, error);
+  if (!controller) return nullptr;
+  cache[name] = controller;
+  return controller;
 }
 
 bool Animator::SetController(const std::string& name) {

@@ -21,7 +21,7 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kAnyStateName = "AnyState";
 
-// Thrown inside the loader only; Load turns it into the one message of a LoadResult.
+// Thrown inside the loader only; Parse turns it into the one message its caller gets.
 struct DataError {
   std::string path;
   std::string problem;
@@ -391,46 +391,43 @@ int AnimatorController::FindState(std::string_view name) const {
   return -1;
 }
 
-AnimatorController::LoadResult AnimatorController::Parse(const std::string& jsonText,
-                                                         const std::string& sourceName) {
-  LoadResult result;
+std::shared_ptr<const AnimatorController> AnimatorController::Parse(const std::string& jsonText,
+                                                                    const std::string& sourceName,
+                                                                    std::string* error) {
+  auto fail = [error](std::string message) {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
   Json root;
-  if (std::string deep = DataDepthProblem(jsonText); !deep.empty()) {
-    result.error = sourceName + ": " + deep;
-    return result;
-  }
+  if (std::string deep = DataDepthProblem(jsonText); !deep.empty()) return fail(sourceName + ": " + deep);
   try {
     root = Json::parse(jsonText);
   } catch (const Json::parse_error& e) {
-    result.error = sourceName + ": " + LineColumn(jsonText, e.byte) + ": " + SyntaxDetail(e.what());
-    return result;
+    return fail(sourceName + ": " + LineColumn(jsonText, e.byte) + ": " + SyntaxDetail(e.what()));
   } catch (const Json::exception& e) {
-    result.error = sourceName + ": " + e.what();  // a number too large for a double
-    return result;
+    return fail(sourceName + ": " + e.what());  // a number too large for a double
   }
   auto controller = std::make_shared<AnimatorController>();
   controller->name_ = std::filesystem::path(sourceName).stem().string();
   try {
     AnimatorControllerBuilder(*controller).Build(root);
   } catch (const DataError& e) {
-    result.error = OneLine(sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " +
-                           e.problem);
-    return result;
+    return fail(OneLine(sourceName + ": " + (e.path.empty() ? std::string("(top level)") : e.path) + ": " +
+                        e.problem));
   }
-  result.controller = std::move(controller);
-  return result;
+  return controller;
 }
 
-AnimatorController::LoadResult AnimatorController::Load(const std::string& filePath) {
+std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& filePath,
+                                                                   std::string* error) {
   std::ifstream in(filePath, std::ios::binary);
   if (!in) {
-    LoadResult result;
-    result.error = filePath + ": cannot open the file";
-    return result;
+    if (error) *error = filePath + ": cannot open the file";
+    return nullptr;
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return Parse(text.str(), filePath);
+  return Parse(text.str(), filePath, error);
 }
 
 }  // namespace engine

@@ -111,17 +111,15 @@ struct AnimTransition {
 
 class AnimatorController {
  public:
-  struct LoadResult {
-    std::shared_ptr<const AnimatorController> controller;  // null on failure
-    std::string error;                                     // "<file>: <json path>: <problem>" on failure
-    bool Ok() const { return controller != nullptr; }
-  };
-
-  // Reads and checks one controller file.
-  static LoadResult Load(const std::string& filePath);
+  // Reads and checks one controller file. Null on failure, with "<file>: <json path>: <problem>"
+  // in `error`.
+  static std::shared_ptr<const AnimatorController> Load(const std::string& filePath,
+                                                        std::string* error = nullptr);
   // Same from text in memory; `sourceName` stands for the file in messages and names the
   // controller by its stem.
-  static LoadResult Parse(const std::string& jsonText, const std::string& sourceName);
+  static std::shared_ptr<const AnimatorController> Parse(const std::string& jsonText,
+                                                         const std::string& sourceName,
+                                                         std::string* error = nullptr);
 
   const std::string& Name() const { return name_; }
   const std::vector<AnimParameter>& Parameters() const { return parameters_; }

@@ -40,26 +40,26 @@ void ToUiCommands(const UiDrawList& list, std::vector<UiCommand>& out) {
   for (const UiDrawCommand& c : list.commands) {
     switch (c.shape) {
       case UiDrawShape::Text:
-        out.push_back(UiCommand::Text(c.TextAnchor(), c.text, c.fontSize, c.color, c.align));
+        out.push_back(UiCommand::Text(c.textAnchor(), c.text, c.fontSize, c.color, c.align));
         break;
       case UiDrawShape::Circle:
         if (c.fillMethod == UiFillMethod::Radial360)
-          out.push_back(UiCommand::RadialFill(c.Center(), c.Radius(), c.fillAmount, c.color));
+          out.push_back(UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color));
         else
-          out.push_back(UiCommand::Circle(c.Center(), c.Radius(), c.color));
+          out.push_back(UiCommand::Circle(c.center(), c.radius(), c.color));
         break;
       case UiDrawShape::Ring:
         if (c.fillMethod == UiFillMethod::Radial360)
           out.push_back(
-              UiCommand::RadialFill(c.Center(), c.Radius(), c.fillAmount, c.color, c.Radius() - c.thickness));
+              UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color, c.radius() - c.thickness));
         else
-          out.push_back(UiCommand::Ring(c.Center(), c.Radius(), c.thickness, c.color));
+          out.push_back(UiCommand::Ring(c.center(), c.radius(), c.thickness, c.color));
         break;
       default:
         if (c.fillMethod == UiFillMethod::Horizontal)
           out.push_back(UiCommand::HorizontalFill(c.min, c.size, c.fillAmount, c.color, c.rounding));
         else if (c.fillMethod == UiFillMethod::Radial360)
-          out.push_back(UiCommand::RadialFill(c.Center(), c.Radius(), c.fillAmount, c.color));
+          out.push_back(UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color));
         else
           out.push_back(UiCommand::Rect(c.min, c.size, c.color, c.rounding));
     }
@@ -155,7 +155,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
   bool shotTaken = false;
   while (!world.quitRequested()) {
     window->PollEvents(events);
-    const glm::ivec2 size = window->Size();
+    const glm::ivec2 size = window->size();
     input.SetScreenSize(Vec2(size));
     world.Service<CameraSystem>().SetScreenSize(size.x, size.y);
     RawInput raw;

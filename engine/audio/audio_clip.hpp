@@ -15,9 +15,9 @@ struct AudioClip {
   // Made to repeat: the last sample runs into the first without a jump.
   bool loopable = false;
 
-  int Frames() const { return static_cast<int>(samples.size()); }
-  float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
-  bool Empty() const { return samples.empty(); }
+  int frames() const { return static_cast<int>(samples.size()); }
+  float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+  bool empty() const { return samples.empty(); }
 };
 
 }  // namespace engine

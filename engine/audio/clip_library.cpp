@@ -37,17 +37,19 @@ std::vector<std::string> ClipLibrary::LoadFolder(const std::string& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return errors;
   std::vector<fs::path> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".wav") files.push_back(entry.path());
+  // Stepped with an error code: a range-for would throw out of here on a folder that fails midway.
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (it->is_regular_file(fileEc) && it->path().extension() == ".wav") files.push_back(it->path());
   }
   if (ec) errors.push_back(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    WavResult result = LoadWav(file.string());
-    if (result.clip)
-      Add(std::move(*result.clip));
+    std::string error;
+    if (std::optional<AudioClip> clip = LoadWav(file.string(), &error))
+      Add(std::move(*clip));
     else
-      errors.push_back(std::move(result.error));
+      errors.push_back(std::move(error));
   }
   return errors;
 }

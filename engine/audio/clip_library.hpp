@@ -24,7 +24,7 @@ class ClipLibrary {
   const AudioClip& Add(AudioClip clip);
   const AudioClip* Find(std::string_view name) const;
   std::vector<std::string> Names() const;  // sorted
-  int Size() const { return static_cast<int>(clips_.size()); }
+  int size() const { return static_cast<int>(clips_.size()); }
 
   // Loads every "*.wav" of `folder` (not its subfolders) over the clip of the same name, in name
   // order. A missing folder is no error (nothing to override); each bad file gives one message

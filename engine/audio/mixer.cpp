@@ -60,7 +60,7 @@ int Mixer::PickSlot() const {
 }
 
 Mixer::Slot* Mixer::Find(VoiceId voice) {
-  if (!voice.IsValid() || voice.slot >= slots_.size()) return nullptr;
+  if (!voice.isValid() || voice.slot >= slots_.size()) return nullptr;
   Slot& slot = slots_[voice.slot];
   return slot.active && slot.generation == voice.generation ? &slot : nullptr;
 }
@@ -68,14 +68,14 @@ Mixer::Slot* Mixer::Find(VoiceId voice) {
 const Mixer::Slot* Mixer::Find(VoiceId voice) const { return const_cast<Mixer*>(this)->Find(voice); }
 
 VoiceId Mixer::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
-  if (clip.Empty() || clip.sampleRate <= 0) return {};
+  if (clip.empty() || clip.sampleRate <= 0) return {};
   std::lock_guard lock(mutex_);
   int index = PickSlot();
   if (index < 0) return {};
   Slot& slot = slots_[index];
   slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
   slot.samples = clip.samples.data();
-  slot.frames = clip.Frames();
+  slot.frames = clip.frames();
   slot.rateRatio = static_cast<float>(clip.sampleRate) / static_cast<float>(sampleRate_);
   slot.volume = SanitizeVolume(volume);
   slot.pitch = SanitizePitch(pitch);
@@ -122,7 +122,7 @@ void Mixer::SetMasterVolume(float volume) {
   master_ = SanitizeVolume(volume);
 }
 
-float Mixer::MasterVolume() const {
+float Mixer::masterVolume() const {
   std::lock_guard lock(mutex_);
   return master_;
 }

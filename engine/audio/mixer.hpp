@@ -35,7 +35,7 @@
 //   engine::VoiceId hum = mixer.Play(*library.Find("engine"), 0.4f, 1.0f, /*loop=*/true);
 //   mixer.SetPitch(hum, 1.0f + speed * 0.02f);
 //   mixer.Play(*library.Find("pop"));
-//   // device callback, opened as AUDIO_F32 stereo at SampleRate(): 8 bytes a frame
+//   // device callback, opened as AUDIO_F32 stereo at sampleRate(): 8 bytes a frame
 //   //   static_cast<engine::Mixer*>(user)->Mix(reinterpret_cast<float*>(stream), len / 8);
 #include <cstdint>
 #include <mutex>
@@ -48,7 +48,7 @@ namespace engine {
 struct VoiceId {
   std::uint32_t slot = 0;
   std::uint32_t generation = 0;  // 0: no voice (a refused play)
-  bool IsValid() const { return generation != 0; }
+  bool isValid() const { return generation != 0; }
   friend bool operator==(VoiceId, VoiceId) = default;
 };
 
@@ -77,9 +77,9 @@ class Mixer {
   bool IsPlaying(VoiceId voice) const;
   int PlayingCount() const;
   void SetMasterVolume(float volume);
-  float MasterVolume() const;
-  int SampleRate() const { return sampleRate_; }
-  int MaxVoices() const { return static_cast<int>(voices_.size()); }
+  float masterVolume() const;
+  int sampleRate() const { return sampleRate_; }
+  int maxVoices() const { return static_cast<int>(voices_.size()); }
 
   // Audio thread: fills `frames` interleaved stereo frames (2 x frames floats).
   void Mix(float* interleavedStereo, int frames);

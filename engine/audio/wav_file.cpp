@@ -36,8 +36,9 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-WavResult Fail(const std::string& name, const std::string& what) {
-  return {std::nullopt, name + ": " + what};
+std::nullopt_t Fail(std::string* error, const std::string& name, const std::string& what) {
+  if (error) *error = name + ": " + what;
+  return std::nullopt;
 }
 
 struct Format {
@@ -46,33 +47,38 @@ struct Format {
   std::uint16_t bitsPerSample = 0;
 };
 
-// Returns an empty string when the fmt chunk describes something we can read.
-std::string ReadFormat(const std::uint8_t* p, std::uint32_t size, Format& format) {
-  if (size < 16) return "fmt chunk too short";
+// Whether the fmt chunk describes something we can read; `why` says what is not.
+bool ReadFormat(const std::uint8_t* p, std::uint32_t size, Format& format, std::string* why) {
+  auto refuse = [why](std::string what) {
+    *why = std::move(what);
+    return false;
+  };
+  if (size < 16) return refuse("fmt chunk too short");
   std::uint16_t tag = ReadU16(p);
   format.channels = ReadU16(p + 2);
   format.sampleRate = ReadU32(p + 4);
   format.bitsPerSample = ReadU16(p + 14);
   if (tag == kFormatExtensible) {
     // The sub-format GUID starts with the plain format tag.
-    if (size < 40) return "extensible fmt chunk too short";
+    if (size < 40) return refuse("extensible fmt chunk too short");
     tag = ReadU16(p + 24);
   }
-  if (tag != kFormatPcm) return "not PCM (format tag " + std::to_string(tag) + ")";
+  if (tag != kFormatPcm) return refuse("not PCM (format tag " + std::to_string(tag) + ")");
   if (format.channels != 1 && format.channels != 2)
-    return "unsupported channel count " + std::to_string(format.channels) + " (1 or 2)";
+    return refuse("unsupported channel count " + std::to_string(format.channels) + " (1 or 2)");
   if (format.bitsPerSample != 16)
-    return "unsupported sample size " + std::to_string(format.bitsPerSample) + " bits (16)";
+    return refuse("unsupported sample size " + std::to_string(format.bitsPerSample) + " bits (16)");
   if (format.sampleRate == 0 || format.sampleRate > 384000)
-    return "bad sample rate " + std::to_string(format.sampleRate);
-  return {};
+    return refuse("bad sample rate " + std::to_string(format.sampleRate));
+  return true;
 }
 
 // `label` names the source in messages: the path for a file, the clip name for bytes.
-WavResult Parse(std::span<const std::uint8_t> bytes, const std::string& name, const std::string& label) {
-  if (bytes.size() < 12) return Fail(label, "too short for a WAV header");
+std::optional<AudioClip> Parse(std::span<const std::uint8_t> bytes, const std::string& name,
+                               const std::string& label, std::string* error) {
+  if (bytes.size() < 12) return Fail(error, label, "too short for a WAV header");
   const std::uint8_t* base = bytes.data();
-  if (!IsTag(base, "RIFF") || !IsTag(base + 8, "WAVE")) return Fail(label, "not a RIFF/WAVE file");
+  if (!IsTag(base, "RIFF") || !IsTag(base + 8, "WAVE")) return Fail(error, label, "not a RIFF/WAVE file");
 
   Format format;
   bool haveFormat = false;
@@ -85,12 +91,12 @@ WavResult Parse(std::span<const std::uint8_t> bytes, const std::string& name, co
     std::uint32_t size = ReadU32(chunk + 4);
     std::size_t available = bytes.size() - at - 8;
     if (IsTag(chunk, "fmt ")) {
-      if (size > available) return Fail(label, "fmt chunk runs past the end of the file");
-      std::string fault = ReadFormat(chunk + 8, size, format);
-      if (!fault.empty()) return Fail(label, fault);
+      if (size > available) return Fail(error, label, "fmt chunk runs past the end of the file");
+      std::string fault;
+      if (!ReadFormat(chunk + 8, size, format, &fault)) return Fail(error, label, fault);
       haveFormat = true;
     } else if (IsTag(chunk, "data")) {
-      if (size > available) return Fail(label, "data chunk runs past the end of the file");
+      if (size > available) return Fail(error, label, "data chunk runs past the end of the file");
       data = chunk + 8;
       dataSize = size;
       break;
@@ -98,13 +104,13 @@ WavResult Parse(std::span<const std::uint8_t> bytes, const std::string& name, co
     if (size > available) break;  // a trailing chunk we do not need may be cut short
     at += 8 + static_cast<std::size_t>(size) + (size & 1u);  // chunks are padded to even sizes
   }
-  if (!haveFormat) return Fail(label, "no fmt chunk before the data");
-  if (data == nullptr) return Fail(label, "no data chunk");
+  if (!haveFormat) return Fail(error, label, "no fmt chunk before the data");
+  if (data == nullptr) return Fail(error, label, "no data chunk");
 
   const std::size_t frameBytes = 2u * format.channels;
-  if (dataSize % frameBytes != 0) return Fail(label, "data size is not a whole number of frames");
+  if (dataSize % frameBytes != 0) return Fail(error, label, "data size is not a whole number of frames");
   const std::size_t frames = dataSize / frameBytes;
-  if (frames == 0) return Fail(label, "no samples");
+  if (frames == 0) return Fail(error, label, "no samples");
 
   AudioClip clip;
   clip.name = name;
@@ -117,25 +123,30 @@ WavResult Parse(std::span<const std::uint8_t> bytes, const std::string& name, co
       sum += static_cast<float>(static_cast<std::int16_t>(ReadU16(frame + 2 * c))) / 32768.0f;
     clip.samples[i] = sum / format.channels;
   }
-  return {std::move(clip), {}};
+  return clip;
 }
 
 }  // namespace
 
-WavResult ParseWav(std::span<const std::uint8_t> bytes, const std::string& name) {
-  return Parse(bytes, name, name);
+std::optional<AudioClip> ParseWav(std::span<const std::uint8_t> bytes, const std::string& name,
+                                  std::string* error) {
+  return Parse(bytes, name, name, error);
 }
 
-WavResult LoadWav(const std::string& path) {
+std::optional<AudioClip> LoadWav(const std::string& path, std::string* error) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return Fail(path, "cannot open");
+  if (!file) return Fail(error, path, "cannot open");
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return Fail(path, "read error");
-  return Parse(bytes, std::filesystem::path(path).stem().string(), path);
+  if (file.bad()) return Fail(error, path, "read error");
+  return Parse(bytes, std::filesystem::path(path).stem().string(), path, error);
 }
 
-std::string SaveWav(const AudioClip& clip, const std::string& path) {
-  if (clip.sampleRate <= 0) return path + ": clip has no sample rate";
+bool SaveWav(const AudioClip& clip, const std::string& path, std::string* error) {
+  auto fail = [&](const char* what) {
+    if (error) *error = path + ": " + what;
+    return false;
+  };
+  if (clip.sampleRate <= 0) return fail("clip has no sample rate");
   const auto dataSize = static_cast<std::uint32_t>(clip.samples.size() * 2);
   std::vector<std::uint8_t> out;
   out.reserve(44 + dataSize);
@@ -158,10 +169,10 @@ std::string SaveWav(const AudioClip& clip, const std::string& path) {
     PutU16(out, static_cast<std::uint16_t>(v));
   }
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return path + ": cannot create";
+  if (!file) return fail("cannot create");
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  if (!file) return path + ": write error";
-  return {};
+  if (!file) return fail("write error");
+  return true;
 }
 
 }  // namespace engine

@@ -15,16 +15,13 @@
 
 namespace engine {
 
-struct WavResult {
-  std::optional<AudioClip> clip;  // set on success
-  std::string error;              // set on failure: "<file>: <what is wrong>"
-};
-
-// The clip is named after the file's stem ("sounds/pop.wav" is "pop").
-WavResult LoadWav(const std::string& path);
-// `name` names the clip and, in error messages, the source.
-WavResult ParseWav(std::span<const std::uint8_t> bytes, const std::string& name);
-// Writes a mono 16-bit file at the clip's rate; returns an empty string or the reason it failed.
-std::string SaveWav(const AudioClip& clip, const std::string& path);
+// A clip from a 16-bit PCM WAV file (mono, or stereo mixed down), named after the file's stem.
+// On failure returns nothing, with "<file>: <what is wrong>" in `error`.
+std::optional<AudioClip> LoadWav(const std::string& path, std::string* error = nullptr);
+// The same from bytes in memory; `name` names the clip and stands for the file in messages.
+std::optional<AudioClip> ParseWav(std::span<const std::uint8_t> bytes, const std::string& name,
+                                  std::string* error = nullptr);
+// Writes the clip as 16-bit mono PCM; false with the reason in `error` when it cannot.
+bool SaveWav(const AudioClip& clip, const std::string& path, std::string* error = nullptr);
 
 }  // namespace engine

@@ -46,6 +46,11 @@ class Component : public Object {
   const TypeInfo* typeInfo() const { return typeInfo_; }
   std::string TypeName() const;
 
+  // Runs `routine` at once up to its first wait (engine/routine/routine.hpp). On a host that
+  // cannot run routines (its object inactive in the hierarchy, or its destroy under way, as in
+  // OnDisable/OnDestroy of a dying component) nothing of the routine runs: it is dropped, nothing
+  // is logged and the empty handle comes back, so check the handle where it matters. A disabled
+  // component on an active object, or one queued for destroy this frame, still starts routines.
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle& handle);
   void StopAllRoutines();

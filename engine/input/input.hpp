@@ -26,7 +26,7 @@
 //
 //   engine::Input& input = world.Service<engine::Input>();
 //   if (input.KeyDown("U")) ...;                 // debug key, once per press
-//   if (input.PointerReleased()) ...;            // the finger came up this frame
+//   if (input.pointerReleased()) ...;            // the finger came up this frame
 //   engine::RawInput raw; raw.keysHeld = {"W"}; input.Feed(raw);   // the platform, per frame
 //   input.TapKey("C");                           // a script: down next frame, up the one after
 #include <optional>
@@ -81,11 +81,11 @@ class Input final : public WorldService {
   bool KeyDown(std::string_view name) const;  // went down this frame
   bool KeyHeld(std::string_view name) const;
   bool KeyUp(std::string_view name) const;  // went up this frame
-  bool PointerPressed() const { return pointerPressed_; }
-  bool PointerHeld() const { return pointerHeld_; }
-  bool PointerReleased() const { return pointerReleased_; }
-  Vec2 PointerPosition() const { return pointerPosition_; }
-  Vec2 Stick() const { return stick_; }
+  bool pointerPressed() const { return pointerPressed_; }
+  bool pointerHeld() const { return pointerHeld_; }
+  bool pointerReleased() const { return pointerReleased_; }
+  Vec2 pointerPosition() const { return pointerPosition_; }
+  Vec2 stick() const { return stick_; }
   // Desktop walking: WASD or the arrows (normalized), else the gamepad stick.
   Vec2 MovementAxes() const;
   Vec2 screenSize() const { return screenSize_; }

@@ -27,7 +27,7 @@ class AudioDevice {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  int SampleRate() const { return sampleRate_; }
+  int sampleRate() const { return sampleRate_; }
   // Silences the output without closing the device (the app going to the background).
   void SetPaused(bool paused);
   // Keeps the mixer from running while the game thread edits what it reads.

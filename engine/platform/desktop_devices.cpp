@@ -42,8 +42,8 @@ struct DesktopDevices::Impl {
 DesktopDevices::DesktopDevices(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DesktopDevices::~DesktopDevices() = default;
 
-bool DesktopDevices::HasSound() const { return impl_->device != nullptr; }
-bool DesktopDevices::HasRumble() const { return impl_->rumbleSet; }
+bool DesktopDevices::hasSound() const { return impl_->device != nullptr; }
+bool DesktopDevices::hasRumble() const { return impl_->rumbleSet; }
 
 std::unique_ptr<DesktopDevices> OpenDesktopDevices(World& world, Window* window,
                                                    const std::string& wavFolder) {

@@ -36,8 +36,8 @@ class DesktopDevices {
   DesktopDevices(const DesktopDevices&) = delete;
   DesktopDevices& operator=(const DesktopDevices&) = delete;
 
-  bool HasSound() const;   // an audio device is open and plays the world's sounds
-  bool HasRumble() const;  // Haptics::rumble is set (a window was given)
+  bool hasSound() const;   // an audio device is open and plays the world's sounds
+  bool hasRumble() const;  // Haptics::rumble is set (a window was given)
 
  private:
   friend std::unique_ptr<DesktopDevices> OpenDesktopDevices(World&, Window*, const std::string&);

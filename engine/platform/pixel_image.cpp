@@ -7,7 +7,7 @@
 namespace engine {
 
 glm::u8vec4 PixelImage::At(int x, int y) const {
-  if (Empty()) return glm::u8vec4(0);
+  if (empty()) return glm::u8vec4(0);
   x = std::clamp(x, 0, width - 1);
   y = std::clamp(y, 0, height - 1);
   const std::uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;

@@ -18,7 +18,7 @@ struct PixelImage {
   int height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, top row first
 
-  bool Empty() const { return width <= 0 || height <= 0 || rgba.empty(); }
+  bool empty() const { return width <= 0 || height <= 0 || rgba.empty(); }
   // Pixel at (x, y), origin top-left; coordinates outside the picture are clamped to its edge.
   glm::u8vec4 At(int x, int y) const;
 };

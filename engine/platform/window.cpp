@@ -298,32 +298,34 @@ struct OpenedWindow {
 };
 
 // One attempt at a window plus context of one API; on failure everything made is released.
-bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, std::string& why) {
+bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
   SetContextAttributes(gles, samples);
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         desc.width, desc.height, flags);
-  if (!window) {
-    why = SDL_GetError();
-    return false;
-  }
+  if (!window) return fail(SDL_GetError());
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    why = SDL_GetError();
+    std::string why = SDL_GetError();
     SDL_DestroyWindow(window);
-    return false;
+    return fail(why);
   }
   SDL_GL_MakeCurrent(window, context);
   PinDriverLibraries();
   const bool isDesktop = epoxy_is_desktop_gl();
   const int version = epoxy_gl_version();
   if (isDesktop == gles || version < (gles ? 30 : 33)) {
-    why = std::string(gles ? "OpenGL ES 3" : "OpenGL 3.3") + " is not available (got " +
-          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ")";
+    const GLubyte* got = glGetString(GL_VERSION);
+    std::string why = std::string(gles ? "OpenGL ES 3" : "OpenGL 3.3") + " is not available (got " +
+                      (got ? reinterpret_cast<const char*>(got) : "no version") + ")";
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
-    return false;
+    return fail(why);
   }
   out.window = window;
   out.context = context;
@@ -376,8 +378,8 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
   std::string why;
   OpenedWindow opened;
   for (bool gles : apis) {
-    if (desc.msaaSamples > 0 && TryOpen(desc, gles, desc.msaaSamples, opened, why)) break;
-    if (TryOpen(desc, gles, 0, opened, why)) break;
+    if (desc.msaaSamples > 0 && TryOpen(desc, gles, desc.msaaSamples, opened, &why)) break;
+    if (TryOpen(desc, gles, 0, opened, &why)) break;
   }
   if (!opened.window) return fail(why);  // Impl's destructor releases the subsystems
   impl->window = opened.window;
@@ -414,7 +416,7 @@ void Window::PollEvents(PlatformEvents& events) {
 
 void Window::Swap() { SDL_GL_SwapWindow(impl_->window); }
 
-glm::ivec2 Window::Size() const {
+glm::ivec2 Window::size() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(impl_->window, &w, &h);
   return {w, h};
@@ -422,19 +424,19 @@ glm::ivec2 Window::Size() const {
 
 PixelImage Window::ReadPixels() const {
   PixelImage image;
-  glm::ivec2 size = Size();
-  image.width = size.x;
-  image.height = size.y;
-  image.rgba.resize(static_cast<size_t>(size.x) * size.y * 4);
+  const glm::ivec2 pixels = size();
+  image.width = pixels.x;
+  image.height = pixels.y;
+  image.rgba.resize(static_cast<size_t>(pixels.x) * pixels.y * 4);
   if (image.rgba.empty()) return image;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> bottomUp(image.rgba.size());
-  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  const size_t row = static_cast<size_t>(size.x) * 4;
-  for (int y = 0; y < size.y; ++y)
-    std::copy_n(bottomUp.data() + (size.y - 1 - y) * row, row, image.rgba.data() + y * row);
+  glReadPixels(0, 0, pixels.x, pixels.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  const size_t row = static_cast<size_t>(pixels.x) * 4;
+  for (int y = 0; y < pixels.y; ++y)
+    std::copy_n(bottomUp.data() + (pixels.y - 1 - y) * row, row, image.rgba.data() + y * row);
   // The screen is opaque whatever blending left in the back buffer's alpha.
   for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
   return image;
@@ -446,8 +448,8 @@ bool Window::Rumble(int milliseconds, float strength) {
   return SDL_GameControllerRumble(impl_->gamepad, level, level, static_cast<Uint32>(milliseconds)) == 0;
 }
 
-bool Window::HasGamepad() const { return impl_->gamepad != nullptr; }
-bool Window::IsGles() const { return impl_->gles; }
+bool Window::hasGamepad() const { return impl_->gamepad != nullptr; }
+bool Window::isGles() const { return impl_->gles; }
 
 std::string Window::GlDescription() const {
   auto text = [](GLenum name) {

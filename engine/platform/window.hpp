@@ -63,15 +63,15 @@ class Window {
   // Clears `events` and fills it with what happened since the last poll.
   void PollEvents(PlatformEvents& events);
   void Swap();
-  glm::ivec2 Size() const;  // drawable size in pixels
+  glm::ivec2 size() const;  // drawable size in pixels
   // The back buffer as drawn so far (call before Swap), top row first, alpha forced to 255.
   PixelImage ReadPixels() const;
 
   // Rumbles the open gamepad; false when there is none or it cannot rumble.
   bool Rumble(int milliseconds, float strength);
-  bool HasGamepad() const;
+  bool hasGamepad() const;
 
-  bool IsGles() const;
+  bool isGles() const;
   std::string GlDescription() const;  // version and renderer strings, for logs
   // A modal error box over the window; returns when the player dismisses it.
   void ShowError(const std::string& title, const std::string& message);

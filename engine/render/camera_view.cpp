@@ -29,9 +29,9 @@ CameraView CameraView::LookingAt(glm::vec3 eye, glm::vec3 target, float fieldOfV
   return view;
 }
 
-glm::vec3 CameraView::Forward() const { return rotation * glm::vec3(0.0f, 0.0f, 1.0f); }
-glm::vec3 CameraView::Right() const { return rotation * glm::vec3(1.0f, 0.0f, 0.0f); }
-glm::vec3 CameraView::Up() const { return rotation * glm::vec3(0.0f, 1.0f, 0.0f); }
+glm::vec3 CameraView::forward() const { return rotation * glm::vec3(0.0f, 0.0f, 1.0f); }
+glm::vec3 CameraView::right() const { return rotation * glm::vec3(1.0f, 0.0f, 0.0f); }
+glm::vec3 CameraView::up() const { return rotation * glm::vec3(0.0f, 1.0f, 0.0f); }
 
 glm::mat4 CameraView::View() const {
   // The inverse of the camera's rigid pose: transpose the rotation, undo the translation.
@@ -62,8 +62,8 @@ CameraRay CameraView::ScreenPointToRay(glm::vec2 pixel, int width, int height) c
 
 glm::vec3 CameraView::ScreenToWorld(glm::vec3 screen, int width, int height) const {
   CameraRay ray = ScreenPointToRay(glm::vec2(screen), width, height);
-  // The ray is unit length; scale it so its component along Forward() is the requested depth.
-  float along = glm::dot(ray.direction, Forward());
+  // The ray is unit length; scale it so its component along forward() is the requested depth.
+  float along = glm::dot(ray.direction, forward());
   return ray.origin + ray.direction * (screen.z / along);
 }
 

@@ -25,14 +25,14 @@ struct CameraView {
   // A camera at `eye` looking at `target` (up stays as close to world +Y as possible).
   static CameraView LookingAt(glm::vec3 eye, glm::vec3 target, float fieldOfView = 60.0f);
 
-  glm::vec3 Forward() const;
-  glm::vec3 Right() const;
-  glm::vec3 Up() const;
+  glm::vec3 forward() const;
+  glm::vec3 right() const;
+  glm::vec3 up() const;
   glm::mat4 View() const;
   // OpenGL clip space (depth -1..1) for a width / height aspect ratio.
   glm::mat4 Projection(float aspect) const;
 
-  // x, y in pixels (origin top-left) and z = distance in front of the camera along Forward();
+  // x, y in pixels (origin top-left) and z = distance in front of the camera along forward();
   // z <= 0 means the point is behind the camera and x, y are not meaningful.
   glm::vec3 WorldToScreen(glm::vec3 world, int width, int height) const;
   // The inverse: a pixel and a distance in front of the camera back to a world point.

@@ -71,17 +71,27 @@ struct VignetteProgram {
   GLint color = -1, intensity = -1, smoothness = -1;
 };
 
-GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
+// The status check and the driver's log are fetched the same way for shaders and programs,
+// through their own pair of GL calls. False with the log in `log` when the object did not build.
+// (The program calls have the same signatures as the shader ones.)
+using GetStatus = PFNGLGETSHADERIVPROC;
+using GetLog = PFNGLGETSHADERINFOLOGPROC;
+bool Built(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, std::string* log) {
+  GLint ok = 0;
+  getStatus(object, status, &ok);
+  if (ok) return true;
+  char buffer[1024] = {};
+  getLog(object, sizeof(buffer) - 1, nullptr, buffer);
+  if (log) *log = buffer;
+  return false;
+}
+
+GLuint Compile(GLenum stage, const std::string& source, std::string* log) {
   GLuint shader = glCreateShader(stage);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buffer[1024] = {};
-    glGetShaderInfoLog(shader, sizeof(buffer) - 1, nullptr, buffer);
-    log = buffer;
+  if (!Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, log)) {
     glDeleteShader(shader);
     return 0;
   }
@@ -89,31 +99,26 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
 }
 
 // Builds one program; on failure `error` names it and carries the first line of the driver log.
-GLuint Link(const ShaderSource& source, bool gles, std::string& error) {
+GLuint Link(const ShaderSource& source, bool gles, std::string* error) {
   std::string log;
-  GLuint vs = Compile(GL_VERTEX_SHADER, WithDialect(source.vertex, gles), log);
-  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, WithDialect(source.fragment, gles), log) : 0;
+  GLuint vs = Compile(GL_VERTEX_SHADER, WithDialect(source.vertex, gles), &log);
+  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, WithDialect(source.fragment, gles), &log) : 0;
   GLuint program = 0;
   if (vs && fs) {
     program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char buffer[1024] = {};
-      glGetProgramInfoLog(program, sizeof(buffer) - 1, nullptr, buffer);
-      log = buffer;
+    if (!Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, &log)) {
       glDeleteProgram(program);
       program = 0;
     }
   }
   if (vs) glDeleteShader(vs);
   if (fs) glDeleteShader(fs);
-  if (!program) {
+  if (!program && error) {
     std::string firstLine = log.substr(0, log.find('\n'));
-    error = std::string("shader '") + source.name + "' does not build: " + firstLine;
+    *error = std::string("shader '") + source.name + "' does not build: " + firstLine;
   }
   return program;
 }
@@ -220,7 +225,7 @@ struct Renderer::Impl {
   explicit Impl(Window& w) : window(w) {}
   ~Impl();
 
-  bool Init(std::string& error);
+  bool Init(std::string* error);
   void DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection);
   void DrawBucketRange(int first, int last);
   void DrawBlobs(const RenderFrame& frame, const glm::mat4& viewProjection);
@@ -245,8 +250,8 @@ Renderer::Impl::~Impl() {
   for (GLuint program : {mesh.id, blob.id, particle.id, flat.id, vignette.id}) glDeleteProgram(program);
 }
 
-bool Renderer::Impl::Init(std::string& error) {
-  gles = window.IsGles();
+bool Renderer::Impl::Init(std::string* error) {
+  gles = window.isGles();
   const auto& sources = RendererShaderSources();
   mesh.id = Link(sources[0], gles, error);
   blob.id = mesh.id ? Link(sources[1], gles, error) : 0;
@@ -322,17 +327,17 @@ bool Renderer::Impl::Init(std::string& error) {
 
   ui.LoadFonts();
   if (!ImGui_ImplOpenGL3_Init(gles ? "#version 300 es" : "#version 330 core")) {
-    error = "the Dear ImGui OpenGL backend does not start";
+    if (error) *error = "the Dear ImGui OpenGL backend does not start";
     return false;
   }
   uiBackend = true;
   if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
-    error = "the Dear ImGui OpenGL backend cannot build its shaders or font atlas";
+    if (error) *error = "the Dear ImGui OpenGL backend cannot build its shaders or font atlas";
     return false;
   }
   GLenum glError = glGetError();
   if (glError != GL_NO_ERROR) {
-    error = "OpenGL error " + std::to_string(glError) + " while setting up the renderer";
+    if (error) *error = "OpenGL error " + std::to_string(glError) + " while setting up the renderer";
     return false;
   }
   return true;
@@ -484,7 +489,7 @@ void Renderer::Impl::DrawParticles(const RenderFrame& frame, const glm::mat4& vi
     if (p.size > 0.0f && p.color.a > 0.0f) particles.push_back({glm::vec4(p.position, p.size), p.color});
   if (particles.empty()) return;
   // Far to near, so translucent particles blend over the ones behind them.
-  const glm::vec3 eye = frame.camera.position, forward = frame.camera.Forward();
+  const glm::vec3 eye = frame.camera.position, forward = frame.camera.forward();
   std::sort(particles.begin(), particles.end(), [&](const ParticleInstance& a, const ParticleInstance& b) {
     return glm::dot(glm::vec3(a.positionSize) - eye, forward) >
            glm::dot(glm::vec3(b.positionSize) - eye, forward);
@@ -492,8 +497,8 @@ void Renderer::Impl::DrawParticles(const RenderFrame& frame, const glm::mat4& vi
   Upload(GL_ARRAY_BUFFER, particleBuffer, particles.size() * sizeof(ParticleInstance), particles.data());
   glUseProgram(particle.id);
   Uniform(particle.viewProjection, viewProjection);
-  Uniform(particle.cameraRight, frame.camera.Right());
-  Uniform(particle.cameraUp, frame.camera.Up());
+  Uniform(particle.cameraRight, frame.camera.right());
+  Uniform(particle.cameraUp, frame.camera.up());
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   SetAlphaBlending();
@@ -542,7 +547,7 @@ void Renderer::Impl::DrawUi(const RenderFrame& frame, int width, int height) {
 std::unique_ptr<Renderer> Renderer::Create(Window& window, std::string* error) {
   auto impl = std::make_unique<Impl>(window);
   std::string why;
-  if (!impl->Init(why)) {
+  if (!impl->Init(&why)) {
     if (error) *error = "cannot start the renderer: " + why;
     return nullptr;
   }
@@ -596,7 +601,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
 }
 
 void Renderer::Finish() { glFinish(); }
-const RenderStats& Renderer::Stats() const { return impl_->stats; }
-bool Renderer::IsGles() const { return impl_->gles; }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+bool Renderer::isGles() const { return impl_->gles; }
 
 }  // namespace engine

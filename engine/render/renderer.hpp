@@ -51,8 +51,8 @@ class Renderer {
   // Blocks until the GPU has finished the frame (benchmarks; a software rasteriser draws late).
   void Finish();
 
-  const RenderStats& Stats() const;
-  bool IsGles() const;
+  const RenderStats& stats() const;
+  bool isGles() const;
 
  private:
   struct Impl;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <imgui.h>
+#include <spdlog/spdlog.h>
 
 namespace engine {
 
@@ -35,6 +36,8 @@ void UiPainter::LoadFonts() {
   const bool regular = Exists(kRegularFont);
   const char* boldPath = Exists(kBoldFont) ? kBoldFont : (regular ? kRegularFont : nullptr);
   systemFont_ = regular;
+  // The built-in font is a small bitmap: large labels come out blocky, so say why they do.
+  if (!regular) spdlog::warn("UI font '{}' not found: text uses Dear ImGui's built-in font", kRegularFont);
   ImFontConfig small;
   small.OversampleH = 2;
   fonts_[0] = regular ? atlas.AddFontFromFileTTF(kRegularFont, 18.0f, &small) : atlas.AddFontDefault();

@@ -16,7 +16,7 @@ class UiPainter {
   // Adds the fonts to the current ImGui context's atlas; call before the atlas is first built.
   void LoadFonts();
   void Paint(ImDrawList& list, const std::vector<UiCommand>& commands) const;
-  bool UsesSystemFont() const { return systemFont_; }
+  bool usesSystemFont() const { return systemFont_; }
 
  private:
   ImFont* PickFont(float size) const;

@@ -256,11 +256,19 @@ int LayerIndex(const std::string& name) {
 
 namespace {
 
+// Reports a failed load to the caller, or to the log when no caller takes the message.
+void Report(const std::string& message, std::string* error) {
+  if (error)
+    *error = message;
+  else
+    spdlog::error("{}", message);
+}
+
 // Builds roots with `buildRoots`, then resolves references among them; on any failure frees
-// everything built and leaves the message in the result. Nothing is placed here.
+// everything built and reports the message. Nothing is placed here.
 template <class BuildRoots>
-SceneLoadResult BuildUnplaced(World& world, const std::string& file, BuildRoots buildRoots) {
-  SceneLoadResult result;
+std::optional<std::vector<GameObject*>> BuildUnplaced(World& world, const std::string& file,
+                                                      BuildRoots buildRoots, std::string* error) {
   LoadContext ctx;
   ctx.file = file;
   ctx.world = &world;
@@ -279,19 +287,20 @@ SceneLoadResult BuildUnplaced(World& world, const std::string& file, BuildRoots 
     for (GameObject* g : builder.built_)
       if (!g->transform().parent()) builtRoots.push_back(g);
     for (GameObject* r : builtRoots) world.DiscardUnplaced(*r);
-    result.error = e.what();
-    return result;
+    Report(e.what(), error);
+    return std::nullopt;
   }
-  result.ok = true;
-  result.roots = std::move(roots);
-  return result;
+  return roots;
 }
 
 }  // namespace
 
-SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file, bool place) {
-  SceneLoadResult result =
-      BuildUnplaced(world, file, [&](Builder& builder, LoadContext& ctx, std::vector<GameObject*>& roots) {
+std::optional<std::vector<GameObject*>> LoadSceneText(World& world, const std::string& text,
+                                                      const std::string& file, bool place,
+                                                      std::string* error) {
+  auto result = BuildUnplaced(
+      world, file,
+      [&](Builder& builder, LoadContext& ctx, std::vector<GameObject*>& roots) {
         const Json doc = ParseText(text, file);
         if (!doc.is_object()) ctx.Fail("a scene is an object with \"objects\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -310,40 +319,37 @@ SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::
           ctx.Pop();
         }
         ctx.Pop();
-      });
-  if (result.ok && place) world.Place(result.roots);
+      },
+      error);
+  if (result && place) world.Place(*result);
   return result;
 }
 
 GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent, std::string* error) {
   // Built as a root of its own, as in a scene of one instance: its paths are read from its root
   // alone, whatever the parent holds. Moved under the parent only once complete.
-  SceneLoadResult r = BuildUnplaced(world, "prefab " + name,
-                                    [&](Builder& builder, LoadContext&, std::vector<GameObject*>& roots) {
-                                      const Json entry = {{"prefab", name}};
-                                      roots.push_back(&builder.Build(entry, nullptr));
-                                    });
-  if (!r.ok) {
-    if (error)
-      *error = r.error;
-    else
-      spdlog::error("{}", r.error);
-    return nullptr;
-  }
-  GameObject& root = *r.roots.front();
+  auto roots = BuildUnplaced(
+      world, "prefab " + name,
+      [&](Builder& builder, LoadContext&, std::vector<GameObject*>& roots) {
+        const Json entry = {{"prefab", name}};
+        roots.push_back(&builder.Build(entry, nullptr));
+      },
+      error);
+  if (!roots) return nullptr;
+  GameObject& root = *roots->front();
   if (parent) root.transform().SetParent(parent, false);
   world.Place(root);
   return &root;
 }
 
-SceneLoadResult LoadSceneFile(World& world, const std::string& file, bool place) {
+std::optional<std::vector<GameObject*>> LoadSceneFile(World& world, const std::string& file, bool place,
+                                                      std::string* error) {
   std::string text;
   if (!ReadFile(file, text)) {
-    SceneLoadResult r;
-    r.error = file + ": cannot read the scene file";
-    return r;
+    Report(file + ": cannot read the scene file", error);
+    return std::nullopt;
   }
-  return LoadSceneText(world, text, file, place);
+  return LoadSceneText(world, text, file, place, error);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 // deeper data is refused before it is read, as building it would recurse past the stack.
 // A load either places everything or nothing: on any error the objects built so far are freed
 // and the message names the file, the JSON path and the problem.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,15 @@ class World;
 class GameObject;
 class Transform;
 
-struct SceneLoadResult {
-  bool ok = false;
-  std::string error;
-  std::vector<GameObject*> roots;  // placed (hooks run) when ok
-};
-
-// Builds a scene from a file, unplaced when `place` is false (the caller places the roots).
-SceneLoadResult LoadSceneFile(World& world, const std::string& file, bool place = true);
+// Builds a scene from a file and returns its roots, placed (hooks run) unless `place` is false
+// (the caller places them then). On failure returns nothing, with the message in `error` (logged
+// when `error` is null).
+std::optional<std::vector<GameObject*>> LoadSceneFile(World& world, const std::string& file,
+                                                      bool place = true, std::string* error = nullptr);
 // The same from text, `file` naming it in messages.
-SceneLoadResult LoadSceneText(World& world, const std::string& text, const std::string& file,
-                              bool place = true);
+std::optional<std::vector<GameObject*>> LoadSceneText(World& world, const std::string& text,
+                                                      const std::string& file, bool place = true,
+                                                      std::string* error = nullptr);
 
 // One instance of the prefab assets/prefabs/<name>.json under `parent` (a root when null),
 // placed: its hooks run as for any new object under that parent. Null when the prefab is

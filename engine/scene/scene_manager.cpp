@@ -59,17 +59,18 @@ std::string SceneManager::SceneFile(const std::string& nameOrPath, std::string* 
 
 bool SceneManager::Activate(const std::string& file, const std::string& name, int index, std::string* error) {
   // Build the new scene off to the side first: a bad file leaves the running scene untouched.
-  SceneLoadResult r = LoadSceneFile(world(), file, /*place=*/false);
-  if (!r.ok) {
-    lastError_ = r.error;
-    if (error) *error = r.error;
+  std::string why;
+  const auto roots = LoadSceneFile(world(), file, /*place=*/false, &why);
+  if (!roots) {
+    lastError_ = why;
+    if (error) *error = why;
     return false;
   }
   world().UnloadScene();
   world().ProcessDestroys();
   world().sceneName = name;
   world().sceneBuildIndex = index;
-  world().Place(r.roots);
+  world().Place(*roots);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/script/script_runner.hpp"
 
 #include "engine/core/field_codec.hpp"
+#include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/script/place_object.hpp"
@@ -27,7 +28,7 @@ void ScriptRunner::SetScript(Script script) {
   reads_.clear();
 }
 
-double ScriptRunner::SceneTime() const {
+double ScriptRunner::sceneTime() const {
   return clockStarted_ ? world().time.unscaledTime - clockOrigin_ : 0.0;
 }
 
@@ -38,7 +39,7 @@ void ScriptRunner::OnPhase(FramePhase phase) {
     clockStarted_ = true;
     clockOrigin_ = world().time.unscaledTime;
   }
-  const double now = SceneTime() + kTimeSlack;
+  const double now = sceneTime() + kTimeSlack;
   while (next_ < script_.steps.size() && script_.steps[next_].at <= now) {
     const ScriptStep& step = script_.steps[next_++];
     if (!Run(step)) {
@@ -54,7 +55,13 @@ void ScriptRunner::OnPhase(FramePhase phase) {
 }
 
 bool ScriptRunner::Fail(const ScriptStep& step, const std::string& problem) {
-  error_ = StepLabel(script_, step) + ": " + problem;
+  return Stop(StepLabel(script_, step) + ": " + problem);
+}
+
+// The first failing step ends the script, so this runs once per script.
+bool ScriptRunner::Stop(std::string message) {
+  error_ = std::move(message);
+  LogErrorText(error_);
   return false;
 }
 
@@ -124,8 +131,7 @@ bool ScriptRunner::Run(const ScriptStep& step) {
       try {
         WriteField(*c, step.target.member, step.value, ctx);
       } catch (const LoadError& e) {
-        error_ = e.what();
-        return false;
+        return Stop(e.what());  // the codec's message already names the step and the path
       }
       return true;
     }

@@ -8,8 +8,9 @@
 // quit is delivered in that frame's platform events (a quit delivers a focus loss first, as a
 // closing window does). Reads record the value as it is at the start of the step's frame.
 // A step that names something that does not exist (an object, a component on it) or gives a
-// field a value it cannot take stops the script: `error()` names the file and the step, no later
-// step runs, and a quit is requested so the run ends with that frame.
+// field a value it cannot take stops the script: `lastError()` names the file and the step (and
+// the message is logged once), no later step runs, and a quit is requested so the run ends with
+// that frame.
 //
 // What it assumes. The runner is a service of the Input phase and must run before the Input
 // service in it, so it has to be created first: right after the world, before any scene or
@@ -26,7 +27,7 @@
 //   runner.SetScript(std::move(script));
 //   runner.SetClockStart([](const engine::World& w) { return w.sceneBuildIndex == 1; });
 //   ... run the frames ...
-//   if (!runner.error().empty()) Fail(runner.error());
+//   if (!runner.lastError().empty()) Fail(runner.lastError());
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,17 +59,18 @@ class ScriptRunner final : public WorldService {
 
   bool clockStarted() const { return clockStarted_; }
   // Unscaled seconds since time 0 (0 before it).
-  double SceneTime() const;
+  double sceneTime() const;
   // Every step has run (or the script stopped on an error).
   bool finished() const { return next_ >= script_.steps.size(); }
   // Empty unless a step stopped the script; then "<file>: step 3: ...".
-  const std::string& error() const { return error_; }
+  const std::string& lastError() const { return error_; }
   const std::vector<ScriptRead>& reads() const { return reads_; }
 
  private:
-  // False with `error_` set when the step cannot run.
+  // False with `error_` set (and logged) when the step cannot run.
   bool Run(const ScriptStep& step);
   bool Fail(const ScriptStep& step, const std::string& problem);
+  bool Stop(std::string message);
   GameObject* FindObject(const ScriptStep& step);
   Component* FindComponent(const ScriptStep& step);
   Input& input();

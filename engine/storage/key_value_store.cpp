@@ -215,7 +215,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 // Moves the file and its companions to "<path>.corrupt-<n>" with the lowest n that is free for
 // all of them.
-bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
+bool MoveAside(const std::string& path, std::string& aside, std::string* error) {
   for (int n = 1; n < 100000; ++n) {
     const std::string target = path + ".corrupt-" + std::to_string(n);
     bool taken = Exists(target);
@@ -223,19 +223,21 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
     if (taken) continue;
     if (RenameNoReplace(path, target) != 0) {
       if (errno == EEXIST) continue;
-      error = std::strerror(errno);
+      if (error) *error = std::strerror(errno);
       return false;
     }
     for (const char* suffix : kCompanionSuffixes) {
       if (Exists(path + suffix) && RenameNoReplace(path + suffix, target + suffix) != 0) {
-        error = "moved the file to '" + target + "' but not its " + suffix + " file: " + std::strerror(errno);
+        if (error)
+          *error =
+              "moved the file to '" + target + "' but not its " + suffix + " file: " + std::strerror(errno);
         return false;
       }
     }
     aside = target;
     return true;
   }
-  error = "no free name to move it to";
+  if (error) *error = "no free name to move it to";
   return false;
 }
 
@@ -296,6 +298,19 @@ struct KeyValueStore::Impl {
     return it == pending.end() ? nullptr : &it->second;
   }
 
+  // One getter's lookup: the buffered change, else nothing after a pending delete-all, else the
+  // file's row when it holds `kind`, its value taken by `fromRow`; the default otherwise.
+  template <class T, class FromRow>
+  T Read(const std::string& key, const T& defaultValue, Kind kind, FromRow fromRow) {
+    if (const Pending* p = Buffered(key)) {
+      const T* value = std::get_if<T>(p);
+      return value ? *value : defaultValue;
+    }
+    if (deleteAllPending) return defaultValue;
+    Row row(*this, key);
+    return row.Holds(kind) ? fromRow(row.stmt) : defaultValue;
+  }
+
   int Write(const std::string& key, const Pending& value) {
     if (std::holds_alternative<Deleted>(value)) {
       BindKey(database->deleteOne, key);
@@ -319,10 +334,10 @@ struct KeyValueStore::Impl {
   }
 };
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, std::string* message) {
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, std::string* error) {
   auto fail = [&](const std::string& text) {
     spdlog::error("{}", text);
-    if (message) *message = text;
+    if (error) *error = text;
     return std::unique_ptr<KeyValueStore>();
   };
 
@@ -340,10 +355,10 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, 
   if (attempt.status == OpenStatus::Unusable) {
     attempt.database.reset();  // release the file before moving it
     std::string aside;
-    std::string error;
-    if (!MoveAside(filePath, aside, error)) {
+    std::string why;
+    if (!MoveAside(filePath, aside, &why)) {
       return fail("Save store '" + filePath + "' is not usable (" + attempt.reason +
-                  ") and could not be moved aside: " + error);
+                  ") and could not be moved aside: " + why);
     }
     warning = "Save store '" + filePath + "' was not usable (" + attempt.reason + "); moved it to '" + aside +
               "' and started a fresh store";
@@ -357,7 +372,6 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, 
   }
 
   if (!warning.empty()) spdlog::warn("{}", warning);
-  if (message) *message = warning;
   auto impl = std::make_unique<Impl>();
   impl->path = filePath;
   impl->database = std::move(attempt.database);
@@ -368,7 +382,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, 
 KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
 
 KeyValueStore::~KeyValueStore() {
-  if (HasPendingChanges()) Commit();
+  if (hasPendingChanges()) Commit();
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
@@ -384,42 +398,25 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
 }
 
 int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
-  if (const Pending* p = impl->Buffered(key)) {
-    const int* value = std::get_if<int>(p);
-    return value ? *value : defaultValue;
-  }
-  if (impl->deleteAllPending) return defaultValue;
-  Impl::Row row(*impl, key);
-  if (!row.Holds(kKindInt)) return defaultValue;
-  const sqlite3_int64 value = sqlite3_column_int64(row.stmt, 1);
-  return value < INT_MIN || value > INT_MAX ? defaultValue : static_cast<int>(value);
+  return impl->Read<int>(key, defaultValue, kKindInt, [&](sqlite3_stmt* row) {
+    const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+    return value < INT_MIN || value > INT_MAX ? defaultValue : static_cast<int>(value);
+  });
 }
 
 float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const {
-  if (const Pending* p = impl->Buffered(key)) {
-    const float* value = std::get_if<float>(p);
-    return value ? *value : defaultValue;
-  }
-  if (impl->deleteAllPending) return defaultValue;
-  Impl::Row row(*impl, key);
-  if (!row.Holds(kKindFloat)) return defaultValue;
-  if (sqlite3_column_type(row.stmt, 2) == SQLITE_NULL) {
-    return std::numeric_limits<float>::quiet_NaN();
-  }
-  return static_cast<float>(sqlite3_column_double(row.stmt, 2));
+  return impl->Read<float>(key, defaultValue, kKindFloat, [](sqlite3_stmt* row) {
+    if (sqlite3_column_type(row, 2) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(sqlite3_column_double(row, 2));
+  });
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
-  if (const Pending* p = impl->Buffered(key)) {
-    const std::string* value = std::get_if<std::string>(p);
-    return value ? *value : defaultValue;
-  }
-  if (impl->deleteAllPending) return defaultValue;
-  Impl::Row row(*impl, key);
-  if (!row.Holds(kKindString)) return defaultValue;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.stmt, 3));
-  if (!text) return defaultValue;
-  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(row.stmt, 3)));
+  return impl->Read<std::string>(key, defaultValue, kKindString, [&](sqlite3_stmt* row) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
+    if (!text) return defaultValue;
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, 3)));
+  });
 }
 
 bool KeyValueStore::HasKey(const std::string& key) const {
@@ -445,7 +442,7 @@ void KeyValueStore::DeleteAll() {
 
 bool KeyValueStore::Commit() {
   Impl& s = *impl;
-  if (!HasPendingChanges()) return true;
+  if (!hasPendingChanges()) return true;
   Database& d = *s.database;
   auto abort = [&](const char* what) {
     s.ReportError(what);  // before the rollback replaces SQLite's error message
@@ -466,10 +463,10 @@ bool KeyValueStore::Commit() {
   return true;
 }
 
-bool KeyValueStore::HasPendingChanges() const { return impl->deleteAllPending || !impl->pending.empty(); }
+bool KeyValueStore::hasPendingChanges() const { return impl->deleteAllPending || !impl->pending.empty(); }
 
-const std::string& KeyValueStore::FilePath() const { return impl->path; }
-const std::string& KeyValueStore::LastWarning() const { return impl->lastWarning; }
-const std::string& KeyValueStore::LastError() const { return impl->lastError; }
+const std::string& KeyValueStore::filePath() const { return impl->path; }
+const std::string& KeyValueStore::lastWarning() const { return impl->lastWarning; }
+const std::string& KeyValueStore::lastError() const { return impl->lastError; }
 
 }  // namespace engine

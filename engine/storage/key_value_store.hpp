@@ -41,10 +41,10 @@ namespace engine {
 
 class KeyValueStore {
  public:
-  // Opens or creates the store at `filePath`. On success `message` (if given) receives the
-  // recovery warning, or is cleared. On failure returns null and `message` receives the reason,
-  // which is also logged as an error.
-  static std::unique_ptr<KeyValueStore> Open(const std::string& filePath, std::string* message = nullptr);
+  // Opens or creates the store at `filePath`. On failure returns null, writes the reason to
+  // `error` (if given) and logs it as an error; on success leaves `error` alone. A file moved
+  // aside is not a failure: the store opens and lastWarning() says what happened.
+  static std::unique_ptr<KeyValueStore> Open(const std::string& filePath, std::string* error = nullptr);
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -61,15 +61,15 @@ class KeyValueStore {
 
   // Writes every pending change in one transaction. Returns false when the transaction failed
   // (disk full, file locked by another process, I/O error): the pending changes are kept for the
-  // next call and LastError() says why. The error is logged once per run of failures.
+  // next call and lastError() says why. The error is logged once per run of failures.
   bool Commit();
-  bool HasPendingChanges() const;
+  bool hasPendingChanges() const;
 
-  const std::string& FilePath() const;
+  const std::string& filePath() const;
   // The warning from opening (a file moved aside), empty when the file opened cleanly.
-  const std::string& LastWarning() const;
+  const std::string& lastWarning() const;
   // Why the last Commit() or read failed, empty after a successful Commit().
-  const std::string& LastError() const;
+  const std::string& lastError() const;
 
  private:
   struct Impl;

@@ -3,7 +3,7 @@
 namespace engine {
 
 void Button::Click() {
-  if (CanClick()) onClick.Invoke();
+  if (canClick()) onClick.Invoke();
 }
 
 Color Button::Tint(bool groupInteractable) const {

@@ -17,7 +17,7 @@ class Button : public Component {
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
   // Whether a press and release would click it now (canvas groups are the UI pass's part).
-  bool CanClick() const { return isActiveAndEnabled() && interactable; }
+  bool canClick() const { return isActiveAndEnabled() && interactable; }
   // Clicks as a tap on it would (scripts, tests); nothing when it cannot click.
   void Click();
   bool pressed() const { return pressed_; }

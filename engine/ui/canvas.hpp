@@ -28,7 +28,7 @@ class Canvas : public Component {
 
   // Pixels per canvas unit of a screen canvas on a screen of this size.
   float ScaleFactor(Vec2 screenSize) const;
-  bool IsScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
+  bool isScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -14,7 +14,7 @@ class CanvasGroup : public Component {
   bool blocksRaycasts = true;
 
   void SetAlpha(float value) { alpha = value; }
-  float EffectiveAlpha() const { return Clamp01(alpha); }
+  float effectiveAlpha() const { return Clamp01(alpha); }
 };
 
 }  // namespace engine

@@ -31,14 +31,14 @@ void Joystick::Release() {
   input_ = Vec2(0.0f);
 }
 
-Vec2 Joystick::RestPoint() const {
+Vec2 Joystick::restPoint() const {
   // restPosition is y up like anchors; the area is in screen pixels, y down.
   return {area_.min.x + restPosition.x * area_.size().x, area_.max.y - restPosition.y * area_.size().y};
 }
 
 void Joystick::BeginDrag(Vec2 pointer) {
   dragging_ = true;
-  base_ = joystickType == Type::Fixed ? RestPoint() : pointer;
+  base_ = joystickType == Type::Fixed ? restPoint() : pointer;
   input_ = Vec2(0.0f);
   OnClick.Invoke();
   Drag(pointer);
@@ -46,7 +46,7 @@ void Joystick::BeginDrag(Vec2 pointer) {
 
 void Joystick::Drag(Vec2 pointer) {
   if (!dragging_) return;
-  const float reach = ReachPixels();
+  const float reach = reachPixels();
   if (reach <= 0.0f) {
     input_ = Vec2(0.0f);
     return;
@@ -65,11 +65,11 @@ void Joystick::Drag(Vec2 pointer) {
   input_ = len < deadZone ? Vec2(0.0f) : offset / reach;
 }
 
-Vec2 Joystick::BaseScreenPosition() const { return dragging_ ? base_ : RestPoint(); }
+Vec2 Joystick::baseScreenPosition() const { return dragging_ ? base_ : restPoint(); }
 
 Vec2 Joystick::KnobScreenPosition() const {
-  const Vec2 d = Direction() * ReachPixels();
-  const Vec2 base = BaseScreenPosition();
+  const Vec2 d = Direction() * reachPixels();
+  const Vec2 base = baseScreenPosition();
   return {base.x + d.x, base.y - d.y};
 }
 

@@ -53,10 +53,10 @@ class Joystick : public Component {
   void EndDrag() { Release(); }
 
   // Where the base and knob are drawn, screen pixels; valid after a UI pass.
-  Vec2 BaseScreenPosition() const;
+  Vec2 baseScreenPosition() const;
   Vec2 KnobScreenPosition() const;
-  float BaseRadiusPixels() const { return baseRadius * pixelsPerUnit_; }
-  float KnobRadiusPixels() const { return knobRadius * pixelsPerUnit_; }
+  float baseRadiusPixels() const { return baseRadius * pixelsPerUnit_; }
+  float knobRadiusPixels() const { return knobRadius * pixelsPerUnit_; }
 
   // The UI pass tells the joystick where its area is on screen.
   void SetScreenArea(const UiBox& area, float pixelsPerUnit) {
@@ -68,8 +68,8 @@ class Joystick : public Component {
   void OnDisable() override { Release(); }
 
  private:
-  Vec2 RestPoint() const;
-  float ReachPixels() const { return baseRadius * handleRange * pixelsPerUnit_; }
+  Vec2 restPoint() const;
+  float reachPixels() const { return baseRadius * handleRange * pixelsPerUnit_; }
 
   std::optional<Vec2> scripted_;
   Vec2 input_{0.0f};

@@ -31,7 +31,7 @@ void RadialSlider::SetValue(float value) {
   onValueChanged.Invoke(v);
 }
 
-float RadialSlider::Fraction() const {
+float RadialSlider::fraction() const {
   if (maxValue == minValue) return 0.0f;
   return std::clamp((displayedValue - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }

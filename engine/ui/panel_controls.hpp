@@ -57,7 +57,7 @@ class RadialSlider : public Component {
   // Shows the current value on the dial's face.
   void UpdateUI() { displayedValue = currentValue; }
   // Where the value sits on the dial, 0 at the minimum, 1 at the maximum.
-  float Fraction() const;
+  float fraction() const;
   // The value of a point on the dial turned `fraction` of the way round (clamped to 0..1).
   float ValueAt(float fraction) const;
 };

@@ -58,8 +58,8 @@ void DrawDial(RadialSlider& s, Pending& p) {
   const float r = d * 0.5f - 4.0f;
   dl->PathArcTo(centre, r, kDialStart, kDialStart + kDialSweep, 48);
   dl->PathStroke(IM_COL32(80, 80, 90, 255), 0, 8.0f);
-  const float end = kDialStart + kDialSweep * s.Fraction();
-  if (s.Fraction() > 0.0f) {
+  const float end = kDialStart + kDialSweep * s.fraction();
+  if (s.fraction() > 0.0f) {
     dl->PathArcTo(centre, r, kDialStart, end, 48);
     dl->PathStroke(IM_COL32(255, 190, 60, 255), 0, 8.0f);
   }

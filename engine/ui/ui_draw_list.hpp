@@ -8,7 +8,7 @@
 //                       Radial360: a pie of `fillAmount`, clockwise from the top, in the box.
 //   Circle              a disc inscribed in the box (Radial360 fills it as a pie).
 //   Ring                a circle outline `thickness` wide inside the box (Radial360: an arc).
-//   Text                `text` at TextAnchor(): the point `align` of the box, which is also the
+//   Text                `text` at textAnchor(): the point `align` of the box, which is also the
 //                       point of the text's own box that sits there.
 #include <algorithm>
 #include <cstdint>
@@ -36,9 +36,9 @@ struct UiDrawCommand {
   float fontSize = 0.0f;  // pixels
   Vec2 align{0.5f};       // Text: 0 left/top .. 1 right/bottom
 
-  Vec2 Center() const { return min + size * 0.5f; }
-  float Radius() const { return 0.5f * std::min(size.x, size.y); }
-  Vec2 TextAnchor() const { return min + size * align; }
+  Vec2 center() const { return min + size * 0.5f; }
+  float radius() const { return 0.5f * std::min(size.x, size.y); }
+  Vec2 textAnchor() const { return min + size * align; }
 };
 
 struct UiDrawList {

@@ -143,7 +143,7 @@ class Pass {
       if (c->isDestroyQueued()) continue;
       auto* g = dynamic_cast<CanvasGroup*>(c.get());
       if (!g || !g->isActiveAndEnabled()) continue;
-      n.alpha *= g->EffectiveAlpha();
+      n.alpha *= g->effectiveAlpha();
       n.interactable = n.interactable && g->interactable;
       n.blocks = n.blocks && g->blocksRaycasts;
     }
@@ -258,8 +258,8 @@ class Pass {
       if (shape == UiDrawShape::Ring) c.thickness = std::max(2.0f, 0.12f * radius);
       Push(std::move(c));
     };
-    disc(j.BaseScreenPosition(), j.BaseRadiusPixels(), j.baseColor, UiDrawShape::Ring);
-    disc(j.KnobScreenPosition(), j.KnobRadiusPixels(), j.knobColor, UiDrawShape::Circle);
+    disc(j.baseScreenPosition(), j.baseRadiusPixels(), j.baseColor, UiDrawShape::Ring);
+    disc(j.KnobScreenPosition(), j.knobRadiusPixels(), j.knobColor, UiDrawShape::Circle);
   }
 
   const CanvasSpace& space_;
@@ -289,7 +289,7 @@ void RunCanvas(Canvas& canvas, Vec2 screenSize, const WorldToScreenFn& worldToSc
   CanvasSpace space;
   UiBox rect;
   Vec2 pivot;
-  if (canvas.IsScreenSpace()) {
+  if (canvas.isScreenSpace()) {
     space.scaleFactor = canvas.ScaleFactor(screenSize);
     const Vec2 size = screenSize / space.scaleFactor;
     space.height = size.y;

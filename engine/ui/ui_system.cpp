@@ -57,21 +57,21 @@ Component* UiSystem::HandlerAt(Vec2 screenPoint) const {
   return nullptr;
 }
 
-bool UiSystem::IsPointerOverUi() const { return HitTest(input_.PointerPosition()) != nullptr; }
+bool UiSystem::IsPointerOverUi() const { return HitTest(input_.pointerPosition()) != nullptr; }
 
 void UiSystem::OnPhase(FramePhase phase) {
   if (phase != FramePhase::Input) return;
   hits_.clear();
   RunUiPass(world(), input_.screenSize(), worldToScreen_, nullptr, &hits_);
-  const Vec2 p = input_.PointerPosition();
-  if (input_.PointerPressed()) Press(p);
+  const Vec2 p = input_.pointerPosition();
+  if (input_.pointerPressed()) Press(p);
   if (Joystick* j = dragged_.Get()) {
     if (!j->isActiveAndEnabled() || !j->dragging())
       dragged_ = nullptr;  // deactivated or released by code since
-    else if (input_.PointerHeld() || input_.PointerReleased())
+    else if (input_.pointerHeld() || input_.pointerReleased())
       j->Drag(p);
   }
-  if (input_.PointerReleased()) Release(p);
+  if (input_.pointerReleased()) Release(p);
 }
 
 void UiSystem::Press(Vec2 p) {
@@ -81,7 +81,7 @@ void UiSystem::Press(Vec2 p) {
     j->BeginDrag(p);
   } else if (auto* b = dynamic_cast<Button*>(handler)) {
     const UiHitTarget* t = TargetOf(b->gameObject());
-    if (b->CanClick() && (!t || t->interactable)) {
+    if (b->canClick() && (!t || t->interactable)) {
       pressed_ = b;
       b->pressed_ = true;
     }

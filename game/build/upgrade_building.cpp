@@ -89,7 +89,7 @@ void UpgradeBuilding::OnUpdate() {
     CloseOnKeys();
     return;
   }
-  if (!world().Service<engine::Input>().PointerReleased()) return;
+  if (!world().Service<engine::Input>().pointerReleased()) return;
   if (PlayerMovementManager* movement = PlayerMovementManager::Instance())
     movement->SwitchMovementState(movement->playerMovement.Get());
   movementDisabled = false;

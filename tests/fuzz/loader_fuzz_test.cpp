@@ -281,10 +281,10 @@ Outcome Feed(const Seed& seed, const std::string& text, const fs::path& assets) 
     case Kind::Scene: {
       engine::World world;
       o.file = seed.relative;
-      auto r = engine::LoadSceneText(world, text, seed.relative, /*place=*/false);
-      for (engine::GameObject* root : r.roots) world.DiscardUnplaced(*root);
-      o.ok = r.ok;
-      o.error = r.error;
+      const auto roots = engine::LoadSceneText(world, text, seed.relative, /*place=*/false, &o.error);
+      if (roots)
+        for (engine::GameObject* root : *roots) world.DiscardUnplaced(*root);
+      o.ok = roots.has_value();
       break;
     }
     case Kind::Prefab: {
@@ -293,12 +293,12 @@ Outcome Feed(const Seed& seed, const std::string& text, const fs::path& assets) 
       WriteText(file, text);
       engine::World world;
       const std::string name = fs::path(seed.relative).stem().string();
-      auto r = engine::LoadSceneText(world, R"({"objects": [{"prefab": ")" + name + R"("}]})",
-                                     "instance.json", false);
-      for (engine::GameObject* root : r.roots) world.DiscardUnplaced(*root);
+      const auto roots = engine::LoadSceneText(world, R"({"objects": [{"prefab": ")" + name + R"("}]})",
+                                               "instance.json", /*place=*/false, &o.error);
+      if (roots)
+        for (engine::GameObject* root : *roots) world.DiscardUnplaced(*root);
       WriteText(file, seed.text);
-      o.ok = r.ok;
-      o.error = r.error;
+      o.ok = roots.has_value();
       o.file = fs::path(seed.relative).filename().string();
       break;
     }
@@ -315,9 +315,7 @@ Outcome Feed(const Seed& seed, const std::string& text, const fs::path& assets) 
       break;
     }
     case Kind::Animator: {
-      auto r = engine::AnimatorController::Parse(text, seed.relative);
-      o.ok = r.Ok();
-      o.error = r.error;
+      o.ok = engine::AnimatorController::Parse(text, seed.relative, &o.error) != nullptr;
       o.file = seed.relative;
       break;
     }

@@ -56,8 +56,9 @@ TestWorld::~TestWorld() {
 }
 
 void TestWorld::LoadScene(const std::string& json) {
-  engine::SceneLoadResult r = engine::LoadSceneText(*world_, json, "test-scene.json");
-  ASSERT_TRUE(r.ok) << r.error;
+  std::string error;
+  const auto r = engine::LoadSceneText(*world_, json, "test-scene.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
 }
 
 }  // namespace testing_support

@@ -109,7 +109,7 @@ engine::Vec3 Helpers::GetMousePositionOnSurface(uint32_t surfaceLayer) {
   engine::Camera* cam = mainCamera();
   if (!cam) return engine::Vec3(0.0f);
   engine::World& world = cam->world();
-  const engine::Vec2 pointer = world.Service<engine::Input>().PointerPosition();
+  const engine::Vec2 pointer = world.Service<engine::Input>().pointerPosition();
   const engine::Ray ray = cam->ScreenPointToRay(pointer);
   engine::RayHit hit;
   if (world.Service<engine::PhysicsSystem>().Raycast(ray.origin, ray.direction, kSurfaceRayLength,

@@ -11,6 +11,16 @@ namespace game {
 
 class ISaveable;
 
+// What SaveField can write: anything else is refused at compile time rather than saved as nothing.
+template <class T>
+concept SaveableValue = std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, bool> ||
+    std::is_convertible_v<T, std::string> || std::is_same_v<T, engine::Vec3> ||
+    std::is_same_v<T, engine::Vec2>;
+// What LoadField can read back (a string default may also be given as text).
+template <class T>
+concept LoadableValue = std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, bool> ||
+    std::is_same_v<T, std::string> || std::is_same_v<T, engine::Vec3> || std::is_same_v<T, engine::Vec2>;
+
 // The values one Save() wrote, kept to be written again later under the same keys.
 struct SaveSnapshot {
   enum class Slot { Int, Float, String };
@@ -30,6 +40,9 @@ class SaveSystemManager {
 
   template <class T>
   static void SaveField(const std::string& key, const T& value) {
+    static_assert(
+        SaveableValue<T>,
+        "SaveField saves int, float, bool, a string, Vec2 or Vec3: convert the value to one of them");
     if (!saveSystemEnabled) return;
     if constexpr (std::is_same_v<T, int>)
       SaveInt("int" + key, value);
@@ -47,11 +60,13 @@ class SaveSystemManager {
       SaveFloat(key + "_x", value.x);
       SaveFloat(key + "_y", value.y);
     }
-    // Any other type writes nothing.
   }
 
   template <class T>
   static T LoadField(const std::string& key, const T& defaultValue) {
+    static_assert(
+        LoadableValue<T>,
+        "LoadField reads int, float, bool, std::string, Vec2 or Vec3: load one of them and convert it");
     if (!saveSystemEnabled) return defaultValue;
     if constexpr (std::is_same_v<T, int>)
       return LoadInt("int" + key, defaultValue);
@@ -64,10 +79,8 @@ class SaveSystemManager {
     else if constexpr (std::is_same_v<T, engine::Vec3>)
       return {LoadFloat(key + "_x", defaultValue.x), LoadFloat(key + "_y", defaultValue.y),
               LoadFloat(key + "_z", defaultValue.z)};
-    else if constexpr (std::is_same_v<T, engine::Vec2>)
-      return {LoadFloat(key + "_x", defaultValue.x), LoadFloat(key + "_y", defaultValue.y)};
     else
-      return T{};
+      return {LoadFloat(key + "_x", defaultValue.x), LoadFloat(key + "_y", defaultValue.y)};
   }
   static std::string LoadField(const std::string& key, const char* defaultValue) {
     return LoadField<std::string>(key, std::string(defaultValue));

@@ -53,9 +53,10 @@ TEST(AnimatorControllerLoad, ReadsEveryPart) {
        "toSelf": true}
     ]
   })");
-  auto result = AnimatorController::Load(file.string());
-  ASSERT_TRUE(result.Ok()) << result.error;
-  const AnimatorController& c = *result.controller;
+  std::string error;
+  auto result = AnimatorController::Load(file.string(), &error);
+  ASSERT_NE(result, nullptr) << error;
+  const AnimatorController& c = *result;
   EXPECT_EQ(c.Name(), "machine");
   EXPECT_EQ(c.EntryState(), c.FindState("B"));
   ASSERT_EQ(c.Parameters().size(), 3u);
@@ -94,11 +95,11 @@ class AnimatorControllerErrors : public ::testing::TestWithParam<BadFile> {};
 TEST_P(AnimatorControllerErrors, NameTheFilePathAndProblem) {
   const BadFile& bad = GetParam();
   fs::path file = WriteTemp(std::string(bad.what) + ".json", bad.text);
-  auto result = AnimatorController::Load(file.string());
-  ASSERT_FALSE(result.Ok());
-  EXPECT_EQ(result.controller, nullptr);
-  EXPECT_THAT(result.error, HasSubstr(file.string()));
-  for (const std::string& m : bad.mentions) EXPECT_THAT(result.error, HasSubstr(m));
+  std::string error;
+  auto result = AnimatorController::Load(file.string(), &error);
+  ASSERT_EQ(result, nullptr);
+  EXPECT_THAT(error, HasSubstr(file.string()));
+  for (const std::string& m : bad.mentions) EXPECT_THAT(error, HasSubstr(m));
 }
 
 // A valid skeleton to break one piece at a time.
@@ -161,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
 TEST(AnimatorControllerLoad, MissingFileIsNamed) {
-  auto result = AnimatorController::Load("/nonexistent/salon/ghost.json");
-  ASSERT_FALSE(result.Ok());
-  EXPECT_THAT(result.error, HasSubstr("/nonexistent/salon/ghost.json"));
+  std::string error;
+  auto result = AnimatorController::Load("/nonexistent/salon/ghost.json", &error);
+  ASSERT_EQ(result, nullptr);
+  EXPECT_THAT(error, HasSubstr("/nonexistent/salon/ghost.json"));
 }
 
 // The game's data: every controller loads, and each offers what its callers set and what its
@@ -171,9 +173,10 @@ TEST(AnimatorControllerLoad, MissingFileIsNamed) {
 class GameAnimators : public ::testing::Test {
  protected:
   static std::shared_ptr<const AnimatorController> Get(const std::string& name) {
-    auto result = AnimatorController::Load((AssetsDir() / "animators" / (name + ".json")).string());
-    EXPECT_TRUE(result.Ok()) << result.error;
-    return result.controller;
+    std::string error;
+    auto result = AnimatorController::Load((AssetsDir() / "animators" / (name + ".json")).string(), &error);
+    EXPECT_NE(result, nullptr) << error;
+    return result;
   }
   static std::set<std::string> ParameterNames(const AnimatorController& c, AnimParamType type) {
     std::set<std::string> names;
@@ -203,8 +206,9 @@ TEST_F(GameAnimators, EveryFileLoads) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".json") continue;
     ++count;
-    auto result = AnimatorController::Load(entry.path().string());
-    EXPECT_TRUE(result.Ok()) << result.error;
+    std::string error;
+    auto result = AnimatorController::Load(entry.path().string(), &error);
+    EXPECT_NE(result, nullptr) << error;
   }
   EXPECT_GE(count, 6);
 }

@@ -10,9 +10,10 @@ namespace engine {
 namespace {
 
 std::shared_ptr<const AnimatorController> Make(const std::string& json) {
-  auto result = AnimatorController::Parse(json, "test.json");
-  EXPECT_TRUE(result.Ok()) << result.error;
-  return result.controller;
+  std::string error;
+  auto result = AnimatorController::Parse(json, "test.json", &error);
+  EXPECT_NE(result, nullptr) << error;
+  return result;
 }
 
 // Steps in binary-exact fractions so event instants compare exactly.

@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 
 TEST(ClipLibrary, SynthesizedHoldsEveryClipByName) {
   ClipLibrary library = ClipLibrary::Synthesized();
-  EXPECT_EQ(library.Size(), static_cast<int>(SynthesizedClipNames().size()));
+  EXPECT_EQ(library.size(), static_cast<int>(SynthesizedClipNames().size()));
   for (std::string_view name : SynthesizedClipNames()) {
     const AudioClip* clip = library.Find(name);
     ASSERT_NE(clip, nullptr) << name;
     EXPECT_EQ(clip->name, name);
-    EXPECT_FALSE(clip->Empty());
+    EXPECT_FALSE(clip->empty());
   }
   EXPECT_EQ(library.Find("missing"), nullptr);
 }
@@ -64,8 +64,9 @@ TEST_F(ClipFolderTest, DesignerFilesOverrideAndAddButBadOnesKeepTheOriginal) {
   recorded.name = "whatever";
   recorded.sampleRate = 44100;
   recorded.samples.assign(441, 0.25f);
-  ASSERT_EQ(SaveWav(recorded, (folder / "pop.wav").string()), "");
-  ASSERT_EQ(SaveWav(recorded, (folder / "doorbell.wav").string()), "");
+  std::string error;
+  ASSERT_TRUE(SaveWav(recorded, (folder / "pop.wav").string(), &error)) << error;
+  ASSERT_TRUE(SaveWav(recorded, (folder / "doorbell.wav").string(), &error)) << error;
   std::ofstream((folder / "cash.wav").string()) << "not a wave file";
   std::ofstream((folder / "readme.txt").string()) << "pop replaces the synthesized pop";
 
@@ -76,7 +77,7 @@ TEST_F(ClipFolderTest, DesignerFilesOverrideAndAddButBadOnesKeepTheOriginal) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find((folder / "cash.wav").string()), std::string::npos) << errors[0];
   EXPECT_EQ(library.Find("pop")->sampleRate, 44100);
-  EXPECT_EQ(library.Find("pop")->Frames(), 441);
+  EXPECT_EQ(library.Find("pop")->frames(), 441);
   ASSERT_NE(library.Find("doorbell"), nullptr);
   EXPECT_EQ(library.Find("cash")->samples, cashBefore);
   EXPECT_EQ(library.Find("readme"), nullptr);
@@ -85,7 +86,7 @@ TEST_F(ClipFolderTest, DesignerFilesOverrideAndAddButBadOnesKeepTheOriginal) {
 TEST_F(ClipFolderTest, MissingFolderIsNothingToOverride) {
   ClipLibrary library = ClipLibrary::Synthesized();
   EXPECT_TRUE(library.LoadFolder((folder / "absent").string()).empty());
-  EXPECT_EQ(library.Size(), static_cast<int>(SynthesizedClipNames().size()));
+  EXPECT_EQ(library.size(), static_cast<int>(SynthesizedClipNames().size()));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST_P(SynthesizedClip, IsShortAudibleAndWithinLevel) {
   ASSERT_TRUE(clip.has_value());
   EXPECT_EQ(clip->name, GetParam());
   EXPECT_EQ(clip->sampleRate, kAudioSampleRate);
-  EXPECT_GT(clip->Length(), 0.02f);
-  EXPECT_LT(clip->Length(), 1.5f);
+  EXPECT_GT(clip->length(), 0.02f);
+  EXPECT_LT(clip->length(), 1.5f);
   EXPECT_GT(Db(RmsOf(*clip)), -40.0f) << "too quiet to hear";
   EXPECT_LT(PeakOf(*clip), 1.0f);
   EXPECT_GE(Db(PeakOf(*clip)), -12.5f);

@@ -93,6 +93,30 @@ class WavFileTest : public ::testing::Test {
   fs::path folder;
 };
 
+// A clip that cannot be written says why and where, and leaves no file behind.
+TEST_F(WavFileTest, AnUnwritableClipFailsWithTheReason) {
+  AudioClip clip;
+  clip.samples = {0.0f, 0.5f};
+  const struct {
+    const char* name;
+    int sampleRate;
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {"no sample rate", 0, (folder / "silent.wav").string(), "clip has no sample rate"},
+      {"no such folder", 48000, (folder / "nowhere" / "x.wav").string(), "cannot create"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clip.sampleRate = c.sampleRate;
+    std::string error;
+    EXPECT_FALSE(SaveWav(clip, c.path, &error));
+    EXPECT_EQ(error, c.path + ": " + c.says);
+    EXPECT_FALSE(fs::exists(c.path));
+    EXPECT_FALSE(SaveWav(clip, c.path)) << "fails the same with no one taking the message";
+  }
+}
+
 TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
   AudioClip clip;
   clip.name = "tone";
@@ -100,16 +124,17 @@ TEST_F(WavFileTest, SavedClipLoadsBackTheSame) {
   clip.samples.push_back(1.0f);
   clip.samples.push_back(-1.0f);
   const std::string path = (folder / "chime.wav").string();
-  ASSERT_EQ(SaveWav(clip, path), "");
+  std::string saveError;
+  ASSERT_TRUE(SaveWav(clip, path, &saveError)) << saveError;
 
-  WavResult loaded = LoadWav(path);
-  ASSERT_TRUE(loaded.clip.has_value()) << loaded.error;
-  EXPECT_EQ(loaded.error, "");
-  EXPECT_EQ(loaded.clip->name, "chime");
-  EXPECT_EQ(loaded.clip->sampleRate, 48000);
-  ASSERT_EQ(loaded.clip->Frames(), clip.Frames());
-  for (int i = 0; i < clip.Frames(); ++i)
-    ASSERT_NEAR(loaded.clip->samples[i], clip.samples[i], 1.0f / 32767.0f);
+  std::string error;
+  const std::optional<AudioClip> loaded = LoadWav(path, &error);
+  ASSERT_TRUE(loaded.has_value()) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(loaded->name, "chime");
+  EXPECT_EQ(loaded->sampleRate, 48000);
+  ASSERT_EQ(loaded->frames(), clip.frames());
+  for (int i = 0; i < clip.frames(); ++i) ASSERT_NEAR(loaded->samples[i], clip.samples[i], 1.0f / 32767.0f);
 }
 
 TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
@@ -118,14 +143,15 @@ TEST_F(WavFileTest, StereoIsAveragedAndTheFileRateKept) {
   layout.sampleRate = 22050;
   layout.samples = {16384, 0, -16384, -16384, 32767, 32767};
   layout.listChunkFirst = true;
-  WavResult loaded = LoadWav(Write("duet.wav", BuildWav(layout)));
-  ASSERT_TRUE(loaded.clip.has_value()) << loaded.error;
-  EXPECT_EQ(loaded.clip->sampleRate, 22050);
-  ASSERT_EQ(loaded.clip->Frames(), 3);
-  EXPECT_FLOAT_EQ(loaded.clip->samples[0], 0.25f);
-  EXPECT_FLOAT_EQ(loaded.clip->samples[1], -0.5f);
-  EXPECT_NEAR(loaded.clip->samples[2], 1.0f, 1e-4f);
-  EXPECT_NEAR(loaded.clip->Length(), 3.0f / 22050.0f, 1e-9f);
+  std::string error;
+  const std::optional<AudioClip> loaded = LoadWav(Write("duet.wav", BuildWav(layout)), &error);
+  ASSERT_TRUE(loaded.has_value()) << error;
+  EXPECT_EQ(loaded->sampleRate, 22050);
+  ASSERT_EQ(loaded->frames(), 3);
+  EXPECT_FLOAT_EQ(loaded->samples[0], 0.25f);
+  EXPECT_FLOAT_EQ(loaded->samples[1], -0.5f);
+  EXPECT_NEAR(loaded->samples[2], 1.0f, 1e-4f);
+  EXPECT_NEAR(loaded->length(), 3.0f / 22050.0f, 1e-9f);
 }
 
 TEST_F(WavFileTest, ExtensibleFormatCarryingPcmIsRead) {
@@ -136,24 +162,27 @@ TEST_F(WavFileTest, ExtensibleFormatCarryingPcmIsRead) {
   // The sub-format GUID's first two bytes sit 24 bytes into the fmt body: PCM is 1.
   const std::size_t fmtBody = 12 + 8;
   bytes[fmtBody + 24] = 1;
-  WavResult loaded = ParseWav(bytes, "ext");
-  ASSERT_TRUE(loaded.clip.has_value()) << loaded.error;
-  EXPECT_EQ(loaded.clip->Frames(), 6);
+  std::string error;
+  const std::optional<AudioClip> loaded = ParseWav(bytes, "ext", &error);
+  ASSERT_TRUE(loaded.has_value()) << error;
+  EXPECT_EQ(loaded->frames(), 6);
 }
 
 TEST_F(WavFileTest, MissingFileNamesThePath) {
   const std::string path = (folder / "nothing.wav").string();
-  WavResult loaded = LoadWav(path);
-  EXPECT_FALSE(loaded.clip.has_value());
-  EXPECT_NE(loaded.error.find(path), std::string::npos) << loaded.error;
+  std::string error;
+  const std::optional<AudioClip> loaded = LoadWav(path, &error);
+  EXPECT_FALSE(loaded.has_value());
+  EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 TEST_F(WavFileTest, BadFileErrorNamesThePath) {
   const std::string path =
       Write("junk.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
-  WavResult loaded = LoadWav(path);
-  EXPECT_FALSE(loaded.clip.has_value());
-  EXPECT_EQ(loaded.error, path + ": not a RIFF/WAVE file");
+  std::string error;
+  const std::optional<AudioClip> loaded = LoadWav(path, &error);
+  EXPECT_FALSE(loaded.has_value());
+  EXPECT_EQ(error, path + ": not a RIFF/WAVE file");
 }
 
 struct Malformed {
@@ -165,10 +194,11 @@ struct Malformed {
 class WavMalformed : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(WavMalformed, IsRefusedWithAMessage) {
-  WavResult loaded = ParseWav(BuildWav(GetParam().layout), "bad");
-  EXPECT_FALSE(loaded.clip.has_value());
-  EXPECT_EQ(loaded.error.rfind("bad: ", 0), 0u) << loaded.error;
-  EXPECT_NE(loaded.error.find(GetParam().expected), std::string::npos) << loaded.error;
+  std::string error;
+  const std::optional<AudioClip> loaded = ParseWav(BuildWav(GetParam().layout), "bad", &error);
+  EXPECT_FALSE(loaded.has_value());
+  EXPECT_EQ(error.rfind("bad: ", 0), 0u) << error;
+  EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
 }
 
 WavLayout With(void (*change)(WavLayout&)) {
@@ -205,11 +235,12 @@ TEST(WavTruncated, EveryPrefixIsRefusedButTheWhole) {
   const std::vector<std::uint8_t> whole = BuildWav(layout);
   for (std::size_t n = 0; n < whole.size(); ++n) {
     const std::vector<std::uint8_t> prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
-    WavResult loaded = ParseWav(prefix, "cut");
-    EXPECT_FALSE(loaded.clip.has_value()) << n << " bytes";
-    EXPECT_FALSE(loaded.error.empty()) << n << " bytes";
+    std::string error;
+    const std::optional<AudioClip> loaded = ParseWav(prefix, "cut", &error);
+    EXPECT_FALSE(loaded.has_value()) << n << " bytes";
+    EXPECT_FALSE(error.empty()) << n << " bytes";
   }
-  EXPECT_TRUE(ParseWav(whole, "cut").clip.has_value());
+  EXPECT_TRUE(ParseWav(whole, "cut").has_value());
 }
 
 }  // namespace

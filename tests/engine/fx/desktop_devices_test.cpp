@@ -43,8 +43,8 @@ struct Silent : AudioOutput {
 TEST_F(NoAudioDriver, TheGamePlaysOnSilentAndStillRecords) {
   auto devices = OpenDesktopDevices(world, nullptr);
   ASSERT_NE(devices, nullptr);
-  EXPECT_FALSE(devices->HasSound());
-  EXPECT_FALSE(devices->HasRumble());
+  EXPECT_FALSE(devices->hasSound());
+  EXPECT_FALSE(devices->hasRumble());
   AudioSystem& audio = world.Service<AudioSystem>();
   EXPECT_EQ(audio.output(), nullptr);
   EXPECT_EQ(audio.Play("pop", 1.0f, 1.0f, false), 0u);

@@ -250,7 +250,8 @@ TEST_F(AgentWorld, AgentIsAKinematicBodyForTriggers) {
 TEST(AgentScene, LoadsFieldsByNameAndWalks) {
   ComponentWorld w;
   RegisterNavTypes();
-  const SceneLoadResult r = LoadSceneText(w.world, R"({"objects": [
+  std::string error;
+  const auto r = LoadSceneText(w.world, R"({"objects": [
     {"name": "Floor", "position": [0, -0.5, 0], "navigationStatic": true,
      "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
     {"name": "Crate", "position": [0, 1, 0],
@@ -264,8 +265,8 @@ TEST(AgentScene, LoadsFieldsByNameAndWalks) {
     {"name": "Idle", "position": [6, 0, 6],
      "components": [{"type": "NavMeshAgent", "enabled": false}]}
   ]})",
-                                          "agents.json");
-  ASSERT_TRUE(r.ok) << r.error;
+                               "agents.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
   auto* agent = w.world.Find("Customer")->GetComponent<NavMeshAgent>();
   ASSERT_NE(agent, nullptr);
   EXPECT_FLOAT_EQ(agent->speed, 2.5f);
@@ -333,8 +334,10 @@ TEST_P(BakeOrder, AnAgentCallFromAHookSeesTheWholeLoadedScene) {
      "components": [{"type": "NavMeshAgent"}, {"type": "TestSendOff", "fromCreate": )") +
                              (c.fromCreate ? "true" : "false") + "}]}";
   const std::string objects = c.floorFirst ? floor + ", " + walker : walker + ", " + floor;
-  const SceneLoadResult r = LoadSceneText(w.world, R"({"objects": [)" + objects + "]}", "order.json");
-  ASSERT_TRUE(r.ok) << r.error;
+  std::string error;
+  const auto r =
+      LoadSceneText(w.world, R"({"objects": [)" + objects + "]}", "order.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
   GameObject* o = w.world.Find("Walker");
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->GetComponent<SendOff>()->planned) << w.world.Service<NavigationSystem>().lastError();

@@ -34,8 +34,9 @@ constexpr const char* kScene = R"({"objects": [
 
 TEST(PhysicsScene, LoadsEveryTypeWithItsFieldsAndRuns) {
   test::ComponentWorld w;
-  const SceneLoadResult r = LoadSceneText(w.world, kScene, "physics.json");
-  ASSERT_TRUE(r.ok) << r.error;
+  std::string error;
+  const auto r = LoadSceneText(w.world, kScene, "physics.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
 
   auto* zone = w.world.Find("Zone")->GetComponent<SphereCollider>();
   ASSERT_NE(zone, nullptr);
@@ -82,11 +83,12 @@ TEST(PhysicsScene, LoadsEveryTypeWithItsFieldsAndRuns) {
 
 TEST(PhysicsScene, UnknownFieldIsALoadError) {
   test::ComponentWorld w;
-  const SceneLoadResult r = LoadSceneText(
+  std::string error;
+  const auto r = LoadSceneText(
       w.world, R"({"objects": [{"name": "A", "components": [{"type": "BoxCollider", "sise": [1, 1, 1]}]}]})",
-      "bad.json");
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("sise"), std::string::npos) << r.error;
+      "bad.json", /*place=*/true, &error);
+  EXPECT_FALSE(r.has_value());
+  EXPECT_NE(error.find("sise"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(AudioDevice, TheMixerFillsZeroedInterleavedStereoFloats) {
         },
         &error);
     ASSERT_NE(device, nullptr) << error;
-    EXPECT_EQ(device->SampleRate(), 48000);
+    EXPECT_EQ(device->sampleRate(), 48000);
     std::unique_lock lock(mutex);
     // A safety net only: the disk driver does not wait for real time.
     ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(20), [&] { return calls >= 8; }));

@@ -44,10 +44,10 @@ TEST(CameraView, LookingAtPutsTheTargetInTheCentreWithWorldUpOnTop) {
   ExpectNear(c.WorldToScreen({1, 0, 2}, kW, kH), {400, 300, glm::length(glm::vec3(2, 8, -8))}, 1e-2f,
              "target");
   EXPECT_LT(c.WorldToScreen({1, 1, 2}, kW, kH).y, 300.0f);            // a point above the target is higher up
-  EXPECT_NEAR(glm::dot(c.Right(), glm::vec3(0, 1, 0)), 0.0f, 1e-5f);  // no roll
+  EXPECT_NEAR(glm::dot(c.right(), glm::vec3(0, 1, 0)), 0.0f, 1e-5f);  // no roll
   // Straight down is a degenerate up vector; the view must still be valid.
   CameraView down = CameraView::LookingAt({0, 10, 0}, {0, 0, 0});
-  ExpectNear(down.Forward(), {0, -1, 0}, 1e-5f, "down");
+  ExpectNear(down.forward(), {0, -1, 0}, 1e-5f, "down");
   ExpectNear(down.WorldToScreen({0, 0, 0}, kW, kH), {400, 300, 10}, 1e-2f, "down centre");
 }
 

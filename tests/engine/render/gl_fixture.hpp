@@ -30,7 +30,7 @@ class GlTest : public ::testing::Test {
     std::string error;
     window_ = engine::Window::Open(desc, &error);
     if (!window_) GTEST_SKIP() << "no OpenGL context can be created here: " << error;
-    ASSERT_EQ(window_->Size(), glm::ivec2(kWidth, kHeight));
+    ASSERT_EQ(window_->size(), glm::ivec2(kWidth, kHeight));
     renderer_ = engine::Renderer::Create(*window_, &error);
     ASSERT_NE(renderer_, nullptr) << error;
   }

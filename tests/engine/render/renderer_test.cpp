@@ -80,8 +80,8 @@ TEST_F(RendererTest, DrawsTheFloorARedBoxAndALabel) {
   EXPECT_GT(colours.size(), 50u) << "the picture is blank";
   EXPECT_LT(clear, kWidth * kHeight / 2);
 
-  EXPECT_EQ(renderer_->Stats().meshInstances, 2);
-  EXPECT_EQ(renderer_->Stats().uiCommands, 1);
+  EXPECT_EQ(renderer_->stats().meshInstances, 2);
+  EXPECT_EQ(renderer_->stats().uiCommands, 1);
 }
 
 TEST_F(RendererTest, TheSameFrameGivesTheSamePicture) {
@@ -126,13 +126,13 @@ TEST_F(RendererTest, ObjectsAndUiAddedAfterTheFirstFrameAppear) {
   {
     SCOPED_TRACE("first frame");
     expectFirstFrame(Draw(first));
-    EXPECT_EQ(renderer_->Stats().uiCommands, 0);
+    EXPECT_EQ(renderer_->stats().uiCommands, 0);
   }
 
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE("later frame " + std::to_string(i));
     const engine::PixelImage image = Draw(later);
-    EXPECT_EQ(renderer_->Stats().meshInstances, 6);
+    EXPECT_EQ(renderer_->stats().meshInstances, 6);
     const glm::ivec3 yellow = Rgb(image, Project(later, yellowBox)),
                      blue = Rgb(image, Project(later, capsule));
     EXPECT_GT(yellow.r, 170) << testing::PrintToString(yellow);
@@ -185,8 +185,8 @@ TEST_F(RendererTest, MeshesWhollyOutsideTheViewAreSkipped) {
     f.meshes.push_back(
         {c.kind, glm::scale(glm::translate(glm::mat4(1.0f), c.position), glm::vec3(c.scale)), kRed});
     Draw(f);
-    EXPECT_EQ(renderer_->Stats().culled, c.culled ? 1 : 0) << c.name;
-    EXPECT_EQ(renderer_->Stats().meshInstances, c.culled ? 0 : 1) << c.name;
+    EXPECT_EQ(renderer_->stats().culled, c.culled ? 1 : 0) << c.name;
+    EXPECT_EQ(renderer_->stats().meshInstances, c.culled ? 0 : 1) << c.name;
   }
 }
 
@@ -230,8 +230,8 @@ TEST_F(RendererTest, EachFeatureChangesOnlyWhereItIs) {
          f.particles.push_back({{0, 1, 0}, 1.0f, {1, 0, 1, 1}});
        },
        {{{0, 1, 0}, Expect::Near, {1, 0, 1}, 30},
-        {glm::vec3(0, 1, 0) + above.Up() * 0.28f, Expect::Near, {1, 0, 1}, 40},
-        {glm::vec3(0, 1, 0) + above.Right() * 0.8f, Expect::Unchanged}}},
+        {glm::vec3(0, 1, 0) + above.up() * 0.28f, Expect::Near, {1, 0, 1}, 40},
+        {glm::vec3(0, 1, 0) + above.right() * 0.8f, Expect::Unchanged}}},
       {"vignette",
        [](RenderFrame& f) {
          f.vignette = {1.0f, 0.5f, {0, 0, 0}};
@@ -305,8 +305,8 @@ class GlesRendererTest : public render_test::GlTest {
 };
 
 TEST_F(GlesRendererTest, DrawsTheSameSceneUnderOpenGlEs) {
-  ASSERT_TRUE(window_->IsGles());
-  ASSERT_TRUE(renderer_->IsGles());
+  ASSERT_TRUE(window_->isGles());
+  ASSERT_TRUE(renderer_->isGles());
   RenderFrame f = FloorScene();
   f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor(), kRed});
   f.ui.push_back(engine::UiCommand::Rect({10, 10}, {40, 20}, {0, 0, 1, 1}));

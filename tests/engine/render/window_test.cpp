@@ -251,7 +251,7 @@ TEST_F(WindowTest, AGamepadOpensDrivesTheStickRumblesAndCloses) {
   Poll();
   ASSERT_TRUE(events_.gamepadOpened);
   EXPECT_TRUE(events_.gamepadConnected);
-  EXPECT_TRUE(window_->HasGamepad());
+  EXPECT_TRUE(window_->hasGamepad());
   SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
   ASSERT_NE(joystick, nullptr);
 

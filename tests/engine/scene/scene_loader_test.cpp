@@ -7,6 +7,7 @@
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "tests/engine/storage/storage_test_support.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -68,15 +69,16 @@ struct SceneLoaderTest : ::testing::Test {
 }  // namespace
 
 TEST_F(SceneLoaderTest, BuildsObjectsComponentsAndReferences) {
-  auto r = LoadSceneText(world, R"({"objects": [
+  std::string error;
+  const auto r = LoadSceneText(world, R"({"objects": [
     {"name": "Salon", "position": [1, 2, 3], "rotation": [0, 90, 0], "children": [
       {"name": "Chair", "components": [{"type": "TestSeat", "size": 3, "speed": 1.5, "offset": [0, 1, 0],
                                         "target": "Salon/Chair/Seat", "other": "Salon:TestSeat"}],
        "children": [{"name": "Seat", "active": false}]}
     ], "components": [{"type": "TestSeat"}]}
   ]})",
-                         "inline.json");
-  ASSERT_TRUE(r.ok) << r.error;
+                               "inline.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
   GameObject* chair = world.Find("Salon/Chair");
   ASSERT_NE(chair, nullptr);
   auto* seat = chair->GetComponent<Seat>();
@@ -98,16 +100,37 @@ struct BadCase {
   const char* problem;  // expected words
 };
 
+// A caller that takes the message gets it alone; with no one to take it, it goes to the log once.
+TEST_F(SceneLoaderTest, AFailedLoadTellsTheCallerOrElseTheLog) {
+  const std::string bad = R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})";
+  storage_test::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(LoadSceneText(world, bad, "taken.json", /*place=*/true, &error));
+  EXPECT_NE(error.find("taken.json"), std::string::npos) << error;
+  EXPECT_EQ(log.Count(spdlog::level::err), 0u);
+
+  EXPECT_FALSE(LoadSceneText(world, bad, "untaken.json"));
+  EXPECT_FALSE(LoadSceneFile(world, "/nonexistent/salon/missing.json"));
+  std::vector<std::string> errors;
+  for (const storage_test::LogLine& line : log.Lines())
+    if (line.level == spdlog::level::err) errors.push_back(line.text);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("untaken.json"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[1], "/nonexistent/salon/missing.json: cannot read the scene file");
+  EXPECT_EQ(world.ObjectCount(), 0u);
+}
+
 class BadSceneTest : public SceneLoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadSceneTest, StopsWithOneClearMessage) {
   const BadCase& c = GetParam();
   world.CreateObject("AlreadyThere");
-  auto r = LoadSceneText(world, c.json, "bad.json");
-  ASSERT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("bad.json"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find(c.problem), std::string::npos) << r.error;
+  std::string error;
+  const auto r = LoadSceneText(world, c.json, "bad.json", /*place=*/true, &error);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+  EXPECT_NE(error.find(c.path), std::string::npos) << error;
+  EXPECT_NE(error.find(c.problem), std::string::npos) << error;
   EXPECT_EQ(world.ObjectCount(), 1u) << "a failed load must leave nothing behind";
   EXPECT_EQ(world.roots().size(), 1u);
 }
@@ -186,12 +209,13 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndScopedReferences) {
       "children": [{"name": "Seat"}]})";
   const std::string oldRoot = AssetDatabase::Root();
   AssetDatabase::SetRoot(folder.path());
-  auto r = LoadSceneText(world, R"({"objects": [
+  std::string error;
+  const auto r = LoadSceneText(world, R"({"objects": [
       {"prefab": "Chair", "name": "Left", "position": [-2, 0, 0], "overrides": {".:TestSeat": {"size": 5}}},
       {"prefab": "Chair", "name": "Right"}]})",
-                         "prefabs.json");
+                               "prefabs.json", /*place=*/true, &error);
   AssetDatabase::SetRoot(oldRoot);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.has_value()) << error;
   auto* left = world.Find("Left")->GetComponent<Seat>();
   auto* right = world.Find("Right")->GetComponent<Seat>();
   EXPECT_EQ(left->size, 5);
@@ -227,12 +251,13 @@ TEST_F(SceneLoaderTest, AsyncLoadReportsProgressAndReplacesTheScene) {
 }
 
 TEST_F(SceneLoaderTest, NumbersAtTheEdgesOfTheirFieldsLoad) {
-  auto r = LoadSceneText(world, R"({"objects": [
+  std::string error;
+  const auto r = LoadSceneText(world, R"({"objects": [
       {"name": "High", "components": [{"type": "TestSeat", "size": 2147483647, "shade": 255, "mode": "Drying", "rows": 1}]},
       {"name": "Low", "components": [{"type": "TestSeat", "size": -2147483648, "shade": 0, "mode": 1, "rows": 2.0}]},
       {"name": "Whole", "components": [{"type": "TestSeat", "size": 3.0, "mode": 2.0, "speed": 3.4e38}]}]})",
-                         "edges.json");
-  ASSERT_TRUE(r.ok) << r.error;
+                               "edges.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
   auto* high = world.Find("High")->GetComponent<Seat>();
   auto* low = world.Find("Low")->GetComponent<Seat>();
   auto* whole = world.Find("Whole")->GetComponent<Seat>();
@@ -259,13 +284,14 @@ struct PrefabFixture : SceneLoaderTest {
     AssetDatabase::SetRoot(folder.path());
   }
   void TearDown() override { AssetDatabase::SetRoot(oldRoot); }
-  SceneLoadResult LoadChair(const std::string& overrides) {
+  std::optional<std::vector<GameObject*>> LoadChair(const std::string& overrides) {
     return LoadSceneText(
         world, R"({"objects": [{"prefab": "Chair", "overrides": {".:TestSeat": )" + overrides + "}}]}",
-        "scene.json");
+        "scene.json", /*place=*/true, &error);
   }
   testing_support::TempFolder folder;
   std::string oldRoot;
+  std::string error;  // the last LoadChair's message
 };
 
 // An override replaces the prefab's value: what the prefab's own references were waiting to fill
@@ -288,8 +314,8 @@ TEST_F(PrefabFixture, AnOverrideReplacesThePrefabsReferences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.overrides);
     auto r = LoadChair(c.overrides);
-    ASSERT_TRUE(r.ok) << r.error;
-    GameObject* chair = r.roots.at(0);
+    ASSERT_TRUE(r.has_value()) << error;
+    GameObject* chair = (*r).at(0);
     auto* seat = chair->GetComponent<Seat>();
     std::vector<std::string> targets;
     for (const auto& t : seat->targets) targets.push_back(t.Get() ? t.Get()->name : "none");
@@ -352,33 +378,37 @@ TEST_F(PrefabFixture, InstantiatePrefabOfWhatCannotLoadGivesNullAndOneMessage) {
 TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
   std::ofstream(folder.path() + "/prefabs/Chair.json") << R"({"name": "Chair",
       "children": [{"name": "A", "components": [{"type": "TestSeat", "target": "./Nope"}]}]})";
-  auto r = LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json");
-  ASSERT_FALSE(r.ok);
+  std::string error;
+  const auto r =
+      LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json", /*place=*/true, &error);
+  ASSERT_FALSE(r.has_value());
   EXPECT_NE(
-      r.error.find(
+      error.find(
           "prefabs/Chair.json: at /children/0/components/0/target: reference './Nope' resolves to no object"),
       std::string::npos)
-      << r.error;
-  EXPECT_EQ(r.error.find("scene.json"), std::string::npos) << r.error;
+      << error;
+  EXPECT_EQ(error.find("scene.json"), std::string::npos) << error;
   EXPECT_EQ(world.ObjectCount(), 0u);
 }
 
 TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {
   const std::string oldRoot = AssetDatabase::Root();
   AssetDatabase::SetRoot(testing_support::AssetsFolder());
-  auto good = LoadSceneText(
+  std::string goodError;
+  const auto good = LoadSceneText(
       world, R"({"objects": [{"name": "P", "components": [{"type": "Animator", "controller": "player"}]}]})",
-      "good.json");
-  auto bad = LoadSceneText(
+      "good.json", /*place=*/true, &goodError);
+  std::string error;
+  const auto bad = LoadSceneText(
       world, R"({"objects": [{"name": "Q", "components": [{"type": "Animator", "controller": "plaer"}]}]})",
-      "bad.json");
+      "bad.json", /*place=*/true, &error);
   AssetDatabase::SetRoot(oldRoot);
-  EXPECT_TRUE(good.ok) << good.error;
-  ASSERT_FALSE(bad.ok);
-  EXPECT_NE(bad.error.find("bad.json: at /objects/0/components/0/controller: animator controller 'plaer': "),
+  EXPECT_TRUE(good.has_value()) << goodError;
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_NE(error.find("bad.json: at /objects/0/components/0/controller: animator controller 'plaer': "),
             std::string::npos)
-      << bad.error;
-  EXPECT_NE(bad.error.find("animators/plaer.json"), std::string::npos) << bad.error;
+      << error;
+  EXPECT_NE(error.find("animators/plaer.json"), std::string::npos) << error;
   EXPECT_EQ(world.Find("Q"), nullptr);
 }
 
@@ -395,9 +425,11 @@ TEST_F(PrefabFixture, APrefabFileThatIsNoObjectEntryNamesItsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::ofstream(folder.path() + "/prefabs/Chair.json", std::ios::trunc) << c.text;
-    auto r = LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json");
-    ASSERT_FALSE(r.ok);
-    EXPECT_NE(r.error.find(c.words), std::string::npos) << r.error;
+    std::string error;
+    const auto r =
+        LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json", /*place=*/true, &error);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(error.find(c.words), std::string::npos) << error;
     EXPECT_EQ(world.ObjectCount(), 0u);
   }
 }
@@ -407,10 +439,10 @@ TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
   for (const char* fields : {"[1]", "5", "null"}) {
     SCOPED_TRACE(fields);
     auto r = LoadChair(fields);
-    ASSERT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"),
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"),
               std::string::npos)
-        << r.error;
+        << error;
     EXPECT_EQ(world.ObjectCount(), 0u);
   }
 }

@@ -39,7 +39,7 @@ class PlaceStep : public testing::Test {
     ASSERT_TRUE(engine::ParseScript(steps, "s.json", script, &error)) << error;
     runner->SetScript(std::move(script));
     world.Step(frames);
-    EXPECT_TRUE(runner->error().empty()) << runner->error();
+    EXPECT_TRUE(runner->lastError().empty()) << runner->lastError();
   }
   engine::World world;
   engine::ScriptRunner* runner = nullptr;

@@ -17,6 +17,7 @@
 #include "engine/script/script_runner.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "tests/engine/script/script_probe.hpp"
+#include "tests/engine/storage/storage_test_support.hpp"
 
 namespace {
 
@@ -92,18 +93,18 @@ TEST_F(ScriptRunnerTest, PointerPressAndReleaseAtTheirPositions) {
   Play(R"([{"at": 0.1, "pointer": "press", "position": [100, 200]},
            {"at": 0.2, "pointer": "release", "position": [110, 210]}])");
   StepTo(8);
-  EXPECT_FALSE(input->PointerHeld());
+  EXPECT_FALSE(input->pointerHeld());
   StepTo(9);
-  EXPECT_TRUE(input->PointerPressed());
-  EXPECT_TRUE(input->PointerHeld());
-  EXPECT_EQ(input->PointerPosition(), Vec2(100, 200));
+  EXPECT_TRUE(input->pointerPressed());
+  EXPECT_TRUE(input->pointerHeld());
+  EXPECT_EQ(input->pointerPosition(), Vec2(100, 200));
   StepTo(10);
-  EXPECT_FALSE(input->PointerPressed());
-  EXPECT_TRUE(input->PointerHeld());
+  EXPECT_FALSE(input->pointerPressed());
+  EXPECT_TRUE(input->pointerHeld());
   StepTo(17);
-  EXPECT_TRUE(input->PointerReleased());
-  EXPECT_FALSE(input->PointerHeld());
-  EXPECT_EQ(input->PointerPosition(), Vec2(110, 210));
+  EXPECT_TRUE(input->pointerReleased());
+  EXPECT_FALSE(input->pointerHeld());
+  EXPECT_EQ(input->pointerPosition(), Vec2(110, 210));
 }
 
 TEST_F(ScriptRunnerTest, InvokeSetAndReadGoThroughTheRegistry) {
@@ -125,7 +126,7 @@ TEST_F(ScriptRunnerTest, InvokeSetAndReadGoThroughTheRegistry) {
   EXPECT_EQ(probe->buddy.Get(), world.Find("Root"));
   probe->gameObject().SetActive(false);  // reads find inactive objects too
   StepTo(25);
-  EXPECT_TRUE(runner->error().empty()) << runner->error();
+  EXPECT_TRUE(runner->lastError().empty()) << runner->lastError();
   EXPECT_TRUE(runner->finished());
 
   struct Expected {
@@ -175,7 +176,7 @@ TEST_F(ScriptRunnerTest, QuitLosesFocusFirstAndEndsTheRunWithItsFrame) {
   EXPECT_EQ(probe->events, (std::vector<std::string>{"focus:false@9", "quit@9"}));
   EXPECT_FALSE(input->KeyDown("Q")) << "no step runs after the quit";
   EXPECT_TRUE(runner->finished());
-  EXPECT_TRUE(runner->error().empty());
+  EXPECT_TRUE(runner->lastError().empty());
 }
 
 TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingIt) {
@@ -213,9 +214,16 @@ TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingI
                             "s.json", script, &error))
         << error;
     r.SetScript(std::move(script));
+    storage_test::LogCapture log;
     while (!w.quitRequested() && w.time.frameCount < 100) w.Step();
     EXPECT_EQ(w.time.frameCount, 9u) << "the run ends with the failing step's frame";
-    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.lastError(), c.error);
+    ASSERT_EQ(log.Count(spdlog::level::err), 1u) << "logged once, as it stops the script";
+    for (const storage_test::LogLine& line : log.Lines()) {
+      if (line.level == spdlog::level::err) {
+        EXPECT_EQ(line.text, c.error);
+      }
+    }
     EXPECT_EQ(p.events, (std::vector<std::string>{"quit@9"})) << "no later step runs";
   }
 }
@@ -237,12 +245,12 @@ TEST_F(ScriptRunnerTest, SetResolvesAssetReferencesAsSceneFilesDo) {
            {"at": 0.1, "set": "Root/Probe:ScriptProbe.look", "value": "Looks/Dark"},
            {"at": 0.2, "set": "Root/Probe:ScriptProbe.look", "value": "Looks/Missing"}])");
   StepTo(9);
-  EXPECT_TRUE(runner->error().empty()) << runner->error();
+  EXPECT_TRUE(runner->lastError().empty()) << runner->lastError();
   EXPECT_EQ(probe->stats.level, 7);
   EXPECT_EQ(probe->stats.look.Get(), dark) << "the record's asset survives the write-back";
   EXPECT_EQ(probe->look.Get(), dark);
   StepTo(17);
-  EXPECT_EQ(runner->error(), "s.json: step 2: at /value: asset 'Looks/Missing' does not exist");
+  EXPECT_EQ(runner->lastError(), "s.json: step 2: at /value: asset 'Looks/Missing' does not exist");
   engine::AssetDatabase::UnloadAll();
   engine::AssetDatabase::SetRoot(oldRoot);
   std::filesystem::remove_all(folder);
@@ -257,7 +265,7 @@ TEST_F(ScriptRunnerTest, TimeCountsFromTheFirstFrameOfTheChosenScene) {
     EXPECT_FALSE(input->KeyDown("A"));
   }
   EXPECT_FALSE(runner->clockStarted());
-  EXPECT_EQ(runner->SceneTime(), 0.0);
+  EXPECT_EQ(runner->sceneTime(), 0.0);
   sceneActive = true;
   StepTo(6);
   EXPECT_TRUE(runner->clockStarted());
@@ -266,7 +274,7 @@ TEST_F(ScriptRunnerTest, TimeCountsFromTheFirstFrameOfTheChosenScene) {
   EXPECT_FALSE(input->KeyDown("B"));
   StepTo(14);
   EXPECT_TRUE(input->KeyDown("B"));
-  EXPECT_NEAR(runner->SceneTime(), 0.1, 1e-6);
+  EXPECT_NEAR(runner->sceneTime(), 0.1, 1e-6);
 }
 
 // Whatever code touches the input services first (the UI system makes Input itself), a key the

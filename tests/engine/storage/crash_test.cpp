@@ -81,10 +81,10 @@ TEST_P(CrashAfterCommit, EveryCommittedValueSurvivesAndNothingBufferedAppears) {
   // The connection was never closed, so the committed frames are still in the write-ahead log.
   ASSERT_TRUE(Exists(path + "-wal"));
 
-  std::string message = "unchanged";
+  std::string message;
   auto store = KeyValueStore::Open(path, &message);
   ASSERT_NE(store, nullptr) << message;
-  EXPECT_EQ(message, "") << "the killed file must open cleanly";
+  EXPECT_EQ(store->lastWarning(), "") << "the killed file must open cleanly";
 
   const int last = c.frames - 1;
   EXPECT_EQ(store->GetInt("lastFrame", -99), last);

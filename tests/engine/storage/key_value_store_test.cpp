@@ -77,7 +77,7 @@ void Apply(KeyValueStore& store, const Op& op) {
       store.DeleteAll();
       break;
     case Op::Commit:
-      ASSERT_TRUE(store.Commit()) << store.LastError();
+      ASSERT_TRUE(store.Commit()) << store.lastError();
       break;
   }
 }
@@ -159,16 +159,17 @@ TEST_P(StoreSequence, ReadsSeeWritesBeforeAndAfterCommitAndReopen) {
     std::string message = "unchanged";
     auto store = KeyValueStore::Open(path, &message);
     ASSERT_NE(store, nullptr) << message;
-    EXPECT_EQ(message, "");
+    EXPECT_EQ(message, "unchanged") << "a successful open leaves the error alone";
+    EXPECT_EQ(store->lastWarning(), "");
     for (const Op& op : c.ops) Apply(*store, op);
     CheckState(*store, c.expect, "buffered");
-    ASSERT_TRUE(store->Commit()) << store->LastError();
-    EXPECT_FALSE(store->HasPendingChanges());
+    ASSERT_TRUE(store->Commit()) << store->lastError();
+    EXPECT_FALSE(store->hasPendingChanges());
     CheckState(*store, c.expect, "committed");
   }
   auto reopened = KeyValueStore::Open(path);
   ASSERT_NE(reopened, nullptr);
-  EXPECT_EQ(reopened->LastWarning(), "");
+  EXPECT_EQ(reopened->lastWarning(), "");
   CheckState(*reopened, c.expect, "reopened");
 }
 
@@ -203,15 +204,15 @@ TEST(KeyValueStore, LockedFileKeepsPendingChangesUntilACommitSucceeds) {
   store->SetInt("score", 3);
   EXPECT_FALSE(store->Commit());
   EXPECT_FALSE(store->Commit());
-  EXPECT_NE(store->LastError(), "");
-  EXPECT_TRUE(store->HasPendingChanges());
+  EXPECT_NE(store->lastError(), "");
+  EXPECT_TRUE(store->hasPendingChanges());
   EXPECT_EQ(store->GetInt("score", 0), 3);
   EXPECT_EQ(log.Count(spdlog::level::err), 1u) << "one message per run of failures";
 
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
-  EXPECT_TRUE(store->Commit()) << store->LastError();
-  EXPECT_EQ(store->LastError(), "");
+  EXPECT_TRUE(store->Commit()) << store->lastError();
+  EXPECT_EQ(store->lastError(), "");
   store.reset();
   EXPECT_EQ(KeyValueStore::Open(path)->GetInt("score", 0), 3);
 }
@@ -265,27 +266,28 @@ TEST_P(CorruptFile, IsMovedAsideWithOneWarningAndAFreshStoreStarts) {
   WriteBytes(path, original);
 
   LogCapture log;
-  std::string message;
-  auto store = KeyValueStore::Open(path, &message);
-  ASSERT_NE(store, nullptr) << message;
+  std::string error;
+  auto store = KeyValueStore::Open(path, &error);
+  ASSERT_NE(store, nullptr) << error;
+  EXPECT_EQ(error, "") << "moving a file aside is no failure";
 
   const std::string aside = path + ".corrupt-1";
+  const std::string& warning = store->lastWarning();
   ASSERT_TRUE(Exists(aside));
   EXPECT_EQ(ReadBytes(aside), original);
-  EXPECT_NE(message.find(path), std::string::npos) << message;
-  EXPECT_NE(message.find(aside), std::string::npos) << message;
-  EXPECT_EQ(store->LastWarning(), message);
+  EXPECT_NE(warning.find(path), std::string::npos) << warning;
+  EXPECT_NE(warning.find(aside), std::string::npos) << warning;
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Lines()[0].level, spdlog::level::warn);
-  EXPECT_EQ(log.Lines()[0].text, message);
+  EXPECT_EQ(log.Lines()[0].text, warning);
 
   EXPECT_FALSE(store->HasKey("key0"));
   store->SetInt("fresh", 1);
-  ASSERT_TRUE(store->Commit()) << store->LastError();
+  ASSERT_TRUE(store->Commit()) << store->lastError();
   store.reset();
-  auto reopened = KeyValueStore::Open(path, &message);
-  ASSERT_NE(reopened, nullptr);
-  EXPECT_EQ(message, "");
+  auto reopened = KeyValueStore::Open(path, &error);
+  ASSERT_NE(reopened, nullptr) << error;
+  EXPECT_EQ(reopened->lastWarning(), "");
   EXPECT_EQ(reopened->GetInt("fresh", 0), 1);
   EXPECT_FALSE(Exists(path + ".corrupt-2"));
 }
@@ -334,7 +336,7 @@ TEST(KeyValueStore, MovingAsideNeverOverwritesEarlierCopiesAndTakesCompanionFile
   EXPECT_EQ(ReadBytes(path + ".corrupt-3"), Garbage(3000));
   EXPECT_EQ(ReadBytes(path + ".corrupt-3-wal"), "stale log");
   store->SetString("after", "ok");
-  EXPECT_TRUE(store->Commit()) << store->LastError();
+  EXPECT_TRUE(store->Commit()) << store->lastError();
 }
 
 // ---- Paths that cannot hold a store fail with a message and are left alone ---------------------

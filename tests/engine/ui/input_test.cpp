@@ -132,10 +132,10 @@ TEST_F(InputTest, PointerEdgesLastExactlyOneFrame) {
     Input& in = w.Service<Input>();
     d.press(in, {100, 200});
     w.Step();
-    EXPECT_TRUE(in.PointerPressed());
-    EXPECT_TRUE(in.PointerHeld());
-    EXPECT_FALSE(in.PointerReleased());
-    EXPECT_EQ(in.PointerPosition(), Vec2(100, 200));
+    EXPECT_TRUE(in.pointerPressed());
+    EXPECT_TRUE(in.pointerHeld());
+    EXPECT_FALSE(in.pointerReleased());
+    EXPECT_EQ(in.pointerPosition(), Vec2(100, 200));
     if (std::string(d.name) == "platform") {
       RawInput still;
       still.pointerPosition = {100, 200};
@@ -143,18 +143,18 @@ TEST_F(InputTest, PointerEdgesLastExactlyOneFrame) {
       in.Feed(still);
     }
     w.Step();
-    EXPECT_FALSE(in.PointerPressed());
-    EXPECT_TRUE(in.PointerHeld());
+    EXPECT_FALSE(in.pointerPressed());
+    EXPECT_TRUE(in.pointerHeld());
     d.release(in, {110, 190});
     w.Step();
-    EXPECT_TRUE(in.PointerReleased());
-    EXPECT_FALSE(in.PointerHeld());
-    EXPECT_FALSE(in.PointerPressed());
-    EXPECT_EQ(in.PointerPosition(), Vec2(110, 190));
+    EXPECT_TRUE(in.pointerReleased());
+    EXPECT_FALSE(in.pointerHeld());
+    EXPECT_FALSE(in.pointerPressed());
+    EXPECT_EQ(in.pointerPosition(), Vec2(110, 190));
     w.Step();
-    EXPECT_FALSE(in.PointerReleased());
-    EXPECT_FALSE(in.PointerPressed());
-    EXPECT_EQ(in.PointerPosition(), Vec2(110, 190));  // the pointer stays where it was let go
+    EXPECT_FALSE(in.pointerReleased());
+    EXPECT_FALSE(in.pointerPressed());
+    EXPECT_EQ(in.pointerPosition(), Vec2(110, 190));  // the pointer stays where it was let go
   }
 }
 
@@ -162,12 +162,12 @@ TEST_F(InputTest, PointerTapInsideOneFrameReadsPressAndRelease) {
   input().PressPointer({5, 5});
   input().ReleasePointer();
   world.Step();
-  EXPECT_TRUE(input().PointerPressed());
-  EXPECT_TRUE(input().PointerReleased());
-  EXPECT_FALSE(input().PointerHeld());
+  EXPECT_TRUE(input().pointerPressed());
+  EXPECT_TRUE(input().pointerReleased());
+  EXPECT_FALSE(input().pointerHeld());
   world.Step();
-  EXPECT_FALSE(input().PointerPressed());
-  EXPECT_FALSE(input().PointerReleased());
+  EXPECT_FALSE(input().pointerPressed());
+  EXPECT_FALSE(input().pointerReleased());
 }
 
 TEST_F(InputTest, MovementAxesPreferKeysThenStick) {

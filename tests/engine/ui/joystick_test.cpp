@@ -104,7 +104,7 @@ TEST_F(JoystickTest, TypesPlaceTheBaseDifferently) {
     Press({300, 500});
     Move({500, 500});
     ExpectNear(joystick->Direction(), c.direction);
-    ExpectNear(joystick->BaseScreenPosition(), c.base);
+    ExpectNear(joystick->baseScreenPosition(), c.base);
     Release({500, 500});
   }
 }
@@ -116,7 +116,7 @@ TEST_F(JoystickTest, ReleaseZeroesDirectionAndKnobUntilTouchedAgain) {
   joystick->Release();
   ExpectNear(joystick->Direction(), {0, 0});
   EXPECT_FALSE(joystick->dragging());
-  ExpectNear(joystick->KnobScreenPosition(), joystick->BaseScreenPosition());
+  ExpectNear(joystick->KnobScreenPosition(), joystick->baseScreenPosition());
   Move({500, 550});  // the same finger moving on does not bring it back
   ExpectNear(joystick->Direction(), {0, 0});
   Release({500, 550});
@@ -161,7 +161,7 @@ TEST_F(JoystickTest, KeysDriveItWhenNoFingerDrags) {
   ExpectNear(joystick->Direction(), {0.5f, 0});
   // The knob shows the keys' deflection too.
   Release({450, 550});
-  ExpectNear(joystick->KnobScreenPosition(), joystick->BaseScreenPosition() + Vec2(0, -100));
+  ExpectNear(joystick->KnobScreenPosition(), joystick->baseScreenPosition() + Vec2(0, -100));
   joystick->useKeyboard = false;
   ExpectNear(joystick->Direction(), {0, 0});
 }
@@ -205,8 +205,8 @@ TEST_F(JoystickTest, DrawsBaseAndKnobUnderItsCanvasGroupAlpha) {
   const engine::UiDrawCommand& knob = list.commands[1];
   EXPECT_EQ(base.shape, engine::UiDrawShape::Ring);
   EXPECT_EQ(knob.shape, engine::UiDrawShape::Circle);
-  ExpectNear(base.Center(), {400, 550});
-  ExpectNear(knob.Center(), {450, 550});
+  ExpectNear(base.center(), {400, 550});
+  ExpectNear(knob.center(), {450, 550});
   EXPECT_FLOAT_EQ(base.color.a, joystick->baseColor.a * 0.5f);
   EXPECT_FLOAT_EQ(knob.color.a, joystick->knobColor.a * 0.5f);
   group.alpha = 0;  // invisible, still pressable (a car fades it with the deflection)

@@ -157,7 +157,7 @@ TEST_F(UiDrawListTest, TextCarriesSizeColourAndAlignment) {
     EXPECT_EQ(cmd.text, "125");
     EXPECT_FLOAT_EQ(cmd.fontSize, 30);
     EXPECT_EQ(cmd.color, engine::Color(1, 1, 0, 1));
-    EXPECT_EQ(cmd.TextAnchor(), c.anchor);
+    EXPECT_EQ(cmd.textAnchor(), c.anchor);
   }
   text.text.clear();
   EXPECT_TRUE(Draw().commands.empty());

@@ -435,10 +435,11 @@ TEST_P(ConstructionBadScene, IsRefusedWithTheFieldInTheMessage) {
   const std::string scene =
       std::string(R"({"objects": [{"name": "Site", "components": [{"type": "Construction", )") +
       GetParam().fields + "}]}]}";
-  engine::SceneLoadResult r = engine::LoadSceneText(world, scene, "bad.json");
-  ASSERT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("bad.json"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find(GetParam().problem), std::string::npos) << r.error;
+  std::string error;
+  const auto r = engine::LoadSceneText(world, scene, "bad.json", /*place=*/true, &error);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().problem), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -456,11 +457,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Construction, APartialStatsRecordInTheSceneLoads) {
   money_test::RegisterTypes();
   engine::World world;
-  engine::SceneLoadResult r = engine::LoadSceneText(
+  std::string error;
+  const auto r = engine::LoadSceneText(
       world,
       R"({"objects": [{"name": "Site", "components": [{"type": "Construction", "stats": {"initialDelay": 1}}]}]})",
-      "partial.json");
-  EXPECT_TRUE(r.ok) << r.error;
+      "partial.json", /*place=*/true, &error);
+  EXPECT_TRUE(r.has_value()) << error;
 }
 
 TEST(Construction, SharedStatsThatCannotWorkLeaveTheSiteClosedInsteadOfWaitingForEver) {

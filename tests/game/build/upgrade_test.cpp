@@ -178,10 +178,11 @@ TEST_P(UpgradeBadScene, IsRefusedWithTheFieldInTheMessage) {
       std::string(
           R"({"objects": [{"name": "Office", "components": [{"type": "UpgradeBuilding", "upgrades": [)") +
       GetParam().upgrade + "]}]}]}";
-  engine::SceneLoadResult r = engine::LoadSceneText(world, scene, "office.json");
-  ASSERT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("office.json"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find(GetParam().problem), std::string::npos) << r.error;
+  std::string error;
+  const auto r = engine::LoadSceneText(world, scene, "office.json", /*place=*/true, &error);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(error.find("office.json"), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().problem), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(

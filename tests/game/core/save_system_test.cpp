@@ -19,6 +19,17 @@ using namespace engine;
 using game::SaveSystemManager;
 using testing_support::TestWorld;
 
+// SaveField and LoadField refuse to compile for a type the store cannot hold (their static_asserts
+// test these concepts): a double or an enum would otherwise be saved as nothing at all.
+enum class Shade { Light, Dark };
+static_assert(game::SaveableValue<int> && game::SaveableValue<float> && game::SaveableValue<bool> &&
+              game::SaveableValue<const char*> && game::SaveableValue<std::string> &&
+              game::SaveableValue<Vec2> && game::SaveableValue<Vec3>);
+static_assert(!game::SaveableValue<double> && !game::SaveableValue<long> && !game::SaveableValue<Shade> &&
+              !game::SaveableValue<std::vector<int>>);
+static_assert(game::LoadableValue<std::string> && !game::LoadableValue<const char*> &&
+              !game::LoadableValue<double>);
+
 TEST(SaveSystemManager, KeySchemePutsTheTypeNameInFront) {
   TestWorld t;
   SaveSystemManager::SaveField("money", 5);
@@ -219,7 +230,7 @@ TEST(SaveLoadHandler, ValuesCommittedAtFrameEndSurviveAKill) {
   std::string message;
   auto store = KeyValueStore::Open(path, &message);
   ASSERT_NE(store, nullptr) << message;
-  EXPECT_TRUE(message.empty()) << message;
+  EXPECT_TRUE(store->lastWarning().empty()) << store->lastWarning();
   for (int frame = 0; frame < 50; ++frame)
     EXPECT_EQ(store->GetInt("intframe" + std::to_string(frame), -1), frame * 10);
   EXPECT_FALSE(store->HasKey("intuncommitted"));

@@ -27,11 +27,11 @@ TEST(PanelControls, TheDialKeepsItsRangeAndRaisesOnlyOnAChange) {
     EXPECT_EQ(dial.displayedValue, c.expected) << c.set;
   }
   EXPECT_EQ(heard, (std::vector<float>{50, 0, 200, 150, 200, 0, 150})) << "a NaN is not heard";
-  EXPECT_FLOAT_EQ(dial.Fraction(), 0.75f);
+  EXPECT_FLOAT_EQ(dial.fraction(), 0.75f);
   EXPECT_FLOAT_EQ(dial.ValueAt(0.25f), 50.0f);
   EXPECT_FLOAT_EQ(dial.ValueAt(3.0f), 200.0f);
   dial.maxValue = dial.minValue;
-  EXPECT_EQ(dial.Fraction(), 0.0f) << "an empty range does not divide by zero";
+  EXPECT_EQ(dial.fraction(), 0.0f) << "an empty range does not divide by zero";
 }
 
 TEST(PanelControls, AWindowRaisesOnlyRealChangesAndADisabledButtonDoesNotClick) {
