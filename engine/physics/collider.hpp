@@ -58,6 +58,10 @@ class Collider : public Component {
   BodyKind kind_ = BodyKind::None;
   uint32_t group_ = 0;
   uint64_t chainKey_ = 0;  // the ancestor chain seen last phase; a change re-evaluates the body
+  // The transform changes behind the pose and scale the world was last given (see PoseStamp).
+  uint64_t poseChain_ = 0;
+  uint64_t poseChanges_ = 0;
+  bool poseKnown_ = false;
 };
 
 class BoxCollider : public Collider {

@@ -17,12 +17,40 @@ constexpr float kProxyRadius = 0.05f;
 
 uint64_t PackId(ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
 
+constexpr uint64_t kChainBasis = 1469598103934665603ull;
+
+uint64_t ChainStep(uint64_t key, const Transform* p) {
+  return (key ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+}
+
 // Identifies the chain of ancestors; a change (reparenting) may give the collider another body.
 uint64_t ChainKey(const Transform& t) {
-  uint64_t key = 1469598103934665603ull;
-  for (const Transform* p = t.parent(); p; p = p->parent())
-    key = (key ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+  uint64_t key = kChainBasis;
+  for (const Transform* p = t.parent(); p; p = p->parent()) key = ChainStep(key, p);
   return key;
+}
+
+}  // namespace
+
+// What a collider's world pose and scale follow: its transform and every ancestor's. Over one
+// chain of ancestors the summed change counts only grow, so an equal stamp means nothing that
+// places the collider was touched since the last look, and its pose, scale and the compares
+// behind them can be skipped.
+struct PhysicsSystem::PoseStamp {
+  uint64_t chain = kChainBasis;
+  uint64_t changes = 0;
+};
+
+namespace {
+
+PhysicsSystem::PoseStamp StampOf(const Transform& t) {
+  PhysicsSystem::PoseStamp stamp;
+  stamp.changes = t.changeCount();
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    stamp.chain = ChainStep(stamp.chain, p);
+    stamp.changes += p->changeCount();
+  }
+  return stamp;
 }
 
 bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
@@ -130,6 +158,7 @@ void PhysicsSystem::ApplyBody(Collider& c, const Evaluation& e) {
   if (c.kind_ != e.kind) {
     world_.SetBodyKind(c.id_, e.kind);
     c.kind_ = e.kind;
+    c.poseKnown_ = false;  // a body the world simulated may have left its transform behind
   }
   if (c.group_ != e.group) {
     world_.SetBodyGroup(c.id_, e.group);
@@ -345,6 +374,10 @@ void PhysicsSystem::EnableCollider(Collider& c) {
     c.appliedLayer_ = d.layer;
     c.kind_ = e.kind;
     c.group_ = e.group;
+    const PoseStamp stamp = StampOf(t);
+    c.poseChain_ = stamp.chain;
+    c.poseChanges_ = stamp.changes;
+    c.poseKnown_ = true;
   } else {
     // Body and pose first, so a collider enabled inside a trigger is found there by the next
     // step.
@@ -357,6 +390,7 @@ void PhysicsSystem::EnableCollider(Collider& c) {
 
 void PhysicsSystem::DisableCollider(Collider& c) {
   world_.SetColliderEnabled(c.id_, false);
+  c.poseKnown_ = false;
   if (c.kind_ == BodyKind::Dynamic) bodiesDirty_ = true;  // its body needs another main
   SlotListRemove<Collider, &Collider::activeIndex_>(colliders_, c);
 }
@@ -369,10 +403,14 @@ void PhysicsSystem::DestroyCollider(Collider& c) {
   c.group_ = 0;
 }
 
-void PhysicsSystem::SyncCollider(Collider& c) {
-  if (!world_.IsValid(c.id_)) return;
+void PhysicsSystem::SyncCollider(Collider& c) { SyncCollider(c, StampOf(c.transform())); }
+
+void PhysicsSystem::SyncCollider(Collider& c, const PoseStamp& stamp) {
+  // A collider's id is live from its creation until DestroyCollider clears it.
+  if (c.id_.IsNull()) return;
   const Transform& t = c.transform();
-  const Vec3 scale = t.lossyScale();
+  const bool moved = !c.poseKnown_ || stamp.chain != c.poseChain_ || stamp.changes != c.poseChanges_;
+  const Vec3 scale = moved ? t.lossyScale() : c.appliedScale_;
   const ShapeDesc shape = c.ScaledShape(scale);
   if (!SameShape(shape, c.appliedShape_)) {
     world_.SetColliderShape(c.id_, shape);
@@ -392,15 +430,38 @@ void PhysicsSystem::SyncCollider(Collider& c) {
     world_.SetColliderLayer(c.id_, layer);
     c.appliedLayer_ = layer;
   }
+  if (!moved) return;
   // The world owns a simulated body's pose; the body's teleport check handles its transform.
   if (c.kind_ != BodyKind::Dynamic) world_.SetColliderPose(c.id_, t.position(), t.rotation());
+  c.poseChain_ = stamp.chain;
+  c.poseChanges_ = stamp.changes;
+  c.poseKnown_ = true;
 }
 
 void PhysicsSystem::SyncColliders() {
   for (Collider* c : colliders_) {
-    SyncCollider(*c);
-    if (ChainKey(c->transform()) != c->chainKey_) bodiesDirty_ = true;
+    const PoseStamp stamp = StampOf(c->transform());
+    SyncCollider(*c, stamp);
+    if (stamp.chain != c->chainKey_) bodiesDirty_ = true;
   }
+}
+
+Vec3 PhysicsSystem::MoveCharacter(Collider& c, Vec3 delta, CharacterCollisions& collisions) {
+  // The transform may have been set since the last move: that is a teleport, start from there.
+  SyncCollider(c);
+  Transform& t = c.transform();
+  collisions = {};
+  if (c.id_.IsNull()) return t.position();
+  const Vec3 after = world_.MoveCharacter(c.id_, delta, &collisions);
+  t.SetPosition(after);
+  // The world already stands where the transform now says (under a parent the transform's
+  // rounding may differ, and the next sync hands the world its own figure).
+  if (c.poseKnown_ && t.position() == after) {
+    const PoseStamp stamp = StampOf(t);
+    c.poseChain_ = stamp.chain;
+    c.poseChanges_ = stamp.changes;
+  }
+  return after;
 }
 
 void PhysicsSystem::SyncTransforms() {

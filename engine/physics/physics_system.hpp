@@ -34,8 +34,9 @@
 // event maps back to a live Collider or to nothing, never to freed memory.
 //
 // The data. Dense lists of the enabled colliders, rigid bodies and wheels (each component keeps
-// its index for O(1) removal); per collider the last values handed to the world, so an unchanged
-// collider costs a few compares per phase; one dirty flag for body kinds and one for vehicles;
+// its index for O(1) removal); per collider the last values handed to the world and the change
+// counts of the transforms behind its pose, so a collider nothing touched skips its pose and
+// costs a few compares per phase; one dirty flag for body kinds and one for vehicles;
 // one stack of the components the deliveries under way reach, reused so that a delivery
 // allocates nothing once warm.
 //
@@ -98,6 +99,10 @@ class PhysicsSystem final : public WorldService {
   void DestroyCollider(Collider& c);
   // One collider's pose and shape from its transform (a character before it moves).
   void SyncCollider(Collider& c);
+  // A character's collide-and-slide move from where its transform stands; its transform follows.
+  // Returns the new position.
+  Vec3 MoveCharacter(Collider& c, Vec3 delta, CharacterCollisions& collisions);
+  struct PoseStamp;
   void AddBody(Rigidbody& body);
   void RemoveBody(Rigidbody& body);
   // Binds bodies to world colliders now if anything changed since the last phase.
@@ -117,6 +122,7 @@ class PhysicsSystem final : public WorldService {
   void UnbindBody(Rigidbody& body);
   void PrepareBody(Rigidbody& body, float dt);
   void WriteBack(Rigidbody& body);
+  void SyncCollider(Collider& c, const PoseStamp& stamp);
   void SyncColliders();
   bool HasChassis(const WheelCollider& wheel) const;
   void RebuildVehicles();

@@ -125,7 +125,7 @@ void PhysicsWorld::Impl::SyncSolids() {
     if (!s.solidDirty) continue;
     s.solidDirty = false;
     if (s.alive && s.inBullet && !s.desc.isTrigger)
-      solids.Place(index, ComputeAabb(ShapeOf(s)));
+      solids.Place(index, BoundsOf(s));
     else
       solids.Erase(index);
   }
@@ -228,7 +228,8 @@ void PhysicsWorld::Impl::RemoveFromBullet(uint32_t index) {
 
 void PhysicsWorld::Impl::AttachContacts(uint32_t index) {
   const ColliderSlot& s = slots[index];
-  contacts.Insert(index, s.desc.isTrigger, CountsAsBody(s.desc.body), s.desc.bodyGroup, ShapeOf(s));
+  contacts.Insert(index, s.desc.isTrigger, CountsAsBody(s.desc.body), s.desc.bodyGroup, ShapeOf(s),
+                  BoundsOf(s));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +307,7 @@ void PhysicsWorld::Impl::UpdateContacts() {
     ColliderSlot& s = slots[index];
     if (!s.alive || !s.contactsDirty) continue;
     s.contactsDirty = false;
-    contacts.Move(index, ShapeOf(s));
+    contacts.Move(index, ShapeOf(s), BoundsOf(s));
   }
   contactsDirty.clear();
   changes.clear();
@@ -371,9 +372,12 @@ bool PhysicsWorld::IsValid(ColliderId id) const { return impl_->Find(id) != null
 void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat rotation) {
   ColliderSlot* s = impl_->Find(id);
   if (!s || (s->position == position && s->rotation == rotation)) return;
+  if (s->placedValid && s->rotation == rotation)
+    s->placed.center = PlacedCenter(s->placed.axes, s->desc.center, position);
+  else
+    s->placedValid = false;
   s->position = position;
   s->rotation = rotation;
-  s->placedValid = false;
   impl_->MarkMoved(id.index);
 }
 

@@ -33,7 +33,9 @@
 // `characterIterations` exact sweeps that stop one skin short of a surface, clipping the rest of
 // the move against the surfaces met (a crease between two), then a push-out of anything left
 // closer than the skin. A grazing hit does not block, which is what lets a character slide over
-// the floor it stands on. A character found with its core inside solid boxes (one placed around
+// the floor it stands on. The sweeps only look up the solids within the move and a few skins,
+// as they cannot reach farther; the push-out looks farther only when it has pushed the character
+// more than that margin. A character found with its core inside solid boxes (one placed around
 // it) leaves them the shortest way sideways or up that passes through and ends in no other solid,
 // or stays where it is when there is none. A box collider is moved as the upright capsule around
 // it.
@@ -129,8 +131,9 @@ class PhysicsWorld {
   RaycastHit Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask = ~0u);
   // Moves a (capsule) collider by delta, stopping at and sliding along solid colliders, and
   // returns its new position (the collider's pose position, not the shape centre). Its own body
-  // group is ignored. The collider's pose is updated.
-  glm::vec3 MoveCharacter(ColliderId character, glm::vec3 delta);
+  // group is ignored. The collider's pose is updated. `collisions`, when given, gets what
+  // GetCharacterCollisions would say afterwards.
+  glm::vec3 MoveCharacter(ColliderId character, glm::vec3 delta, CharacterCollisions* collisions = nullptr);
   CharacterCollisions GetCharacterCollisions(ColliderId character) const;
 
   // Raycast vehicles on a Dynamic chassis collider. Motor torque is N·m at the wheel (force at the

@@ -44,9 +44,11 @@ struct ColliderSlot {
   bool contactsDirty = false;
   bool bulletDirty = false;
   bool solidDirty = false;  // its box in the solids grid is stale
-  // The shape as placed in the world, built when first asked after a change of pose or shape:
-  // a moved character is met by the next move, the grid and the trigger pass alike.
+  // The shape as placed in the world and the half size of its bounds, built when first asked
+  // after a change of shape or turn (a move without a turn shifts the centre at once): a moved
+  // character is met by the next move, the grid and the trigger pass alike.
   mutable WorldShape placed;
+  mutable glm::vec3 placedExtent{0.0f};
   mutable bool placedValid = false;
   CharacterCollisions characterCollisions;
   uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
@@ -115,10 +117,16 @@ struct PhysicsWorld::Impl {
   ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
   const WorldShape& ShapeOf(const ColliderSlot& s) const {
     if (!s.placedValid) {
-      s.placed = MakeWorldShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+      s.placed = PlaceShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+      s.placedExtent = AabbExtent(s.placed);
       s.placedValid = true;
     }
     return s.placed;
+  }
+  // ComputeAabb(ShapeOf(s)), from what is kept.
+  Aabb BoundsOf(const ColliderSlot& s) const {
+    const glm::vec3 center = ShapeOf(s).center;
+    return {center - s.placedExtent, center + s.placedExtent};
   }
   btTransform BodyTransform(const ColliderSlot& s) const;
   void MarkMoved(uint32_t index);

@@ -53,12 +53,12 @@ void TriggerContacts::PlaceTrigger(uint32_t index, const Entry& e) {
 }
 
 void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup,
-                             const WorldShape& shape) {
+                             const WorldShape& shape, const Aabb& bounds) {
   if (index >= entries_.size()) entries_.resize(index + 1);
   Entry& e = entries_[index];
   if (e.inserted) Erase(index, true);
   e.shape = shape;
-  e.bounds = ComputeAabb(shape);
+  e.bounds = bounds;
   e.box = BoundsOf(e.bounds);
   e.bodyGroup = bodyGroup;
   e.isTrigger = isTrigger;
@@ -100,11 +100,11 @@ void TriggerContacts::Erase(uint32_t index, bool keepContacts) {
   }
 }
 
-void TriggerContacts::Move(uint32_t index, const WorldShape& shape) {
+void TriggerContacts::Move(uint32_t index, const WorldShape& shape, const Aabb& bounds) {
   if (!Contains(index)) return;
   Entry& e = entries_[index];
   e.shape = shape;
-  e.bounds = ComputeAabb(shape);
+  e.bounds = bounds;
   e.box = BoundsOf(e.bounds);
   if (e.tree == Tree::Triggers) {
     PlaceTrigger(index, e);

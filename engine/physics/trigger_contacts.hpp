@@ -37,11 +37,13 @@ class TriggerContacts {
   TriggerContacts(const TriggerContacts&) = delete;
   TriggerContacts& operator=(const TriggerContacts&) = delete;
 
-  void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup, const WorldShape& shape);
+  // `bounds` is ComputeAabb(shape), which the caller keeps anyway.
+  void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup, const WorldShape& shape,
+              const Aabb& bounds);
   // keepContacts: the collider is only being reclassified (trigger flag or body kind changed), so
   // its contacts stay and the next Update decides whether they still hold.
   void Erase(uint32_t index, bool keepContacts = false);
-  void Move(uint32_t index, const WorldShape& shape);
+  void Move(uint32_t index, const WorldShape& shape, const Aabb& bounds);
   bool Contains(uint32_t index) const { return index < entries_.size() && entries_[index].inserted; }
 
   void Update(std::vector<ContactChange>& changes);

@@ -158,6 +158,17 @@ TEST_F(CharacterOnFloor, IsPushedOutWhenAColliderMovesIntoIt) {
   EXPECT_NEAR(p.x + kRadius, 0.3f - kSkin, 2e-3f);
 }
 
+// A still character only looks a few skins around itself, unless something pushes it: then the
+// wall behind it, farther than that, still stops the push.
+TEST_F(CharacterOnFloor, APushIntoItStopsOneSkinOffAWallBehindIt) {
+  const ColliderId door = w.Box({3, 1, 0}, {0.5f, 1, 2}, BodyKind::Kinematic);
+  constexpr float kWallFace = -0.6f;  // 0.1 behind the character, more than a still one reaches
+  w.Box({kWallFace - 0.5f, 1, 0}, {0.5f, 1, 2});
+  w.world.SetColliderPose(door, {0.8f, 1, 0}, {1, 0, 0, 0});  // face at x = 0.3, 0.2 into it
+  const glm::vec3 p = w.world.MoveCharacter(character, {0, 0, 0});
+  EXPECT_NEAR(p.x - kRadius, kWallFace + kSkin, 2e-3f);
+}
+
 TEST_F(CharacterOnFloor, HitsTheCeilingAbove) {
   w.Box({0, 3.0f, 0}, {2, 0.5f, 2});  // underside at y = 2.5
   glm::vec3 p(0);
