@@ -119,9 +119,9 @@ void TriggerContacts::Update(std::vector<ContactChange>& changes) {
   Query query;
   query.self = this;
   for (uint32_t body : bodies_) {
-    const Entry& e = entries_[body];
+    Entry& e = entries_[body];
     hits_.clear();
-    triggers_.Query(e.bounds, hits_);
+    triggers_.Query(e.bounds, hits_, e.nearTriggers);
     for (uint32_t other : hits_) Candidate(body, e, other, false);
     if (e.isTrigger) {
       query.body = body;

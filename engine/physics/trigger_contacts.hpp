@@ -57,9 +57,10 @@ class TriggerContacts {
   enum class Tree : uint8_t { None, Triggers, Solids };
   struct Entry {
     WorldShape shape;
-    btDbvtVolume box;            // exact bounds of the shape
-    Aabb bounds;                 // the same
-    btDbvtNode* leaf = nullptr;  // in the solid tree
+    btDbvtVolume box;                  // exact bounds of the shape
+    Aabb bounds;                       // the same
+    btDbvtNode* leaf = nullptr;        // in the solid tree
+    BoxGrid::QueryCache nearTriggers;  // a body's last look at the trigger grid
     uint32_t bodyGroup = 0;
     uint32_t bodyListSlot = 0;
     Tree tree = Tree::None;
