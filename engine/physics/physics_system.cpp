@@ -37,6 +37,7 @@ namespace {
 
 PhysicsSystem::PoseStamp StampOf(const Transform& t) {
   PhysicsSystem::PoseStamp stamp;
+  stamp.chain = kChainBasis;
   stamp.changes = t.changeCount();
   for (const Transform* p = t.parent(); p; p = p->parent()) {
     stamp.chain = ChainStep(stamp.chain, p);
