@@ -85,9 +85,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) {
-  if (id.index == 0 || id.index >= slots.size()) return nullptr;
-  ColliderSlot& s = slots[id.index];
-  return s.alive && s.generation == id.generation ? &s : nullptr;
+  return colliderIds.IsLive({id.index, id.generation}) ? &slots[id.index] : nullptr;
 }
 
 const ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) const {
@@ -328,14 +326,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   Impl& w = *impl_;
-  uint32_t index = 0;
-  if (!w.freeSlots.empty()) {
-    index = w.freeSlots.back();
-    w.freeSlots.pop_back();
-  } else {
-    index = static_cast<uint32_t>(w.slots.size());
-    w.slots.emplace_back();
-  }
+  const uint32_t index = w.colliderIds.Acquire().index;
+  if (index >= w.slots.size()) w.slots.resize(index + 1);
   ColliderSlot& s = w.slots[index];
   s.alive = true;
   s.desc = desc;
@@ -349,7 +341,6 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   w.ConfigureBody(s);
   if (s.WantsBullet()) w.AddToBullet(index);
   if (s.desc.enabled) w.AttachContacts(index);
-  ++w.liveColliders;
   return w.IdOf(index);
 }
 
@@ -360,11 +351,8 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
   if (s->vehicle) w.DestroyVehicleSlot(s->vehicle);
   w.RemoveFromBullet(id.index);
   w.contacts.Erase(id.index);
-  ColliderSlot fresh;
-  fresh.generation = s->generation + 1;
-  *s = std::move(fresh);
-  w.freeSlots.push_back(id.index);
-  --w.liveColliders;
+  *s = ColliderSlot{};
+  w.colliderIds.Release({id.index, id.generation});
 }
 
 bool PhysicsWorld::IsValid(ColliderId id) const { return impl_->Find(id) != nullptr; }
@@ -468,7 +456,7 @@ uint64_t PhysicsWorld::GetUserData(ColliderId id) const {
   return s ? s->desc.userData : 0;
 }
 
-int PhysicsWorld::ColliderCount() const { return impl_->liveColliders; }
+int PhysicsWorld::ColliderCount() const { return static_cast<int>(impl_->colliderIds.liveCount()); }
 
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld: rigid bodies

@@ -40,7 +40,8 @@
 // or stays where it is when there is none. A box collider is moved as the upright capsule around
 // it.
 //
-// The data. Colliders sit in a slot vector with generations and a free list; each slot owns its
+// The data. Collider and vehicle ids come from the engine's slot pool, their state sits in
+// vectors at the ids' indices; each collider slot owns its
 // Bullet shape and rigid body (every collider has one; it is in the Bullet world only while it is
 // enabled and solid, or Dynamic). Dirty lists hold the slots whose pose changed since the trigger
 // pass or since the last Bullet sync.

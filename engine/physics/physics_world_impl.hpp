@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/slot_pool.hpp"
 #include "engine/physics/box_grid.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/trigger_contacts.hpp"
@@ -22,9 +23,8 @@ inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z
 inline bool CountsAsBody(BodyKind kind) { return kind == BodyKind::Kinematic || kind == BodyKind::Dynamic; }
 
 struct ColliderSlot {
-  uint32_t generation = 1;
-  bool alive = false;
-  ColliderDesc desc;  // shape, centre, flags, layer, group, user data; pose lives below
+  bool alive = false;  // the id pool's word, kept here for loops that hold only the slot
+  ColliderDesc desc;   // shape, centre, flags, layer, group, user data; pose lives below
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
@@ -98,8 +98,7 @@ class VehicleRaycaster : public btVehicleRaycaster {
 };
 
 struct VehicleSlot {
-  uint32_t generation = 1;
-  bool alive = false;
+  bool alive = false;  // as ColliderSlot::alive
   bool inWorld = false;
   uint32_t chassis = 0;
   std::unique_ptr<VehicleRaycaster> raycaster;
@@ -114,7 +113,10 @@ struct PhysicsWorld::Impl {
   // Colliders.
   ColliderSlot* Find(ColliderId id);
   const ColliderSlot* Find(ColliderId id) const;
-  ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
+  ColliderId IdOf(uint32_t index) const {
+    const SlotId id = colliderIds.IdAt(index);
+    return {id.index, id.generation};
+  }
   const WorldShape& ShapeOf(const ColliderSlot& s) const {
     if (!s.placedValid) {
       s.placed = PlaceShape(s.desc.shape, s.desc.center, s.position, s.rotation);
@@ -177,9 +179,9 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
 
+  // Collider ids come from the engine's slot pool; a slot's state sits at its index here.
+  SlotIds colliderIds;
   std::vector<ColliderSlot> slots;  // slot 0 unused
-  std::vector<uint32_t> freeSlots;
-  int liveColliders = 0;
   std::vector<uint32_t> contactsDirty;
   std::vector<uint32_t> bulletDirty;
   std::vector<uint32_t> dynamicBodies;  // Dynamic colliders in the Bullet world, unordered
@@ -195,8 +197,8 @@ struct PhysicsWorld::Impl {
   std::vector<ContactChange> changes;
   std::vector<TriggerEvent> events;
 
+  SlotIds vehicleIds;
   std::vector<VehicleSlot> vehicles;  // slot 0 unused
-  std::vector<uint32_t> freeVehicles;
 };
 
 template <typename Change>
