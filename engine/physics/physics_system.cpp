@@ -109,7 +109,7 @@ PhysicsSystem::PhysicsSystem(World& world) : WorldService(world) {
 PhysicsSystem::~PhysicsSystem() = default;
 
 PhysicsSystem::ColliderRecord* PhysicsSystem::Record(ColliderId id) {
-  if (id.IsNull() || id.index >= colliderRecords_.size()) return nullptr;
+  if (id.isNull() || id.index >= colliderRecords_.size()) return nullptr;
   ColliderRecord& r = colliderRecords_[id.index];
   return r.component && r.id == id ? &r : nullptr;
 }
@@ -197,7 +197,7 @@ void PhysicsSystem::RefreshBodies() {
     b.candidateRank = 4;
     b.appliedKinematic = b.component->isKinematic;
     // Keep the motion of a body whose main collider may change below.
-    if (!b.main.IsNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
+    if (!b.main.isNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
       b.velocity = world_.GetLinearVelocity(b.main);
       b.angularVelocity = world_.GetAngularVelocity(b.main);
     }
@@ -269,7 +269,7 @@ void PhysicsSystem::BindBody(BodyRecord& b, Collider* main) {
 }
 
 void PhysicsSystem::UnbindBody(BodyRecord& b) {
-  if (b.main.IsNull()) return;
+  if (b.main.isNull()) return;
   if (world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
     b.velocity = world_.GetLinearVelocity(b.main);
     b.angularVelocity = world_.GetAngularVelocity(b.main);
@@ -325,7 +325,7 @@ ColliderId PhysicsSystem::BodyCollider(SlotId id) const {
 bool PhysicsSystem::Simulated(BodyRecord& b) {
   if (!b.component->isActiveAndEnabled()) return false;
   EnsureBodies();
-  return !b.main.IsNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic;
+  return !b.main.isNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic;
 }
 
 bool PhysicsSystem::IsSimulated(SlotId id) {
@@ -428,7 +428,7 @@ bool PhysicsSystem::IsBodySleeping(SlotId id) {
 }
 
 void PhysicsSystem::PushSettings(BodyRecord& b) {
-  if (b.main.IsNull()) return;
+  if (b.main.isNull()) return;
   const Rigidbody& rb = *b.component;
   const bool all = !b.settingsApplied;
   b.settingsApplied = true;
@@ -450,7 +450,7 @@ void PhysicsSystem::PushSettings(BodyRecord& b) {
 
 // The centre of mass is given in the body's frame; the world wants it in the main collider's.
 void PhysicsSystem::PushCenterOfMass(BodyRecord& b) {
-  if (b.main.IsNull() || !b.customCenterOfMass) return;
+  if (b.main.isNull() || !b.customCenterOfMass) return;
   const Transform& bodyT = b.component->transform();
   const Pose pose = world_.GetColliderPose(b.main);
   const Vec3 world = bodyT.position() + bodyT.rotation() * b.centerOfMass;
@@ -460,7 +460,7 @@ void PhysicsSystem::PushCenterOfMass(BodyRecord& b) {
 // Before a step: a transform moved by the game (not by our write-back) teleports the body, and
 // forces queued since the last step act over this one.
 void PhysicsSystem::PrepareBody(BodyRecord& b, float dt) {
-  if (b.main.IsNull()) return;
+  if (b.main.isNull()) return;
   PushSettings(b);
   const Transform& t = b.component->transform();
   if (!b.written || t.position() != b.writtenPosition || t.rotation() != b.writtenRotation) {
@@ -481,7 +481,7 @@ void PhysicsSystem::PrepareBody(BodyRecord& b, float dt) {
 // After a step: the body's transform follows its main collider, keeping the main collider's
 // object where it sits relative to the body.
 void PhysicsSystem::WriteBack(BodyRecord& b) {
-  if (b.main.IsNull() || world_.GetBodyKind(b.main) != BodyKind::Dynamic) return;
+  if (b.main.isNull() || world_.GetBodyKind(b.main) != BodyKind::Dynamic) return;
   Rigidbody& rb = *b.component;
   Transform& t = rb.transform();
   const Pose pose = world_.GetColliderPose(b.main);
@@ -662,7 +662,7 @@ bool PhysicsSystem::HasChassis(const WheelCollider& wheel) const {
   const Rigidbody* rb = wheel.attachedRigidbody();
   if (!rb) return false;
   const ColliderId main = rb->bodyId();
-  return !main.IsNull() && world_.GetBodyKind(main) == BodyKind::Dynamic;
+  return !main.isNull() && world_.GetBodyKind(main) == BodyKind::Dynamic;
 }
 
 // Bullet cannot take a wheel off a vehicle, so any change of wheels rebuilds them all.
@@ -688,7 +688,7 @@ void PhysicsSystem::RebuildVehicles() {
 
 void PhysicsSystem::ApplyWheels() {
   for (WheelCollider* w : wheels_) {
-    if (w->wheel_.IsNull()) {
+    if (w->wheel_.isNull()) {
       // A wheel with no chassis waits for one without rebuilding every other car each phase
       // (which would reset their suspension and spin).
       if (HasChassis(*w)) wheelsDirty_ = true;
@@ -700,7 +700,7 @@ void PhysicsSystem::ApplyWheels() {
   }
   if (wheelsDirty_) RebuildVehicles();
   for (WheelCollider* w : wheels_) {
-    if (w->wheel_.IsNull()) continue;
+    if (w->wheel_.isNull()) continue;
     world_.SetWheelMotorTorque(w->wheel_, w->motorTorque);
     world_.SetWheelBrakeTorque(w->wheel_, w->brakeTorque);
     world_.SetWheelSteerAngle(w->wheel_, w->steerAngle);
@@ -733,7 +733,7 @@ bool PhysicsSystem::Deliverable(const Collider& c) {
 }
 
 void PhysicsSystem::DispatchEvents() {
-  const std::span<const TriggerEvent> events = world_.TriggerEvents();
+  const std::span<const TriggerEvent> events = world_.triggerEvents();
   if (events.empty()) return;
   events_.assign(events.begin(), events.end());
   for (const TriggerEvent& e : events_) {
@@ -791,7 +791,7 @@ bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint
   return true;
 }
 
-Vec3 PhysicsSystem::gravity() const { return world_.GetGravity(); }
+Vec3 PhysicsSystem::gravity() const { return world_.gravity(); }
 void PhysicsSystem::SetGravity(Vec3 g) { world_.SetGravity(g); }
 
 }  // namespace engine

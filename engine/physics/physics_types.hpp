@@ -15,14 +15,14 @@ namespace engine {
 struct ColliderId {
   uint32_t index = 0;
   uint32_t generation = 0;
-  bool IsNull() const { return index == 0; }
+  bool isNull() const { return index == 0; }
   auto operator<=>(const ColliderId&) const = default;
 };
 
 struct VehicleId {
   uint32_t index = 0;
   uint32_t generation = 0;
-  bool IsNull() const { return index == 0; }
+  bool isNull() const { return index == 0; }
   auto operator<=>(const VehicleId&) const = default;
 };
 
@@ -30,7 +30,7 @@ struct VehicleId {
 struct WheelId {
   VehicleId vehicle;
   uint32_t wheel = 0;
-  bool IsNull() const { return vehicle.IsNull(); }
+  bool isNull() const { return vehicle.isNull(); }
   auto operator<=>(const WheelId&) const = default;
 };
 

@@ -48,7 +48,7 @@ void PhysicsWorld::Impl::RefreshVehiclesOf(ColliderSlot& s) {
   // Bullet keeps connection points relative to the centre of mass, which may have moved.
   for (int i = 0; i < static_cast<int>(v.wheels.size()); ++i) {
     v.vehicle->getWheelInfo(i).m_chassisConnectionPointCS =
-        ToBt(v.wheels[i].connectionPoint - s.BodyOrigin());
+        ToBt(v.wheels[i].connectionPoint - s.bodyOrigin());
   }
   if (s.inBullet && s.desc.body == BodyKind::Dynamic) {
     AttachVehicle(v);
@@ -122,7 +122,7 @@ WheelId PhysicsWorld::AddWheel(VehicleId id, const WheelDesc& desc) {
   tuning.m_maxSuspensionForce = desc.maxSuspensionForce;
   const float radius = std::max(desc.radius, 1e-3f);
   // Bullet wants the connection point relative to the body origin (the centre of mass).
-  const btVector3 connection = ToBt(desc.connectionPoint - chassis.BodyOrigin());
+  const btVector3 connection = ToBt(desc.connectionPoint - chassis.bodyOrigin());
   btWheelInfo& info = v->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0),
                                            desc.suspensionRestLength, radius, tuning, false);
   info.m_rollInfluence = desc.rollInfluence;

@@ -94,7 +94,7 @@ const ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) const {
 
 btTransform PhysicsWorld::Impl::BodyTransform(const ColliderSlot& s) const {
   const glm::quat rotation = glm::normalize(s.rotation);
-  return btTransform(ToBt(rotation), ToBt(s.position + rotation * s.BodyOrigin()));
+  return btTransform(ToBt(rotation), ToBt(s.position + rotation * s.bodyOrigin()));
 }
 
 void PhysicsWorld::Impl::MarkMoved(uint32_t index) {
@@ -148,7 +148,7 @@ void PhysicsWorld::Impl::ConfigureBody(ColliderSlot& s) {
   const bool dynamic = s.desc.body == BodyKind::Dynamic;
   s.compound.reset();
   btCollisionShape* shape = s.shape.get();
-  const glm::vec3 offset = s.desc.center - s.BodyOrigin();
+  const glm::vec3 offset = s.desc.center - s.bodyOrigin();
   if (dynamic && offset != glm::vec3(0.0f)) {
     s.compound = std::make_unique<btCompoundShape>(false, 1);
     btTransform child = btTransform::getIdentity();
@@ -287,7 +287,7 @@ void PhysicsWorld::Impl::ReadBackDynamics() {
     ColliderSlot& s = slots[index];
     const btTransform& t = s.body->getWorldTransform();
     const glm::quat rotation = ToGlm(t.getRotation());
-    const glm::vec3 position = ToGlm(t.getOrigin()) - rotation * s.BodyOrigin();
+    const glm::vec3 position = ToGlm(t.getOrigin()) - rotation * s.bodyOrigin();
     if (position == s.position && rotation == s.rotation) continue;
     s.position = position;
     s.rotation = rotation;
@@ -339,7 +339,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   w.RebuildShape(s);
   w.CreateBody(index);
   w.ConfigureBody(s);
-  if (s.WantsBullet()) w.AddToBullet(index);
+  if (s.wantsBullet()) w.AddToBullet(index);
   if (s.desc.enabled) w.AttachContacts(index);
   return w.IdOf(index);
 }
@@ -384,7 +384,7 @@ void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
     s->desc.enabled = false;
   } else {
     s->desc.enabled = true;
-    if (s->WantsBullet()) w.AddToBullet(id.index);
+    if (s->wantsBullet()) w.AddToBullet(id.index);
     w.AttachContacts(id.index);
   }
   w.RefreshVehiclesOf(*s);
@@ -456,7 +456,7 @@ uint64_t PhysicsWorld::GetUserData(ColliderId id) const {
   return s ? s->desc.userData : 0;
 }
 
-int PhysicsWorld::ColliderCount() const { return static_cast<int>(impl_->colliderIds.liveCount()); }
+int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliderIds.liveCount()); }
 
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld: rigid bodies
@@ -519,7 +519,7 @@ void PhysicsWorld::SetCenterOfMass(ColliderId id, glm::vec3 localCenterOfMass) {
 glm::vec3 PhysicsWorld::GetWorldCenterOfMass(ColliderId id) const {
   const ColliderSlot* s = impl_->Find(id);
   if (!s) return glm::vec3(0.0f);
-  return s->position + glm::normalize(s->rotation) * s->BodyOrigin();
+  return s->position + glm::normalize(s->rotation) * s->bodyOrigin();
 }
 
 void PhysicsWorld::SetLinearVelocity(ColliderId id, glm::vec3 velocity) {
@@ -589,11 +589,11 @@ void PhysicsWorld::Step(float dt) {
   impl_->UpdateContacts();
 }
 
-std::span<const TriggerEvent> PhysicsWorld::TriggerEvents() const { return impl_->events; }
+std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->events; }
 
 bool PhysicsWorld::InContact(ColliderId a, ColliderId b) const {
   if (!impl_->Find(a) || !impl_->Find(b)) return false;
-  const std::span<const uint64_t> keys = impl_->contacts.Contacts();
+  const std::span<const uint64_t> keys = impl_->contacts.contacts();
   return std::binary_search(keys.begin(), keys.end(), TriggerContacts::Key(a.index, b.index)) ||
          std::binary_search(keys.begin(), keys.end(), TriggerContacts::Key(b.index, a.index));
 }
@@ -609,6 +609,6 @@ void PhysicsWorld::SetGravity(glm::vec3 gravity) {
   }
 }
 
-glm::vec3 PhysicsWorld::GetGravity() const { return impl_->settings.gravity; }
+glm::vec3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
 
 }  // namespace engine

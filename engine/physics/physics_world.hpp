@@ -56,7 +56,7 @@
 //                                       .center = {0, 1, 0}, .body = engine::BodyKind::Kinematic});
 //   world.MoveCharacter(player, {0, 0, 0.1f});
 //   world.Step(1.0f / 60.0f);
-//   for (const engine::TriggerEvent& e : world.TriggerEvents()) { ... }
+//   for (const engine::TriggerEvent& e : world.triggerEvents()) { ... }
 #include <memory>
 #include <span>
 
@@ -92,7 +92,7 @@ class PhysicsWorld {
   void SetBodyGroup(ColliderId id, uint32_t group);
   uint32_t GetBodyGroup(ColliderId id) const;
   uint64_t GetUserData(ColliderId id) const;
-  int ColliderCount() const;
+  int colliderCount() const;
 
   // Rigid bodies: these act on Dynamic colliders (the setters store the value for any collider,
   // so a collider made Dynamic later keeps it). Velocities are world space, angular in radians/s.
@@ -121,11 +121,11 @@ class PhysicsWorld {
   // disabled or destroyed by the hook of an earlier event still appears in later ones, so an owner
   // whose hooks may do that checks IsValid / IsColliderEnabled before delivering.
   void Step(float dt);
-  std::span<const TriggerEvent> TriggerEvents() const;
+  std::span<const TriggerEvent> triggerEvents() const;
   bool InContact(ColliderId trigger, ColliderId other) const;  // order-insensitive
 
   void SetGravity(glm::vec3 gravity);
-  glm::vec3 GetGravity() const;
+  glm::vec3 gravity() const;
 
   // Queries. Both ignore triggers and disabled colliders. A ray starting inside a collider does
   // not hit it. Distances beyond 10 km are clamped.

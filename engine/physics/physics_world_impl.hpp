@@ -55,12 +55,12 @@ struct ColliderSlot {
 
   // Where the Bullet body's origin sits in the collider's frame: the centre of mass for a Dynamic
   // body, the shape centre otherwise.
-  glm::vec3 BodyOrigin() const {
+  glm::vec3 bodyOrigin() const {
     if (desc.body == BodyKind::Dynamic && customCenterOfMass) return centerOfMass;
     return desc.center;
   }
   // Solid colliders and Dynamic bodies need Bullet; triggers that are not Dynamic do not.
-  bool WantsBullet() const {
+  bool wantsBullet() const {
     return alive && desc.enabled && (!desc.isTrigger || desc.body == BodyKind::Dynamic);
   }
 };
@@ -210,7 +210,7 @@ void PhysicsWorld::Impl::Reconfigure(uint32_t index, bool keepContacts, Change&&
   change(s);
   s.placedValid = false;
   ConfigureBody(s);
-  if (s.WantsBullet()) AddToBullet(index);
+  if (s.wantsBullet()) AddToBullet(index);
   if (s.alive && s.desc.enabled) AttachContacts(index);
   RefreshVehiclesOf(s);
 }

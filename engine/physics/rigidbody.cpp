@@ -73,6 +73,6 @@ void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, floa
   AddForce(direction * (force * falloff), mode);
 }
 
-bool Rigidbody::IsSleeping() const { return system_ && system_->IsBodySleeping(record_); }
+bool Rigidbody::isSleeping() const { return system_ && system_->IsBodySleeping(record_); }
 
 }  // namespace engine

@@ -43,7 +43,7 @@ class Rigidbody : public Component {
   // centre of mass; radius <= 0 means no falloff).
   void AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier = 0.0f,
                          ForceMode mode = ForceMode::Force);
-  bool IsSleeping() const;
+  bool isSleeping() const;
 
   // The world collider that carries the body (null while it has none).
   ColliderId bodyId() const;

@@ -47,7 +47,7 @@ class TriggerContacts {
   bool Contains(uint32_t index) const { return index < entries_.size() && entries_[index].inserted; }
 
   void Update(std::vector<ContactChange>& changes);
-  std::span<const uint64_t> Contacts() const { return contacts_; }
+  std::span<const uint64_t> contacts() const { return contacts_; }
 
   static uint64_t Key(uint32_t first, uint32_t second) {
     return (static_cast<uint64_t>(first) << 32) | second;

@@ -182,8 +182,8 @@ TEST_F(CharacterOnFloor, MovedCharacterIsSeenByTriggersAtTheNextStep) {
   w.world.Step(test::kDt);
   for (int i = 0; i < 30; ++i) w.world.MoveCharacter(character, {0.1f, 0, 0});
   w.world.Step(test::kDt);
-  ASSERT_EQ(w.world.TriggerEvents().size(), 1u);
-  EXPECT_EQ(w.world.TriggerEvents()[0].trigger, zone);
+  ASSERT_EQ(w.world.triggerEvents().size(), 1u);
+  EXPECT_EQ(w.world.triggerEvents()[0].trigger, zone);
 }
 
 // Whatever happens to a solid collider between two moves, the next move meets it as it now is.
@@ -367,7 +367,7 @@ TEST(CharacterInsideASolidOnAFloor, BuildingAroundThePlayerKeepsItAboveTheFloorA
   const ColliderId zone = w.Box({3, 1, 0}, {0.5f, 1, 0.5f}, BodyKind::None, true);
   const ColliderId player = SlimCharacter(w, {0, 1, 0});
   w.world.Step(test::kDt);
-  ASSERT_TRUE(w.world.TriggerEvents().empty());
+  ASSERT_TRUE(w.world.triggerEvents().empty());
 
   glm::vec3 p = w.world.MoveCharacter(player, {0.06f, 0, 0});
   EXPECT_GE(p.y, 1.0f);
@@ -376,9 +376,9 @@ TEST(CharacterInsideASolidOnAFloor, BuildingAroundThePlayerKeepsItAboveTheFloorA
     ASSERT_GE(p.y, 1.0f) << "move " << i;
   }
   w.world.Step(test::kDt);
-  ASSERT_EQ(w.world.TriggerEvents().size(), 1u);
-  EXPECT_EQ(w.world.TriggerEvents()[0].trigger, zone);
-  EXPECT_EQ(w.world.TriggerEvents()[0].other, player);
+  ASSERT_EQ(w.world.triggerEvents().size(), 1u);
+  EXPECT_EQ(w.world.triggerEvents()[0].trigger, zone);
+  EXPECT_EQ(w.world.triggerEvents()[0].other, player);
 }
 
 // Walls with inner faces at x, z = +-1 and a ceiling at y = 2.2 round a box on the floor: no side

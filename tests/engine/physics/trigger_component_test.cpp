@@ -163,7 +163,7 @@ TEST(TriggerComponents, DestroyedInsideEndsTheContactWithoutExit) {
   w.world.Destroy(mover);
   w.Step(3);
   EXPECT_EQ(w.contacts, (Log{"Zone enter Mover"}));
-  EXPECT_EQ(w.physics().physicsWorld().ColliderCount(), 1);
+  EXPECT_EQ(w.physics().physicsWorld().colliderCount(), 1);
 }
 
 // Two bodies enter in one step; the zone's hook for the first acts before the second is heard.
