@@ -29,12 +29,10 @@ int BoxGrid::CellOf(float v) {
 }
 
 uint32_t BoxGrid::Bucket(int x, int z) {
-  // Neighbouring cells must spread over the table: rows of characters fill long runs of cells.
-  uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return h & (kBuckets - 1);
+  static_assert(kBuckets == 64 * 64, "the cells tile the table 64 by 64");
+  // Cells tile the table 64 by 64, so neighbouring cells (rows of characters fill long runs of
+  // them) never share a bucket; only cells 128 m apart do.
+  return (static_cast<uint32_t>(x) & 63u) | ((static_cast<uint32_t>(z) & 63u) << 6);
 }
 
 void BoxGrid::Link(uint32_t bucket, uint32_t index, int x0, int z0) {

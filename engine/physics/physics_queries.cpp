@@ -300,7 +300,7 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterC
   }
 
   const CharacterCollisions slid = collisions;
-  const WorldShape slidTo = mover;
+  const glm::vec3 slidTo = mover.center;  // the push-out moves only the centre
   float pushed = 0.0f;
   bool inside = PushOut(w.nearbyShapes, skin, mover, collisions, pushed);
   if (inside || pushed > kPushMarginSkins * skin) {
@@ -308,7 +308,7 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterC
     // be in the way, so push out again with everything the push-out may reach. Without a push
     // the farther shapes would have changed nothing.
     GatherNear(w, start, sweepReach + kPushReach, filter);
-    mover = slidTo;
+    mover.center = slidTo;
     collisions = slid;
     inside = PushOut(w.nearbyShapes, skin, mover, collisions, pushed);
   }
@@ -320,7 +320,7 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterC
   }
 
   const glm::vec3 position = s.position + (mover.center - start.center);
-  SetColliderPose(id, position, s.rotation);
+  w.SetPose(id.index, position, s.rotation);
   s.characterCollisions = collisions;
   if (out) *out = collisions;
   return position;

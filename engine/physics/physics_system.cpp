@@ -593,7 +593,7 @@ void PhysicsSystem::SyncCollider(ColliderRecord& r, const PoseStamp& stamp) {
     world_.SetColliderShape(r.id, shape);
     r.appliedShape = shape;
   }
-  if (c.center != r.appliedCenter || scale != r.appliedScale) {
+  if (c.center != r.appliedCenter || (moved && scale != r.appliedScale)) {
     world_.SetColliderCenter(r.id, c.center * scale);
     r.appliedCenter = c.center;
     r.appliedScale = scale;

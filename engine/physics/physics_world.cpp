@@ -357,16 +357,20 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
 
 bool PhysicsWorld::IsValid(ColliderId id) const { return impl_->Find(id) != nullptr; }
 
-void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat rotation) {
-  ColliderSlot* s = impl_->Find(id);
-  if (!s || (s->position == position && s->rotation == rotation)) return;
-  if (s->placedValid && s->rotation == rotation)
-    s->placed.center = PlacedCenter(s->placed.axes, s->desc.center, position);
+void PhysicsWorld::Impl::SetPose(uint32_t index, glm::vec3 position, glm::quat rotation) {
+  ColliderSlot& s = slots[index];
+  if (s.position == position && s.rotation == rotation) return;
+  if (s.placedValid && s.rotation == rotation)
+    s.placed.center = PlacedCenter(s.placed.axes, s.desc.center, position);
   else
-    s->placedValid = false;
-  s->position = position;
-  s->rotation = rotation;
-  impl_->MarkMoved(id.index);
+    s.placedValid = false;
+  s.position = position;
+  s.rotation = rotation;
+  MarkMoved(index);
+}
+
+void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat rotation) {
+  if (impl_->Find(id)) impl_->SetPose(id.index, position, rotation);
 }
 
 Pose PhysicsWorld::GetColliderPose(ColliderId id) const {

@@ -131,6 +131,8 @@ struct PhysicsWorld::Impl {
     return {center - s.placedExtent, center + s.placedExtent};
   }
   btTransform BodyTransform(const ColliderSlot& s) const;
+  // SetColliderPose of a live slot.
+  void SetPose(uint32_t index, glm::vec3 position, glm::quat rotation);
   void MarkMoved(uint32_t index);
   void RebuildShape(ColliderSlot& s);
   void CreateBody(uint32_t index);

@@ -105,7 +105,8 @@ void TriggerContacts::Move(uint32_t index, const WorldShape& shape, const Aabb& 
   Entry& e = entries_[index];
   e.shape = shape;
   e.bounds = bounds;
-  e.box = BoundsOf(e.bounds);
+  // Bullet's form of the bounds is read only by the solid tree and by triggers querying it.
+  if (e.leaf || e.isTrigger) e.box = BoundsOf(e.bounds);
   if (e.tree == Tree::Triggers) {
     PlaceTrigger(index, e);
   } else if (e.leaf) {
