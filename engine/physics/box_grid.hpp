@@ -1,12 +1,13 @@
 #pragma once
-// A hashed uniform grid over x and z of colliders' boxes: character moves take their candidates
+// A uniform grid over x and z of colliders' boxes, its cells tiled onto a table of buckets
+// (cells 128 m apart share one): character moves take their candidates
 // from one of the solid colliders, the trigger pass from one of the triggers. A move reaches a
 // metre or two, and a frame moves hundreds of characters: asking Bullet's tree each time (and
 // keeping it current after every move) cost more than the sweeps themselves; small boxes in a
 // room are what a grid is best at. Colliders far larger than a cell are kept aside and always
 // offered.
 // Box overlap is exact (closed boxes), so a collider is a candidate exactly when its box meets the
-// query box, whatever the hashing.
+// query box, whatever the tiling.
 #include <cstdint>
 #include <vector>
 

@@ -103,6 +103,7 @@ PhysicsSystem::PhysicsSystem(World& world) : WorldService(world) {
   bodyRecords_.Reserve(64);
   bodies_.reserve(64);
   kinematicScratch_.reserve(8);
+  evaluations_.reserve(512);
 }
 
 // The world frees its objects before its services, so no component outlives the system.
@@ -202,11 +203,11 @@ void PhysicsSystem::RefreshBodies() {
       b.angularVelocity = world_.GetAngularVelocity(b.main);
     }
   }
-  std::vector<Evaluation> evaluations(colliders_.size());
+  evaluations_.resize(colliders_.size());
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider& c = *colliders_[i];
     RecordOf(c).chainKey = ChainKey(c.transform());
-    Evaluation& e = evaluations[i];
+    Evaluation& e = evaluations_[i];
     e = Evaluate(c);
     if (Rigidbody* rb = e.dynamicOwner) {
       BodyRecord& b = *bodyRecords_.Get(rb->bodyRecord());
@@ -219,7 +220,7 @@ void PhysicsSystem::RefreshBodies() {
   }
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider& c = *colliders_[i];
-    Evaluation e = evaluations[i];
+    Evaluation e = evaluations_[i];
     if (e.dynamicOwner && bodyRecords_.Get(e.dynamicOwner->bodyRecord())->candidate != &c)
       e.kind = BodyKind::Kinematic;
     ApplyBody(RecordOf(c), e);

@@ -233,6 +233,7 @@ class PhysicsSystem final : public WorldService {
   std::vector<TriggerEvent> events_;  // copied: hooks may create or destroy colliders
   std::vector<Component*> targets_;   // the components of the deliveries under way
   mutable std::vector<KinematicBody*> kinematicScratch_;
+  std::vector<Evaluation> evaluations_;  // a body refresh's, kept so that one allocates nothing
   bool bodiesDirty_ = false;
   bool wheelsDirty_ = false;
 };

@@ -8,7 +8,8 @@
 // Assumption: the caller keeps each inserted collider's shape current through Move before Update.
 // Algorithm: a box grid of enabled triggers (box_grid.hpp: triggers are mostly small zones that
 // stay put, which a grid answers faster than a tree) and a Bullet dynamic AABB tree of enabled
-// solid colliders without a body. Each body collider queries the trigger grid; each body trigger
+// solid colliders without a body. Each body collider queries the trigger grid (keeping what its
+// cells held, read again while it stays in them and no trigger changed cells); each body trigger
 // also queries the solid tree. That reaches every pair the rule allows and no pair between two body-less
 // colliders, and body colliders (most of what moves) need no tree of their own. Candidates get an exact shape
 // test; the sorted result is merged against last step's sorted list to find enters and exits.
