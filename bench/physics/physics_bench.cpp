@@ -94,7 +94,7 @@ struct Salon {
     time += kDt;
     for (const Walker& w : walkers) world.SetColliderPose(w.id, Position(w, time), {1, 0, 0, 0});
     world.Step(kDt);
-    events += world.TriggerEvents().size();
+    events += world.triggerEvents().size();
   }
 
   PhysicsWorld world;

@@ -1,6 +1,7 @@
 #pragma once
 // Local pose relative to the parent, world pose derived on demand. A transform lives inside its
 // GameObject and is never held on its own; hold the object (Ref<GameObject>) instead.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,26 @@ class Transform {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
-  void SetLocalEulerAngles(Vec3 e) { localRotation_ = EulerToQuat(e); }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++changeCount_;
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    ++changeCount_;
+  }
+  void SetLocalEulerAngles(Vec3 e) {
+    localRotation_ = EulerToQuat(e);
+    ++changeCount_;
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++changeCount_;
+  }
+  // Goes up with every setter call and reparenting (whether or not the value differs), so a
+  // system that mirrors world poses can skip a transform whose count, and whose ancestors'
+  // counts, are what they were at its last look. It wraps only after four billion changes.
+  uint32_t changeCount() const { return changeCount_; }
 
   Vec3 position() const;
   Quat rotation() const;
@@ -64,6 +81,7 @@ class Transform {
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
+  uint32_t changeCount_ = 0;
 };
 
 }  // namespace engine

@@ -29,12 +29,10 @@ int BoxGrid::CellOf(float v) {
 }
 
 uint32_t BoxGrid::Bucket(int x, int z) {
-  // Neighbouring cells must spread over the table: rows of characters fill long runs of cells.
-  uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return h & (kBuckets - 1);
+  static_assert(kBuckets == 64 * 64, "the cells tile the table 64 by 64");
+  // Cells tile the table 64 by 64, so neighbouring cells (rows of characters fill long runs of
+  // them) never share a bucket; only cells 128 m apart do.
+  return (static_cast<uint32_t>(x) & 63u) | ((static_cast<uint32_t>(z) & 63u) << 6);
 }
 
 void BoxGrid::Link(uint32_t bucket, uint32_t index, int x0, int z0) {
@@ -50,6 +48,7 @@ void BoxGrid::Link(uint32_t bucket, uint32_t index, int x0, int z0) {
   }
   nodes_[node] = {index, heads_[bucket], x0, z0};
   heads_[bucket] = node;
+  ++links_;
 }
 
 void BoxGrid::Unlink(uint32_t bucket, uint32_t index) {
@@ -59,6 +58,7 @@ void BoxGrid::Unlink(uint32_t bucket, uint32_t index) {
     *link = nodes_[n].next;
     nodes_[n].next = freeNodes_;
     freeNodes_ = n;
+    ++links_;
     return;
   }
 }
@@ -67,6 +67,7 @@ void BoxGrid::UnlinkAll(uint32_t index, const Entry& e) {
   if (e.aside) {
     auto it = std::find(aside_.begin(), aside_.end(), index);
     if (it != aside_.end()) aside_.erase(it);
+    ++links_;
     return;
   }
   for (int x = e.x0; x <= e.x1; ++x)
@@ -96,6 +97,7 @@ void BoxGrid::Place(uint32_t index, const Aabb& box) {
   if (aside) {
     // Kept in index order, so queries need not sort them.
     aside_.insert(std::lower_bound(aside_.begin(), aside_.end(), index), index);
+    ++links_;
     return;
   }
   for (int x = x0; x <= x1; ++x)
@@ -111,18 +113,33 @@ void BoxGrid::Erase(uint32_t index) {
 }
 
 void BoxGrid::Query(const Aabb& box, std::vector<uint32_t>& out) const {
+  QueryCells<false>(box, out, nullptr);
+}
+
+void BoxGrid::Query(const Aabb& box, std::vector<uint32_t>& out, QueryCache& cache) const {
+  QueryCells<true>(box, out, &cache);
+}
+
+template <bool kCaching>
+void BoxGrid::QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache* cache) const {
   const size_t first = out.size();
   for (uint32_t index : aside_)
     if (BoxesMeet(entries_[index].box, box)) out.push_back(index);
   const int qx0 = CellOf(box.min.x), qx1 = CellOf(box.max.x);
   const int qz0 = CellOf(box.min.z), qz1 = CellOf(box.max.z);
-  if (CellCount(qx0, qx1, qz0, qz1) > present_) {
+  if (kCaching && cache->valid && cache->links == links_ && cache->x0 == qx0 && cache->x1 == qx1 &&
+      cache->z0 == qz0 && cache->z1 == qz1) {
+    for (int i = 0; i < cache->count; ++i)
+      if (BoxesMeet(entries_[cache->items[i]].box, box)) out.push_back(cache->items[i]);
+  } else if (CellCount(qx0, qx1, qz0, qz1) > present_) {
     // Wider than there are colliders: looking at each is cheaper than visiting the cells.
+    if (kCaching) cache->valid = false;
     for (uint32_t index = 0; index < entries_.size(); ++index) {
       const Entry& e = entries_[index];
       if (e.present && !e.aside && BoxesMeet(e.box, box)) out.push_back(index);
     }
   } else {
+    if (kCaching) *cache = {qx0, qz0, qx1, qz1, links_, true, 0, {}};
     for (int x = qx0; x <= qx1; ++x)
       for (int z = qz0; z <= qz1; ++z)
         for (uint32_t n = heads_[Bucket(x, z)]; n != kNone; n = nodes_[n].next) {
@@ -130,6 +147,13 @@ void BoxGrid::Query(const Aabb& box, std::vector<uint32_t>& out) const {
           // A collider over several cells is taken at the first of them the query covers; a
           // node from another cell that hashed here is left to its own cell.
           if (x != std::max(node.x0, qx0) || z != std::max(node.z0, qz0)) continue;
+          if (kCaching) {
+            // Too many to keep: the next query walks the cells again.
+            if (cache->count < QueryCache::kCapacity)
+              cache->items[cache->count++] = node.index;
+            else
+              cache->valid = false;
+          }
           if (BoxesMeet(entries_[node.index].box, box)) out.push_back(node.index);
         }
   }

@@ -1,12 +1,13 @@
 #pragma once
-// A hashed uniform grid over x and z of colliders' boxes: character moves take their candidates
+// A uniform grid over x and z of colliders' boxes, its cells tiled onto a table of buckets
+// (cells 128 m apart share one): character moves take their candidates
 // from one of the solid colliders, the trigger pass from one of the triggers. A move reaches a
 // metre or two, and a frame moves hundreds of characters: asking Bullet's tree each time (and
 // keeping it current after every move) cost more than the sweeps themselves; small boxes in a
 // room are what a grid is best at. Colliders far larger than a cell are kept aside and always
 // offered.
 // Box overlap is exact (closed boxes), so a collider is a candidate exactly when its box meets the
-// query box, whatever the hashing.
+// query box, whatever the tiling.
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,23 @@ class BoxGrid {
   bool Contains(uint32_t index) const { return index < entries_.size() && entries_[index].present; }
   // Appends every collider whose box meets `box`, each once, in ascending index order.
   void Query(const Aabb& box, std::vector<uint32_t>& out) const;
+
+  // What a query found in its cells before the boxes were compared, kept by whoever queries for
+  // one box that moves little (a body looking for the zones around it): while the box covers the
+  // same cells and no collider has been linked into or out of any cell since, the next query
+  // reads this short list instead of walking the cells. The answers are the same either way.
+  struct QueryCache {
+    static constexpr int kCapacity = 6;
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    uint64_t links = 0;  // linkCount() when it was filled
+    bool valid = false;
+    uint8_t count = 0;
+    uint32_t items[kCapacity] = {};
+  };
+  void Query(const Aabb& box, std::vector<uint32_t>& out, QueryCache& cache) const;
+  // Goes up whenever a collider is linked into or out of a cell (its cells changed, it came or it
+  // went); a box that moves within its cells leaves it.
+  uint64_t linkCount() const { return links_; }
 
   static constexpr float kCell = 2.0f;
   static constexpr int kMaxCells = 64;  // a collider over more cells than this is kept aside
@@ -46,6 +64,8 @@ class BoxGrid {
   void Link(uint32_t bucket, uint32_t index, int x0, int z0);
   void Unlink(uint32_t bucket, uint32_t index);
   void UnlinkAll(uint32_t index, const Entry& e);
+  template <bool kCaching>
+  void QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache* cache) const;
 
   std::vector<Entry> entries_;  // by collider index
   std::vector<uint32_t> heads_ = std::vector<uint32_t>(kBuckets, kNone);
@@ -53,6 +73,7 @@ class BoxGrid {
   uint32_t freeNodes_ = kNone;
   std::vector<uint32_t> aside_;
   uint32_t present_ = 0;
+  uint64_t links_ = 0;
 };
 
 }  // namespace engine

@@ -17,15 +17,9 @@ ShapeDesc CharacterController::ScaledShape(Vec3 lossyScale) const {
 
 CharacterCollisions CharacterController::Move(Vec3 delta) {
   PhysicsSystem* physics = system();
-  if (!physics || !isActiveAndEnabled() || id().IsNull()) return {};
-  // The transform may have been set since the last move: that is a teleport, start from there.
-  physics->SyncCollider(*this);
-  Transform& t = transform();
-  const Vec3 before = t.position();
-  PhysicsWorld& w = physics->physicsWorld();
-  const Vec3 after = w.MoveCharacter(id(), delta);
-  t.SetPosition(after);
-  collisions_ = w.GetCharacterCollisions(id());
+  if (!physics || !isActiveAndEnabled() || id().isNull()) return {};
+  const Vec3 before = transform().position();
+  const Vec3 after = physics->MoveCharacter(*this, delta, collisions_);
   const float dt = world().time.deltaTime;
   velocity_ = dt > 0.0f ? (after - before) / dt : Vec3(0.0f);
   return collisions_;

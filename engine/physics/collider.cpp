@@ -14,8 +14,10 @@ namespace engine {
 
 Collider::~Collider() {
   // A world torn down frees its objects without destroy hooks; the service is still alive then.
-  if (system_) system_->DestroyCollider(*this);
+  if (system_) system_->DestroyCollider(id_);
 }
+
+BodyKind Collider::bodyKind() const { return system_ ? system_->BodyKindOf(id_) : BodyKind::None; }
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
@@ -59,15 +61,17 @@ void Collider::WorldBounds(Vec3& boundsCenter, Vec3& halfExtents) const {
 
 void Collider::OnEnable() {
   if (!system_) system_ = &world().Service<PhysicsSystem>();
-  system_->EnableCollider(*this);
+  id_ = system_->EnableCollider(*this);
 }
 
 void Collider::OnDisable() {
-  if (system_) system_->DisableCollider(*this);
+  if (system_) system_->DisableCollider(id_);
 }
 
 void Collider::OnDestroy() {
-  if (system_) system_->DestroyCollider(*this);
+  if (!system_) return;
+  system_->DestroyCollider(id_);
+  id_ = {};
 }
 
 ShapeDesc BoxCollider::ScaledShape(Vec3 lossyScale) const {

@@ -29,7 +29,7 @@ class Collider : public Component {
   bool IsBody() const;
   ColliderId id() const { return id_; }  // the PhysicsWorld id (null while not created)
   // The kind the world was last given (None before creation).
-  BodyKind bodyKind() const { return kind_; }
+  BodyKind bodyKind() const;
 
   // The world-space shape for a lossy scale: sizes scaled, a sphere by its largest axis, a
   // capsule's radius by its largest horizontal axis and its height by Y.
@@ -45,19 +45,10 @@ class Collider : public Component {
   PhysicsSystem* system() const { return system_; }
 
  private:
-  friend class PhysicsSystem;
+  // What the physics system keeps of this collider (what the world was last told, its body)
+  // lives in the system's record under id_; the component holds what a designer sets.
   PhysicsSystem* system_ = nullptr;  // set on first enable; the service outlives every object
   ColliderId id_;
-  int32_t activeIndex_ = -1;  // place in the system's list of enabled colliders
-  // What the world was last told, so an unchanged collider costs a compare per phase.
-  ShapeDesc appliedShape_;
-  Vec3 appliedCenter_{0.0f};
-  Vec3 appliedScale_{1.0f};
-  bool appliedTrigger_ = false;
-  uint8_t appliedLayer_ = 0;
-  BodyKind kind_ = BodyKind::None;
-  uint32_t group_ = 0;
-  uint64_t chainKey_ = 0;  // the ancestor chain seen last phase; a change re-evaluates the body
 };
 
 class BoxCollider : public Collider {

@@ -14,6 +14,11 @@ constexpr float kMaxRayDistance = 10000.0f;
 constexpr int kDepenetrationPasses = 3;
 // How far the push-out at the end of a move may reach beyond the move itself.
 constexpr float kPushReach = 0.5f;
+// The sweeps of a move end within the move's length of where it started (each slide is part of
+// what is left of it), so they meet nothing farther than that plus this many skins; the
+// push-out meets nothing farther either while it pushes no more than kPushMargin skins.
+constexpr float kSweepReachSkins = 4.0f;
+constexpr float kPushMarginSkins = 2.0f;
 // Boxes a character can be found inside at once that are weighed together for a way out; a
 // building's few overlapping parts, say.
 constexpr int kMaxEnclosing = 4;
@@ -96,10 +101,12 @@ void GatherNear(PhysicsWorld::Impl& w, const WorldShape& shape, float grow, cons
 // Pushes `mover` out of whatever is closer than the skin: the drift a grazing slide lets in, or a
 // collider that moved into the character. Each push counts what earlier pushes of its pass already
 // did. Boxes the core is inside are left alone, as the nearest face is no way out of them; returns
-// whether there were any.
+// whether there were any. `pushed` gets the length of all the pushes together, which bounds how
+// far the character went at any moment of it.
 bool PushOut(const std::vector<WorldShape>& nearby, float skin, WorldShape& mover,
-             CharacterCollisions& collisions) {
+             CharacterCollisions& collisions, float& pushed) {
   bool inside = false;
+  pushed = 0.0f;
   for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
     glm::vec3 push(0.0f);
     for (const WorldShape& other : nearby) {
@@ -110,7 +117,10 @@ bool PushOut(const std::vector<WorldShape>& nearby, float skin, WorldShape& move
       }
       if (pass == 0 && sep.distance <= 2.0f * skin) Classify(sep.normal, collisions);
       const float need = skin - sep.distance - glm::dot(push, sep.normal);
-      if (need > 1e-6f) push += sep.normal * need;
+      if (need > 1e-6f) {
+        push += sep.normal * need;
+        pushed += need;
+      }
     }
     if (glm::dot(push, push) == 0.0f) break;
     mover.center += push;
@@ -240,23 +250,29 @@ RaycastHit PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float ma
   return hit;
 }
 
-glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta) {
+glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterCollisions* out) {
   Impl& w = *impl_;
   ColliderSlot* found = w.Find(id);
-  if (!found) return glm::vec3(0.0f);
+  if (!found) {
+    if (out) *out = {};
+    return glm::vec3(0.0f);
+  }
   ColliderSlot& s = *found;
   if (!s.desc.enabled) {
     // A disabled character collides with nothing, as it is not there.
     SetColliderPose(id, s.position + delta, s.rotation);
     s.characterCollisions = {};
+    if (out) *out = {};
     return s.position;
   }
 
   const float skin = w.settings.characterSkin;
   const SolidFilter filter{~0u, id.index, s.desc.bodyGroup};
   const WorldShape start = EnclosingRound(w.ShapeOf(s));
-  // Everything the move, its slides and its push-out can reach, looked up once.
-  GatherNear(w, start, glm::length(delta) + 4.0f * skin + kPushReach, filter);
+  // What the sweeps can reach. A shape beyond it stays more than kSweepReachSkins skins away
+  // from the character wherever the slides take it.
+  const float sweepReach = glm::length(delta) + kSweepReachSkins * skin;
+  GatherNear(w, start, sweepReach, filter);
 
   WorldShape mover = start;
   glm::vec3 remaining = delta;
@@ -284,16 +300,29 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta) {
   }
 
   const CharacterCollisions slid = collisions;
-  if (PushOut(w.nearbyShapes, skin, mover, collisions) && w.LeaveEnclosingSolids(mover, filter, delta)) {
-    // Rare (a solid placed around the character): look again around where it now stands.
-    GatherNear(w, mover, 4.0f * skin + kPushReach, filter);
+  const glm::vec3 slidTo = mover.center;  // the push-out moves only the centre
+  float pushed = 0.0f;
+  bool inside = PushOut(w.nearbyShapes, skin, mover, collisions, pushed);
+  if (inside || pushed > kPushMarginSkins * skin) {
+    // Pushed (by a collider that moved into the character) or held: a shape farther off may now
+    // be in the way, so push out again with everything the push-out may reach. Without a push
+    // the farther shapes would have changed nothing.
+    GatherNear(w, start, sweepReach + kPushReach, filter);
+    mover.center = slidTo;
     collisions = slid;
-    PushOut(w.nearbyShapes, skin, mover, collisions);
+    inside = PushOut(w.nearbyShapes, skin, mover, collisions, pushed);
+  }
+  if (inside && w.LeaveEnclosingSolids(mover, filter, delta)) {
+    // Rare (a solid placed around the character): look again around where it now stands.
+    GatherNear(w, mover, kSweepReachSkins * skin + kPushReach, filter);
+    collisions = slid;
+    PushOut(w.nearbyShapes, skin, mover, collisions, pushed);
   }
 
   const glm::vec3 position = s.position + (mover.center - start.center);
-  SetColliderPose(id, position, s.rotation);
+  w.SetPose(id.index, position, s.rotation);
   s.characterCollisions = collisions;
+  if (out) *out = collisions;
   return position;
 }
 

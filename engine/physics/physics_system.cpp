@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/slot_list.hpp"
+#include "engine/core/slot_pool.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/kinematic_body.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -17,12 +18,32 @@ constexpr float kProxyRadius = 0.05f;
 
 uint64_t PackId(ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
 
+constexpr uint64_t kChainBasis = 1469598103934665603ull;
+
+uint64_t ChainStep(uint64_t key, const Transform* p) {
+  return (key ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+}
+
 // Identifies the chain of ancestors; a change (reparenting) may give the collider another body.
 uint64_t ChainKey(const Transform& t) {
-  uint64_t key = 1469598103934665603ull;
-  for (const Transform* p = t.parent(); p; p = p->parent())
-    key = (key ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+  uint64_t key = kChainBasis;
+  for (const Transform* p = t.parent(); p; p = p->parent()) key = ChainStep(key, p);
   return key;
+}
+
+}  // namespace
+
+namespace {
+
+PhysicsSystem::PoseStamp StampOf(const Transform& t) {
+  PhysicsSystem::PoseStamp stamp;
+  stamp.chain = kChainBasis;
+  stamp.changes = t.changeCount();
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    stamp.chain = ChainStep(stamp.chain, p);
+    stamp.changes += p->changeCount();
+  }
+  return stamp;
 }
 
 bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
@@ -63,19 +84,6 @@ bool ObjectGone(const GameObject& o) {
   return false;
 }
 
-bool HasKinematicBody(const GameObject& o) {
-  bool any = false;
-  for (const auto& c : o.components())
-    if (c->enabled() && dynamic_cast<const KinematicBody*>(c.get())) any = true;
-  if (!any) return false;
-  // Rare path: one waiting for its deferred destroy no longer counts, as the lookups skip it.
-  std::vector<KinematicBody*> live;
-  o.GetComponents<KinematicBody>(live);
-  for (KinematicBody* k : live)
-    if (dynamic_cast<Component*>(k)->enabled()) return true;
-  return false;
-}
-
 Rigidbody* EnabledRigidbody(const GameObject& o) {
   Rigidbody* rb = o.GetComponent<Rigidbody>();
   return rb && rb->enabled() ? rb : nullptr;
@@ -90,20 +98,58 @@ struct PhysicsSystem::Evaluation {
 };
 
 PhysicsSystem::PhysicsSystem(World& world) : WorldService(world) {
+  colliderRecords_.reserve(512);
   colliders_.reserve(512);
+  bodyRecords_.Reserve(64);
   bodies_.reserve(64);
+  kinematicScratch_.reserve(8);
+  evaluations_.reserve(512);
 }
 
 // The world frees its objects before its services, so no component outlives the system.
 PhysicsSystem::~PhysicsSystem() = default;
 
+PhysicsSystem::ColliderRecord* PhysicsSystem::Record(ColliderId id) {
+  if (id.isNull() || id.index >= colliderRecords_.size()) return nullptr;
+  ColliderRecord& r = colliderRecords_[id.index];
+  return r.component && r.id == id ? &r : nullptr;
+}
+
+const PhysicsSystem::ColliderRecord* PhysicsSystem::Record(ColliderId id) const {
+  return const_cast<PhysicsSystem*>(this)->Record(id);
+}
+
+Collider* PhysicsSystem::ColliderOf(ColliderId id) const {
+  const ColliderRecord* r = Record(id);
+  return r ? r->component : nullptr;
+}
+
+BodyKind PhysicsSystem::BodyKindOf(ColliderId id) const {
+  const ColliderRecord* r = Record(id);
+  return r ? r->kind : BodyKind::None;
+}
+
 Collider* PhysicsSystem::ColliderFromUserData(uint64_t userData) const {
   const ObjectId id{static_cast<uint32_t>(userData), static_cast<uint32_t>(userData >> 32)};
   auto* c = dynamic_cast<Collider*>(ObjectTable::Resolve(id));
-  return c && c->system_ == this ? c : nullptr;
+  return c && ColliderOf(c->id()) == c ? c : nullptr;
 }
 
 // ---- bodies ---------------------------------------------------------------------------------
+
+// Whether an enabled KinematicBody is on the object. One waiting for its deferred destroy no
+// longer counts, as the lookups skip it; that rare case reads them into a list kept for it.
+bool PhysicsSystem::HasKinematicBody(const GameObject& o) const {
+  bool any = false;
+  for (const auto& c : o.components())
+    if (c->enabled() && dynamic_cast<const KinematicBody*>(c.get())) any = true;
+  if (!any) return false;
+  kinematicScratch_.clear();
+  o.GetComponents<KinematicBody>(kinematicScratch_);
+  for (KinematicBody* k : kinematicScratch_)
+    if (dynamic_cast<Component*>(k)->enabled()) return true;
+  return false;
+}
 
 // The nearest object (self first) with an enabled Rigidbody or KinematicBody owns the collider.
 PhysicsSystem::Evaluation PhysicsSystem::Evaluate(const Collider& c) const {
@@ -126,14 +172,15 @@ PhysicsSystem::Evaluation PhysicsSystem::Evaluate(const Collider& c) const {
   return e;
 }
 
-void PhysicsSystem::ApplyBody(Collider& c, const Evaluation& e) {
-  if (c.kind_ != e.kind) {
-    world_.SetBodyKind(c.id_, e.kind);
-    c.kind_ = e.kind;
+void PhysicsSystem::ApplyBody(ColliderRecord& r, const Evaluation& e) {
+  if (r.kind != e.kind) {
+    world_.SetBodyKind(r.id, e.kind);
+    r.kind = e.kind;
+    r.poseKnown = false;  // a body the world simulated may have left its transform behind
   }
-  if (c.group_ != e.group) {
-    world_.SetBodyGroup(c.id_, e.group);
-    c.group_ = e.group;
+  if (r.group != e.group) {
+    world_.SetBodyGroup(r.id, e.group);
+    r.group = e.group;
   }
 }
 
@@ -145,54 +192,60 @@ void PhysicsSystem::EnsureBodies() {
 // trigger, the body's own object before its children, earlier enabled first.
 void PhysicsSystem::RefreshBodies() {
   bodiesDirty_ = false;
-  for (Rigidbody* rb : bodies_) {
-    rb->candidate_ = nullptr;
-    rb->candidateRank_ = 4;
-    rb->appliedKinematic_ = rb->isKinematic;
+  for (uint32_t i : bodies_) {
+    BodyRecord& b = bodyRecords_.At(i);
+    b.candidate = nullptr;
+    b.candidateRank = 4;
+    b.appliedKinematic = b.component->isKinematic;
     // Keep the motion of a body whose main collider may change below.
-    if (!rb->main_.IsNull() && world_.GetBodyKind(rb->main_) == BodyKind::Dynamic) {
-      rb->velocity_ = world_.GetLinearVelocity(rb->main_);
-      rb->angularVelocity_ = world_.GetAngularVelocity(rb->main_);
+    if (!b.main.isNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
+      b.velocity = world_.GetLinearVelocity(b.main);
+      b.angularVelocity = world_.GetAngularVelocity(b.main);
     }
   }
-  std::vector<Evaluation> evaluations(colliders_.size());
+  evaluations_.resize(colliders_.size());
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider& c = *colliders_[i];
-    c.chainKey_ = ChainKey(c.transform());
-    Evaluation& e = evaluations[i];
+    RecordOf(c).chainKey = ChainKey(c.transform());
+    Evaluation& e = evaluations_[i];
     e = Evaluate(c);
     if (Rigidbody* rb = e.dynamicOwner) {
+      BodyRecord& b = *bodyRecords_.Get(rb->bodyRecord());
       const int rank = (c.isTrigger ? 2 : 0) + (&c.gameObject() == &rb->gameObject() ? 0 : 1);
-      if (rank < rb->candidateRank_) {
-        rb->candidateRank_ = rank;
-        rb->candidate_ = &c;
+      if (rank < b.candidateRank) {
+        b.candidateRank = rank;
+        b.candidate = &c;
       }
     }
   }
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider& c = *colliders_[i];
-    Evaluation e = evaluations[i];
-    if (e.dynamicOwner && e.dynamicOwner->candidate_ != &c) e.kind = BodyKind::Kinematic;
-    ApplyBody(c, e);
+    Evaluation e = evaluations_[i];
+    if (e.dynamicOwner && bodyRecords_.Get(e.dynamicOwner->bodyRecord())->candidate != &c)
+      e.kind = BodyKind::Kinematic;
+    ApplyBody(RecordOf(c), e);
   }
-  for (Rigidbody* rb : bodies_) {
-    const bool dynamic = !rb->isKinematic && !HasKinematicBody(rb->gameObject());
+  for (uint32_t i : bodies_) {
+    BodyRecord& b = bodyRecords_.At(i);
+    const Rigidbody& rb = *b.component;
+    const bool dynamic = !rb.isKinematic && !HasKinematicBody(rb.gameObject());
     if (dynamic)
-      BindBody(*rb, rb->candidate_);
+      BindBody(b, b.candidate);
     else
-      UnbindBody(*rb);
-    rb->candidate_ = nullptr;
+      UnbindBody(b);
+    b.candidate = nullptr;
   }
 }
 
-void PhysicsSystem::BindBody(Rigidbody& rb, Collider* main) {
+void PhysicsSystem::BindBody(BodyRecord& b, Collider* main) {
+  const Rigidbody& rb = *b.component;
   ColliderId id;
   if (main) {
-    id = main->id_;
-    if (rb.proxy_) world_.DestroyCollider(rb.main_);
-    rb.proxy_ = false;
-  } else if (rb.proxy_ && world_.IsValid(rb.main_)) {
-    id = rb.main_;
+    id = main->id();
+    if (b.proxy) world_.DestroyCollider(b.main);
+    b.proxy = false;
+  } else if (b.proxy && world_.IsValid(b.main)) {
+    id = b.main;
   } else {
     // No collider: a point mass that touches nothing, so the body still falls.
     ColliderDesc d;
@@ -203,100 +256,237 @@ void PhysicsSystem::BindBody(Rigidbody& rb, Collider* main) {
     d.isTrigger = true;
     d.bodyGroup = rb.gameObject().Id().index;
     id = world_.CreateCollider(d);
-    rb.proxy_ = true;
+    b.proxy = true;
   }
-  if (id == rb.main_) return;
-  rb.main_ = id;
-  rb.written_ = false;
-  rb.appliedMass_ = -1.0f;
-  rb.appliedDrag_ = rb.appliedAngularDrag_ = -1.0f;
-  rb.appliedGravity_ = !rb.useGravity;
-  PushSettings(rb);
-  if (rb.customCenterOfMass_) PushCenterOfMass(rb);
-  world_.SetLinearVelocity(id, rb.velocity_);
-  world_.SetAngularVelocity(id, rb.angularVelocity_);
+  if (id == b.main) return;
+  b.main = id;
+  b.written = false;
+  b.settingsApplied = false;
+  PushSettings(b);
+  if (b.customCenterOfMass) PushCenterOfMass(b);
+  world_.SetLinearVelocity(id, b.velocity);
+  world_.SetAngularVelocity(id, b.angularVelocity);
   wheelsDirty_ = true;
 }
 
-void PhysicsSystem::UnbindBody(Rigidbody& rb) {
-  if (rb.main_.IsNull()) return;
-  if (world_.GetBodyKind(rb.main_) == BodyKind::Dynamic) {
-    rb.velocity_ = world_.GetLinearVelocity(rb.main_);
-    rb.angularVelocity_ = world_.GetAngularVelocity(rb.main_);
+void PhysicsSystem::UnbindBody(BodyRecord& b) {
+  if (b.main.isNull()) return;
+  if (world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
+    b.velocity = world_.GetLinearVelocity(b.main);
+    b.angularVelocity = world_.GetAngularVelocity(b.main);
   }
-  if (rb.proxy_) world_.DestroyCollider(rb.main_);
-  rb.proxy_ = false;
-  rb.main_ = {};
-  rb.written_ = false;
+  if (b.proxy) world_.DestroyCollider(b.main);
+  b.proxy = false;
+  b.main = {};
+  b.written = false;
   wheelsDirty_ = true;
 }
 
-void PhysicsSystem::AddBody(Rigidbody& rb) {
-  SlotListAdd<Rigidbody, &Rigidbody::listIndex_>(bodies_, rb);
-  rb.appliedKinematic_ = rb.isKinematic;
+SlotId PhysicsSystem::CreateBody(Rigidbody& body) {
+  BodyRecord record;
+  record.component = &body;
+  return bodyRecords_.Acquire(record);
+}
+
+void PhysicsSystem::DestroyBody(SlotId id) {
+  RemoveBody(id);
+  bodyRecords_.Release(id);
+}
+
+void PhysicsSystem::AddBody(SlotId id) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b || b->listed) return;
+  b->listed = true;
+  b->listSlot = static_cast<uint32_t>(bodies_.size());
+  bodies_.push_back(id.index);
+  b->appliedKinematic = b->component->isKinematic;
   bodiesDirty_ = true;
 }
 
-void PhysicsSystem::RemoveBody(Rigidbody& rb) {
-  UnbindBody(rb);
-  if (SlotListRemove<Rigidbody, &Rigidbody::listIndex_>(bodies_, rb)) bodiesDirty_ = true;
+void PhysicsSystem::RemoveBody(SlotId id) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b) return;
+  UnbindBody(*b);
+  if (!b->listed) return;
+  const uint32_t moved = bodies_.back();
+  bodies_[b->listSlot] = moved;
+  bodyRecords_.At(moved).listSlot = b->listSlot;
+  bodies_.pop_back();
+  b->listed = false;
+  bodiesDirty_ = true;
 }
 
-void PhysicsSystem::PushSettings(Rigidbody& rb) {
-  if (rb.main_.IsNull()) return;
-  if (rb.mass != rb.appliedMass_) {
-    world_.SetMass(rb.main_, std::max(rb.mass, 1e-4f));
-    rb.appliedMass_ = rb.mass;
+ColliderId PhysicsSystem::BodyCollider(SlotId id) const {
+  const BodyRecord* b = bodyRecords_.Get(id);
+  return b ? b->main : ColliderId{};
+}
+
+// Each call that reads or drives the simulation first binds pending body changes, so a body
+// added this frame can be pushed at once.
+bool PhysicsSystem::Simulated(BodyRecord& b) {
+  if (!b.component->isActiveAndEnabled()) return false;
+  EnsureBodies();
+  return !b.main.isNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic;
+}
+
+bool PhysicsSystem::IsSimulated(SlotId id) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  return b && Simulated(*b);
+}
+
+Vec3 PhysicsSystem::BodyVelocity(SlotId id) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b) return Vec3(0.0f);
+  return Simulated(*b) ? world_.GetLinearVelocity(b->main) : b->velocity;
+}
+
+void PhysicsSystem::SetBodyVelocity(SlotId id, Vec3 v) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b) return;
+  b->velocity = v;
+  if (Simulated(*b)) world_.SetLinearVelocity(b->main, v);
+}
+
+Vec3 PhysicsSystem::BodyAngularVelocity(SlotId id) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b) return Vec3(0.0f);
+  return Simulated(*b) ? world_.GetAngularVelocity(b->main) : b->angularVelocity;
+}
+
+void PhysicsSystem::SetBodyAngularVelocity(SlotId id, Vec3 v) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b) return;
+  b->angularVelocity = v;
+  if (Simulated(*b)) world_.SetAngularVelocity(b->main, v);
+}
+
+bool PhysicsSystem::BodyCenterOfMass(SlotId id, Vec3& local) const {
+  const BodyRecord* b = bodyRecords_.Get(id);
+  if (!b || !b->customCenterOfMass) return false;
+  local = b->centerOfMass;
+  return true;
+}
+
+void PhysicsSystem::SetBodyCenterOfMass(SlotId id, Vec3 local) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b) return;
+  b->centerOfMass = local;
+  b->customCenterOfMass = true;
+  if (Simulated(*b)) PushCenterOfMass(*b);
+}
+
+Vec3 PhysicsSystem::BodyWorldCenterOfMass(SlotId id) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b) return Vec3(0.0f);
+  if (Simulated(*b)) return world_.GetWorldCenterOfMass(b->main);
+  const Transform& t = b->component->transform();
+  return t.position() + t.rotation() * b->centerOfMass;
+}
+
+void PhysicsSystem::AddBodyForce(SlotId id, Vec3 force, ForceMode mode) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b || !Simulated(*b)) return;
+  PushSettings(*b);
+  switch (mode) {
+    case ForceMode::Force:
+      b->pendingForce += force;
+      break;
+    case ForceMode::Acceleration:
+      b->pendingForce += force * b->component->mass;
+      break;
+    case ForceMode::Impulse:
+      world_.AddImpulse(b->main, force);
+      break;
+    case ForceMode::VelocityChange:
+      world_.SetLinearVelocity(b->main, world_.GetLinearVelocity(b->main) + force);
+      break;
   }
-  if (rb.useGravity != rb.appliedGravity_) {
-    world_.SetUseGravity(rb.main_, rb.useGravity);
-    rb.appliedGravity_ = rb.useGravity;
+}
+
+void PhysicsSystem::AddBodyTorque(SlotId id, Vec3 torque, ForceMode mode) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  if (!b || !Simulated(*b)) return;
+  PushSettings(*b);
+  switch (mode) {
+    case ForceMode::Force:
+      b->pendingTorque += torque;
+      break;
+    case ForceMode::Acceleration:
+      b->pendingAngularAcceleration += torque;
+      break;
+    case ForceMode::Impulse:
+      world_.AddTorqueImpulse(b->main, torque);
+      break;
+    case ForceMode::VelocityChange:
+      world_.SetAngularVelocity(b->main, world_.GetAngularVelocity(b->main) + torque);
+      break;
   }
-  if (rb.drag != rb.appliedDrag_ || rb.angularDrag != rb.appliedAngularDrag_) {
+}
+
+bool PhysicsSystem::IsBodySleeping(SlotId id) {
+  BodyRecord* b = bodyRecords_.Get(id);
+  return b && Simulated(*b) && world_.IsSleeping(b->main);
+}
+
+void PhysicsSystem::PushSettings(BodyRecord& b) {
+  if (b.main.isNull()) return;
+  const Rigidbody& rb = *b.component;
+  const bool all = !b.settingsApplied;
+  b.settingsApplied = true;
+  if (all || rb.mass != b.appliedMass) {
+    world_.SetMass(b.main, std::max(rb.mass, 1e-4f));
+    b.appliedMass = rb.mass;
+  }
+  if (all || rb.useGravity != b.appliedGravity) {
+    world_.SetUseGravity(b.main, rb.useGravity);
+    b.appliedGravity = rb.useGravity;
+  }
+  if (all || rb.drag != b.appliedDrag || rb.angularDrag != b.appliedAngularDrag) {
     // Bullet's damping is a fraction of velocity lost per second, so keep it below 1.
-    world_.SetDamping(rb.main_, std::clamp(rb.drag, 0.0f, 0.99f), std::clamp(rb.angularDrag, 0.0f, 0.99f));
-    rb.appliedDrag_ = rb.drag;
-    rb.appliedAngularDrag_ = rb.angularDrag;
+    world_.SetDamping(b.main, std::clamp(rb.drag, 0.0f, 0.99f), std::clamp(rb.angularDrag, 0.0f, 0.99f));
+    b.appliedDrag = rb.drag;
+    b.appliedAngularDrag = rb.angularDrag;
   }
 }
 
 // The centre of mass is given in the body's frame; the world wants it in the main collider's.
-void PhysicsSystem::PushCenterOfMass(Rigidbody& rb) {
-  if (rb.main_.IsNull() || !rb.customCenterOfMass_) return;
-  const Transform& bodyT = rb.transform();
-  const Pose pose = world_.GetColliderPose(rb.main_);
-  const Vec3 world = bodyT.position() + bodyT.rotation() * rb.centerOfMass_;
-  world_.SetCenterOfMass(rb.main_, glm::inverse(pose.rotation) * (world - pose.position));
+void PhysicsSystem::PushCenterOfMass(BodyRecord& b) {
+  if (b.main.isNull() || !b.customCenterOfMass) return;
+  const Transform& bodyT = b.component->transform();
+  const Pose pose = world_.GetColliderPose(b.main);
+  const Vec3 world = bodyT.position() + bodyT.rotation() * b.centerOfMass;
+  world_.SetCenterOfMass(b.main, glm::inverse(pose.rotation) * (world - pose.position));
 }
 
 // Before a step: a transform moved by the game (not by our write-back) teleports the body, and
 // forces queued since the last step act over this one.
-void PhysicsSystem::PrepareBody(Rigidbody& rb, float dt) {
-  if (rb.main_.IsNull()) return;
-  PushSettings(rb);
-  const Transform& t = rb.transform();
-  if (!rb.written_ || t.position() != rb.writtenPosition_ || t.rotation() != rb.writtenRotation_) {
-    const Collider* main = rb.proxy_ ? nullptr : ColliderFromUserData(world_.GetUserData(rb.main_));
+void PhysicsSystem::PrepareBody(BodyRecord& b, float dt) {
+  if (b.main.isNull()) return;
+  PushSettings(b);
+  const Transform& t = b.component->transform();
+  if (!b.written || t.position() != b.writtenPosition || t.rotation() != b.writtenRotation) {
+    const Collider* main = b.proxy ? nullptr : ColliderOf(b.main);
     const Transform& source = main ? main->transform() : t;
-    world_.SetColliderPose(rb.main_, source.position(), source.rotation());
+    world_.SetColliderPose(b.main, source.position(), source.rotation());
   }
   if (dt > 0.0f) {
-    if (rb.pendingForce_ != Vec3(0.0f)) world_.AddImpulse(rb.main_, rb.pendingForce_ * dt);
-    if (rb.pendingTorque_ != Vec3(0.0f)) world_.AddTorqueImpulse(rb.main_, rb.pendingTorque_ * dt);
-    if (rb.pendingAngularAcceleration_ != Vec3(0.0f))
-      world_.SetAngularVelocity(rb.main_,
-                                world_.GetAngularVelocity(rb.main_) + rb.pendingAngularAcceleration_ * dt);
-    rb.pendingForce_ = rb.pendingTorque_ = rb.pendingAngularAcceleration_ = Vec3(0.0f);
+    if (b.pendingForce != Vec3(0.0f)) world_.AddImpulse(b.main, b.pendingForce * dt);
+    if (b.pendingTorque != Vec3(0.0f)) world_.AddTorqueImpulse(b.main, b.pendingTorque * dt);
+    if (b.pendingAngularAcceleration != Vec3(0.0f))
+      world_.SetAngularVelocity(b.main,
+                                world_.GetAngularVelocity(b.main) + b.pendingAngularAcceleration * dt);
+    b.pendingForce = b.pendingTorque = b.pendingAngularAcceleration = Vec3(0.0f);
   }
 }
 
 // After a step: the body's transform follows its main collider, keeping the main collider's
 // object where it sits relative to the body.
-void PhysicsSystem::WriteBack(Rigidbody& rb) {
-  if (rb.main_.IsNull() || world_.GetBodyKind(rb.main_) != BodyKind::Dynamic) return;
+void PhysicsSystem::WriteBack(BodyRecord& b) {
+  if (b.main.isNull() || world_.GetBodyKind(b.main) != BodyKind::Dynamic) return;
+  Rigidbody& rb = *b.component;
   Transform& t = rb.transform();
-  const Pose pose = world_.GetColliderPose(rb.main_);
-  const Collider* main = rb.proxy_ ? nullptr : ColliderFromUserData(world_.GetUserData(rb.main_));
+  const Pose pose = world_.GetColliderPose(b.main);
+  const Collider* main = b.proxy ? nullptr : ColliderOf(b.main);
   if (!main || &main->gameObject() == &rb.gameObject()) {
     t.SetPosition(pose.position);
     t.SetRotation(pose.rotation);
@@ -309,14 +499,14 @@ void PhysicsSystem::WriteBack(Rigidbody& rb) {
     t.SetPosition(pose.position - rotation * offset);
     t.SetRotation(rotation);
   }
-  rb.writtenPosition_ = t.position();
-  rb.writtenRotation_ = t.rotation();
-  rb.written_ = true;
+  b.writtenPosition = t.position();
+  b.writtenRotation = t.rotation();
+  b.written = true;
 }
 
 // ---- colliders ------------------------------------------------------------------------------
 
-void PhysicsSystem::EnableCollider(Collider& c) {
+ColliderId PhysicsSystem::EnableCollider(Collider& c) {
   Evaluation e = Evaluate(c);
   if (e.dynamicOwner) {
     // Which collider the body simulates is decided by the next refresh; carried until then.
@@ -324,8 +514,8 @@ void PhysicsSystem::EnableCollider(Collider& c) {
     bodiesDirty_ = true;
   }
   Transform& t = c.transform();
-  c.chainKey_ = ChainKey(t);
-  if (!world_.IsValid(c.id_)) {
+  ColliderRecord* r = Record(c.id());
+  if (!r) {
     const Vec3 scale = t.lossyScale();
     ColliderDesc d;
     d.shape = c.ScaledShape(scale);
@@ -337,76 +527,122 @@ void PhysicsSystem::EnableCollider(Collider& c) {
     d.layer = LayerOf(c.gameObject());
     d.bodyGroup = e.group;
     d.userData = PackId(c.Id());
-    c.id_ = world_.CreateCollider(d);
-    c.appliedShape_ = d.shape;
-    c.appliedCenter_ = c.center;
-    c.appliedScale_ = scale;
-    c.appliedTrigger_ = c.isTrigger;
-    c.appliedLayer_ = d.layer;
-    c.kind_ = e.kind;
-    c.group_ = e.group;
+    const ColliderId id = world_.CreateCollider(d);
+    if (id.index >= colliderRecords_.size()) colliderRecords_.resize(id.index + 1);
+    r = &colliderRecords_[id.index];
+    *r = ColliderRecord{};
+    r->component = &c;
+    r->id = id;
+    r->appliedShape = d.shape;
+    r->appliedCenter = c.center;
+    r->appliedScale = scale;
+    r->appliedTrigger = c.isTrigger;
+    r->appliedLayer = d.layer;
+    r->kind = e.kind;
+    r->group = e.group;
+    r->chainKey = ChainKey(t);
+    r->pose = StampOf(t);
+    r->poseKnown = true;
   } else {
+    r->chainKey = ChainKey(t);
     // Body and pose first, so a collider enabled inside a trigger is found there by the next
     // step.
-    ApplyBody(c, e);
-    SyncCollider(c);
-    world_.SetColliderEnabled(c.id_, true);
+    ApplyBody(*r, e);
+    SyncCollider(*r, StampOf(t));
+    world_.SetColliderEnabled(r->id, true);
   }
-  SlotListAdd<Collider, &Collider::activeIndex_>(colliders_, c);
+  if (!r->listed) {
+    r->listed = true;
+    r->listSlot = static_cast<uint32_t>(colliders_.size());
+    colliders_.push_back(&c);
+  }
+  return r->id;
 }
 
-void PhysicsSystem::DisableCollider(Collider& c) {
-  world_.SetColliderEnabled(c.id_, false);
-  if (c.kind_ == BodyKind::Dynamic) bodiesDirty_ = true;  // its body needs another main
-  SlotListRemove<Collider, &Collider::activeIndex_>(colliders_, c);
+void PhysicsSystem::DisableCollider(ColliderId id) {
+  ColliderRecord* r = Record(id);
+  if (!r) return;
+  world_.SetColliderEnabled(id, false);
+  r->poseKnown = false;
+  if (r->kind == BodyKind::Dynamic) bodiesDirty_ = true;  // its body needs another main
+  if (!r->listed) return;
+  Collider* moved = colliders_.back();
+  colliders_[r->listSlot] = moved;
+  RecordOf(*moved).listSlot = r->listSlot;
+  colliders_.pop_back();
+  r->listed = false;
 }
 
-void PhysicsSystem::DestroyCollider(Collider& c) {
-  DisableCollider(c);
-  world_.DestroyCollider(c.id_);
-  c.id_ = {};
-  c.kind_ = BodyKind::None;
-  c.group_ = 0;
+void PhysicsSystem::DestroyCollider(ColliderId id) {
+  if (!Record(id)) return;
+  DisableCollider(id);
+  world_.DestroyCollider(id);
+  colliderRecords_[id.index] = ColliderRecord{};
 }
 
 void PhysicsSystem::SyncCollider(Collider& c) {
-  if (!world_.IsValid(c.id_)) return;
+  if (ColliderRecord* r = Record(c.id())) SyncCollider(*r, StampOf(c.transform()));
+}
+
+void PhysicsSystem::SyncCollider(ColliderRecord& r, const PoseStamp& stamp) {
+  const Collider& c = *r.component;
   const Transform& t = c.transform();
-  const Vec3 scale = t.lossyScale();
+  const bool moved = !r.poseKnown || stamp != r.pose;
+  const Vec3 scale = moved ? t.lossyScale() : r.appliedScale;
   const ShapeDesc shape = c.ScaledShape(scale);
-  if (!SameShape(shape, c.appliedShape_)) {
-    world_.SetColliderShape(c.id_, shape);
-    c.appliedShape_ = shape;
+  if (!SameShape(shape, r.appliedShape)) {
+    world_.SetColliderShape(r.id, shape);
+    r.appliedShape = shape;
   }
-  if (c.center != c.appliedCenter_ || scale != c.appliedScale_) {
-    world_.SetColliderCenter(c.id_, c.center * scale);
-    c.appliedCenter_ = c.center;
-    c.appliedScale_ = scale;
+  if (c.center != r.appliedCenter || (moved && scale != r.appliedScale)) {
+    world_.SetColliderCenter(r.id, c.center * scale);
+    r.appliedCenter = c.center;
+    r.appliedScale = scale;
   }
-  if (c.isTrigger != c.appliedTrigger_) {
-    world_.SetColliderTrigger(c.id_, c.isTrigger);
-    c.appliedTrigger_ = c.isTrigger;
+  if (c.isTrigger != r.appliedTrigger) {
+    world_.SetColliderTrigger(r.id, c.isTrigger);
+    r.appliedTrigger = c.isTrigger;
   }
   const uint8_t layer = LayerOf(c.gameObject());
-  if (layer != c.appliedLayer_) {
-    world_.SetColliderLayer(c.id_, layer);
-    c.appliedLayer_ = layer;
+  if (layer != r.appliedLayer) {
+    world_.SetColliderLayer(r.id, layer);
+    r.appliedLayer = layer;
   }
+  if (!moved) return;
   // The world owns a simulated body's pose; the body's teleport check handles its transform.
-  if (c.kind_ != BodyKind::Dynamic) world_.SetColliderPose(c.id_, t.position(), t.rotation());
+  if (r.kind != BodyKind::Dynamic) world_.SetColliderPose(r.id, t.position(), t.rotation());
+  r.pose = stamp;
+  r.poseKnown = true;
 }
 
 void PhysicsSystem::SyncColliders() {
   for (Collider* c : colliders_) {
-    SyncCollider(*c);
-    if (ChainKey(c->transform()) != c->chainKey_) bodiesDirty_ = true;
+    ColliderRecord& r = RecordOf(*c);
+    const PoseStamp stamp = StampOf(c->transform());
+    SyncCollider(r, stamp);
+    if (stamp.chain != r.chainKey) bodiesDirty_ = true;
   }
+}
+
+Vec3 PhysicsSystem::MoveCharacter(Collider& c, Vec3 delta, CharacterCollisions& collisions) {
+  Transform& t = c.transform();
+  collisions = {};
+  ColliderRecord* r = Record(c.id());
+  if (!r) return t.position();
+  // The transform may have been set since the last move: that is a teleport, start from there.
+  SyncCollider(*r, StampOf(t));
+  const Vec3 after = world_.MoveCharacter(r->id, delta, &collisions);
+  t.SetPosition(after);
+  // The world already stands where the transform now says (under a parent the transform's
+  // rounding may differ, and the next sync hands the world its own figure).
+  if (r->poseKnown && t.position() == after) r->pose = StampOf(t);
+  return after;
 }
 
 void PhysicsSystem::SyncTransforms() {
   SyncColliders();
   EnsureBodies();
-  for (Rigidbody* rb : bodies_) PrepareBody(*rb, 0.0f);
+  for (uint32_t i : bodies_) PrepareBody(bodyRecords_.At(i), 0.0f);
 }
 
 // ---- wheels ---------------------------------------------------------------------------------
@@ -425,7 +661,9 @@ void PhysicsSystem::RemoveWheel(WheelCollider& wheel) {
 // A simulated rigid body on the wheel's object or above it to carry the wheel.
 bool PhysicsSystem::HasChassis(const WheelCollider& wheel) const {
   const Rigidbody* rb = wheel.attachedRigidbody();
-  return rb && !rb->main_.IsNull() && world_.GetBodyKind(rb->main_) == BodyKind::Dynamic;
+  if (!rb) return false;
+  const ColliderId main = rb->bodyId();
+  return !main.isNull() && world_.GetBodyKind(main) == BodyKind::Dynamic;
 }
 
 // Bullet cannot take a wheel off a vehicle, so any change of wheels rebuilds them all.
@@ -437,10 +675,11 @@ void PhysicsSystem::RebuildVehicles() {
     w->wheel_ = {};
     if (!HasChassis(*w)) continue;
     Rigidbody* rb = w->attachedRigidbody();
-    const VehicleId vehicle = world_.CreateVehicle(rb->main_);
+    const ColliderId main = rb->bodyId();
+    const VehicleId vehicle = world_.CreateVehicle(main);
     if (std::find(vehicles_.begin(), vehicles_.end(), vehicle) == vehicles_.end())
       vehicles_.push_back(vehicle);
-    const Pose chassis = world_.GetColliderPose(rb->main_);
+    const Pose chassis = world_.GetColliderPose(main);
     WheelDesc d = WheelShape(*w);
     d.connectionPoint = glm::inverse(chassis.rotation) * (w->transform().position() - chassis.position);
     w->wheel_ = world_.AddWheel(vehicle, d);
@@ -450,7 +689,7 @@ void PhysicsSystem::RebuildVehicles() {
 
 void PhysicsSystem::ApplyWheels() {
   for (WheelCollider* w : wheels_) {
-    if (w->wheel_.IsNull()) {
+    if (w->wheel_.isNull()) {
       // A wheel with no chassis waits for one without rebuilding every other car each phase
       // (which would reset their suspension and spin).
       if (HasChassis(*w)) wheelsDirty_ = true;
@@ -462,7 +701,7 @@ void PhysicsSystem::ApplyWheels() {
   }
   if (wheelsDirty_) RebuildVehicles();
   for (WheelCollider* w : wheels_) {
-    if (w->wheel_.IsNull()) continue;
+    if (w->wheel_.isNull()) continue;
     world_.SetWheelMotorTorque(w->wheel_, w->motorTorque);
     world_.SetWheelBrakeTorque(w->wheel_, w->brakeTorque);
     world_.SetWheelSteerAngle(w->wheel_, w->steerAngle);
@@ -474,32 +713,35 @@ void PhysicsSystem::ApplyWheels() {
 void PhysicsSystem::OnPhase(FramePhase phase) {
   if (phase != FramePhase::Physics) return;
   const float dt = world().time.deltaTime;
-  for (Rigidbody* rb : bodies_)
-    if (rb->isKinematic != rb->appliedKinematic_) bodiesDirty_ = true;
+  for (uint32_t i : bodies_) {
+    const BodyRecord& b = bodyRecords_.At(i);
+    if (b.component->isKinematic != b.appliedKinematic) bodiesDirty_ = true;
+  }
   SyncColliders();
   EnsureBodies();
-  for (Rigidbody* rb : bodies_) PrepareBody(*rb, dt);
+  for (uint32_t i : bodies_) PrepareBody(bodyRecords_.At(i), dt);
   if (!wheels_.empty() || wheelsDirty_) ApplyWheels();
   world_.Step(dt);
-  for (Rigidbody* rb : bodies_) WriteBack(*rb);
+  for (uint32_t i : bodies_) WriteBack(bodyRecords_.At(i));
   DispatchEvents();
 }
 
 bool PhysicsSystem::Deliverable(const Collider& c) {
-  if (!c.isActiveAndEnabled() || !world_.IsColliderEnabled(c.id_) || ObjectGone(c.gameObject())) return false;
+  if (!c.isActiveAndEnabled() || !world_.IsColliderEnabled(c.id()) || ObjectGone(c.gameObject()))
+    return false;
   // A destroyed component stays in its object's list until the end of the frame: not to it.
   return !c.isDestroyQueued();
 }
 
 void PhysicsSystem::DispatchEvents() {
-  const std::span<const TriggerEvent> events = world_.TriggerEvents();
+  const std::span<const TriggerEvent> events = world_.triggerEvents();
   if (events.empty()) return;
   events_.assign(events.begin(), events.end());
   for (const TriggerEvent& e : events_) {
-    Collider* trigger = ColliderFromUserData(e.triggerUserData);
-    Collider* other = ColliderFromUserData(e.otherUserData);
+    Collider* trigger = ColliderOf(e.trigger);
+    Collider* other = ColliderOf(e.other);
     // Ended meanwhile by an earlier hook (disabled, deactivated, destroyed): no hooks at all.
-    if (!trigger || !other || trigger->id_ != e.trigger || other->id_ != e.other) continue;
+    if (!trigger || !other) continue;
     if (!Deliverable(*trigger) || !Deliverable(*other)) continue;
     const bool enter = e.kind == ContactEventKind::Enter;
     Deliver(*trigger, *other, enter);
@@ -542,7 +784,7 @@ bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint
   const RaycastHit r = world_.Raycast(origin, direction / length, maxDistance, layerMask);
   if (!r.hit) return false;
   if (hit) {
-    hit->collider = ColliderFromUserData(r.userData);
+    hit->collider = ColliderOf(r.collider);
     hit->point = r.point;
     hit->normal = r.normal;
     hit->distance = r.distance;
@@ -550,7 +792,7 @@ bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint
   return true;
 }
 
-Vec3 PhysicsSystem::gravity() const { return world_.GetGravity(); }
+Vec3 PhysicsSystem::gravity() const { return world_.gravity(); }
 void PhysicsSystem::SetGravity(Vec3 g) { world_.SetGravity(g); }
 
 }  // namespace engine

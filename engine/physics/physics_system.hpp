@@ -33,11 +33,14 @@
 // mass of its own. Each world collider's user data is the component's checked object id, so an
 // event maps back to a live Collider or to nothing, never to freed memory.
 //
-// The data. Dense lists of the enabled colliders, rigid bodies and wheels (each component keeps
-// its index for O(1) removal); per collider the last values handed to the world, so an unchanged
-// collider costs a few compares per phase; one dirty flag for body kinds and one for vehicles;
-// one stack of the components the deliveries under way reach, reused so that a delivery
-// allocates nothing once warm.
+// The data. The system keeps records apart from the components, which hold only what a designer
+// sets: per collider component, under its world collider's index, what the world was last given
+// and the change counts of the transforms behind its pose, so a collider nothing touched skips
+// its pose and costs a few compares per phase; per Rigidbody, in a slot pool, its binding to a
+// world collider, the motion and forces kept while unbound and what the world was last given.
+// Dense lists of the enabled colliders, bodies and wheels (records know their place for O(1)
+// removal); one dirty flag for body kinds and one for vehicles; one stack of the components the
+// deliveries under way reach, reused so that a delivery allocates nothing once warm.
 //
 // Example:
 //   engine::World world;
@@ -53,14 +56,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/slot_pool.hpp"
 #include "engine/core/world.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 
 namespace engine {
 
 class Collider;
+class KinematicBody;
 class Rigidbody;
 class WheelCollider;
+enum class ForceMode;
 
 struct RayHit {
   Collider* collider = nullptr;  // valid during this frame only
@@ -90,33 +97,123 @@ class PhysicsSystem final : public WorldService {
   void MarkBodiesDirty() { bodiesDirty_ = true; }
   // The component behind a world collider's user data, or null when it is gone.
   Collider* ColliderFromUserData(uint64_t userData) const;
+  // The component behind a world collider, or null when there is none (gone, or a body's own
+  // point mass).
+  Collider* ColliderOf(ColliderId id) const;
+  // The kind the world was last given for a component's collider (None when there is none).
+  BodyKind BodyKindOf(ColliderId id) const;
   int enabledColliderCount() const { return static_cast<int>(colliders_.size()); }
 
   // --- for the components' hooks -----------------------------------------------------------
-  void EnableCollider(Collider& c);
-  void DisableCollider(Collider& c);
-  void DestroyCollider(Collider& c);
+  // Creates the world collider the first time, enables it afterwards; returns its id.
+  ColliderId EnableCollider(Collider& c);
+  void DisableCollider(ColliderId id);
+  void DestroyCollider(ColliderId id);
   // One collider's pose and shape from its transform (a character before it moves).
   void SyncCollider(Collider& c);
-  void AddBody(Rigidbody& body);
-  void RemoveBody(Rigidbody& body);
+  // A character's collide-and-slide move from where its transform stands; its transform follows.
+  // Returns the new position.
+  Vec3 MoveCharacter(Collider& c, Vec3 delta, CharacterCollisions& collisions);
+
+  // A Rigidbody's record, made once and kept until DestroyBody; AddBody and RemoveBody follow
+  // its enable and disable.
+  SlotId CreateBody(Rigidbody& body);
+  void DestroyBody(SlotId body);
+  void AddBody(SlotId body);
+  void RemoveBody(SlotId body);
   // Binds bodies to world colliders now if anything changed since the last phase.
   void EnsureBodies();
-  // A body's mass, gravity and damping, and its centre of mass, to the world now.
-  void PushSettings(Rigidbody& body);
-  void PushCenterOfMass(Rigidbody& body);
+  // The world collider carrying the body, null while it has none.
+  ColliderId BodyCollider(SlotId body) const;
+  // Binds pending changes first; true when the world simulates the body now.
+  bool IsSimulated(SlotId body);
+  // What the Rigidbody's calls of the same names do (see rigidbody.hpp).
+  Vec3 BodyVelocity(SlotId body);
+  void SetBodyVelocity(SlotId body, Vec3 v);
+  Vec3 BodyAngularVelocity(SlotId body);
+  void SetBodyAngularVelocity(SlotId body, Vec3 v);
+  bool BodyCenterOfMass(SlotId body, Vec3& local) const;  // false while none was set
+  void SetBodyCenterOfMass(SlotId body, Vec3 local);
+  Vec3 BodyWorldCenterOfMass(SlotId body);
+  void AddBodyForce(SlotId body, Vec3 force, ForceMode mode);
+  void AddBodyTorque(SlotId body, Vec3 torque, ForceMode mode);
+  bool IsBodySleeping(SlotId body);
+
   void AddWheel(WheelCollider& wheel);
   void RemoveWheel(WheelCollider& wheel);
 
+  // What a collider's world pose and scale follow: its transform and every ancestor's. Over one
+  // chain of ancestors the summed change counts only grow, so an equal stamp means nothing that
+  // places the collider was touched since the last look.
+  struct PoseStamp {
+    uint64_t chain = 0;  // the ancestors, as ChainKey names them
+    uint64_t changes = 0;
+    bool operator==(const PoseStamp&) const = default;
+  };
+
  private:
+  // The physics side of a collider component, kept under its world collider's index: what the
+  // world was last told, so an unchanged collider costs a few compares per phase, and its body.
+  struct ColliderRecord {
+    Collider* component = nullptr;  // null while the slot holds no component's collider
+    ColliderId id;
+    ShapeDesc appliedShape;
+    Vec3 appliedCenter{0.0f};
+    Vec3 appliedScale{1.0f};
+    bool appliedTrigger = false;
+    uint8_t appliedLayer = 0;
+    BodyKind kind = BodyKind::None;
+    uint32_t group = 0;
+    uint64_t chainKey = 0;  // the ancestor chain seen last phase; a change re-evaluates the body
+    PoseStamp pose;         // behind the pose the world was last given, when poseKnown
+    bool poseKnown = false;
+    bool listed = false;  // in colliders_, at listSlot
+    uint32_t listSlot = 0;
+  };
+  // The physics side of a Rigidbody (as Box2D keeps a body's simulation state apart from it).
+  struct BodyRecord {
+    Rigidbody* component = nullptr;
+    ColliderId main;       // the simulated collider, or the point-mass proxy; null while unbound
+    bool proxy = false;    // main is our own point mass, not a collider component
+    bool written = false;  // the transform's pose after the last step is the one below
+    Vec3 writtenPosition{0.0f};
+    Quat writtenRotation{1, 0, 0, 0};
+    // Kept while unbound, handed to the world when it binds.
+    Vec3 velocity{0.0f};
+    Vec3 angularVelocity{0.0f};
+    bool customCenterOfMass = false;
+    Vec3 centerOfMass{0.0f};
+    Vec3 pendingForce{0.0f};  // Force and Acceleration (as force) summed until the next step
+    Vec3 pendingTorque{0.0f};
+    Vec3 pendingAngularAcceleration{0.0f};
+    // What the world was given since the body was bound; nothing yet while !settingsApplied.
+    bool settingsApplied = false;
+    float appliedMass = 0.0f;
+    bool appliedGravity = true;
+    float appliedDrag = 0.0f;
+    float appliedAngularDrag = 0.0f;
+    bool appliedKinematic = false;  // isKinematic when the bodies were last refreshed
+    Collider* candidate = nullptr;  // scratch of a body refresh: the best main collider so far
+    int candidateRank = 0;
+    bool listed = false;  // in bodies_, at listSlot
+    uint32_t listSlot = 0;
+  };
   struct Evaluation;
+  ColliderRecord* Record(ColliderId id);
+  const ColliderRecord* Record(ColliderId id) const;
+  ColliderRecord& RecordOf(const Collider& c) { return colliderRecords_[c.id().index]; }
   Evaluation Evaluate(const Collider& c) const;
-  void ApplyBody(Collider& c, const Evaluation& e);
+  bool HasKinematicBody(const GameObject& o) const;
+  void ApplyBody(ColliderRecord& r, const Evaluation& e);
   void RefreshBodies();
-  void BindBody(Rigidbody& body, Collider* main);
-  void UnbindBody(Rigidbody& body);
-  void PrepareBody(Rigidbody& body, float dt);
-  void WriteBack(Rigidbody& body);
+  void BindBody(BodyRecord& body, Collider* main);
+  void UnbindBody(BodyRecord& body);
+  bool Simulated(BodyRecord& body);
+  void PushSettings(BodyRecord& body);
+  void PushCenterOfMass(BodyRecord& body);
+  void PrepareBody(BodyRecord& body, float dt);
+  void WriteBack(BodyRecord& body);
+  void SyncCollider(ColliderRecord& r, const PoseStamp& stamp);
   void SyncColliders();
   bool HasChassis(const WheelCollider& wheel) const;
   void RebuildVehicles();
@@ -127,12 +224,16 @@ class PhysicsSystem final : public WorldService {
   bool Deliverable(const Collider& c);
 
   PhysicsWorld world_;
-  std::vector<Collider*> colliders_;  // enabled ones; each knows its index
-  std::vector<Rigidbody*> bodies_;    // enabled ones
+  std::vector<ColliderRecord> colliderRecords_;  // by world collider index
+  std::vector<Collider*> colliders_;             // enabled ones
+  SlotPool<BodyRecord> bodyRecords_;
+  std::vector<uint32_t> bodies_;  // enabled ones, by record index
   std::vector<WheelCollider*> wheels_;
   std::vector<VehicleId> vehicles_;
   std::vector<TriggerEvent> events_;  // copied: hooks may create or destroy colliders
   std::vector<Component*> targets_;   // the components of the deliveries under way
+  mutable std::vector<KinematicBody*> kinematicScratch_;
+  std::vector<Evaluation> evaluations_;  // a body refresh's, kept so that one allocates nothing
   bool bodiesDirty_ = false;
   bool wheelsDirty_ = false;
 };

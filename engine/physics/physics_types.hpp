@@ -8,20 +8,21 @@
 
 namespace engine {
 
-// Ids carry a generation so a stale id (its collider destroyed, the slot reused) reads as gone.
-// Index 0 is never a live slot, so a default id is the null id. Ids order by index first, which is
-// the order trigger events come out in.
+// Ids are the engine's slot ids (engine/core/slot_pool.hpp) under names of their own: a stale id
+// (its collider destroyed, the slot reused) reads as gone, index 0 is never a live slot so a
+// default id is the null id, and a generation is never 0, even after it wraps. Ids order by index
+// first, which is the order trigger events come out in.
 struct ColliderId {
   uint32_t index = 0;
   uint32_t generation = 0;
-  bool IsNull() const { return index == 0; }
+  bool isNull() const { return index == 0; }
   auto operator<=>(const ColliderId&) const = default;
 };
 
 struct VehicleId {
   uint32_t index = 0;
   uint32_t generation = 0;
-  bool IsNull() const { return index == 0; }
+  bool isNull() const { return index == 0; }
   auto operator<=>(const VehicleId&) const = default;
 };
 
@@ -29,7 +30,7 @@ struct VehicleId {
 struct WheelId {
   VehicleId vehicle;
   uint32_t wheel = 0;
-  bool IsNull() const { return vehicle.IsNull(); }
+  bool isNull() const { return vehicle.isNull(); }
   auto operator<=>(const WheelId&) const = default;
 };
 

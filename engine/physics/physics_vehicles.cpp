@@ -21,9 +21,7 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
 }
 
 VehicleSlot* PhysicsWorld::Impl::FindVehicle(VehicleId id) {
-  if (id.index == 0 || id.index >= vehicles.size()) return nullptr;
-  VehicleSlot& v = vehicles[id.index];
-  return v.alive && v.generation == id.generation ? &v : nullptr;
+  return vehicleIds.IsLive({id.index, id.generation}) ? &vehicles[id.index] : nullptr;
 }
 
 const VehicleSlot* PhysicsWorld::Impl::FindVehicle(VehicleId id) const {
@@ -50,7 +48,7 @@ void PhysicsWorld::Impl::RefreshVehiclesOf(ColliderSlot& s) {
   // Bullet keeps connection points relative to the centre of mass, which may have moved.
   for (int i = 0; i < static_cast<int>(v.wheels.size()); ++i) {
     v.vehicle->getWheelInfo(i).m_chassisConnectionPointCS =
-        ToBt(v.wheels[i].connectionPoint - s.BodyOrigin());
+        ToBt(v.wheels[i].connectionPoint - s.bodyOrigin());
   }
   if (s.inBullet && s.desc.body == BodyKind::Dynamic) {
     AttachVehicle(v);
@@ -65,10 +63,8 @@ void PhysicsWorld::Impl::DestroyVehicleSlot(uint32_t index) {
   ColliderSlot& chassis = slots[v.chassis];
   chassis.vehicle = 0;
   if (chassis.desc.body == BodyKind::Dynamic) chassis.body->forceActivationState(ACTIVE_TAG);
-  VehicleSlot fresh;
-  fresh.generation = v.generation + 1;
-  v = std::move(fresh);
-  freeVehicles.push_back(index);
+  v = VehicleSlot{};
+  vehicleIds.Release(vehicleIds.IdAt(index));
 }
 
 void PhysicsWorld::Impl::ApplyVehicleControls(float dt) {
@@ -87,15 +83,13 @@ VehicleId PhysicsWorld::CreateVehicle(ColliderId chassis) {
   Impl& w = *impl_;
   ColliderSlot* s = w.Find(chassis);
   if (!s) return {};
-  if (s->vehicle) return {s->vehicle, w.vehicles[s->vehicle].generation};
-  uint32_t index = 0;
-  if (!w.freeVehicles.empty()) {
-    index = w.freeVehicles.back();
-    w.freeVehicles.pop_back();
-  } else {
-    index = static_cast<uint32_t>(w.vehicles.size());
-    w.vehicles.emplace_back();
+  if (s->vehicle) {
+    const SlotId existing = w.vehicleIds.IdAt(s->vehicle);
+    return {existing.index, existing.generation};
   }
+  const SlotId id = w.vehicleIds.Acquire();
+  const uint32_t index = id.index;
+  if (index >= w.vehicles.size()) w.vehicles.resize(index + 1);
   VehicleSlot& v = w.vehicles[index];
   v.alive = true;
   v.chassis = chassis.index;
@@ -105,7 +99,7 @@ VehicleId PhysicsWorld::CreateVehicle(ColliderId chassis) {
   v.vehicle->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z
   s->vehicle = index;
   w.RefreshVehiclesOf(*s);
-  return {index, v.generation};
+  return {id.index, id.generation};
 }
 
 void PhysicsWorld::DestroyVehicle(VehicleId id) {
@@ -128,7 +122,7 @@ WheelId PhysicsWorld::AddWheel(VehicleId id, const WheelDesc& desc) {
   tuning.m_maxSuspensionForce = desc.maxSuspensionForce;
   const float radius = std::max(desc.radius, 1e-3f);
   // Bullet wants the connection point relative to the body origin (the centre of mass).
-  const btVector3 connection = ToBt(desc.connectionPoint - chassis.BodyOrigin());
+  const btVector3 connection = ToBt(desc.connectionPoint - chassis.bodyOrigin());
   btWheelInfo& info = v->vehicle->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0),
                                            desc.suspensionRestLength, radius, tuning, false);
   info.m_rollInfluence = desc.rollInfluence;

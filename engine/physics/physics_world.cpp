@@ -85,9 +85,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) {
-  if (id.index == 0 || id.index >= slots.size()) return nullptr;
-  ColliderSlot& s = slots[id.index];
-  return s.alive && s.generation == id.generation ? &s : nullptr;
+  return colliderIds.IsLive({id.index, id.generation}) ? &slots[id.index] : nullptr;
 }
 
 const ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) const {
@@ -96,7 +94,7 @@ const ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) const {
 
 btTransform PhysicsWorld::Impl::BodyTransform(const ColliderSlot& s) const {
   const glm::quat rotation = glm::normalize(s.rotation);
-  return btTransform(ToBt(rotation), ToBt(s.position + rotation * s.BodyOrigin()));
+  return btTransform(ToBt(rotation), ToBt(s.position + rotation * s.bodyOrigin()));
 }
 
 void PhysicsWorld::Impl::MarkMoved(uint32_t index) {
@@ -125,7 +123,7 @@ void PhysicsWorld::Impl::SyncSolids() {
     if (!s.solidDirty) continue;
     s.solidDirty = false;
     if (s.alive && s.inBullet && !s.desc.isTrigger)
-      solids.Place(index, ComputeAabb(ShapeOf(s)));
+      solids.Place(index, BoundsOf(s));
     else
       solids.Erase(index);
   }
@@ -150,7 +148,7 @@ void PhysicsWorld::Impl::ConfigureBody(ColliderSlot& s) {
   const bool dynamic = s.desc.body == BodyKind::Dynamic;
   s.compound.reset();
   btCollisionShape* shape = s.shape.get();
-  const glm::vec3 offset = s.desc.center - s.BodyOrigin();
+  const glm::vec3 offset = s.desc.center - s.bodyOrigin();
   if (dynamic && offset != glm::vec3(0.0f)) {
     s.compound = std::make_unique<btCompoundShape>(false, 1);
     btTransform child = btTransform::getIdentity();
@@ -228,7 +226,8 @@ void PhysicsWorld::Impl::RemoveFromBullet(uint32_t index) {
 
 void PhysicsWorld::Impl::AttachContacts(uint32_t index) {
   const ColliderSlot& s = slots[index];
-  contacts.Insert(index, s.desc.isTrigger, CountsAsBody(s.desc.body), s.desc.bodyGroup, ShapeOf(s));
+  contacts.Insert(index, s.desc.isTrigger, CountsAsBody(s.desc.body), s.desc.bodyGroup, ShapeOf(s),
+                  BoundsOf(s));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,7 +287,7 @@ void PhysicsWorld::Impl::ReadBackDynamics() {
     ColliderSlot& s = slots[index];
     const btTransform& t = s.body->getWorldTransform();
     const glm::quat rotation = ToGlm(t.getRotation());
-    const glm::vec3 position = ToGlm(t.getOrigin()) - rotation * s.BodyOrigin();
+    const glm::vec3 position = ToGlm(t.getOrigin()) - rotation * s.bodyOrigin();
     if (position == s.position && rotation == s.rotation) continue;
     s.position = position;
     s.rotation = rotation;
@@ -306,7 +305,7 @@ void PhysicsWorld::Impl::UpdateContacts() {
     ColliderSlot& s = slots[index];
     if (!s.alive || !s.contactsDirty) continue;
     s.contactsDirty = false;
-    contacts.Move(index, ShapeOf(s));
+    contacts.Move(index, ShapeOf(s), BoundsOf(s));
   }
   contactsDirty.clear();
   changes.clear();
@@ -327,14 +326,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   Impl& w = *impl_;
-  uint32_t index = 0;
-  if (!w.freeSlots.empty()) {
-    index = w.freeSlots.back();
-    w.freeSlots.pop_back();
-  } else {
-    index = static_cast<uint32_t>(w.slots.size());
-    w.slots.emplace_back();
-  }
+  const uint32_t index = w.colliderIds.Acquire().index;
+  if (index >= w.slots.size()) w.slots.resize(index + 1);
   ColliderSlot& s = w.slots[index];
   s.alive = true;
   s.desc = desc;
@@ -346,9 +339,8 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   w.RebuildShape(s);
   w.CreateBody(index);
   w.ConfigureBody(s);
-  if (s.WantsBullet()) w.AddToBullet(index);
+  if (s.wantsBullet()) w.AddToBullet(index);
   if (s.desc.enabled) w.AttachContacts(index);
-  ++w.liveColliders;
   return w.IdOf(index);
 }
 
@@ -359,22 +351,26 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
   if (s->vehicle) w.DestroyVehicleSlot(s->vehicle);
   w.RemoveFromBullet(id.index);
   w.contacts.Erase(id.index);
-  ColliderSlot fresh;
-  fresh.generation = s->generation + 1;
-  *s = std::move(fresh);
-  w.freeSlots.push_back(id.index);
-  --w.liveColliders;
+  *s = ColliderSlot{};
+  w.colliderIds.Release({id.index, id.generation});
 }
 
 bool PhysicsWorld::IsValid(ColliderId id) const { return impl_->Find(id) != nullptr; }
 
+void PhysicsWorld::Impl::SetPose(uint32_t index, glm::vec3 position, glm::quat rotation) {
+  ColliderSlot& s = slots[index];
+  if (s.position == position && s.rotation == rotation) return;
+  if (s.placedValid && s.rotation == rotation)
+    s.placed.center = PlacedCenter(s.placed.axes, s.desc.center, position);
+  else
+    s.placedValid = false;
+  s.position = position;
+  s.rotation = rotation;
+  MarkMoved(index);
+}
+
 void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat rotation) {
-  ColliderSlot* s = impl_->Find(id);
-  if (!s || (s->position == position && s->rotation == rotation)) return;
-  s->position = position;
-  s->rotation = rotation;
-  s->placedValid = false;
-  impl_->MarkMoved(id.index);
+  if (impl_->Find(id)) impl_->SetPose(id.index, position, rotation);
 }
 
 Pose PhysicsWorld::GetColliderPose(ColliderId id) const {
@@ -392,7 +388,7 @@ void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
     s->desc.enabled = false;
   } else {
     s->desc.enabled = true;
-    if (s->WantsBullet()) w.AddToBullet(id.index);
+    if (s->wantsBullet()) w.AddToBullet(id.index);
     w.AttachContacts(id.index);
   }
   w.RefreshVehiclesOf(*s);
@@ -464,7 +460,7 @@ uint64_t PhysicsWorld::GetUserData(ColliderId id) const {
   return s ? s->desc.userData : 0;
 }
 
-int PhysicsWorld::ColliderCount() const { return impl_->liveColliders; }
+int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliderIds.liveCount()); }
 
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld: rigid bodies
@@ -527,7 +523,7 @@ void PhysicsWorld::SetCenterOfMass(ColliderId id, glm::vec3 localCenterOfMass) {
 glm::vec3 PhysicsWorld::GetWorldCenterOfMass(ColliderId id) const {
   const ColliderSlot* s = impl_->Find(id);
   if (!s) return glm::vec3(0.0f);
-  return s->position + glm::normalize(s->rotation) * s->BodyOrigin();
+  return s->position + glm::normalize(s->rotation) * s->bodyOrigin();
 }
 
 void PhysicsWorld::SetLinearVelocity(ColliderId id, glm::vec3 velocity) {
@@ -597,11 +593,11 @@ void PhysicsWorld::Step(float dt) {
   impl_->UpdateContacts();
 }
 
-std::span<const TriggerEvent> PhysicsWorld::TriggerEvents() const { return impl_->events; }
+std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->events; }
 
 bool PhysicsWorld::InContact(ColliderId a, ColliderId b) const {
   if (!impl_->Find(a) || !impl_->Find(b)) return false;
-  const std::span<const uint64_t> keys = impl_->contacts.Contacts();
+  const std::span<const uint64_t> keys = impl_->contacts.contacts();
   return std::binary_search(keys.begin(), keys.end(), TriggerContacts::Key(a.index, b.index)) ||
          std::binary_search(keys.begin(), keys.end(), TriggerContacts::Key(b.index, a.index));
 }
@@ -617,6 +613,6 @@ void PhysicsWorld::SetGravity(glm::vec3 gravity) {
   }
 }
 
-glm::vec3 PhysicsWorld::GetGravity() const { return impl_->settings.gravity; }
+glm::vec3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
 
 }  // namespace engine

@@ -33,12 +33,15 @@
 // `characterIterations` exact sweeps that stop one skin short of a surface, clipping the rest of
 // the move against the surfaces met (a crease between two), then a push-out of anything left
 // closer than the skin. A grazing hit does not block, which is what lets a character slide over
-// the floor it stands on. A character found with its core inside solid boxes (one placed around
+// the floor it stands on. The sweeps only look up the solids within the move and a few skins,
+// as they cannot reach farther; the push-out looks farther only when it has pushed the character
+// more than that margin. A character found with its core inside solid boxes (one placed around
 // it) leaves them the shortest way sideways or up that passes through and ends in no other solid,
 // or stays where it is when there is none. A box collider is moved as the upright capsule around
 // it.
 //
-// The data. Colliders sit in a slot vector with generations and a free list; each slot owns its
+// The data. Collider and vehicle ids come from the engine's slot pool, their state sits in
+// vectors at the ids' indices; each collider slot owns its
 // Bullet shape and rigid body (every collider has one; it is in the Bullet world only while it is
 // enabled and solid, or Dynamic). Dirty lists hold the slots whose pose changed since the trigger
 // pass or since the last Bullet sync.
@@ -53,7 +56,7 @@
 //                                       .center = {0, 1, 0}, .body = engine::BodyKind::Kinematic});
 //   world.MoveCharacter(player, {0, 0, 0.1f});
 //   world.Step(1.0f / 60.0f);
-//   for (const engine::TriggerEvent& e : world.TriggerEvents()) { ... }
+//   for (const engine::TriggerEvent& e : world.triggerEvents()) { ... }
 #include <memory>
 #include <span>
 
@@ -89,7 +92,7 @@ class PhysicsWorld {
   void SetBodyGroup(ColliderId id, uint32_t group);
   uint32_t GetBodyGroup(ColliderId id) const;
   uint64_t GetUserData(ColliderId id) const;
-  int ColliderCount() const;
+  int colliderCount() const;
 
   // Rigid bodies: these act on Dynamic colliders (the setters store the value for any collider,
   // so a collider made Dynamic later keeps it). Velocities are world space, angular in radians/s.
@@ -118,19 +121,20 @@ class PhysicsWorld {
   // disabled or destroyed by the hook of an earlier event still appears in later ones, so an owner
   // whose hooks may do that checks IsValid / IsColliderEnabled before delivering.
   void Step(float dt);
-  std::span<const TriggerEvent> TriggerEvents() const;
+  std::span<const TriggerEvent> triggerEvents() const;
   bool InContact(ColliderId trigger, ColliderId other) const;  // order-insensitive
 
   void SetGravity(glm::vec3 gravity);
-  glm::vec3 GetGravity() const;
+  glm::vec3 gravity() const;
 
   // Queries. Both ignore triggers and disabled colliders. A ray starting inside a collider does
   // not hit it. Distances beyond 10 km are clamped.
   RaycastHit Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask = ~0u);
   // Moves a (capsule) collider by delta, stopping at and sliding along solid colliders, and
   // returns its new position (the collider's pose position, not the shape centre). Its own body
-  // group is ignored. The collider's pose is updated.
-  glm::vec3 MoveCharacter(ColliderId character, glm::vec3 delta);
+  // group is ignored. The collider's pose is updated. `collisions`, when given, gets what
+  // GetCharacterCollisions would say afterwards.
+  glm::vec3 MoveCharacter(ColliderId character, glm::vec3 delta, CharacterCollisions* collisions = nullptr);
   CharacterCollisions GetCharacterCollisions(ColliderId character) const;
 
   // Raycast vehicles on a Dynamic chassis collider. Motor torque is N·m at the wheel (force at the

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/slot_pool.hpp"
 #include "engine/physics/box_grid.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/trigger_contacts.hpp"
@@ -22,9 +23,8 @@ inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z
 inline bool CountsAsBody(BodyKind kind) { return kind == BodyKind::Kinematic || kind == BodyKind::Dynamic; }
 
 struct ColliderSlot {
-  uint32_t generation = 1;
-  bool alive = false;
-  ColliderDesc desc;  // shape, centre, flags, layer, group, user data; pose lives below
+  bool alive = false;  // the id pool's word, kept here for loops that hold only the slot
+  ColliderDesc desc;   // shape, centre, flags, layer, group, user data; pose lives below
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
@@ -44,21 +44,23 @@ struct ColliderSlot {
   bool contactsDirty = false;
   bool bulletDirty = false;
   bool solidDirty = false;  // its box in the solids grid is stale
-  // The shape as placed in the world, built when first asked after a change of pose or shape:
-  // a moved character is met by the next move, the grid and the trigger pass alike.
+  // The shape as placed in the world and the half size of its bounds, built when first asked
+  // after a change of shape or turn (a move without a turn shifts the centre at once): a moved
+  // character is met by the next move, the grid and the trigger pass alike.
   mutable WorldShape placed;
+  mutable glm::vec3 placedExtent{0.0f};
   mutable bool placedValid = false;
   CharacterCollisions characterCollisions;
   uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
 
   // Where the Bullet body's origin sits in the collider's frame: the centre of mass for a Dynamic
   // body, the shape centre otherwise.
-  glm::vec3 BodyOrigin() const {
+  glm::vec3 bodyOrigin() const {
     if (desc.body == BodyKind::Dynamic && customCenterOfMass) return centerOfMass;
     return desc.center;
   }
   // Solid colliders and Dynamic bodies need Bullet; triggers that are not Dynamic do not.
-  bool WantsBullet() const {
+  bool wantsBullet() const {
     return alive && desc.enabled && (!desc.isTrigger || desc.body == BodyKind::Dynamic);
   }
 };
@@ -96,8 +98,7 @@ class VehicleRaycaster : public btVehicleRaycaster {
 };
 
 struct VehicleSlot {
-  uint32_t generation = 1;
-  bool alive = false;
+  bool alive = false;  // as ColliderSlot::alive
   bool inWorld = false;
   uint32_t chassis = 0;
   std::unique_ptr<VehicleRaycaster> raycaster;
@@ -112,15 +113,26 @@ struct PhysicsWorld::Impl {
   // Colliders.
   ColliderSlot* Find(ColliderId id);
   const ColliderSlot* Find(ColliderId id) const;
-  ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
+  ColliderId IdOf(uint32_t index) const {
+    const SlotId id = colliderIds.IdAt(index);
+    return {id.index, id.generation};
+  }
   const WorldShape& ShapeOf(const ColliderSlot& s) const {
     if (!s.placedValid) {
-      s.placed = MakeWorldShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+      s.placed = PlaceShape(s.desc.shape, s.desc.center, s.position, s.rotation);
+      s.placedExtent = AabbExtent(s.placed);
       s.placedValid = true;
     }
     return s.placed;
   }
+  // ComputeAabb(ShapeOf(s)), from what is kept.
+  Aabb BoundsOf(const ColliderSlot& s) const {
+    const glm::vec3 center = ShapeOf(s).center;
+    return {center - s.placedExtent, center + s.placedExtent};
+  }
   btTransform BodyTransform(const ColliderSlot& s) const;
+  // SetColliderPose of a live slot.
+  void SetPose(uint32_t index, glm::vec3 position, glm::quat rotation);
   void MarkMoved(uint32_t index);
   void RebuildShape(ColliderSlot& s);
   void CreateBody(uint32_t index);
@@ -169,9 +181,9 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
 
+  // Collider ids come from the engine's slot pool; a slot's state sits at its index here.
+  SlotIds colliderIds;
   std::vector<ColliderSlot> slots;  // slot 0 unused
-  std::vector<uint32_t> freeSlots;
-  int liveColliders = 0;
   std::vector<uint32_t> contactsDirty;
   std::vector<uint32_t> bulletDirty;
   std::vector<uint32_t> dynamicBodies;  // Dynamic colliders in the Bullet world, unordered
@@ -187,8 +199,8 @@ struct PhysicsWorld::Impl {
   std::vector<ContactChange> changes;
   std::vector<TriggerEvent> events;
 
+  SlotIds vehicleIds;
   std::vector<VehicleSlot> vehicles;  // slot 0 unused
-  std::vector<uint32_t> freeVehicles;
 };
 
 template <typename Change>
@@ -200,7 +212,7 @@ void PhysicsWorld::Impl::Reconfigure(uint32_t index, bool keepContacts, Change&&
   change(s);
   s.placedValid = false;
   ConfigureBody(s);
-  if (s.WantsBullet()) AddToBullet(index);
+  if (s.wantsBullet()) AddToBullet(index);
   if (s.alive && s.desc.enabled) AttachContacts(index);
   RefreshVehiclesOf(s);
 }

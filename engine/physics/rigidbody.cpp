@@ -7,118 +7,62 @@
 namespace engine {
 
 Rigidbody::~Rigidbody() {
-  if (system_) system_->RemoveBody(*this);
+  if (system_ && record_) system_->DestroyBody(record_);
 }
 
-void Rigidbody::OnEnable() {
+PhysicsSystem& Rigidbody::physics() {
   if (!system_) system_ = &world().Service<PhysicsSystem>();
-  system_->AddBody(*this);
+  if (!record_) record_ = system_->CreateBody(*this);
+  return *system_;
 }
+
+void Rigidbody::OnEnable() { physics().AddBody(record_); }
 
 void Rigidbody::OnDisable() {
-  if (system_) system_->RemoveBody(*this);
+  if (system_) system_->RemoveBody(record_);
 }
 
 void Rigidbody::OnDestroy() {
-  if (system_) system_->RemoveBody(*this);
+  if (system_) system_->RemoveBody(record_);
 }
 
-// Each call that reads or drives the simulation first binds pending body changes, so a body
-// added this frame can be pushed at once.
-namespace {
+ColliderId Rigidbody::bodyId() const { return system_ ? system_->BodyCollider(record_) : ColliderId{}; }
 
-bool Simulated(Rigidbody& rb, PhysicsSystem* system) {
-  if (!system || !rb.isActiveAndEnabled()) return false;
-  system->EnsureBodies();
-  return !rb.bodyId().IsNull() && system->physicsWorld().GetBodyKind(rb.bodyId()) == BodyKind::Dynamic;
-}
+Vec3 Rigidbody::velocity() const { return system_ ? system_->BodyVelocity(record_) : Vec3(0.0f); }
 
-}  // namespace
-
-Vec3 Rigidbody::velocity() const {
-  auto& self = const_cast<Rigidbody&>(*this);
-  if (Simulated(self, system_)) return system_->physicsWorld().GetLinearVelocity(main_);
-  return velocity_;
-}
-
-void Rigidbody::SetVelocity(Vec3 v) {
-  velocity_ = v;
-  if (Simulated(*this, system_)) system_->physicsWorld().SetLinearVelocity(main_, v);
-}
+void Rigidbody::SetVelocity(Vec3 v) { physics().SetBodyVelocity(record_, v); }
 
 Vec3 Rigidbody::angularVelocity() const {
-  auto& self = const_cast<Rigidbody&>(*this);
-  if (Simulated(self, system_)) return system_->physicsWorld().GetAngularVelocity(main_);
-  return angularVelocity_;
+  return system_ ? system_->BodyAngularVelocity(record_) : Vec3(0.0f);
 }
 
-void Rigidbody::SetAngularVelocity(Vec3 v) {
-  angularVelocity_ = v;
-  if (Simulated(*this, system_)) system_->physicsWorld().SetAngularVelocity(main_, v);
-}
+void Rigidbody::SetAngularVelocity(Vec3 v) { physics().SetBodyAngularVelocity(record_, v); }
 
 Vec3 Rigidbody::centerOfMass() const {
-  if (customCenterOfMass_) return centerOfMass_;
+  Vec3 local(0.0f);
+  if (system_ && system_->BodyCenterOfMass(record_, local)) return local;
   const Transform& t = transform();
   return glm::inverse(t.rotation()) * (worldCenterOfMass() - t.position());
 }
 
-void Rigidbody::SetCenterOfMass(Vec3 local) {
-  centerOfMass_ = local;
-  customCenterOfMass_ = true;
-  if (Simulated(*this, system_)) system_->PushCenterOfMass(*this);
-}
+void Rigidbody::SetCenterOfMass(Vec3 local) { physics().SetBodyCenterOfMass(record_, local); }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-  auto& self = const_cast<Rigidbody&>(*this);
-  if (Simulated(self, system_)) return system_->physicsWorld().GetWorldCenterOfMass(main_);
-  const Transform& t = transform();
-  return t.position() + t.rotation() * centerOfMass_;
+  if (system_ && record_) return system_->BodyWorldCenterOfMass(record_);
+  return transform().position();
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-  if (!Simulated(*this, system_)) return;
-  system_->PushSettings(*this);
-  PhysicsWorld& w = system_->physicsWorld();
-  switch (mode) {
-    case ForceMode::Force:
-      pendingForce_ += force;
-      break;
-    case ForceMode::Acceleration:
-      pendingForce_ += force * mass;
-      break;
-    case ForceMode::Impulse:
-      w.AddImpulse(main_, force);
-      break;
-    case ForceMode::VelocityChange:
-      w.SetLinearVelocity(main_, w.GetLinearVelocity(main_) + force);
-      break;
-  }
+  if (system_) system_->AddBodyForce(record_, force, mode);
 }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
-  if (!Simulated(*this, system_)) return;
-  system_->PushSettings(*this);
-  PhysicsWorld& w = system_->physicsWorld();
-  switch (mode) {
-    case ForceMode::Force:
-      pendingTorque_ += torque;
-      break;
-    case ForceMode::Acceleration:
-      pendingAngularAcceleration_ += torque;
-      break;
-    case ForceMode::Impulse:
-      w.AddTorqueImpulse(main_, torque);
-      break;
-    case ForceMode::VelocityChange:
-      w.SetAngularVelocity(main_, w.GetAngularVelocity(main_) + torque);
-      break;
-  }
+  if (system_) system_->AddBodyTorque(record_, torque, mode);
 }
 
 void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier,
                                   ForceMode mode) {
-  if (!Simulated(*this, system_)) return;
+  if (!system_ || !system_->IsSimulated(record_)) return;
   const Vec3 centre = worldCenterOfMass();
   const float distance = glm::length(centre - position);
   if (radius > 0.0f && distance >= radius) return;
@@ -129,9 +73,6 @@ void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, floa
   AddForce(direction * (force * falloff), mode);
 }
 
-bool Rigidbody::IsSleeping() const {
-  auto& self = const_cast<Rigidbody&>(*this);
-  return Simulated(self, system_) && system_->physicsWorld().IsSleeping(main_);
-}
+bool Rigidbody::isSleeping() const { return system_ && system_->IsBodySleeping(record_); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // The rigid body component. See physics_system.hpp for how bodies map onto world colliders.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/slot_pool.hpp"
 #include "engine/physics/physics_types.hpp"
 
 namespace engine {
@@ -42,38 +43,24 @@ class Rigidbody : public Component {
   // centre of mass; radius <= 0 means no falloff).
   void AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier = 0.0f,
                          ForceMode mode = ForceMode::Force);
-  bool IsSleeping() const;
+  bool isSleeping() const;
 
   // The world collider that carries the body (null while it has none).
-  ColliderId bodyId() const { return main_; }
+  ColliderId bodyId() const;
+  // The physics system's key for this body's record (none before the first enable).
+  SlotId bodyRecord() const { return record_; }
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
  private:
-  friend class PhysicsSystem;
+  // The system's record of this body: its binding to the world, the motion and forces kept
+  // while it has none, what the world was last given. Made at the first enable or the first
+  // call that needs it; none until then.
+  PhysicsSystem& physics();
   PhysicsSystem* system_ = nullptr;
-  ColliderId main_;             // the simulated collider, or the point-mass proxy
-  bool proxy_ = false;          // main_ is our own point mass, not a collider component
-  Vec3 writtenPosition_{0.0f};  // the transform pose written after the last step
-  Quat writtenRotation_{1, 0, 0, 0};
-  bool written_ = false;
-  // Values kept while unbound, handed to the world when it binds.
-  Vec3 velocity_{0.0f};
-  Vec3 angularVelocity_{0.0f};
-  Vec3 centerOfMass_{0.0f};
-  bool customCenterOfMass_ = false;
-  Vec3 pendingForce_{0.0f};  // Force and Acceleration (as force) summed until the next step
-  Vec3 pendingTorque_{0.0f};
-  Vec3 pendingAngularAcceleration_{0.0f};
-  float appliedMass_ = -1.0f;
-  bool appliedGravity_ = true;
-  float appliedDrag_ = -1.0f, appliedAngularDrag_ = -1.0f;
-  bool appliedKinematic_ = false;
-  Collider* candidate_ = nullptr;  // scratch of a body refresh: the best main collider so far
-  int candidateRank_ = 0;
-  int32_t listIndex_ = -1;
+  SlotId record_;
 };
 
 }  // namespace engine

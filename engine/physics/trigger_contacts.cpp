@@ -53,12 +53,12 @@ void TriggerContacts::PlaceTrigger(uint32_t index, const Entry& e) {
 }
 
 void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup,
-                             const WorldShape& shape) {
+                             const WorldShape& shape, const Aabb& bounds) {
   if (index >= entries_.size()) entries_.resize(index + 1);
   Entry& e = entries_[index];
   if (e.inserted) Erase(index, true);
   e.shape = shape;
-  e.bounds = ComputeAabb(shape);
+  e.bounds = bounds;
   e.box = BoundsOf(e.bounds);
   e.bodyGroup = bodyGroup;
   e.isTrigger = isTrigger;
@@ -100,12 +100,13 @@ void TriggerContacts::Erase(uint32_t index, bool keepContacts) {
   }
 }
 
-void TriggerContacts::Move(uint32_t index, const WorldShape& shape) {
+void TriggerContacts::Move(uint32_t index, const WorldShape& shape, const Aabb& bounds) {
   if (!Contains(index)) return;
   Entry& e = entries_[index];
   e.shape = shape;
-  e.bounds = ComputeAabb(shape);
-  e.box = BoundsOf(e.bounds);
+  e.bounds = bounds;
+  // Bullet's form of the bounds is read only by the solid tree and by triggers querying it.
+  if (e.leaf || e.isTrigger) e.box = BoundsOf(e.bounds);
   if (e.tree == Tree::Triggers) {
     PlaceTrigger(index, e);
   } else if (e.leaf) {
@@ -119,9 +120,9 @@ void TriggerContacts::Update(std::vector<ContactChange>& changes) {
   Query query;
   query.self = this;
   for (uint32_t body : bodies_) {
-    const Entry& e = entries_[body];
+    Entry& e = entries_[body];
     hits_.clear();
-    triggers_.Query(e.bounds, hits_);
+    triggers_.Query(e.bounds, hits_, e.nearTriggers);
     for (uint32_t other : hits_) Candidate(body, e, other, false);
     if (e.isTrigger) {
       query.body = body;

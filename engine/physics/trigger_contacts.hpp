@@ -8,7 +8,8 @@
 // Assumption: the caller keeps each inserted collider's shape current through Move before Update.
 // Algorithm: a box grid of enabled triggers (box_grid.hpp: triggers are mostly small zones that
 // stay put, which a grid answers faster than a tree) and a Bullet dynamic AABB tree of enabled
-// solid colliders without a body. Each body collider queries the trigger grid; each body trigger
+// solid colliders without a body. Each body collider queries the trigger grid (keeping what its
+// cells held, read again while it stays in them and no trigger changed cells); each body trigger
 // also queries the solid tree. That reaches every pair the rule allows and no pair between two body-less
 // colliders, and body colliders (most of what moves) need no tree of their own. Candidates get an exact shape
 // test; the sorted result is merged against last step's sorted list to find enters and exits.
@@ -37,15 +38,17 @@ class TriggerContacts {
   TriggerContacts(const TriggerContacts&) = delete;
   TriggerContacts& operator=(const TriggerContacts&) = delete;
 
-  void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup, const WorldShape& shape);
+  // `bounds` is ComputeAabb(shape), which the caller keeps anyway.
+  void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup, const WorldShape& shape,
+              const Aabb& bounds);
   // keepContacts: the collider is only being reclassified (trigger flag or body kind changed), so
   // its contacts stay and the next Update decides whether they still hold.
   void Erase(uint32_t index, bool keepContacts = false);
-  void Move(uint32_t index, const WorldShape& shape);
+  void Move(uint32_t index, const WorldShape& shape, const Aabb& bounds);
   bool Contains(uint32_t index) const { return index < entries_.size() && entries_[index].inserted; }
 
   void Update(std::vector<ContactChange>& changes);
-  std::span<const uint64_t> Contacts() const { return contacts_; }
+  std::span<const uint64_t> contacts() const { return contacts_; }
 
   static uint64_t Key(uint32_t first, uint32_t second) {
     return (static_cast<uint64_t>(first) << 32) | second;
@@ -55,9 +58,10 @@ class TriggerContacts {
   enum class Tree : uint8_t { None, Triggers, Solids };
   struct Entry {
     WorldShape shape;
-    btDbvtVolume box;            // exact bounds of the shape
-    Aabb bounds;                 // the same
-    btDbvtNode* leaf = nullptr;  // in the solid tree
+    btDbvtVolume box;                  // exact bounds of the shape
+    Aabb bounds;                       // the same
+    btDbvtNode* leaf = nullptr;        // in the solid tree
+    BoxGrid::QueryCache nearTriggers;  // a body's last look at the trigger grid
     uint32_t bodyGroup = 0;
     uint32_t bodyListSlot = 0;
     Tree tree = Tree::None;

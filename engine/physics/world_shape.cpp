@@ -164,8 +164,12 @@ bool SphereBox(const WorldShape& sphere, const WorldShape& box) {
 
 bool CapsuleBox(const WorldShape& capsule, const WorldShape& box) {
   const glm::vec3 a = ToBoxLocal(box, SegmentStart(capsule));
+  const float r2 = capsule.radius * capsule.radius;
+  // The segment's minimum starts from its first end, so an end that reaches the box settles it
+  // (a body standing in a zone, most pairs that pass the bounds) without the piecewise search.
+  if (LocalPointBoxDistSq(a, box.halfExtents) <= r2) return true;
   const glm::vec3 b = ToBoxLocal(box, SegmentEnd(capsule));
-  return LocalSegmentBoxDistSq(a, b, box.halfExtents) <= capsule.radius * capsule.radius;
+  return LocalSegmentBoxDistSq(a, b, box.halfExtents) <= r2;
 }
 
 // Separating axis test of two oriented boxes (Ericson 4.4.1). The epsilon keeps near-parallel
@@ -423,11 +427,14 @@ ShapeDesc SanitizeShape(const ShapeDesc& shape) {
 }
 
 WorldShape MakeWorldShape(const ShapeDesc& desc, glm::vec3 center, glm::vec3 position, glm::quat rotation) {
-  const ShapeDesc shape = SanitizeShape(desc);
+  return PlaceShape(SanitizeShape(desc), center, position, rotation);
+}
+
+WorldShape PlaceShape(const ShapeDesc& shape, glm::vec3 center, glm::vec3 position, glm::quat rotation) {
   WorldShape w;
   w.type = shape.type;
   w.axes = glm::mat3_cast(glm::normalize(rotation));
-  w.center = position + w.axes * center;
+  w.center = PlacedCenter(w.axes, center, position);
   w.halfExtents = shape.halfExtents;
   w.radius = shape.radius;
   w.halfSegment =
@@ -435,20 +442,21 @@ WorldShape MakeWorldShape(const ShapeDesc& desc, glm::vec3 center, glm::vec3 pos
   return w;
 }
 
-Aabb ComputeAabb(const WorldShape& s) {
-  glm::vec3 extent(0.0f);
+glm::vec3 AabbExtent(const WorldShape& s) {
   switch (s.type) {
     case ShapeType::Sphere:
-      extent = glm::vec3(s.radius);
-      break;
+      return glm::vec3(s.radius);
     case ShapeType::Capsule:
-      extent = glm::abs(s.axes[1]) * s.halfSegment + glm::vec3(s.radius);
-      break;
+      return glm::abs(s.axes[1]) * s.halfSegment + glm::vec3(s.radius);
     case ShapeType::Box:
-      extent = glm::abs(s.axes[0]) * s.halfExtents.x + glm::abs(s.axes[1]) * s.halfExtents.y +
-               glm::abs(s.axes[2]) * s.halfExtents.z;
-      break;
+      return glm::abs(s.axes[0]) * s.halfExtents.x + glm::abs(s.axes[1]) * s.halfExtents.y +
+             glm::abs(s.axes[2]) * s.halfExtents.z;
   }
+  return glm::vec3(0.0f);
+}
+
+Aabb ComputeAabb(const WorldShape& s) {
+  const glm::vec3 extent = AabbExtent(s);
   return {s.center - extent, s.center + extent};
 }
 

@@ -35,7 +35,17 @@ struct Aabb {
 
 // `center` is the shape's offset in the frame given by position and rotation.
 WorldShape MakeWorldShape(const ShapeDesc& shape, glm::vec3 center, glm::vec3 position, glm::quat rotation);
+// The same for a shape SanitizeShape has already been through.
+WorldShape PlaceShape(const ShapeDesc& sanitized, glm::vec3 center, glm::vec3 position, glm::quat rotation);
+// Where a placed shape's centre lies for a pose: a shape moved without turning keeps its axes and
+// takes this centre, exactly as PlaceShape would give it.
+inline glm::vec3 PlacedCenter(const glm::mat3& axes, glm::vec3 center, glm::vec3 position) {
+  return position + axes * center;
+}
 Aabb ComputeAabb(const WorldShape& shape);
+// Half the size of ComputeAabb's box, which is the shape's centre give or take this; it depends
+// on the shape's size and axes only.
+glm::vec3 AabbExtent(const WorldShape& shape);
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b);
 
 // Distance between a round shape `a` (sphere or capsule) and any shape `b`, negative when they

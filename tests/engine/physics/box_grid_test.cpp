@@ -61,6 +61,54 @@ TEST(BoxGrid, AnswersAsAScanOfEveryBoxWould) {
   }
 }
 
+// A querier that keeps what it found (a body among zones) gets what a fresh look would give,
+// however it and the boxes around it move, appear and go.
+TEST(BoxGrid, AKeptQueryAnswersAsAFreshOne) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-12.0f, 12.0f);
+  std::uniform_real_distribution<float> step(-0.3f, 0.3f);
+  std::uniform_int_distribution<int> pick(0, 99);
+  BoxGrid grid;
+  std::vector<Aabb> boxes(60);
+  std::vector<bool> present(60, false);
+  for (uint32_t i = 0; i < 60; ++i) {
+    boxes[i] = Box({pos(rng), 0, pos(rng)}, {1.5f, 1.5f, 1.5f});
+    grid.Place(i, boxes[i]);
+    present[i] = true;
+  }
+  struct Querier {
+    Aabb box;
+    BoxGrid::QueryCache cache;
+  };
+  std::vector<Querier> queriers(8);
+  for (Querier& q : queriers) q.box = Box({pos(rng), 0, pos(rng)}, {0.3f, 0.8f, 1.2f});
+  for (int round = 0; round < 4000; ++round) {
+    // Now and then a box moves a little, jumps, goes or comes back; most rounds none does.
+    const uint32_t index = static_cast<uint32_t>(pick(rng) % 60);
+    const int what = pick(rng);
+    if (what < 3) {
+      grid.Erase(index);
+      present[index] = false;
+    } else if (what < 10) {
+      const glm::vec3 d = what < 7 ? glm::vec3(step(rng), 0, step(rng)) : glm::vec3(pos(rng), 0, pos(rng));
+      boxes[index].min += d;
+      boxes[index].max += d;
+      grid.Place(index, boxes[index]);
+      present[index] = true;
+    }
+    Querier& q = queriers[static_cast<size_t>(round) % queriers.size()];
+    const glm::vec3 d(step(rng), 0, step(rng));
+    q.box.min += d;
+    q.box.max += d;
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < 60; ++i)
+      if (present[i] && Meet(boxes[i], q.box)) expected.push_back(i);
+    std::vector<uint32_t> got;
+    grid.Query(q.box, got, q.cache);
+    ASSERT_EQ(got, expected) << "round " << round;
+  }
+}
+
 TEST(BoxGrid, TouchingBoxesMeet) {
   BoxGrid grid;
   grid.Place(3, Box({1, 0, 0}, {1, 1, 1}));  // x in [0, 2], on a cell border

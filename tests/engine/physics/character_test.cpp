@@ -158,6 +158,17 @@ TEST_F(CharacterOnFloor, IsPushedOutWhenAColliderMovesIntoIt) {
   EXPECT_NEAR(p.x + kRadius, 0.3f - kSkin, 2e-3f);
 }
 
+// A still character only looks a few skins around itself, unless something pushes it: then the
+// wall behind it, farther than that, still stops the push.
+TEST_F(CharacterOnFloor, APushIntoItStopsOneSkinOffAWallBehindIt) {
+  const ColliderId door = w.Box({3, 1, 0}, {0.5f, 1, 2}, BodyKind::Kinematic);
+  constexpr float kWallFace = -0.6f;  // 0.1 behind the character, more than a still one reaches
+  w.Box({kWallFace - 0.5f, 1, 0}, {0.5f, 1, 2});
+  w.world.SetColliderPose(door, {0.8f, 1, 0}, {1, 0, 0, 0});  // face at x = 0.3, 0.2 into it
+  const glm::vec3 p = w.world.MoveCharacter(character, {0, 0, 0});
+  EXPECT_NEAR(p.x - kRadius, kWallFace + kSkin, 2e-3f);
+}
+
 TEST_F(CharacterOnFloor, HitsTheCeilingAbove) {
   w.Box({0, 3.0f, 0}, {2, 0.5f, 2});  // underside at y = 2.5
   glm::vec3 p(0);
@@ -171,8 +182,8 @@ TEST_F(CharacterOnFloor, MovedCharacterIsSeenByTriggersAtTheNextStep) {
   w.world.Step(test::kDt);
   for (int i = 0; i < 30; ++i) w.world.MoveCharacter(character, {0.1f, 0, 0});
   w.world.Step(test::kDt);
-  ASSERT_EQ(w.world.TriggerEvents().size(), 1u);
-  EXPECT_EQ(w.world.TriggerEvents()[0].trigger, zone);
+  ASSERT_EQ(w.world.triggerEvents().size(), 1u);
+  EXPECT_EQ(w.world.triggerEvents()[0].trigger, zone);
 }
 
 // Whatever happens to a solid collider between two moves, the next move meets it as it now is.
@@ -356,7 +367,7 @@ TEST(CharacterInsideASolidOnAFloor, BuildingAroundThePlayerKeepsItAboveTheFloorA
   const ColliderId zone = w.Box({3, 1, 0}, {0.5f, 1, 0.5f}, BodyKind::None, true);
   const ColliderId player = SlimCharacter(w, {0, 1, 0});
   w.world.Step(test::kDt);
-  ASSERT_TRUE(w.world.TriggerEvents().empty());
+  ASSERT_TRUE(w.world.triggerEvents().empty());
 
   glm::vec3 p = w.world.MoveCharacter(player, {0.06f, 0, 0});
   EXPECT_GE(p.y, 1.0f);
@@ -365,9 +376,9 @@ TEST(CharacterInsideASolidOnAFloor, BuildingAroundThePlayerKeepsItAboveTheFloorA
     ASSERT_GE(p.y, 1.0f) << "move " << i;
   }
   w.world.Step(test::kDt);
-  ASSERT_EQ(w.world.TriggerEvents().size(), 1u);
-  EXPECT_EQ(w.world.TriggerEvents()[0].trigger, zone);
-  EXPECT_EQ(w.world.TriggerEvents()[0].other, player);
+  ASSERT_EQ(w.world.triggerEvents().size(), 1u);
+  EXPECT_EQ(w.world.triggerEvents()[0].trigger, zone);
+  EXPECT_EQ(w.world.triggerEvents()[0].other, player);
 }
 
 // Walls with inner faces at x, z = +-1 and a ceiling at y = 2.2 round a box on the floor: no side

@@ -46,7 +46,7 @@ struct PhysicsTestWorld {
 
   std::vector<TriggerEvent> Step() {
     world.Step(kDt);
-    auto events = world.TriggerEvents();
+    auto events = world.triggerEvents();
     return {events.begin(), events.end()};
   }
   void Steps(int n) {

@@ -69,6 +69,28 @@ TEST_F(RigidbodyComponent, VelocitySetInTheFrameItIsAddedMovesIt) {
   EXPECT_NEAR(crate.transform().position().x, 1.0f, 0.15f);
 }
 
+// What is set on a body that is not simulated yet is kept, read back as set, and handed to the
+// world when it starts.
+TEST_F(RigidbodyComponent, MotionSetWhileInactiveStartsItOnceActive) {
+  GameObject& crate = Crate({0, 3, 0});
+  crate.SetActive(false);
+  auto& rb = crate.AddComponent<Rigidbody>();
+  rb.useGravity = false;
+  rb.SetVelocity({2, 0, 0});
+  rb.SetAngularVelocity({0, 1, 0});
+  rb.SetCenterOfMass({0, 0.25f, 0});
+  w.Step(10);
+  EXPECT_FLOAT_EQ(crate.transform().position().x, 0.0f);
+  EXPECT_EQ(rb.velocity(), Vec3(2, 0, 0));
+  EXPECT_EQ(rb.angularVelocity(), Vec3(0, 1, 0));
+  EXPECT_EQ(rb.centerOfMass(), Vec3(0, 0.25f, 0));
+  crate.SetActive(true);
+  w.Step(40);  // half a second
+  EXPECT_NEAR(crate.transform().position().x, 1.0f, 0.15f);
+  EXPECT_NEAR(rb.angularVelocity().y, 1.0f, 0.05f);
+  EXPECT_NEAR(glm::length(rb.centerOfMass() - Vec3(0, 0.25f, 0)), 0.0f, 1e-4f);
+}
+
 struct ExplosionCase {
   const char* name;
   Vec3 at;
@@ -195,7 +217,7 @@ TEST_F(RigidbodyComponent, BodyWithoutColliderStillFalls) {
   w.Step(40);
   EXPECT_LT(body.transform().position().y, 3.0f);
   EXPECT_LT(rb.velocity().y, -3.0f);
-  EXPECT_FALSE(rb.bodyId().IsNull());
+  EXPECT_FALSE(rb.bodyId().isNull());
 }
 
 TEST_F(RigidbodyComponent, KinematicFollowsItsTransformAndSwitchesAtRunTime) {

@@ -2,6 +2,8 @@
 // and what disabling, deactivating and destroying during and between contacts do.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/engine/physics/component_world.hpp"
 
 namespace engine {
@@ -161,7 +163,7 @@ TEST(TriggerComponents, DestroyedInsideEndsTheContactWithoutExit) {
   w.world.Destroy(mover);
   w.Step(3);
   EXPECT_EQ(w.contacts, (Log{"Zone enter Mover"}));
-  EXPECT_EQ(w.physics().physicsWorld().ColliderCount(), 1);
+  EXPECT_EQ(w.physics().physicsWorld().colliderCount(), 1);
 }
 
 // Two bodies enter in one step; the zone's hook for the first acts before the second is heard.
@@ -270,6 +272,84 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ComponentWorld&, GameObject&, ContactRecorder&) {},
                     {"Zone enter Mover", "Zone enter Mover", "Zone exit Mover", "Zone exit Mover"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A collider whose transform is left alone costs the physics phase next to nothing; whatever
+// changes where it stands, on its own transform or any ancestor's, reaches the world all the same.
+struct PlacementCase {
+  const char* name;
+  Vec3 grandparentAt;
+  Vec3 parentLocal;
+  Vec3 boxLocal;  // all three place the box outside the zone at first
+  std::function<void(Transform& box, Transform& parent, Transform& grandparent)> intoTheZone;
+};
+
+class ColliderFollowsItsTransforms : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(ColliderFollowsItsTransforms, IntoTheZoneAndOutAgain) {
+  const PlacementCase& c = GetParam();
+  ComponentWorld w;
+  w.Zone("Zone", {0, 1, 0});
+  GameObject& grandparent = w.Object("Grandparent", c.grandparentAt);
+  GameObject& parent = w.Object("Parent", {0, 0, 0}, &grandparent.transform());
+  parent.transform().SetLocalPosition(c.parentLocal);
+  GameObject& box = w.Object("Box", {0, 0, 0}, &parent.transform());
+  box.transform().SetLocalPosition(c.boxLocal);
+  w.Box(box, {0.5f, 0.5f, 0.5f});
+  box.AddComponent<Rigidbody>().isKinematic = true;
+  w.Step(3);
+  ASSERT_TRUE(w.contacts.empty());
+  c.intoTheZone(box.transform(), parent.transform(), grandparent.transform());
+  w.Step();
+  EXPECT_EQ(w.contacts, (Log{"Zone enter Box"}));
+  box.transform().SetPosition(box.transform().position() + Vec3(0, 0, 10));
+  w.Step();
+  EXPECT_EQ(w.contacts, (Log{"Zone enter Box", "Zone exit Box"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ColliderFollowsItsTransforms,
+                         testing::Values(PlacementCase{"OwnPosition",
+                                                       {0, 0, 0},
+                                                       {0, 0, 0},
+                                                       {6, 1, 0},
+                                                       [](Transform& t, Transform&, Transform&) {
+                                                         t.SetPosition({0, 1, 0});
+                                                       }},
+                                         PlacementCase{"OwnLocalPosition",
+                                                       {0, 0, 0},
+                                                       {0, 0, 0},
+                                                       {6, 1, 0},
+                                                       [](Transform& t, Transform&, Transform&) {
+                                                         t.SetLocalPosition({0, 1, 0});
+                                                       }},
+                                         PlacementCase{"ParentMoved",
+                                                       {0, 0, 0},
+                                                       {0, 0, 0},
+                                                       {6, 1, 0},
+                                                       [](Transform&, Transform& p, Transform&) {
+                                                         p.SetPosition({-6, 0, 0});
+                                                       }},
+                                         PlacementCase{"GrandparentTurned",
+                                                       {3, 0, 0},
+                                                       {0, 0, 0},
+                                                       {3, 1, 0},
+                                                       [](Transform&, Transform&, Transform& g) {
+                                                         g.SetEulerAngles({0, 180, 0});
+                                                       }},
+                                         PlacementCase{"ParentScaled",
+                                                       {0, 0, 0},
+                                                       {0, 0, 0},
+                                                       {6, 1, 0},
+                                                       [](Transform&, Transform& p, Transform&) {
+                                                         p.SetLocalScale({0.1f, 1, 1});
+                                                       }},
+                                         PlacementCase{"ReparentedKeepingItsLocalPose",
+                                                       {0, 0, 0},
+                                                       {6, 0, 0},
+                                                       {0, 1, 0},
+                                                       [](Transform& t, Transform&, Transform& g) {
+                                                         t.SetParent(&g, false);
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TriggerComponents, ReparentedUnderABodyItBecomesPartOfIt) {
   ComponentWorld w;
