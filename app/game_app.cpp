@@ -136,6 +136,8 @@ int RunGame(const AppOptions& options) {
     loop.seconds = options.seconds;
     loop.screenshot = options.screenshot;
     loop.visible = !options.headless;  // a headless screenshot draws offscreen
+    // A script's times are game time: a loaded machine must not let the stop overtake its steps.
+    loop.fixedStep = !options.script.empty();
     loop.stopReason = [&] { return failedLoad; };
     if (engine::RunWindowed(world, loop, &error) != 0) return Fail(failedLoad.empty() ? error : failedLoad);
   } else {

@@ -179,7 +179,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     const auto now = std::chrono::steady_clock::now();
     const double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    world.Frame(visible ? dt : world.fixedStep);
+    world.Frame(visible && !options.fixedStep ? dt : world.fixedStep);
 
     BuildFrame(world, size, frame);
     // Tester panels are Dear ImGui windows drawn over the game's own UI.

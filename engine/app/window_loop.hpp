@@ -12,6 +12,9 @@ struct WindowLoopOptions {
   double seconds = -1;     // stop after this much play; < 0 runs until closed
   std::string screenshot;  // write a PNG after `seconds` (3 when unset) and stop
   bool visible = true;     // false: an offscreen window (screenshots without a screen)
+  // Every frame advances the world by its fixed step, however long the frame took: a scripted
+  // run then does the same on a slow machine as on a fast one. Offscreen windows always do.
+  bool fixedStep = false;
   // Polled after each frame: a non-empty reason ends the run at once, shown in a message box
   // on a visible window (the caller prints it too).
   std::function<std::string()> stopReason;
