@@ -38,6 +38,14 @@ constexpr float kLeaveCrowdFactor = 1.25f;
 constexpr float kTouchFactor = 1.2f;
 // Slowest approach speed while braking, as a share of the speed: the last stretch is walked.
 constexpr float kMinApproachShare = 0.1f;
+// Light steering between agents that meet. Separation pushes apart within the separation range
+// as the crowd's does; a sidestep starts when, moving on as they move now, two agents would
+// pass closer than this multiple of their radii within the look-ahead (seconds).
+constexpr float kSeparationWeight = 2.0f;
+constexpr float kSidestepFactor = 1.3f;
+constexpr float kSidestepHorizon = 1.5f;
+// Overlaps left after a step are pushed apart this many times, each pass half the way each.
+constexpr int kCollisionPasses = 2;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -93,9 +101,12 @@ struct Agent {
   // to corner. The corridor learns the position only at syncs (corners, every few strides).
   bool alone = false;
   bool unsynced = false;  // moved since the corridor last learnt the position
-  Vec3 corner{0.0f};      // the next corner, mesh space
-  float tail = 0.0f;      // path length from that corner to the destination
-  float along = 0.0f;     // speed along the path
+  // Walking alone but steered round agents it met this step (see SteerMeetings): it may stray
+  // from the line between corners, so it tells the corridor whenever it leaves its polygon.
+  bool steered = false;
+  Vec3 corner{0.0f};   // the next corner, mesh space
+  float tail = 0.0f;   // path length from that corner to the destination
+  float along = 0.0f;  // speed along the path
   float sinceSync = 0.0f;
   float heading = 0.0f;  // yaw of the leg being walked, degrees
   Vec3 meshPos{0.0f};    // where it stands on the mesh (not lowered to the floor)
@@ -456,7 +467,7 @@ struct NavWorld::State {
     float range;   // separation range
     float radius;  // as the crowd counts it
     uint32_t slot;
-    bool alone;
+    bool alone;  // neither steered by the crowd nor round others last step
   };
 
   // Two agents meet when they are within the separation range and either already close to
@@ -482,7 +493,6 @@ struct NavWorld::State {
   // Which agents meet another (see Meet). Agents whose avoidance is off never do. A hash grid of
   // cells one range wide keeps it linear in the agents.
   void FindMeetings() {
-    constexpr uint32_t kBuckets = 1024;
     if (meets.size() < agents.size()) meets.resize(agents.size());
     probes.reserve(agents.size());
     probeMet.reserve(agents.size());
@@ -494,44 +504,261 @@ struct NavWorld::State {
       const Agent& a = agents[i];
       if (!a.alive || a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
       probes.push_back({a.meshPos.x, a.meshPos.z, a.velocity.x, a.velocity.z, SeparationRange(a.params),
-                        CrowdRadius(a.params), i, a.alone});
+                        CrowdRadius(a.params), i, a.alone && !a.steered});
     }
+    probeMet.assign(probes.size(), 0);
     if (probes.size() < 2) return;
-    if (gridHead.size() != kBuckets)
-      gridHead.assign(kBuckets, -1);
+    if (gridHead.size() != kGridBuckets)
+      gridHead.assign(kGridBuckets, -1);
     else
       std::fill(gridHead.begin(), gridHead.end(), -1);
     gridNext.resize(probes.size());
     const float cell =
         SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
-    const float inv = 1.0f / cell;
-    auto bucket = [&](int cx, int cz) {
-      return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (kBuckets - 1);
-    };
-    auto cellX = [&](float x) { return static_cast<int>(std::floor(x * inv)); };
+    gridInv = 1.0f / cell;
     for (size_t k = 0; k < probes.size(); ++k) {
-      const uint32_t b = bucket(cellX(probes[k].x), cellX(probes[k].z));
+      const int b = Bucket(probes[k].x, probes[k].z);
       gridNext[k] = gridHead[b];
       gridHead[b] = static_cast<int>(k);
     }
     // Meet is symmetric: a meeting found from one side marks both, and an agent already marked
     // needs no search of its own.
-    probeMet.assign(probes.size(), 0);
     for (size_t k = 0; k < probes.size(); ++k) {
       if (probeMet[k]) continue;
       const Probe& a = probes[k];
-      const int cx = cellX(a.x), cz = cellX(a.z);
-      for (int ox = -1; ox <= 1 && !probeMet[k]; ++ox)
-        for (int oz = -1; oz <= 1 && !probeMet[k]; ++oz)
-          for (int j = gridHead[bucket(cx + ox, cz + oz)]; j >= 0; j = gridNext[j]) {
-            if (static_cast<size_t>(j) == k || !Meet(a, probes[j])) continue;
-            probeMet[k] = probeMet[j] = 1;
-            break;
-          }
+      ForNearUntil(a.x, a.z, [&](int j) {
+        if (static_cast<size_t>(j) == k || !Meet(a, probes[j])) return false;
+        probeMet[k] = probeMet[j] = 1;
+        return true;
+      });
     }
     for (size_t k = 0; k < probes.size(); ++k) meets[probes[k].slot] = probeMet[k];
   }
 
+  // ---- light steering between agents that meet ------------------------------------------
+
+  int Bucket(float x, float z) const {
+    const int cx = static_cast<int>(std::floor(x * gridInv)), cz = static_cast<int>(std::floor(z * gridInv));
+    return static_cast<int>((static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) &
+                            (kGridBuckets - 1));
+  }
+
+  // Calls f(j) for every probe in the 3 x 3 cells round (x, z), which hold all within one cell
+  // width, until f returns true.
+  template <class F>
+  void ForNearUntil(float x, float z, F&& f) const {
+    const int cx = static_cast<int>(std::floor(x * gridInv)), cz = static_cast<int>(std::floor(z * gridInv));
+    for (int ox = -1; ox <= 1; ++ox)
+      for (int oz = -1; oz <= 1; ++oz) {
+        const uint32_t b =
+            (static_cast<uint32_t>(cx + ox) * 73856093u ^ static_cast<uint32_t>(cz + oz) * 19349663u) &
+            (kGridBuckets - 1);
+        for (int j = gridHead[b]; j >= 0; j = gridNext[j])
+          if (f(j)) return;
+      }
+  }
+  template <class F>
+  void ForNear(float x, float z, F&& f) const {
+    ForNearUntil(x, z, [&](int j) {
+      f(j);
+      return false;
+    });
+  }
+
+  bool InsidePoly(dtPolyRef ref, const Vec3& p) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (!ref || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly))) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int k = 0; k < poly->vertCount; ++k) dtVcopy(&verts[k * 3], &tile->verts[poly->verts[k] * 3]);
+    return dtPointInPolygon(&p.x, verts, poly->vertCount);
+  }
+
+  // The speed along its path an agent walking alone would take now (see StepAlone).
+  float PathSpeed(const Agent& a) const {
+    if (!a.hasPath || a.stopped) return 0.0f;
+    const float speed = std::max(a.params.speed, 0.0f);
+    const float accel = std::max(a.params.acceleration, 0.0f);
+    const float toBrake = std::max(a.remaining - ArriveDistance(a), 0.0f);
+    const float want = std::min(speed, std::sqrt(2.0f * accel * toBrake));
+    return std::max(want, kMinApproachShare * speed);
+  }
+
+  // Agents at the lowest avoidance that meet another are steered here rather than by the crowd:
+  // towards their next corner, pushed apart by separation, sidestepping whoever they would pass
+  // too close to (each to the side away from where the other will be; head on, each to its own
+  // right, so two always pick opposite sides), then overlaps left are pushed apart. They stay on
+  // the mesh by telling the corridor where they are whenever they leave their polygon. Returns
+  // how many it steered.
+  int SteerMeetings(float dt) {
+    steerIndex.clear();
+    for (size_t k = 0; k < probes.size(); ++k) {
+      Agent& a = agents[probes[k].slot];
+      if (!probeMet[k] || !a.alone) continue;
+      steerIndex.push_back(static_cast<int>(k));
+    }
+    if (steerIndex.empty()) return 0;
+    if (probeSteered.size() < probes.size()) probeSteered.resize(probes.size());
+    std::fill(probeSteered.begin(), probeSteered.begin() + static_cast<long>(probes.size()), 0);
+    for (int k : steerIndex) probeSteered[k] = 1;
+    steerMove.resize(probes.size());
+
+    // Velocities from where everyone stood at the start of the step.
+    for (int k : steerIndex) {
+      const Probe& me = probes[k];
+      Agent& a = agents[me.slot];
+      a.steered = true;
+      float vx = 0.0f, vz = 0.0f;
+      const float want = PathSpeed(a);
+      const float cx = a.corner.x - me.x, cz = a.corner.z - me.z;
+      const float toCorner = std::sqrt(cx * cx + cz * cz);
+      if (want > 0.0f && toCorner > 1e-4f) {
+        const float dirX = cx / toCorner, dirZ = cz / toCorner;
+        vx = dirX * want, vz = dirZ * want;
+        // On the last stretch there is no separation, so that a goal beside another agent is
+        // still reached; sidesteps, as small as the speed there, still part two heading for each
+        // other's place.
+        const bool separate = a.remaining >= 3.0f * me.radius;
+        float sepX = 0.0f, sepZ = 0.0f, avoidX = 0.0f, avoidZ = 0.0f;
+        int near = 0;
+        ForNear(me.x, me.z, [&](int j) {
+          if (j == k) return;
+          const Probe& o = probes[j];
+          const float range = std::max(me.range, o.range);
+          const float dx = o.x - me.x, dz = o.z - me.z;
+          const float d2 = dx * dx + dz * dz;
+          if (d2 >= range * range || d2 < 1e-12f) return;
+          if (separate) {
+            const float d = std::sqrt(d2);
+            const float w = kSeparationWeight * (1.0f - d2 / (range * range));
+            sepX -= dx * (w / d), sepZ -= dz * (w / d);
+            ++near;
+          }
+          const float ux = o.vx - vx, uz = o.vz - vz;
+          const float closing = dx * ux + dz * uz;
+          if (closing >= 0.0f) return;
+          const float t = -closing / (ux * ux + uz * uz);
+          if (t > kSidestepHorizon) return;
+          const float px = dx + ux * t, pz = dz + uz * t;  // where the other will be, nearest
+          const float minSep = (me.radius + o.radius) * kSidestepFactor;
+          const float p2 = px * px + pz * pz;
+          if (p2 >= minSep * minSep) return;
+          const float p = std::sqrt(p2);
+          float awayX = dirZ, awayZ = -dirX;  // its right
+          if (p > 1e-3f) awayX = -px / p, awayZ = -pz / p;
+          const float strength = (1.0f - p / minSep) * (1.0f - t / kSidestepHorizon) * want;
+          avoidX += awayX * strength, avoidZ += awayZ * strength;
+        });
+        if (near > 0) vx += sepX / near, vz += sepZ / near;
+        vx += avoidX, vz += avoidZ;
+        const float speed = std::max(a.params.speed, 0.0f);
+        const float v2 = vx * vx + vz * vz;
+        if (v2 > speed * speed) {
+          const float f = speed / std::sqrt(v2);
+          vx *= f, vz *= f;
+        }
+      }
+      // Speeding up, braking and turning all by the acceleration; a standing agent stays.
+      if (want > 0.0f) {
+        float dvx = vx - a.velocity.x, dvz = vz - a.velocity.z;
+        const float dv = std::sqrt(dvx * dvx + dvz * dvz);
+        const float most = std::max(a.params.acceleration, 0.0f) * dt;
+        if (dv > most) dvx *= most / dv, dvz *= most / dv;
+        vx = a.velocity.x + dvx, vz = a.velocity.z + dvz;
+      } else {
+        vx = vz = 0.0f;
+      }
+      a.velocity = Vec3{vx, 0.0f, vz};
+      steerMove[k] = Vec2{vx * dt, vz * dt};
+    }
+    for (int k : steerIndex) {
+      Agent& a = agents[probes[k].slot];
+      a.meshPos.x += steerMove[k].x, a.meshPos.z += steerMove[k].y;
+    }
+
+    // Bodies left overlapping are pushed apart, each half the way when both are steered here.
+    for (int pass = 0; pass < kCollisionPasses; ++pass) {
+      bool any = false;
+      for (int k : steerIndex) {
+        const Probe& me = probes[k];
+        const Vec3 p = agents[me.slot].meshPos;
+        float mx = 0.0f, mz = 0.0f;
+        ForNear(me.x, me.z, [&](int j) {
+          if (j == k) return;
+          const Probe& o = probes[j];
+          const Vec3 q = agents[o.slot].meshPos;
+          const float reach = me.radius + o.radius;
+          float dx = p.x - q.x, dz = p.z - q.z;
+          const float d2 = dx * dx + dz * dz;
+          if (d2 >= reach * reach) return;
+          float d = std::sqrt(d2);
+          if (d < 1e-4f) dx = k < j ? 1.0f : -1.0f, dz = 0.0f, d = 1.0f;
+          const float share = probeSteered[j] ? 0.5f : 1.0f;
+          const float push = (reach - std::sqrt(d2)) * share / d;
+          mx += dx * push, mz += dz * push;
+        });
+        steerMove[k] = Vec2{mx, mz};
+        any |= mx != 0.0f || mz != 0.0f;
+      }
+      if (!any) break;
+      for (int k : steerIndex) {
+        Agent& a = agents[probes[k].slot];
+        a.meshPos.x += steerMove[k].x, a.meshPos.z += steerMove[k].y;
+      }
+    }
+
+    // Onto the mesh, along the path, arrivals and facing.
+    const bool level = syncDistance >= kSyncDistance;
+    for (int k : steerIndex) {
+      const Probe& me = probes[k];
+      Agent& a = agents[me.slot];
+      const float mx = a.meshPos.x - me.x, mz = a.meshPos.z - me.z;
+      const float moved = std::sqrt(mx * mx + mz * mz);
+      dtCrowdAgent* ag = CrowdAgent(a);
+      bool refresh = false;
+      if (moved > 0.0f) {
+        a.unsynced = true;
+        a.sinceSync += moved;
+        if (!level || !InsidePoly(ag->corridor.getFirstPoly(), a.meshPos)) {
+          Sync(a, ag);  // slides along the mesh edge and moves the corridor on
+          refresh = true;
+        }
+      }
+      if (a.hasPath && !a.stopped) {
+        const float cx = a.corner.x - a.meshPos.x, cz = a.corner.z - a.meshPos.z;
+        const float toCorner = std::sqrt(cx * cx + cz * cz);
+        // Near its corner, or strayed far enough for the corners seen to change: look again.
+        if (a.tail > 1e-4f && (toCorner <= std::max(moved, 0.05f) || a.sinceSync >= syncDistance))
+          refresh = true;
+        if (refresh) {
+          Sync(a, ag);
+          RefreshCorners(a, ag);
+          const float rx = a.corner.x - a.meshPos.x, rz = a.corner.z - a.meshPos.z;
+          a.remaining = std::sqrt(rx * rx + rz * rz) + a.tail;
+        } else {
+          a.remaining = toCorner + a.tail;
+        }
+        if (a.remaining <= ArriveDistance(a)) {
+          Sync(a, ag);
+          Arrive(a, ag);
+        }
+      }
+      a.along = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
+      a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
+      if (a.along > kTurnMinSpeed) {
+        const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;
+        const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
+        a.yaw = WrapDegrees(a.yaw + std::clamp(ShortestTurn(a.yaw, want), -step, step));
+      }
+    }
+    return static_cast<int>(steerIndex.size());
+  }
+
+  static constexpr uint32_t kGridBuckets = 1024;
+  float gridInv = 1.0f;
+  std::vector<int> steerIndex;
+  std::vector<uint8_t> probeSteered;
+  std::vector<Vec2> steerMove;
   std::vector<int> gridHead;
   std::vector<int> gridNext;
   std::vector<uint8_t> meets;
@@ -1076,21 +1303,24 @@ bool NavWorld::Warp(NavAgentId id, Vec3 position) {
 void NavWorld::Update(float dt) {
   State& st = *state_;
   if (!st.crowd || !(dt > 0.0f)) return;
-  // Who walks alone this step: the crowd's steering is only worth its cost where agents meet.
+  // Who walks alone this step: the crowd's steering is only worth its cost where agents meet,
+  // and agents at the lowest avoidance are steered round each other without it.
   st.FindMeetings();
   st.aloneCrowdIndices.clear();
   st.crowdSteered = 0;
+  int inCrowd = 0;
   for (uint32_t i = 0; i < st.agents.size(); ++i) {
     Agent& a = st.agents[i];
     if (!a.alive || a.crowdIndex < 0) continue;
+    const bool byCrowd = st.meets[i] && a.params.avoidance > NavAvoidance::Low;
     if (a.alone) {
       // The crowd leaves an agent out of its step alone, so it is still walking on the mesh.
-      if (!st.meets[i]) {
+      if (!byCrowd) {
         st.aloneCrowdIndices.push_back(a.crowdIndex);
         continue;
       }
       st.EndAlone(a, st.CrowdAgent(a));
-    } else if (!st.meets[i]) {
+    } else if (!byCrowd) {
       dtCrowdAgent* ag = st.CrowdAgent(a);
       if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
         st.BeginAlone(a, ag);
@@ -1098,18 +1328,28 @@ void NavWorld::Update(float dt) {
         continue;
       }
     }
-    ++st.crowdSteered;
+    ++inCrowd;
   }
-  if (st.crowdSteered > 0) {
+  if (inCrowd > 0) {
     // Out of the crowd's step, and out of every crowd agent's neighbours: none is near enough.
     for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = false;
     st.crowd->update(dt, nullptr);
     for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = true;
   }
+  st.crowdSteered = inCrowd + st.SteerMeetings(dt);
 
-  for (Agent& a : st.agents) {
+  for (uint32_t i = 0; i < st.agents.size(); ++i) {
+    Agent& a = st.agents[i];
     if (!a.alive || a.crowdIndex < 0) continue;
     if (a.alone) {
+      if (a.steered) {
+        if (st.meets[i]) continue;  // moved by SteerMeetings
+        // Back on its own: walk on from where the steering left it, towards corners seen from there.
+        a.steered = false;
+        dtCrowdAgent* ag = st.CrowdAgent(a);
+        st.Sync(a, ag);
+        if (a.hasPath) st.RefreshCorners(a, ag);
+      }
       st.StepAlone(a, dt);
       a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
       // Straight legs: the facing turns towards the leg's heading, no trigonometry per step.
@@ -1147,7 +1387,7 @@ void NavWorld::Update(float dt) {
 
 bool NavWorld::IsSteeredByCrowd(NavAgentId id) const {
   const Agent* a = state_->Get(id);
-  return a && a->crowdIndex >= 0 && !a->alone;
+  return a && a->crowdIndex >= 0 && (!a->alone || a->steered);
 }
 
 int NavWorld::CrowdSteeredCount() const { return state_->crowdSteered; }
