@@ -490,14 +490,13 @@ struct NavWorld::State {
     return closest2 < touch * touch;
   }
 
-  // Which agents meet another (see Meet). Agents whose avoidance is off never do. A hash grid of
-  // cells one range wide keeps it linear in the agents.
+  // Which agents meet another (see Meet). Agents whose avoidance is off never do. A grid of cells
+  // one range wide, over the box the agents stand in, finds every agent's neighbours within its
+  // range once per step: the meeting test, the light steering and its collision pass all read
+  // those lists. Counting the agents into cells keeps each cell's agents side by side, so a
+  // search reads three short runs, and it is linear in the agents.
   void FindMeetings() {
     if (meets.size() < agents.size()) meets.resize(agents.size());
-    probes.reserve(agents.size());
-    probeMet.reserve(agents.size());
-    gridNext.reserve(agents.size());
-    aloneCrowdIndices.reserve(agents.size());
     probes.clear();
     for (uint32_t i = 0; i < agents.size(); ++i) {
       meets[i] = 0;
@@ -506,63 +505,65 @@ struct NavWorld::State {
       probes.push_back({a.meshPos.x, a.meshPos.z, a.velocity.x, a.velocity.z, SeparationRange(a.params),
                         CrowdRadius(a.params), i, a.alone && !a.steered});
     }
-    probeMet.assign(probes.size(), 0);
-    if (probes.size() < 2) return;
-    if (gridHead.size() != kGridBuckets)
-      gridHead.assign(kGridBuckets, -1);
-    else
-      std::fill(gridHead.begin(), gridHead.end(), -1);
-    gridNext.resize(probes.size());
-    const float cell =
-        SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
-    gridInv = 1.0f / cell;
-    for (size_t k = 0; k < probes.size(); ++k) {
-      const int b = Bucket(probes[k].x, probes[k].z);
-      gridNext[k] = gridHead[b];
-      gridHead[b] = static_cast<int>(k);
+    const size_t n = probes.size();
+    // Room for a crowded room and a grid over a wide one up front, so warm steps never allocate.
+    if (nearList.capacity() < n * 16) nearList.reserve(n * 16);
+    if (cellStart.capacity() < 4096) cellStart.reserve(4096), cellFill.reserve(4096);
+    probeMet.assign(n, 0);
+    nearStart.assign(n + 1, 0);
+    nearList.clear();
+    if (n < 2) return;
+
+    float minX = probes[0].x, maxX = minX, minZ = probes[0].z, maxZ = minZ;
+    for (const Probe& p : probes)
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z),
+      maxZ = std::max(maxZ, p.z);
+    float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
+    // A world far wider than its agents' reach gets coarser cells rather than a huge grid.
+    constexpr float kMaxCellsPerSide = 256.0f;
+    cell = std::max(
+        {cell, (maxX - minX) / (kMaxCellsPerSide - 1.0f), (maxZ - minZ) / (kMaxCellsPerSide - 1.0f)});
+    const float inv = 1.0f / cell;
+    const int w = static_cast<int>((maxX - minX) * inv) + 1, h = static_cast<int>((maxZ - minZ) * inv) + 1;
+    cellStart.assign(static_cast<size_t>(w * h + 1), 0);
+    probeCell.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const int cx = std::min(static_cast<int>((probes[k].x - minX) * inv), w - 1);
+      const int cz = std::min(static_cast<int>((probes[k].z - minZ) * inv), h - 1);
+      probeCell[k] = cz * w + cx;
+      ++cellStart[probeCell[k] + 1];
     }
-    // Meet is symmetric: a meeting found from one side marks both, and an agent already marked
-    // needs no search of its own.
-    for (size_t k = 0; k < probes.size(); ++k) {
-      if (probeMet[k]) continue;
+    for (int c = 0; c < w * h; ++c) cellStart[c + 1] += cellStart[c];
+    cellFill.assign(cellStart.begin(), cellStart.end() - 1);
+    cellOrder.resize(n);
+    for (size_t k = 0; k < n; ++k) cellOrder[cellFill[probeCell[k]]++] = static_cast<int>(k);
+
+    for (size_t k = 0; k < n; ++k) {
       const Probe& a = probes[k];
-      ForNearUntil(a.x, a.z, [&](int j) {
-        if (static_cast<size_t>(j) == k || !Meet(a, probes[j])) return false;
-        probeMet[k] = probeMet[j] = 1;
-        return true;
-      });
-    }
-    for (size_t k = 0; k < probes.size(); ++k) meets[probes[k].slot] = probeMet[k];
-  }
-
-  // ---- light steering between agents that meet ------------------------------------------
-
-  int Bucket(float x, float z) const {
-    const int cx = static_cast<int>(std::floor(x * gridInv)), cz = static_cast<int>(std::floor(z * gridInv));
-    return static_cast<int>((static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) &
-                            (kGridBuckets - 1));
-  }
-
-  // Calls f(j) for every probe in the 3 x 3 cells round (x, z), which hold all within one cell
-  // width, until f returns true.
-  template <class F>
-  void ForNearUntil(float x, float z, F&& f) const {
-    const int cx = static_cast<int>(std::floor(x * gridInv)), cz = static_cast<int>(std::floor(z * gridInv));
-    for (int ox = -1; ox <= 1; ++ox)
-      for (int oz = -1; oz <= 1; ++oz) {
-        const uint32_t b =
-            (static_cast<uint32_t>(cx + ox) * 73856093u ^ static_cast<uint32_t>(cz + oz) * 19349663u) &
-            (kGridBuckets - 1);
-        for (int j = gridHead[b]; j >= 0; j = gridNext[j])
-          if (f(j)) return;
+      const int cx = probeCell[k] % w, cz = probeCell[k] / w;
+      const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, w - 1);
+      for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, h - 1); ++z) {
+        const int from = cellStart[z * w + x0], to = cellStart[z * w + x1 + 1];
+        for (int i = from; i < to; ++i) {
+          const int j = cellOrder[i];
+          if (static_cast<size_t>(j) == k) continue;
+          const Probe& b = probes[j];
+          const float range = std::max(a.range, b.range) * kLeaveCrowdFactor;
+          const float dx = b.x - a.x, dz = b.z - a.z;
+          if (dx * dx + dz * dz >= range * range) continue;
+          nearList.push_back(j);
+          if (!probeMet[k] && Meet(a, b)) probeMet[k] = 1;
+        }
       }
+      nearStart[k + 1] = static_cast<int>(nearList.size());
+    }
+    for (size_t k = 0; k < n; ++k) meets[probes[k].slot] = probeMet[k];
   }
+
+  // Calls f(j) for every probe within reach of probe k at the start of the step.
   template <class F>
-  void ForNear(float x, float z, F&& f) const {
-    ForNearUntil(x, z, [&](int j) {
-      f(j);
-      return false;
-    });
+  void ForNear(int k, F&& f) const {
+    for (int i = nearStart[k]; i < nearStart[k + 1]; ++i) f(nearList[i]);
   }
 
   bool InsidePoly(dtPolyRef ref, const Vec3& p) const {
@@ -621,7 +622,7 @@ struct NavWorld::State {
         const bool separate = a.remaining >= 3.0f * me.radius;
         float sepX = 0.0f, sepZ = 0.0f, avoidX = 0.0f, avoidZ = 0.0f;
         int near = 0;
-        ForNear(me.x, me.z, [&](int j) {
+        ForNear(k, [&](int j) {
           if (j == k) return;
           const Probe& o = probes[j];
           const float range = std::max(me.range, o.range);
@@ -683,7 +684,7 @@ struct NavWorld::State {
         const Probe& me = probes[k];
         const Vec3 p = agents[me.slot].meshPos;
         float mx = 0.0f, mz = 0.0f;
-        ForNear(me.x, me.z, [&](int j) {
+        ForNear(k, [&](int j) {
           if (j == k) return;
           const Probe& o = probes[j];
           const Vec3 q = agents[o.slot].meshPos;
@@ -754,13 +755,15 @@ struct NavWorld::State {
     return static_cast<int>(steerIndex.size());
   }
 
-  static constexpr uint32_t kGridBuckets = 1024;
-  float gridInv = 1.0f;
   std::vector<int> steerIndex;
   std::vector<uint8_t> probeSteered;
   std::vector<Vec2> steerMove;
-  std::vector<int> gridHead;
-  std::vector<int> gridNext;
+  std::vector<int> cellStart;  // per grid cell, where its agents start in cellOrder
+  std::vector<int> cellFill;
+  std::vector<int> cellOrder;  // probes, cell by cell
+  std::vector<int> probeCell;
+  std::vector<int> nearStart;  // per probe, where its neighbours start in nearList
+  std::vector<int> nearList;
   std::vector<uint8_t> meets;
   std::vector<uint8_t> probeMet;
   std::vector<Probe> probes;
