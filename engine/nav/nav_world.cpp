@@ -45,7 +45,7 @@ constexpr float kSeparationWeight = 2.0f;
 constexpr float kSidestepFactor = 1.3f;
 constexpr float kSidestepHorizon = 1.5f;
 // Overlaps left after a step are pushed apart this many times, each pass half the way each.
-constexpr int kCollisionPasses = 2;
+constexpr int kCollisionPasses = 3;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }

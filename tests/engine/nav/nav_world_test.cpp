@@ -645,3 +645,118 @@ TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArri
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// ---- Agents that meet keep their bodies apart -----------------------------------------------
+
+// The closest two of the agents come (centre to centre, seen from above).
+float Closest(const NavWorld& nav, const std::vector<NavAgentId>& ids) {
+  float closest = 1e9f;
+  for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t j = i + 1; j < ids.size(); ++j)
+      closest = std::min(closest, Flat(nav.Position(ids[i]), nav.Position(ids[j])));
+  return closest;
+}
+
+struct MeetingCase {
+  const char* name;
+  std::vector<Vec3> from;
+  std::vector<Vec3> to;  // none: that agent stands where it was put
+  std::vector<float> speeds;
+};
+
+class MeetingInACorridor : public NavWorldTest, public testing::WithParamInterface<MeetingCase> {};
+
+// A corridor just wide enough for two to pass: agents steered round each other get by without
+// their bodies (radius 0.4) ever overlapping, stay on the corridor's floor and all arrive.
+TEST_P(MeetingInACorridor, AgentsPassWithoutWalkingThroughEachOther) {
+  const MeetingCase& c = GetParam();
+  NavBakeInput in;
+  in.AddBox({0, -0.5f, 0}, {10, 0.5f, 1.5f});  // 20 x 3: centres keep within 1.1 of the middle
+  Bake(in);
+  std::vector<NavAgentId> ids;
+  for (size_t i = 0; i < c.from.size(); ++i) {
+    NavAgentParams p;
+    p.speed = c.speeds[i];
+    p.avoidance = NavAvoidance::Low;
+    ids.push_back(nav.AddAgent(c.from[i], p));
+    if (i < c.to.size()) ASSERT_TRUE(nav.SetDestination(ids[i], c.to[i]));
+  }
+  float closest = Closest(nav, ids);
+  bool steered = false;
+  auto walking = [&] {
+    for (size_t i = 0; i < c.to.size(); ++i)
+      if (nav.HasPath(ids[i])) return true;
+    return false;
+  };
+  float t = 0.0f;
+  for (; walking() && t < 30.0f; t += kDt) {
+    nav.Update(kDt);
+    closest = std::min(closest, Closest(nav, ids));
+    for (NavAgentId id : ids) {
+      steered |= nav.IsSteeredByCrowd(id);
+      const Vec3 p = nav.Position(id);
+      ASSERT_LE(std::fabs(p.z), 1.15f) << "off the corridor at " << t << " s";
+      ASSERT_LE(std::fabs(p.x), 9.65f) << "off the corridor at " << t << " s";
+    }
+  }
+  ASSERT_LT(t, 30.0f) << "never all arrived";
+  EXPECT_TRUE(steered);
+  EXPECT_GT(closest, 0.75f) << "bodies overlapped (radii 0.4 each)";
+  for (size_t i = 0; i < c.to.size(); ++i) EXPECT_LT(Flat(nav.Position(ids[i]), c.to[i]), 0.1f) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corridor, MeetingInACorridor,
+    testing::Values(
+        MeetingCase{"HeadOn", {{-8, 0, 0}, {8, 0, 0}}, {{8, 0, 0}, {-8, 0, 0}}, {3.5f, 3.5f}},
+        MeetingCase{"HeadOnFastAndSlow", {{-8, 0, 0}, {8, 0, 0}}, {{8, 0, 0}, {-8, 0, 0}}, {5, 1.5f}},
+        MeetingCase{
+            "SlightlyOffLine", {{-8, 0, 0.1f}, {8, 0, -0.05f}}, {{8, 0, 0}, {-8, 0, 0}}, {3.5f, 3.5f}},
+        MeetingCase{"OvertakingASlowOne", {{-8, 0, 0}, {-6, 0, 0}}, {{8, 0, -0.5f}, {8, 0, 0.5f}}, {5, 1}},
+        MeetingCase{"PastOneStanding", {{-8, 0, 0}, {0, 0, 0}}, {{8, 0, 0}}, {3.5f, 3.5f}},
+        MeetingCase{"TwoAgainstOne",
+                    {{-8, 0, -0.5f}, {-8, 0, 0.5f}, {8, 0, 0}},
+                    {{8, 0, -0.5f}, {8, 0, 0.5f}, {-8, 0, 0}},
+                    {3.5f, 3.5f, 3.5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Agents on a ring all heading for the point opposite: they all meet in the middle at once. They
+// get round each other (never overlapping) and every one arrives where it was going.
+TEST_F(NavWorldTest, ARingOfAgentsSwapsSidesWithoutOverlapping) {
+  Bake(Floor20());
+  for (int count : {2, 6, 10, 16}) {
+    std::vector<NavAgentId> ids;
+    std::vector<Vec3> to;
+    for (int i = 0; i < count; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+      const Vec3 at{6.0f * std::cos(a), 0.0f, 6.0f * std::sin(a)};
+      NavAgentParams p;
+      p.avoidance = NavAvoidance::Low;
+      ids.push_back(nav.AddAgent(at, p));
+      to.push_back(-at);
+      ASSERT_TRUE(nav.SetDestination(ids.back(), to.back()));
+    }
+    float closest = Closest(nav, ids);
+    float t = 0.0f;
+    auto walking = [&] {
+      for (NavAgentId id : ids)
+        if (nav.HasPath(id)) return true;
+      return false;
+    };
+    for (; walking() && t < 40.0f; t += kDt) {
+      nav.Update(kDt);
+      closest = std::min(closest, Closest(nav, ids));
+    }
+    EXPECT_LT(t, 40.0f) << count << " agents never all arrived";
+    // Squeezed from all sides at once, bodies give a little, never more than a tenth of their width.
+    EXPECT_GT(closest, 0.72f) << count << " agents: bodies overlapped (radii 0.4 each)";
+    for (int i = 0; i < count; ++i) EXPECT_LT(Flat(nav.Position(ids[i]), to[i]), 0.1f) << count << ": " << i;
+    for (NavAgentId id : ids) nav.RemoveAgent(id);
+  }
+}
+
+}  // namespace
+}  // namespace engine
