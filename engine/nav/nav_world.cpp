@@ -495,7 +495,7 @@ struct NavWorld::State {
   // range once per step: the meeting test, the light steering and its collision pass all read
   // those lists. Counting the agents into cells keeps each cell's agents side by side, so a
   // search reads three short runs, and it is linear in the agents.
-  void FindMeetings() {
+  bool FindMeetings() {
     if (meets.size() < agents.size()) meets.resize(agents.size());
     probes.clear();
     for (uint32_t i = 0; i < agents.size(); ++i) {
@@ -512,7 +512,7 @@ struct NavWorld::State {
     probeMet.assign(n, 0);
     nearStart.assign(n + 1, 0);
     nearList.clear();
-    if (n < 2) return;
+    if (n < 2) return false;
 
     float minX = probes[0].x, maxX = minX, minZ = probes[0].z, maxZ = minZ;
     for (const Probe& p : probes)
@@ -557,7 +557,9 @@ struct NavWorld::State {
       }
       nearStart[k + 1] = static_cast<int>(nearList.size());
     }
-    for (size_t k = 0; k < n; ++k) meets[probes[k].slot] = probeMet[k];
+    bool any = false;
+    for (size_t k = 0; k < n; ++k) meets[probes[k].slot] = probeMet[k], any |= probeMet[k] != 0;
+    return any;
   }
 
   // Calls f(j) for every probe within reach of probe k at the start of the step.
@@ -758,6 +760,16 @@ struct NavWorld::State {
   std::vector<int> steerIndex;
   std::vector<uint8_t> probeSteered;
   std::vector<Vec2> steerMove;
+  // Room for every step's lists, so that warm steps never allocate.
+  void Reserve(size_t n) {
+    for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex}) v->reserve(n + 1);
+    for (auto* v : {&meets, &probeMet, &probeSteered}) v->reserve(n);
+    probes.reserve(n);
+    steerMove.reserve(n);
+    crowdSlots.reserve(n);
+    aloneCrowdIndices.reserve(n);
+  }
+
   std::vector<int> cellStart;  // per grid cell, where its agents start in cellOrder
   std::vector<int> cellFill;
   std::vector<int> cellOrder;  // probes, cell by cell
@@ -768,6 +780,8 @@ struct NavWorld::State {
   std::vector<uint8_t> probeMet;
   std::vector<Probe> probes;
   std::vector<int> aloneCrowdIndices;
+  std::vector<uint32_t> crowdSlots;  // agents the crowd steps this step
+  int avoiders = 0;                  // live agents whose avoidance is on
   int crowdSteered = 0;
 };
 
@@ -1044,15 +1058,15 @@ bool NavWorld::Bake(const NavBakeInput& input) {
     st.polyLift[i] = std::max(best, 0.0f);
   }
 
+  baked_ = true;
   for (Agent& a : st.agents)
     if (a.alive && a.enabled) st.Place(a, a.position);
   return true;
 }
 
-bool NavWorld::IsBaked() const { return state_->mesh != nullptr; }
-const std::string& NavWorld::LastError() const { return state_->error; }
+const std::string& NavWorld::lastError() const { return state_->error; }
 
-int NavWorld::PolygonCount() const {
+int NavWorld::polygonCount() const {
   if (!state_->mesh) return 0;
   const dtMeshTile* tile = static_cast<const dtNavMesh*>(state_->mesh.get())->getTile(0);
   return tile && tile->header ? tile->header->polyCount : 0;
@@ -1087,6 +1101,8 @@ NavAgentId NavWorld::AddAgent(Vec3 position, const NavAgentParams& params) {
   a.position = position;
   st.Place(a, position);
   ++st.liveAgents;
+  st.avoiders += params.avoidance != NavAvoidance::None;
+  st.Reserve(st.agents.size());
   return {slot, generation};
 }
 
@@ -1095,6 +1111,7 @@ void NavWorld::RemoveAgent(NavAgentId id) {
   Agent* a = st.Get(id);
   if (!a) return;
   st.Unplace(*a);
+  st.avoiders -= a->params.avoidance != NavAvoidance::None;
   a->alive = false;
   ++a->generation;
   if (a->generation == 0) a->generation = 1;
@@ -1103,7 +1120,7 @@ void NavWorld::RemoveAgent(NavAgentId id) {
 }
 
 bool NavWorld::IsValid(NavAgentId id) const { return state_->Get(id) != nullptr; }
-int NavWorld::AgentCount() const { return state_->liveAgents; }
+int NavWorld::agentCount() const { return state_->liveAgents; }
 
 bool NavWorld::SetAgentEnabled(NavAgentId id, bool enabled, Vec3 currentPosition) {
   State& st = *state_;
@@ -1139,6 +1156,7 @@ void NavWorld::SetParams(NavAgentId id, const NavAgentParams& params) {
   State& st = *state_;
   Agent* a = st.Get(id);
   if (!a) return;
+  st.avoiders += (params.avoidance != NavAvoidance::None) - (a->params.avoidance != NavAvoidance::None);
   a->params = params;
   if (a->crowdIndex >= 0) {
     const dtCrowdAgentParams cp = st.CrowdParams(*a);
@@ -1308,62 +1326,57 @@ void NavWorld::Update(float dt) {
   if (!st.crowd || !(dt > 0.0f)) return;
   // Who walks alone this step: the crowd's steering is only worth its cost where agents meet,
   // and agents at the lowest avoidance are steered round each other without it.
-  st.FindMeetings();
+  const bool anyMeet = st.avoiders > 0 && st.FindMeetings();
   st.aloneCrowdIndices.clear();
-  st.crowdSteered = 0;
-  int inCrowd = 0;
+  st.crowdSlots.clear();
   for (uint32_t i = 0; i < st.agents.size(); ++i) {
     Agent& a = st.agents[i];
     if (!a.alive || a.crowdIndex < 0) continue;
-    const bool byCrowd = st.meets[i] && a.params.avoidance > NavAvoidance::Low;
-    if (a.alone) {
-      // The crowd leaves an agent out of its step alone, so it is still walking on the mesh.
-      if (!byCrowd) {
-        st.aloneCrowdIndices.push_back(a.crowdIndex);
-        continue;
-      }
-      st.EndAlone(a, st.CrowdAgent(a));
-    } else if (!byCrowd) {
+    const bool meets = anyMeet && st.meets[i];
+    const bool byCrowd = meets && a.params.avoidance > NavAvoidance::Low;
+    if (!a.alone) {
       dtCrowdAgent* ag = st.CrowdAgent(a);
-      if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
-        st.BeginAlone(a, ag);
-        st.aloneCrowdIndices.push_back(a.crowdIndex);
+      if (byCrowd || ag->state != DT_CROWDAGENT_STATE_WALKING) {
+        st.crowdSlots.push_back(i);
         continue;
       }
+      st.BeginAlone(a, ag);
+    } else if (byCrowd) {
+      st.EndAlone(a, st.CrowdAgent(a));
+      st.crowdSlots.push_back(i);
+      continue;
     }
-    ++inCrowd;
+    // The crowd leaves an agent out of its step alone, so it is still walking on the mesh.
+    st.aloneCrowdIndices.push_back(a.crowdIndex);
+    if (meets) continue;  // steered round the others below
+    if (a.steered) {
+      // Back on its own: walk on from where the steering left it, towards corners seen from there.
+      a.steered = false;
+      dtCrowdAgent* ag = st.CrowdAgent(a);
+      st.Sync(a, ag);
+      if (a.hasPath) st.RefreshCorners(a, ag);
+    }
+    st.StepAlone(a, dt);
+    a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
+    // Straight legs: the facing turns towards the leg's heading, no trigonometry per step.
+    if (a.yaw != a.heading && a.along > kTurnMinSpeed) {
+      const float turn = ShortestTurn(a.yaw, a.heading);
+      const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
+      a.yaw = std::fabs(turn) <= step ? a.heading : WrapDegrees(a.yaw + std::copysign(step, turn));
+      if (std::fabs(ShortestTurn(a.yaw, a.heading)) < 1e-4f) a.yaw = a.heading;
+    }
   }
+  const int inCrowd = static_cast<int>(st.crowdSlots.size());
   if (inCrowd > 0) {
     // Out of the crowd's step, and out of every crowd agent's neighbours: none is near enough.
     for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = false;
     st.crowd->update(dt, nullptr);
     for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = true;
   }
-  st.crowdSteered = inCrowd + st.SteerMeetings(dt);
+  st.crowdSteered = inCrowd + (anyMeet ? st.SteerMeetings(dt) : 0);
 
-  for (uint32_t i = 0; i < st.agents.size(); ++i) {
+  for (uint32_t i : st.crowdSlots) {
     Agent& a = st.agents[i];
-    if (!a.alive || a.crowdIndex < 0) continue;
-    if (a.alone) {
-      if (a.steered) {
-        if (st.meets[i]) continue;  // moved by SteerMeetings
-        // Back on its own: walk on from where the steering left it, towards corners seen from there.
-        a.steered = false;
-        dtCrowdAgent* ag = st.CrowdAgent(a);
-        st.Sync(a, ag);
-        if (a.hasPath) st.RefreshCorners(a, ag);
-      }
-      st.StepAlone(a, dt);
-      a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
-      // Straight legs: the facing turns towards the leg's heading, no trigonometry per step.
-      if (a.yaw != a.heading && a.along > kTurnMinSpeed) {
-        const float turn = ShortestTurn(a.yaw, a.heading);
-        const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
-        a.yaw = std::fabs(turn) <= step ? a.heading : WrapDegrees(a.yaw + std::copysign(step, turn));
-        if (std::fabs(ShortestTurn(a.yaw, a.heading)) < 1e-4f) a.yaw = a.heading;
-      }
-      continue;
-    }
     dtCrowdAgent* ag = st.CrowdAgent(a);
     if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
       a.hasPath = false;
@@ -1393,6 +1406,6 @@ bool NavWorld::IsSteeredByCrowd(NavAgentId id) const {
   return a && a->crowdIndex >= 0 && (!a->alone || a->steered);
 }
 
-int NavWorld::CrowdSteeredCount() const { return state_->crowdSteered; }
+int NavWorld::crowdSteeredCount() const { return state_->crowdSteered; }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 // NavWorld: a baked navigation mesh and a crowd of agents walking on it, addressed by id.
 //
 // What it guarantees. `Bake` turns walkable triangles and solid obstacle boxes into one
-// navigation mesh, or returns false and leaves a message in `LastError()` (the previous mesh is
+// navigation mesh, or returns false and leaves a message in `lastError()` (the previous mesh is
 // kept). An agent on the mesh never leaves it: obstacles are carved out, widened by the bake
 // radius, so an agent's centre stays at least that far from any obstacle's footprint. Setting a
 // destination plans the whole path before returning, so `HasPath` and `RemainingDistance` are
@@ -60,7 +60,7 @@
 //   input.AddBox({0, -0.5f, 0}, {20, 0.5f, 20});            // a floor, its top face at y = 0
 //   input.AddObstacle({0, 1, 0}, {1, 1, 1});                 // a 2 x 2 x 2 crate in the middle
 //   engine::NavWorld nav;
-//   if (!nav.Bake(input)) Log(nav.LastError());
+//   if (!nav.Bake(input)) Log(nav.lastError());
 //   engine::NavAgentId id = nav.AddAgent({-8, 0, 0}, {});
 //   nav.SetDestination(id, {8, 0, 0});
 //   while (nav.HasPath(id)) nav.Update(1.0f / 60.0f);   // walks round the crate
@@ -151,9 +151,9 @@ class NavWorld {
 
   // Replaces the mesh. Enabled agents are placed again where they stand, their paths dropped.
   bool Bake(const NavBakeInput& input);
-  bool IsBaked() const;
-  const std::string& LastError() const;
-  int PolygonCount() const;
+  bool isBaked() const { return baked_; }
+  const std::string& lastError() const;
+  int polygonCount() const;
   // The mesh point nearest to `point` within the destination snap box, at floor height.
   std::optional<Vec3> SamplePosition(Vec3 point) const;
 
@@ -163,7 +163,7 @@ class NavWorld {
   NavAgentId AddAgent(Vec3 position, const NavAgentParams& params);
   void RemoveAgent(NavAgentId id);
   bool IsValid(NavAgentId id) const;
-  int AgentCount() const;
+  int agentCount() const;
 
   // A disabled agent leaves the crowd and forgets its position and path; enabling places it at
   // `currentPosition` (enabling an agent already enabled and on the mesh changes nothing).
@@ -211,11 +211,12 @@ class NavWorld {
   // Whether the last step moved the agent with the crowd's steering (it met another agent
   // within its separation range) rather than along its corridor alone.
   bool IsSteeredByCrowd(NavAgentId id) const;
-  int CrowdSteeredCount() const;  // agents the last step gave to the crowd
+  int crowdSteeredCount() const;  // agents the last step gave to the crowd
 
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool baked_ = false;  // a mesh is in place (a failed bake keeps the one before)
 };
 
 }  // namespace engine

@@ -44,11 +44,6 @@ void NavigationSystem::MarkDirty() {
   retryInPhase_ = false;
 }
 
-bool NavigationSystem::EnsureBaked() {
-  if (dirty_ && !failed_) Bake();
-  return nav_.IsBaked() && !dirty_;
-}
-
 bool NavigationSystem::Bake() {
   NavBakeInput input;
   input.settings = settings;
@@ -56,7 +51,7 @@ bool NavigationSystem::Bake() {
   dirty_ = false;
   if (input.indices.empty() || !nav_.Bake(input)) {
     lastError_ = input.indices.empty() ? "no walkable floor: no enabled collider on a navigationStatic object"
-                                       : nav_.LastError();
+                                       : nav_.lastError();
     failed_ = true;
     dirty_ = true;
     // A bake asked for by a hook may run while the scene is still being put together (or

@@ -26,7 +26,7 @@ bool Inside(const NavObstacleBox& box, Vec3 p) {
 
 class NavWorldTest : public ::testing::Test {
  protected:
-  void Bake(const NavBakeInput& in) { ASSERT_TRUE(nav.Bake(in)) << nav.LastError(); }
+  void Bake(const NavBakeInput& in) { ASSERT_TRUE(nav.Bake(in)) << nav.lastError(); }
   void BakeWithCrate() {
     NavBakeInput in = Floor20();
     in.AddObstacle({0, 1, 0}, {2, 1, 2});
@@ -85,7 +85,7 @@ TEST_F(NavWorldTest, FloorsBakeWhicheverWayTheyWindAndBoxesGiveTheirUpperFace) {
   };
   for (const Case& c : cases) {
     NavWorld world;
-    ASSERT_TRUE(world.Bake(c.input)) << c.name << ": " << world.LastError();
+    ASSERT_TRUE(world.Bake(c.input)) << c.name << ": " << world.lastError();
     const std::optional<Vec3> p = world.SamplePosition(c.probe);
     ASSERT_TRUE(p) << c.name;
     EXPECT_NEAR(p->y, c.floorY, 0.01f) << c.name;
@@ -102,7 +102,7 @@ TEST_F(NavWorldTest, FloorsBakeWhicheverWayTheyWindAndBoxesGiveTheirUpperFace) {
 
 TEST_F(NavWorldTest, BadInputFailsWithAMessageAndKeepsThePreviousMesh) {
   BakeWithCrate();
-  const int polygons = nav.PolygonCount();
+  const int polygons = nav.polygonCount();
   ASSERT_GT(polygons, 0);
   struct Case {
     const char* name;
@@ -131,11 +131,11 @@ TEST_F(NavWorldTest, BadInputFailsWithAMessageAndKeepsThePreviousMesh) {
     NavBakeInput in = Floor20();
     c.spoil(in);
     EXPECT_FALSE(nav.Bake(in)) << c.name;
-    EXPECT_NE(nav.LastError().find(c.says), std::string::npos) << c.name << ": " << nav.LastError();
-    EXPECT_EQ(nav.PolygonCount(), polygons) << c.name;
+    EXPECT_NE(nav.lastError().find(c.says), std::string::npos) << c.name << ": " << nav.lastError();
+    EXPECT_EQ(nav.polygonCount(), polygons) << c.name;
   }
   BakeWithCrate();
-  EXPECT_TRUE(nav.LastError().empty());
+  EXPECT_TRUE(nav.lastError().empty());
 }
 
 // ---- Walking round obstacles ----------------------------------------------------------------
@@ -441,7 +441,7 @@ TEST_F(NavWorldTest, RemovedIdsReadAsGoneEvenWhenTheirSlotIsReused) {
   EXPECT_TRUE(nav.IsValid(second));
   EXPECT_FALSE(nav.SetDestination(first, {0, 0, 8}));
   EXPECT_EQ(nav.Params(first), nullptr);
-  EXPECT_EQ(nav.AgentCount(), 1);
+  EXPECT_EQ(nav.agentCount(), 1);
   EXPECT_FALSE(nav.IsValid(NavAgentId{}));
   nav.RemoveAgent(first);  // a stale remove leaves the new agent alone
   EXPECT_TRUE(nav.IsValid(second));
@@ -554,7 +554,7 @@ TEST_F(NavWorldTest, AgentsWithoutAvoidanceNeverJoinTheCrowd) {
   ASSERT_TRUE(nav.SetDestination(b, {-8, 0, 6}));
   for (float t = 0.0f; (nav.HasPath(a) || nav.HasPath(b)) && t < 30.0f; t += kDt) {
     nav.Update(kDt);
-    EXPECT_EQ(nav.CrowdSteeredCount(), 0);
+    EXPECT_EQ(nav.crowdSteeredCount(), 0);
   }
   EXPECT_LT(Flat(nav.Position(a), {8, 0, 6}), 0.1f);
   EXPECT_LT(Flat(nav.Position(b), {-8, 0, 6}), 0.1f);
