@@ -527,10 +527,14 @@ TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
     EXPECT_LT(glm::length(nav.Velocity(ids[i])), 1e-4f);
     const float off = Flat(nav.Position(ids[i]), to[i]);
     EXPECT_LE(off, std::max(c.stoppingDistance, NavWorld::kArriveTolerance) + 0.05f) << i;
-    if (c.stoppingDistance > 0.5f) EXPECT_GT(off, c.stoppingDistance - 0.3f) << "stopped short";
+    if (c.stoppingDistance > 0.5f) {
+      EXPECT_GT(off, c.stoppingDistance - 0.3f) << "stopped short";
+    }
     EXPECT_GT(nav.Forward(ids[i]).x * (to[i].x - from[i].x), 0.0f) << "faces where it walked";
   }
-  if (c.pair) EXPECT_GT(closest, 0.6f) << "walked through each other (radii 0.4 each)";
+  if (c.pair) {
+    EXPECT_GT(closest, 0.6f) << "walked through each other (radii 0.4 each)";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -682,7 +686,9 @@ TEST_P(MeetingInACorridor, AgentsPassWithoutWalkingThroughEachOther) {
     p.speed = c.speeds[i];
     p.avoidance = NavAvoidance::Low;
     ids.push_back(nav.AddAgent(c.from[i], p));
-    if (i < c.to.size()) ASSERT_TRUE(nav.SetDestination(ids[i], c.to[i]));
+    if (i < c.to.size()) {
+      ASSERT_TRUE(nav.SetDestination(ids[i], c.to[i]));
+    }
   }
   float closest = Closest(nav, ids);
   bool steered = false;
