@@ -357,10 +357,57 @@ struct NavWorld::State {
     a.sinceSync = 0.0f;
     if (!a.unsynced) return;
     a.unsynced = false;
-    ag->corridor.movePosition(&a.meshPos.x, query.get(), &filter);
+    if (!MoveAlongCorridor(a, ag)) ag->corridor.movePosition(&a.meshPos.x, query.get(), &filter);
     dtVcopy(ag->npos, ag->corridor.getPos());
     a.meshPos = ToVec(ag->npos);
     a.lift = Lift(ag->corridor.getFirstPoly());
+  }
+
+  // Whether p lies in the polygon seen from above, its edges counted in (corners stand on them).
+  bool OverPoly(const dtMeshTile* tile, const dtPoly& poly, const Vec3& p) const {
+    constexpr float kEdgeSlack = 1e-4f;
+    bool below = false, above = false;
+    const float* prev = &tile->verts[poly.verts[poly.vertCount - 1] * 3];
+    for (int k = 0; k < poly.vertCount; ++k) {
+      const float* v = &tile->verts[poly.verts[k] * 3];
+      const float ex = v[0] - prev[0], ez = v[2] - prev[2];
+      const float cross = ex * (p.z - prev[2]) - ez * (p.x - prev[0]);
+      const float slack = kEdgeSlack * std::sqrt(ex * ex + ez * ez);
+      below |= cross < -slack;
+      above |= cross > slack;
+      if (below && above) return false;
+      prev = v;
+    }
+    return true;
+  }
+
+  // The corridor moved on to where an agent walking its path stands, without a mesh search: the
+  // agent went straight between string-pulled corners, so it stands on one of the corridor's own
+  // polygons, a few along. False (nothing changed) when none of them holds the point (an agent
+  // pushed off its corridor), for the search to settle.
+  bool MoveAlongCorridor(Agent& a, dtCrowdAgent* ag) {
+    constexpr int kLookAhead = 16;  // as many polygons as the mesh search would visit
+    dtPathCorridor& c = ag->corridor;
+    const dtPolyRef* path = c.getPath();
+    const int npath = c.getPathCount();
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh.get())->getTile(0);
+    const dtPolyRef base = mesh->getPolyRefBase(tile);
+    int at = -1;
+    for (int i = 0; i < std::min(npath, kLookAhead) && at < 0; ++i) {
+      const unsigned int ip = static_cast<unsigned int>(path[i] - base);
+      if (path[i] < base || ip >= static_cast<unsigned int>(tile->header->polyCount)) return false;
+      if (OverPoly(tile, tile->polys[ip], a.meshPos)) at = i;
+    }
+    if (at < 0) return false;
+    float pos[3] = {a.meshPos.x, a.meshPos.y, a.meshPos.z};
+    // Off a level mesh the height is the floor's below; on one, the line between corners is it.
+    if (syncDistance < kSyncDistance) query->getPolyHeight(path[at], pos, &pos[1]);
+    float target[3];
+    dtVcopy(target, c.getTarget());
+    std::copy(path + at, path + npath, pathScratch.begin());
+    c.reset(pathScratch[0], pos);
+    c.setCorridor(target, pathScratch.data(), npath - at);
+    return true;
   }
 
   // The next corner and the path length beyond it, from where the corridor stands.
@@ -770,6 +817,7 @@ struct NavWorld::State {
     aloneCrowdIndices.reserve(n);
   }
 
+  std::array<dtPolyRef, kMaxPathPolys + 1> pathScratch{};
   std::vector<int> cellStart;  // per grid cell, where its agents start in cellOrder
   std::vector<int> cellFill;
   std::vector<int> cellOrder;  // probes, cell by cell
