@@ -91,8 +91,6 @@ struct Agent {
   float yaw = 0.0f;
   float remaining = 0.0f;
   int crowdIndex = -1;
-  uint32_t generation = 1;
-  bool alive = false;
   bool enabled = false;
   bool hasPath = false;
   bool stopped = false;
@@ -207,16 +205,10 @@ struct NavWorld::State {
   NavBakeSettings settings;
   std::vector<float> polyLift;         // mesh height above the baked floor, per polygon
   float syncDistance = kSyncDistance;  // for agents walking alone on this mesh
-  std::vector<Agent> agents;
-  std::vector<uint32_t> freeSlots;
+  SlotPool<Agent> agents;              // slot 0 names none
   std::string error;
-  int liveAgents = 0;
 
-  Agent* Get(NavAgentId id) {
-    if (id.slot >= agents.size()) return nullptr;
-    Agent& a = agents[id.slot];
-    return a.alive && a.generation == id.generation ? &a : nullptr;
-  }
+  Agent* Get(NavAgentId id) { return agents.Get(id); }
   const Agent* Get(NavAgentId id) const { return const_cast<State*>(this)->Get(id); }
 
   float Lift(dtPolyRef ref) const {
@@ -543,12 +535,13 @@ struct NavWorld::State {
   // those lists. Counting the agents into cells keeps each cell's agents side by side, so a
   // search reads three short runs, and it is linear in the agents.
   bool FindMeetings() {
-    if (meets.size() < agents.size()) meets.resize(agents.size());
+    if (meets.size() < agents.capacity()) meets.resize(agents.capacity());
     probes.clear();
-    for (uint32_t i = 0; i < agents.size(); ++i) {
+    for (uint32_t i = 1; i < agents.capacity(); ++i) {
       meets[i] = 0;
-      const Agent& a = agents[i];
-      if (!a.alive || a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
+      if (!agents.IsLiveIndex(i)) continue;
+      const Agent& a = agents.At(i);
+      if (a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
       probes.push_back({a.meshPos.x, a.meshPos.z, a.velocity.x, a.velocity.z, SeparationRange(a.params),
                         CrowdRadius(a.params), i, a.alone && !a.steered});
     }
@@ -643,7 +636,7 @@ struct NavWorld::State {
   int SteerMeetings(float dt) {
     steerIndex.clear();
     for (size_t k = 0; k < probes.size(); ++k) {
-      Agent& a = agents[probes[k].slot];
+      Agent& a = agents.At(probes[k].slot);
       if (!probeMet[k] || !a.alone) continue;
       steerIndex.push_back(static_cast<int>(k));
     }
@@ -656,7 +649,7 @@ struct NavWorld::State {
     // Velocities from where everyone stood at the start of the step.
     for (int k : steerIndex) {
       const Probe& me = probes[k];
-      Agent& a = agents[me.slot];
+      Agent& a = agents.At(me.slot);
       a.steered = true;
       float vx = 0.0f, vz = 0.0f;
       const float want = PathSpeed(a);
@@ -722,7 +715,7 @@ struct NavWorld::State {
       steerMove[k] = Vec2{vx * dt, vz * dt};
     }
     for (int k : steerIndex) {
-      Agent& a = agents[probes[k].slot];
+      Agent& a = agents.At(probes[k].slot);
       a.meshPos.x += steerMove[k].x, a.meshPos.z += steerMove[k].y;
     }
 
@@ -731,12 +724,12 @@ struct NavWorld::State {
       bool any = false;
       for (int k : steerIndex) {
         const Probe& me = probes[k];
-        const Vec3 p = agents[me.slot].meshPos;
+        const Vec3 p = agents.At(me.slot).meshPos;
         float mx = 0.0f, mz = 0.0f;
         ForNear(k, [&](int j) {
           if (j == k) return;
           const Probe& o = probes[j];
-          const Vec3 q = agents[o.slot].meshPos;
+          const Vec3 q = agents.At(o.slot).meshPos;
           const float reach = me.radius + o.radius;
           float dx = p.x - q.x, dz = p.z - q.z;
           const float d2 = dx * dx + dz * dz;
@@ -752,7 +745,7 @@ struct NavWorld::State {
       }
       if (!any) break;
       for (int k : steerIndex) {
-        Agent& a = agents[probes[k].slot];
+        Agent& a = agents.At(probes[k].slot);
         a.meshPos.x += steerMove[k].x, a.meshPos.z += steerMove[k].y;
       }
     }
@@ -761,7 +754,7 @@ struct NavWorld::State {
     const bool level = syncDistance >= kSyncDistance;
     for (int k : steerIndex) {
       const Probe& me = probes[k];
-      Agent& a = agents[me.slot];
+      Agent& a = agents.At(me.slot);
       const float mx = a.meshPos.x - me.x, mz = a.meshPos.z - me.z;
       const float moved = std::sqrt(mx * mx + mz * mz);
       dtCrowdAgent* ag = CrowdAgent(a);
@@ -1069,7 +1062,7 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   }
 
   // Swap in the new mesh: the old crowd goes first, it points into the old mesh.
-  for (Agent& a : st.agents) a.crowdIndex = -1;
+  st.agents.ForEachLive([](SlotId, Agent& a) { a.crowdIndex = -1; });
   st.crowd.reset();
   st.query = std::move(query);
   st.mesh = std::move(mesh);
@@ -1107,8 +1100,9 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   }
 
   baked_ = true;
-  for (Agent& a : st.agents)
-    if (a.alive && a.enabled) st.Place(a, a.position);
+  st.agents.ForEachLive([&](SlotId, Agent& a) {
+    if (a.enabled) st.Place(a, a.position);
+  });
   return true;
 }
 
@@ -1131,27 +1125,15 @@ std::optional<Vec3> NavWorld::SamplePosition(Vec3 point) const {
 
 NavAgentId NavWorld::AddAgent(Vec3 position, const NavAgentParams& params) {
   State& st = *state_;
-  uint32_t slot;
-  if (!st.freeSlots.empty()) {
-    slot = st.freeSlots.back();
-    st.freeSlots.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(st.agents.size());
-    st.agents.emplace_back();
-  }
-  Agent& a = st.agents[slot];
-  const uint32_t generation = a.generation;
-  a = Agent{};
-  a.generation = generation;
-  a.alive = true;
+  const NavAgentId id = st.agents.Acquire();
+  Agent& a = st.agents.At(id.index);
   a.enabled = true;
   a.params = params;
   a.position = position;
   st.Place(a, position);
-  ++st.liveAgents;
   st.avoiders += params.avoidance != NavAvoidance::None;
-  st.Reserve(st.agents.size());
-  return {slot, generation};
+  st.Reserve(st.agents.capacity());
+  return id;
 }
 
 void NavWorld::RemoveAgent(NavAgentId id) {
@@ -1160,15 +1142,11 @@ void NavWorld::RemoveAgent(NavAgentId id) {
   if (!a) return;
   st.Unplace(*a);
   st.avoiders -= a->params.avoidance != NavAvoidance::None;
-  a->alive = false;
-  ++a->generation;
-  if (a->generation == 0) a->generation = 1;
-  st.freeSlots.push_back(id.slot);
-  --st.liveAgents;
+  st.agents.Release(id);
 }
 
 bool NavWorld::IsValid(NavAgentId id) const { return state_->Get(id) != nullptr; }
-int NavWorld::agentCount() const { return state_->liveAgents; }
+int NavWorld::agentCount() const { return static_cast<int>(state_->agents.liveCount()); }
 
 bool NavWorld::SetAgentEnabled(NavAgentId id, bool enabled, Vec3 currentPosition) {
   State& st = *state_;
@@ -1377,9 +1355,10 @@ void NavWorld::Update(float dt) {
   const bool anyMeet = st.avoiders > 0 && st.FindMeetings();
   st.aloneCrowdIndices.clear();
   st.crowdSlots.clear();
-  for (uint32_t i = 0; i < st.agents.size(); ++i) {
-    Agent& a = st.agents[i];
-    if (!a.alive || a.crowdIndex < 0) continue;
+  for (uint32_t i = 1; i < st.agents.capacity(); ++i) {
+    if (!st.agents.IsLiveIndex(i)) continue;
+    Agent& a = st.agents.At(i);
+    if (a.crowdIndex < 0) continue;
     const bool meets = anyMeet && st.meets[i];
     const bool byCrowd = meets && a.params.avoidance > NavAvoidance::Low;
     if (!a.alone) {
@@ -1424,7 +1403,7 @@ void NavWorld::Update(float dt) {
   st.crowdSteered = inCrowd + (anyMeet ? st.SteerMeetings(dt) : 0);
 
   for (uint32_t i : st.crowdSlots) {
-    Agent& a = st.agents[i];
+    Agent& a = st.agents.At(i);
     dtCrowdAgent* ag = st.CrowdAgent(a);
     if (a.hasPath && ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
       a.hasPath = false;

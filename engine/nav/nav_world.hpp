@@ -48,7 +48,7 @@
 // agents, as a plain path follower does. Both ways keep the same contracts (arrival within the
 // stopping distance, remaining distance, facing, velocity) and switch over mid-path.
 //
-// Data structures. Agents live in a slot array with a free list; an id is (slot, generation).
+// Data structures. Agents live in the engine's slot pool; an id is (slot, generation), slot 0 none.
 // An enabled agent that is on the mesh owns one crowd slot; a disabled agent owns none and keeps
 // only its parameters (and the facing it had). The mesh, the query and the crowd live behind an
 // opaque pointer so no library type reaches this header. Each mesh polygon keeps the height by
@@ -72,6 +72,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/slot_pool.hpp"
 
 namespace engine {
 
@@ -132,11 +133,8 @@ struct NavAgentParams {
   bool operator==(const NavAgentParams&) const = default;
 };
 
-struct NavAgentId {
-  uint32_t slot = 0;
-  uint32_t generation = 0;  // 0 never names a live agent
-  bool operator==(const NavAgentId&) const = default;
-};
+// An agent's id: a slot of the world's agent pool. The zero id names no agent.
+using NavAgentId = SlotId;
 
 class NavWorld {
  public:

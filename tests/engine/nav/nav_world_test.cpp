@@ -436,15 +436,22 @@ TEST_F(NavWorldTest, RemovedIdsReadAsGoneEvenWhenTheirSlotIsReused) {
   const NavAgentId first = nav.AddAgent({-8, 0, -8}, {});
   nav.RemoveAgent(first);
   const NavAgentId second = nav.AddAgent({8, 0, 8}, {});
-  EXPECT_EQ(second.slot, first.slot);
+  EXPECT_EQ(second.index, first.index);
+  EXPECT_NE(first.index, 0u) << "slot 0 names no agent";
   EXPECT_FALSE(nav.IsValid(first));
   EXPECT_TRUE(nav.IsValid(second));
   EXPECT_FALSE(nav.SetDestination(first, {0, 0, 8}));
   EXPECT_EQ(nav.Params(first), nullptr);
   EXPECT_EQ(nav.agentCount(), 1);
   EXPECT_FALSE(nav.IsValid(NavAgentId{}));
-  nav.RemoveAgent(first);  // a stale remove leaves the new agent alone
+  // Forged ids: slot 0 with the generation a first slot gets, and a live slot at generation 0.
+  EXPECT_FALSE(nav.IsValid(NavAgentId{0, 1}));
+  EXPECT_FALSE(nav.IsValid(NavAgentId{second.index, 0}));
+  EXPECT_EQ(nav.Params(NavAgentId{0, 1}), nullptr);
+  nav.RemoveAgent(NavAgentId{});  // removing none is harmless
+  nav.RemoveAgent(first);         // a stale remove leaves the new agent alone
   EXPECT_TRUE(nav.IsValid(second));
+  EXPECT_EQ(nav.agentCount(), 1);
 }
 
 TEST_F(NavWorldTest, AgentsWaitingForAMeshArePlacedByTheBakeAndKeptByARebake) {
