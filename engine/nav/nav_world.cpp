@@ -102,7 +102,11 @@ struct Agent {
   // Walking alone but steered round agents it met this step (see SteerMeetings): it may stray
   // from the line between corners, so it tells the corridor whenever it leaves its polygon.
   bool steered = false;
-  Vec3 corner{0.0f};   // the next corner, mesh space
+  Vec3 corner{0.0f};  // the next corner, mesh space
+  // The leg towards that corner: its direction (x, z a unit, y the rise per unit) and the length
+  // left; a negative length asks for both to be measured again from where the agent stands.
+  Vec3 legDir{0.0f};
+  float legLeft = -1.0f;
   float tail = 0.0f;   // path length from that corner to the destination
   float along = 0.0f;  // speed along the path
   float sinceSync = 0.0f;
@@ -266,6 +270,7 @@ struct NavWorld::State {
   }
 
   bool Place(Agent& a, Vec3 position) {
+    a.legLeft = -1.0f;
     a.alone = false;
     a.unsynced = false;
     a.hasPath = false;
@@ -349,6 +354,7 @@ struct NavWorld::State {
     a.sinceSync = 0.0f;
     if (!a.unsynced) return;
     a.unsynced = false;
+    a.legLeft = -1.0f;
     if (!MoveAlongCorridor(a, ag)) ag->corridor.movePosition(&a.meshPos.x, query.get(), &filter);
     dtVcopy(ag->npos, ag->corridor.getPos());
     a.meshPos = ToVec(ag->npos);
@@ -364,7 +370,7 @@ struct NavWorld::State {
       const float* v = &tile->verts[poly.verts[k] * 3];
       const float ex = v[0] - prev[0], ez = v[2] - prev[2];
       const float cross = ex * (p.z - prev[2]) - ez * (p.x - prev[0]);
-      const float slack = kEdgeSlack * std::sqrt(ex * ex + ez * ez);
+      const float slack = kEdgeSlack * (std::fabs(ex) + std::fabs(ez));
       below |= cross < -slack;
       above |= cross > slack;
       if (below && above) return false;
@@ -408,6 +414,7 @@ struct NavWorld::State {
     unsigned char flags[kMaxCorners];
     dtPolyRef polys[kMaxCorners];
     const int n = ag->corridor.findCorners(verts, flags, polys, kMaxCorners, query.get(), &filter);
+    a.legLeft = -1.0f;
     if (n == 0) {
       a.corner = a.meshPos;
       a.tail = 0.0f;
@@ -458,27 +465,35 @@ struct NavWorld::State {
     const float speed = std::max(a.params.speed, 0.0f);
     const float accel = std::max(a.params.acceleration, 0.0f);
     const float arrive = ArriveDistance(a);
-    const float toBrake = std::max(a.remaining - arrive, 0.0f);
-    float want = std::min(speed, std::sqrt(2.0f * accel * toBrake));
-    want = std::max(want, kMinApproachShare * speed);
+    const float toBrake = a.remaining - arrive;
+    // Braking from full speed takes speed^2 / 2a: farther out than that, no root is needed.
+    float want = speed;
+    if (2.0f * accel * toBrake < speed * speed)
+      want = std::max(std::sqrt(2.0f * accel * std::max(toBrake, 0.0f)), kMinApproachShare * speed);
     const float dv = accel * dt;
     a.along = a.along < want ? std::min(a.along + dv, want) : std::max(a.along - dv, want);
     float step = a.along * dt;
     dtCrowdAgent* ag = nullptr;  // fetched only at a corner
     for (int legs = 0; legs < kMaxCorners; ++legs) {
-      const float dx = a.corner.x - a.meshPos.x, dz = a.corner.z - a.meshPos.z;
-      const float leg = std::sqrt(dx * dx + dz * dz);
+      if (a.legLeft < 0.0f) {
+        const float dx = a.corner.x - a.meshPos.x, dz = a.corner.z - a.meshPos.z;
+        const float leg = std::sqrt(dx * dx + dz * dz);
+        a.legLeft = leg;
+        a.legDir = leg > 1e-6f ? Vec3{dx / leg, (a.corner.y - a.meshPos.y) / leg, dz / leg} : Vec3{0.0f};
+      }
+      const float leg = a.legLeft;
       if (step < leg) {
-        const float f = step / leg;
-        a.meshPos += Vec3{dx * f, (a.corner.y - a.meshPos.y) * f, dz * f};
+        a.meshPos += a.legDir * step;
+        a.legLeft = leg - step;
         a.unsynced = true;
         a.sinceSync += step;
-        a.remaining = (leg - step) + a.tail;
-        a.velocity = Vec3{dx / leg * a.along, 0.0f, dz / leg * a.along};
+        a.remaining = a.legLeft + a.tail;
+        a.velocity = Vec3{a.legDir.x * a.along, 0.0f, a.legDir.z * a.along};
         break;
       }
       // Past the corner: stand on it, let the corridor catch up and walk the next leg.
       a.meshPos = a.corner;
+      a.legLeft = -1.0f;
       a.unsynced = true;
       step -= leg;
       if (a.tail <= 1e-4f) {  // that corner was the destination
@@ -651,6 +666,7 @@ struct NavWorld::State {
       const Probe& me = probes[k];
       Agent& a = agents.At(me.slot);
       a.steered = true;
+      a.legLeft = -1.0f;
       float vx = 0.0f, vz = 0.0f;
       const float want = PathSpeed(a);
       const float cx = a.corner.x - me.x, cz = a.corner.z - me.z;
@@ -1440,7 +1456,6 @@ void NavWorld::Update(float dt) {
   // Who walks alone this step: the crowd's steering is only worth its cost where agents meet,
   // and agents at the lowest avoidance are steered round each other without it.
   const bool anyMeet = st.avoiders > 0 && st.FindMeetings();
-  st.aloneCrowdIndices.clear();
   st.crowdSlots.clear();
   for (uint32_t i = 1; i < st.agents.capacity(); ++i) {
     if (!st.agents.IsLiveIndex(i)) continue;
@@ -1460,8 +1475,6 @@ void NavWorld::Update(float dt) {
       st.crowdSlots.push_back(i);
       continue;
     }
-    // The crowd leaves an agent out of its step alone, so it is still walking on the mesh.
-    st.aloneCrowdIndices.push_back(a.crowdIndex);
     if (meets) continue;  // steered round the others below
     if (a.steered) {
       // Back on its own: walk on from where the steering left it, towards corners seen from there.
@@ -1482,7 +1495,14 @@ void NavWorld::Update(float dt) {
   }
   const int inCrowd = static_cast<int>(st.crowdSlots.size());
   if (inCrowd > 0) {
-    // Out of the crowd's step, and out of every crowd agent's neighbours: none is near enough.
+    // Every agent walking alone is left out of the crowd's step, and out of every crowd agent's
+    // neighbours (none is near enough); the crowd still has it walking on the mesh.
+    st.aloneCrowdIndices.clear();
+    for (uint32_t i = 1; i < st.agents.capacity(); ++i) {
+      if (!st.agents.IsLiveIndex(i)) continue;
+      const Agent& a = st.agents.At(i);
+      if (a.crowdIndex >= 0 && a.alone) st.aloneCrowdIndices.push_back(a.crowdIndex);
+    }
     for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = false;
     st.crowd->update(dt, nullptr);
     for (int idx : st.aloneCrowdIndices) st.crowd->getEditableAgent(idx)->active = true;

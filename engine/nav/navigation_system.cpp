@@ -134,8 +134,13 @@ void NavigationSystem::DestroyAgent(NavMeshAgent& a) {
 }
 
 void NavigationSystem::SyncAgent(NavMeshAgent& a) {
+  // Read straight off the fields: every phase asks this of every agent.
+  const NavAgentParams& was = a.applied_;
+  if (a.speed == was.speed && a.acceleration == was.acceleration && a.angularSpeed == was.angularSpeed &&
+      a.stoppingDistance == was.stoppingDistance && a.radius == was.radius && a.height == was.height &&
+      a.avoidance == was.avoidance)
+    return;
   const NavAgentParams p = ParamsOf(a);
-  if (p == a.applied_) return;
   nav_.SetParams(a.id_, p);
   a.applied_ = p;
 }
