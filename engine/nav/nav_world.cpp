@@ -730,40 +730,62 @@ struct NavWorld::State {
       a.velocity = Vec3{vx, 0.0f, vz};
       steerMove[k] = Vec2{vx * dt, vz * dt};
     }
-    for (int k : steerIndex) {
-      Agent& a = agents.At(probes[k].slot);
-      a.meshPos.x += steerMove[k].x, a.meshPos.z += steerMove[k].y;
+    // Where everyone near stands after this step's moves, side by side for the collision pass.
+    posX.resize(probes.size());
+    posZ.resize(probes.size());
+    float fastest = 0.0f;  // the longest move of the step, squared
+    for (size_t k = 0; k < probes.size(); ++k) {
+      const Vec3& at = agents.At(probes[k].slot).meshPos;
+      posX[k] = at.x, posZ[k] = at.z;
+      fastest = std::max(fastest, (probes[k].vx * probes[k].vx + probes[k].vz * probes[k].vz) * dt * dt);
     }
+    for (int k : steerIndex) {
+      posX[k] += steerMove[k].x, posZ[k] += steerMove[k].y;
+      fastest = std::max(fastest, steerMove[k].x * steerMove[k].x + steerMove[k].y * steerMove[k].y);
+    }
+    // Only pairs that could touch after one step's moves (each at most the fastest's) are tested.
+    const float slack = 2.0f * (std::sqrt(fastest) + 1e-3f);
+    contactStart.resize(steerIndex.size() + 1);
+    contactList.clear();
+    for (size_t si = 0; si < steerIndex.size(); ++si) {
+      const int k = steerIndex[si];
+      contactStart[si] = static_cast<int>(contactList.size());
+      ForNear(k, [&](int j) {
+        const float reach = probes[k].radius + probes[j].radius + slack;
+        const float dx = probes[j].x - probes[k].x, dz = probes[j].z - probes[k].z;
+        if (dx * dx + dz * dz < reach * reach) contactList.push_back(j);
+      });
+    }
+    contactStart[steerIndex.size()] = static_cast<int>(contactList.size());
 
     // Bodies left overlapping are pushed apart, each half the way when both are steered here.
-    for (int pass = 0; pass < kCollisionPasses; ++pass) {
+    for (int pass = 0; pass < kCollisionPasses && !contactList.empty(); ++pass) {
       bool any = false;
-      for (int k : steerIndex) {
-        const Probe& me = probes[k];
-        const Vec3 p = agents.At(me.slot).meshPos;
+      for (size_t si = 0; si < steerIndex.size(); ++si) {
+        const int k = steerIndex[si];
+        const float px = posX[k], pz = posZ[k], r = probes[k].radius;
         float mx = 0.0f, mz = 0.0f;
-        ForNear(k, [&](int j) {
-          if (j == k) return;
-          const Probe& o = probes[j];
-          const Vec3 q = agents.At(o.slot).meshPos;
-          const float reach = me.radius + o.radius;
-          float dx = p.x - q.x, dz = p.z - q.z;
+        for (int c = contactStart[si]; c < contactStart[si + 1]; ++c) {
+          const int j = contactList[c];
+          const float reach = r + probes[j].radius;
+          float dx = px - posX[j], dz = pz - posZ[j];
           const float d2 = dx * dx + dz * dz;
-          if (d2 >= reach * reach) return;
+          if (d2 >= reach * reach) continue;
           float d = std::sqrt(d2);
+          const float gap = reach - d;
           if (d < 1e-4f) dx = k < j ? 1.0f : -1.0f, dz = 0.0f, d = 1.0f;
-          const float share = probeSteered[j] ? 0.5f : 1.0f;
-          const float push = (reach - std::sqrt(d2)) * share / d;
+          const float push = gap * (probeSteered[j] ? 0.5f : 1.0f) / d;
           mx += dx * push, mz += dz * push;
-        });
+          any = true;
+        }
         steerMove[k] = Vec2{mx, mz};
-        any |= mx != 0.0f || mz != 0.0f;
       }
       if (!any) break;
-      for (int k : steerIndex) {
-        Agent& a = agents.At(probes[k].slot);
-        a.meshPos.x += steerMove[k].x, a.meshPos.z += steerMove[k].y;
-      }
+      for (int k : steerIndex) posX[k] += steerMove[k].x, posZ[k] += steerMove[k].y;
+    }
+    for (int k : steerIndex) {
+      Agent& a = agents.At(probes[k].slot);
+      a.meshPos.x = posX[k], a.meshPos.z = posZ[k];
     }
 
     // Onto the mesh, along the path, arrivals and facing.
@@ -816,9 +838,15 @@ struct NavWorld::State {
   std::vector<int> steerIndex;
   std::vector<uint8_t> probeSteered;
   std::vector<Vec2> steerMove;
+  std::vector<float> posX, posZ;  // per probe, during the collision pass
+  std::vector<int> contactStart;  // per steered agent, where its possible contacts start
+  std::vector<int> contactList;
   // Room for every step's lists, so that warm steps never allocate.
   void Reserve(size_t n) {
-    for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex}) v->reserve(n + 1);
+    for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex, &contactStart}) v->reserve(n + 1);
+    posX.reserve(n);
+    posZ.reserve(n);
+    contactList.reserve(n * 8);
     for (auto* v : {&meets, &probeMet, &probeSteered}) v->reserve(n);
     probes.reserve(n);
     steerMove.reserve(n);

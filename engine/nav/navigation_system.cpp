@@ -1,6 +1,8 @@
 #include "engine/nav/navigation_system.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/slot_list.hpp"
@@ -135,11 +137,14 @@ void NavigationSystem::DestroyAgent(NavMeshAgent& a) {
 
 void NavigationSystem::SyncAgent(NavMeshAgent& a) {
   // Read straight off the fields: every phase asks this of every agent.
+  // Compared by their bits, without a branch per field.
   const NavAgentParams& was = a.applied_;
-  if (a.speed == was.speed && a.acceleration == was.acceleration && a.angularSpeed == was.angularSpeed &&
-      a.stoppingDistance == was.stoppingDistance && a.radius == was.radius && a.height == was.height &&
-      a.avoidance == was.avoidance)
-    return;
+  auto differ = [](float x, float y) { return std::bit_cast<uint32_t>(x) ^ std::bit_cast<uint32_t>(y); };
+  const uint32_t changed = differ(a.speed, was.speed) | differ(a.acceleration, was.acceleration) |
+                           differ(a.angularSpeed, was.angularSpeed) |
+                           differ(a.stoppingDistance, was.stoppingDistance) | differ(a.radius, was.radius) |
+                           differ(a.height, was.height) | static_cast<uint32_t>(a.avoidance != was.avoidance);
+  if (!changed) return;
   const NavAgentParams p = ParamsOf(a);
   nav_.SetParams(a.id_, p);
   a.applied_ = p;
@@ -163,7 +168,8 @@ void NavigationSystem::OnPhase(FramePhase phase) {
     // rotation is compared first, so an untouched transform costs no trigonometry.
     if (a->updateRotation) {
       const Quat rotation = a->transform().rotation();
-      if (rotation != a->writtenRotation_) {
+      // By its bits: +0 and -0 differ (a harmless recheck), and a NaN stays as it was.
+      if (std::memcmp(&rotation, &a->writtenRotation_, sizeof(Quat)) != 0) {
         a->writtenRotation_ = rotation;
         const float yaw = YawOf(rotation);
         if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) > kYawTolerance) {
