@@ -272,6 +272,7 @@ struct NavWorld::State {
   bool Place(Agent& a, Vec3 position) {
     a.legLeft = -1.0f;
     a.alone = false;
+    a.steered = false;
     a.unsynced = false;
     a.hasPath = false;
     a.finalApproach = false;
@@ -442,6 +443,7 @@ struct NavWorld::State {
   void EndAlone(Agent& a, dtCrowdAgent* ag) {
     Sync(a, ag);
     a.alone = false;
+    a.steered = false;
     dtVset(ag->vel, a.velocity.x, 0.0f, a.velocity.z);
     dtVcopy(ag->nvel, ag->vel);
     dtVcopy(ag->dvel, ag->vel);

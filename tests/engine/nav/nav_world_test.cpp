@@ -487,9 +487,9 @@ struct PathCase {
 
 class AloneAndInCrowd : public NavWorldTest, public testing::WithParamInterface<PathCase> {};
 
-// Whichever way an agent is steered (along its corridor alone, or by the crowd once it meets
-// another), it keeps the same contracts: it arrives within its stopping distance, its remaining
-// distance shrinks to 0, and agents that meet keep their bodies apart.
+// Whichever way an agent is steered (along its corridor alone, or round another it meets by the
+// light steering or the crowd's), it keeps the same contracts: it arrives within its stopping distance, its
+// remaining distance shrinks to 0, and agents that meet keep their bodies apart.
 TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
   const PathCase& c = GetParam();
   BakeWithCrate();
@@ -549,8 +549,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"AloneWithAvoidance", NavAvoidance::Low, 0.0f, false, false},
                     PathCase{"AloneStoppingShort", NavAvoidance::Low, 1.5f, false, false},
                     PathCase{"AloneWithoutAvoidance", NavAvoidance::None, 0.0f, false, false},
-                    PathCase{"MeetingInTheCrowd", NavAvoidance::Low, 0.0f, true, true},
-                    PathCase{"MeetingStoppingShort", NavAvoidance::Good, 1.5f, true, true}),
+                    // The lowest avoidance is steered by the light steering, higher ones by the crowd.
+                    PathCase{"MeetingLightSteering", NavAvoidance::Low, 0.0f, true, true},
+                    PathCase{"MeetingLightSteeringStoppingShort", NavAvoidance::Low, 1.5f, true, true},
+                    PathCase{"MeetingInTheCrowd", NavAvoidance::Medium, 0.0f, true, true},
+                    PathCase{"MeetingInTheCrowdStoppingShort", NavAvoidance::Good, 1.5f, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Agents whose avoidance is off follow their paths as a plain path follower does: the crowd
@@ -611,7 +614,10 @@ namespace {
 // Many agents crossing a small room for a while, switching between walking alone and the crowd
 // as they meet: none ever stands in the crate, none leaves the floor, and every one keeps
 // arriving somewhere.
-TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArriving) {
+class Mixes : public NavWorldTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(Mixes, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArriving) {
+  const bool withCrowd = GetParam();  // some agents at a level the crowd steers, among the light ones
   NavBakeInput in = Floor20();
   const NavObstacleBox crate{{0, 1, 0}, {2, 1, 2}};
   in.obstacles.push_back(crate);
@@ -626,6 +632,7 @@ TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArri
   for (int i = 0; i < 40; ++i) {
     NavAgentParams p;
     p.avoidance = i % 4 == 0 ? NavAvoidance::None : NavAvoidance::Low;
+    if (withCrowd && i % 4 == 1) p.avoidance = NavAvoidance::Medium;
     ids.push_back(nav.AddAgent({next(), 0, next()}, p));
   }
   bool sawAlone = false, sawCrowd = false;
@@ -653,6 +660,10 @@ TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArri
   EXPECT_TRUE(sawCrowd);
   for (size_t i = 0; i < ids.size(); ++i) EXPECT_GE(arrivals[i], 3) << "agent " << i << " got stuck";
 }
+
+INSTANTIATE_TEST_SUITE_P(Avoidance, Mixes, testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "LightAndCrowd" : "Light");
+});
 
 }  // namespace
 }  // namespace engine
