@@ -46,6 +46,11 @@ constexpr float kSidestepFactor = 1.3f;
 constexpr float kSidestepHorizon = 1.5f;
 // Overlaps left after a step are pushed apart this many times, each pass half the way each.
 constexpr int kCollisionPasses = 3;
+// A steered agent looks for its corners again when the mesh held it back, near its corner, and
+// at least this often (units walked): heading for a corner seen from a little aside still gets
+// there, and looking costs a string-pull of the whole path.
+constexpr float kSteerLookAgain = 4.0f;
+constexpr float kSteerLookAgainHeld = 0.5f;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -110,9 +115,10 @@ struct Agent {
   float tail = 0.0f;   // path length from that corner to the destination
   float along = 0.0f;  // speed along the path
   float sinceSync = 0.0f;
-  float heading = 0.0f;  // yaw of the leg being walked, degrees
-  Vec3 meshPos{0.0f};    // where it stands on the mesh (not lowered to the floor)
-  float lift = 0.0f;     // of the polygon it stands on
+  float sinceLook = 0.0f;  // walked since its corners were last looked for
+  float heading = 0.0f;    // yaw of the leg being walked, degrees
+  Vec3 meshPos{0.0f};      // where it stands on the mesh (not lowered to the floor)
+  float lift = 0.0f;       // of the polygon it stands on
 };
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -416,6 +422,7 @@ struct NavWorld::State {
     dtPolyRef polys[kMaxCorners];
     const int n = ag->corridor.findCorners(verts, flags, polys, kMaxCorners, query.get(), &filter);
     a.legLeft = -1.0f;
+    a.sinceLook = 0.0f;
     if (n == 0) {
       a.corner = a.meshPos;
       a.tail = 0.0f;
@@ -802,16 +809,22 @@ struct NavWorld::State {
       if (moved > 0.0f) {
         a.unsynced = true;
         a.sinceSync += moved;
+        a.sinceLook += moved;
         if (!level || !InsidePoly(ag->corridor.getFirstPoly(), a.meshPos)) {
+          const Vec3 want = a.meshPos;
           Sync(a, ag);  // slides along the mesh edge and moves the corridor on
-          refresh = true;
+          // Held back by the edge (a wall, an obstacle's corner): the corners seen from here may
+          // differ, so it looks again, though not every step of a walk pressed along a wall.
+          // Otherwise the corner it was heading for still leads on.
+          if (dtVdist2DSqr(&want.x, &a.meshPos.x) > 1e-6f && a.sinceLook >= kSteerLookAgainHeld)
+            refresh = true;
         }
       }
       if (a.hasPath && !a.stopped) {
         const float cx = a.corner.x - a.meshPos.x, cz = a.corner.z - a.meshPos.z;
         const float toCorner = std::sqrt(cx * cx + cz * cz);
         // Near its corner, or strayed far enough for the corners seen to change: look again.
-        if (a.tail > 1e-4f && (toCorner <= std::max(moved, 0.05f) || a.sinceSync >= syncDistance))
+        if (a.tail > 1e-4f && (toCorner <= std::max(moved, 0.05f) || a.sinceLook >= kSteerLookAgain))
           refresh = true;
         if (refresh) {
           Sync(a, ag);
