@@ -600,7 +600,17 @@ struct NavWorld::State {
     for (int c = 0; c < w * h; ++c) cellStart[c + 1] += cellStart[c];
     cellFill.assign(cellStart.begin(), cellStart.end() - 1);
     cellOrder.resize(n);
-    for (size_t k = 0; k < n; ++k) cellOrder[cellFill[probeCell[k]]++] = static_cast<int>(k);
+    cellX.resize(n);
+    cellZ.resize(n);
+    float widest = 0.0f;
+    for (size_t k = 0; k < n; ++k) {
+      const int at = cellFill[probeCell[k]]++;
+      cellOrder[at] = static_cast<int>(k);
+      cellX[at] = probes[k].x, cellZ[at] = probes[k].z;
+      widest = std::max(widest, probes[k].range);
+    }
+    // Candidates are first sifted by the widest range, from positions laid out cell by cell.
+    const float reach = widest * kLeaveCrowdFactor, reach2 = reach * reach;
 
     for (size_t k = 0; k < n; ++k) {
       const Probe& a = probes[k];
@@ -609,12 +619,14 @@ struct NavWorld::State {
       for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, h - 1); ++z) {
         const int from = cellStart[z * w + x0], to = cellStart[z * w + x1 + 1];
         for (int i = from; i < to; ++i) {
+          const float dx = cellX[i] - a.x, dz = cellZ[i] - a.z;
+          const float d2 = dx * dx + dz * dz;
+          if (d2 >= reach2) continue;
           const int j = cellOrder[i];
           if (static_cast<size_t>(j) == k) continue;
           const Probe& b = probes[j];
           const float range = std::max(a.range, b.range) * kLeaveCrowdFactor;
-          const float dx = b.x - a.x, dz = b.z - a.z;
-          if (dx * dx + dz * dz >= range * range) continue;
+          if (d2 >= range * range) continue;
           nearList.push_back(j);
           if (!probeMet[k] && Meet(a, b)) probeMet[k] = 1;
         }
@@ -633,12 +645,10 @@ struct NavWorld::State {
   }
 
   bool InsidePoly(dtPolyRef ref, const Vec3& p) const {
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (!ref || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly))) return false;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    for (int k = 0; k < poly->vertCount; ++k) dtVcopy(&verts[k * 3], &tile->verts[poly->verts[k] * 3]);
-    return dtPointInPolygon(&p.x, verts, poly->vertCount);
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh.get())->getTile(0);
+    const dtPolyRef base = mesh->getPolyRefBase(tile);
+    if (ref < base || ref - base >= static_cast<dtPolyRef>(tile->header->polyCount)) return false;
+    return OverPoly(tile, tile->polys[ref - base], p);
   }
 
   // The speed along its path an agent walking alone would take now (see StepAlone).
@@ -860,6 +870,8 @@ struct NavWorld::State {
   void Reserve(size_t n) {
     for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex, &contactStart}) v->reserve(n + 1);
     posX.reserve(n);
+    cellX.reserve(n);
+    cellZ.reserve(n);
     posZ.reserve(n);
     contactList.reserve(n * 8);
     for (auto* v : {&meets, &probeMet, &probeSteered}) v->reserve(n);
@@ -874,7 +886,8 @@ struct NavWorld::State {
   std::vector<int> cellFill;
   std::vector<int> cellOrder;  // probes, cell by cell
   std::vector<int> probeCell;
-  std::vector<int> nearStart;  // per probe, where its neighbours start in nearList
+  std::vector<float> cellX, cellZ;  // probe positions in cellOrder
+  std::vector<int> nearStart;       // per probe, where its neighbours start in nearList
   std::vector<int> nearList;
   std::vector<uint8_t> meets;
   std::vector<uint8_t> probeMet;
