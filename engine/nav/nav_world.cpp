@@ -602,7 +602,6 @@ struct NavWorld::State {
     cellOrder.resize(n);
     cellX.resize(n);
     cellZ.resize(n);
-    candidates.resize(n);
     float widest = 0.0f;
     for (size_t k = 0; k < n; ++k) {
       const int at = cellFill[probeCell[k]]++;
@@ -619,22 +618,15 @@ struct NavWorld::State {
       const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, w - 1);
       for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, h - 1); ++z) {
         const int from = cellStart[z * w + x0], to = cellStart[z * w + x1 + 1];
-        // Most candidates are out of reach, and which is not guessable: sift them without a
-        // branch, keeping those within reach at the front of the scratch list.
-        int kept = 0;
         for (int i = from; i < to; ++i) {
           const float dx = cellX[i] - a.x, dz = cellZ[i] - a.z;
-          candidates[kept] = i;
-          kept += dx * dx + dz * dz < reach2;
-        }
-        for (int c = 0; c < kept; ++c) {
-          const int i = candidates[c];
+          const float d2 = dx * dx + dz * dz;
+          if (d2 >= reach2) continue;
           const int j = cellOrder[i];
           if (static_cast<size_t>(j) == k) continue;
           const Probe& b = probes[j];
           const float range = std::max(a.range, b.range) * kLeaveCrowdFactor;
-          const float dx = cellX[i] - a.x, dz = cellZ[i] - a.z;
-          if (dx * dx + dz * dz >= range * range) continue;
+          if (d2 >= range * range) continue;
           nearList.push_back(j);
           if (!probeMet[k] && Meet(a, b)) probeMet[k] = 1;
         }
@@ -880,7 +872,6 @@ struct NavWorld::State {
     posX.reserve(n);
     cellX.reserve(n);
     cellZ.reserve(n);
-    candidates.reserve(n);
     posZ.reserve(n);
     contactList.reserve(n * 8);
     for (auto* v : {&meets, &probeMet, &probeSteered}) v->reserve(n);
@@ -896,7 +887,6 @@ struct NavWorld::State {
   std::vector<int> cellOrder;  // probes, cell by cell
   std::vector<int> probeCell;
   std::vector<float> cellX, cellZ;  // probe positions in cellOrder
-  std::vector<int> candidates;      // scratch for one row of cells
   std::vector<int> nearStart;       // per probe, where its neighbours start in nearList
   std::vector<int> nearList;
   std::vector<uint8_t> meets;
