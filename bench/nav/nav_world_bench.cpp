@@ -39,7 +39,7 @@ void CrowdFrame(benchmark::State& state) {
   const int agents = static_cast<int>(state.range(0));
   NavWorld nav;
   if (!nav.Bake(Salon())) {
-    state.SkipWithError(nav.LastError().c_str());
+    state.SkipWithError(nav.lastError().c_str());
     return;
   }
   std::mt19937 rng(7);

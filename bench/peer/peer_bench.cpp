@@ -281,12 +281,12 @@ void PeerNavigation(benchmark::State& state) {
   int64_t crowdSteered = 0;
   Measure(state, [&] {
     world.Step();
-    crowdSteered += nav.navWorld().CrowdSteeredCount();
+    crowdSteered += nav.navWorld().crowdSteeredCount();
   });
   state.counters["crowd"] = static_cast<double>(crowdSteered) / static_cast<double>(state.iterations());
   state.counters["replans"] =
       static_cast<double>(plan.replans - start) * 1000.0 / static_cast<double>(state.iterations());
-  state.counters["polygons"] = nav.navWorld().PolygonCount();
+  state.counters["polygons"] = nav.navWorld().polygonCount();
 }
 BENCHMARK(PeerNavigation)
     ->Arg(0)

@@ -2,7 +2,7 @@
 // NavWorld: a baked navigation mesh and a crowd of agents walking on it, addressed by id.
 //
 // What it guarantees. `Bake` turns walkable triangles and solid obstacle boxes into one
-// navigation mesh, or returns false and leaves a message in `LastError()` (the previous mesh is
+// navigation mesh, or returns false and leaves a message in `lastError()` (the previous mesh is
 // kept). An agent on the mesh never leaves it: obstacles are carved out, widened by the bake
 // radius, so an agent's centre stays at least that far from any obstacle's footprint. Setting a
 // destination plans the whole path before returning, so `HasPath` and `RemainingDistance` are
@@ -24,7 +24,7 @@
 // footprint as not walkable (so low boxes inside the climb height are carved too), erode by the
 // agent radius, watershed regions, contours, polygons, height detail. Every polygon gets the
 // walk flag (Recast leaves flags at 0, which the query filter rejects). Detour then builds the
-// mesh and DetourCrowd moves agents with its local avoidance. A destination is snapped to the
+// mesh; DetourCrowd holds each agent's corridor (and steps those it steers). A destination is snapped to the
 // nearest mesh point within `snapHalfExtents`, planned with A* from the agent's polygon, and
 // written straight into the agent's corridor (the crowd's own request is asynchronous). After
 // each crowd step the path length left is summed from the corridor's straight-path corners: no
@@ -36,19 +36,30 @@
 // same reason an agent's radius counts only up to the bake radius. Facing turns towards the
 // velocity at most `angularSpeed` degrees per second.
 //
-// The crowd's steering (neighbour search, wall segments, velocity sampling, collision passes) is
-// paid only where agents meet. Each step a hash grid finds, for every agent with avoidance on,
-// whether another is within its separation range (four radii) and either close to touching (1.2
-// times the two radii) or heading to come that close; a pair already in the crowd keeps it a
-// quarter further. Every other agent walks alone: it is left out of the crowd's step and moves
-// straight from corner to corner of its corridor's string-pulled path, speeding up and braking
-// by its acceleration; the corridor is told the position (one mesh query) at each corner and
-// every 1.5 units, or every 0.25 units on a mesh that is not level, where the height between two
-// corners may bend. Agents with avoidance off always walk alone and pass through other
-// agents, as a plain path follower does. Both ways keep the same contracts (arrival within the
-// stopping distance, remaining distance, facing, velocity) and switch over mid-path.
+// Steering round other agents is paid only where agents meet. Each step a grid of cells one
+// range wide, counted over the box the agents stand in, finds every agent's neighbours (those
+// with avoidance on) and whether another is within its separation range (four radii) and either
+// close to touching (1.2 times the two radii) or heading to come that close; a pair already
+// steered keeps meeting a quarter further. Every other agent walks alone: it is left out of the
+// crowd's step and moves straight from corner to corner of its corridor's string-pulled path,
+// speeding up and braking by its acceleration; the corridor learns the position at each corner
+// and every 1.5 units (0.25 on a mesh that is not level, where the height between two corners
+// may bend), found among the corridor's own polygons without a mesh search. Agents with avoidance
+// off always walk alone and pass through other agents, as a plain path follower does.
 //
-// Data structures. Agents live in a slot array with a free list; an id is (slot, generation).
+// Agents at the lowest avoidance (the default) that meet are steered here, not by the crowd:
+// towards their next corner, pushed apart by separation as the crowd's is (not on the last
+// stretch, so a goal beside another agent is still reached), sidestepping whoever they would pass
+// within 1.3 times their radii in the next 1.5 s, each to the side away from where the other will
+// be (head on, each to its own right, so two pick opposite sides), turning and braking by their
+// acceleration; then up to three passes push overlapping bodies apart, each half the way when
+// both are steered. They stay on the mesh by telling the corridor where they stand whenever they
+// leave its first polygon (the mesh search slides them along an edge) and look for corners again
+// then, near a corner and every few strides. Agents at the higher levels that meet are handed to
+// the crowd's velocity sampling. All three ways keep the same contracts (arrival within the
+// stopping distance, remaining distance, facing, velocity, bodies apart) and switch over mid-path.
+//
+// Data structures. Agents live in the engine's slot pool; an id is (slot, generation), slot 0 none.
 // An enabled agent that is on the mesh owns one crowd slot; a disabled agent owns none and keeps
 // only its parameters (and the facing it had). The mesh, the query and the crowd live behind an
 // opaque pointer so no library type reaches this header. Each mesh polygon keeps the height by
@@ -60,7 +71,7 @@
 //   input.AddBox({0, -0.5f, 0}, {20, 0.5f, 20});            // a floor, its top face at y = 0
 //   input.AddObstacle({0, 1, 0}, {1, 1, 1});                 // a 2 x 2 x 2 crate in the middle
 //   engine::NavWorld nav;
-//   if (!nav.Bake(input)) Log(nav.LastError());
+//   if (!nav.Bake(input)) Log(nav.lastError());
 //   engine::NavAgentId id = nav.AddAgent({-8, 0, 0}, {});
 //   nav.SetDestination(id, {8, 0, 0});
 //   while (nav.HasPath(id)) nav.Update(1.0f / 60.0f);   // walks round the crate
@@ -72,6 +83,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/slot_pool.hpp"
 
 namespace engine {
 
@@ -117,7 +129,8 @@ struct NavBakeInput {
   void AddObstacle(Vec3 center, Vec3 halfExtents, Quat rotation = Quat{1.0f, 0.0f, 0.0f, 0.0f});
 };
 
-// How hard an agent works at steering round other agents: each step up samples more velocities.
+// How hard an agent works at steering round other agents. Low uses the light steering; each step
+// above it is the crowd's velocity sampling, sampling more velocities.
 enum class NavAvoidance : uint8_t { None, Low, Medium, Good, High };
 
 struct NavAgentParams {
@@ -132,11 +145,8 @@ struct NavAgentParams {
   bool operator==(const NavAgentParams&) const = default;
 };
 
-struct NavAgentId {
-  uint32_t slot = 0;
-  uint32_t generation = 0;  // 0 never names a live agent
-  bool operator==(const NavAgentId&) const = default;
-};
+// An agent's id: a slot of the world's agent pool. The zero id names no agent.
+using NavAgentId = SlotId;
 
 class NavWorld {
  public:
@@ -151,9 +161,9 @@ class NavWorld {
 
   // Replaces the mesh. Enabled agents are placed again where they stand, their paths dropped.
   bool Bake(const NavBakeInput& input);
-  bool IsBaked() const;
-  const std::string& LastError() const;
-  int PolygonCount() const;
+  bool isBaked() const { return baked_; }
+  const std::string& lastError() const;
+  int polygonCount() const;
   // The mesh point nearest to `point` within the destination snap box, at floor height.
   std::optional<Vec3> SamplePosition(Vec3 point) const;
 
@@ -163,7 +173,7 @@ class NavWorld {
   NavAgentId AddAgent(Vec3 position, const NavAgentParams& params);
   void RemoveAgent(NavAgentId id);
   bool IsValid(NavAgentId id) const;
-  int AgentCount() const;
+  int agentCount() const;
 
   // A disabled agent leaves the crowd and forgets its position and path; enabling places it at
   // `currentPosition` (enabling an agent already enabled and on the mesh changes nothing).
@@ -208,14 +218,15 @@ class NavWorld {
   // Moves every agent by one step of `dt` seconds, then settles arrivals, remaining distances,
   // facings and reported positions.
   void Update(float dt);
-  // Whether the last step moved the agent with the crowd's steering (it met another agent
-  // within its separation range) rather than along its corridor alone.
+  // Whether the last step steered the agent round another it met within its separation range
+  // (by the light steering or the crowd's) rather than along its corridor alone.
   bool IsSteeredByCrowd(NavAgentId id) const;
-  int CrowdSteeredCount() const;  // agents the last step gave to the crowd
+  int crowdSteeredCount() const;  // agents the last step steered round others
 
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool baked_ = false;  // a mesh is in place (a failed bake keeps the one before)
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/nav/navigation_system.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/slot_list.hpp"
@@ -44,11 +46,6 @@ void NavigationSystem::MarkDirty() {
   retryInPhase_ = false;
 }
 
-bool NavigationSystem::EnsureBaked() {
-  if (dirty_ && !failed_) Bake();
-  return nav_.IsBaked() && !dirty_;
-}
-
 bool NavigationSystem::Bake() {
   NavBakeInput input;
   input.settings = settings;
@@ -56,7 +53,7 @@ bool NavigationSystem::Bake() {
   dirty_ = false;
   if (input.indices.empty() || !nav_.Bake(input)) {
     lastError_ = input.indices.empty() ? "no walkable floor: no enabled collider on a navigationStatic object"
-                                       : nav_.LastError();
+                                       : nav_.lastError();
     failed_ = true;
     dirty_ = true;
     // A bake asked for by a hook may run while the scene is still being put together (or
@@ -139,8 +136,16 @@ void NavigationSystem::DestroyAgent(NavMeshAgent& a) {
 }
 
 void NavigationSystem::SyncAgent(NavMeshAgent& a) {
+  // Read straight off the fields: every phase asks this of every agent.
+  // Compared by their bits, without a branch per field.
+  const NavAgentParams& was = a.applied_;
+  auto differ = [](float x, float y) { return std::bit_cast<uint32_t>(x) ^ std::bit_cast<uint32_t>(y); };
+  const uint32_t changed = differ(a.speed, was.speed) | differ(a.acceleration, was.acceleration) |
+                           differ(a.angularSpeed, was.angularSpeed) |
+                           differ(a.stoppingDistance, was.stoppingDistance) | differ(a.radius, was.radius) |
+                           differ(a.height, was.height) | static_cast<uint32_t>(a.avoidance != was.avoidance);
+  if (!changed) return;
   const NavAgentParams p = ParamsOf(a);
-  if (p == a.applied_) return;
   nav_.SetParams(a.id_, p);
   a.applied_ = p;
 }
@@ -163,7 +168,8 @@ void NavigationSystem::OnPhase(FramePhase phase) {
     // rotation is compared first, so an untouched transform costs no trigonometry.
     if (a->updateRotation) {
       const Quat rotation = a->transform().rotation();
-      if (rotation != a->writtenRotation_) {
+      // By its bits: +0 and -0 differ (a harmless recheck), and a NaN stays as it was.
+      if (std::memcmp(&rotation, &a->writtenRotation_, sizeof(Quat)) != 0) {
         a->writtenRotation_ = rotation;
         const float yaw = YawOf(rotation);
         if (std::fabs(DeltaAngle(yaw, a->writtenYaw_)) > kYawTolerance) {

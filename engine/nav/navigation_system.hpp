@@ -63,7 +63,10 @@ class NavigationSystem final : public WorldService {
   // Used by the next bake.
   NavBakeSettings settings;
   // Bakes when dirty; true when a mesh is ready.
-  bool EnsureBaked();
+  bool EnsureBaked() {
+    if (dirty_ && !failed_) Bake();
+    return !dirty_ && nav_.isBaked();
+  }
   bool isDirty() const { return dirty_; }
   // The floors and obstacles a bake would use now.
   void CollectBakeInput(NavBakeInput& input) const;

@@ -226,7 +226,7 @@ TEST_F(AgentWorld, BakeTakesFloorsFromStaticObjectsAndObstaclesFromTheRest) {
   EXPECT_NEAR(glm::length(input.obstacles[0].center - Vec3(5, 1, 5)), 0.0f, 1e-5f);
   EXPECT_EQ(input.indices.size(), 6u);  // the floor's top: two triangles
   EXPECT_TRUE(nav().Bake());
-  EXPECT_GT(nav().navWorld().PolygonCount(), 0);
+  EXPECT_GT(nav().navWorld().polygonCount(), 0);
 }
 
 TEST_F(AgentWorld, AgentIsAKinematicBodyForTriggers) {

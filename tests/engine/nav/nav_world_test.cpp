@@ -26,7 +26,7 @@ bool Inside(const NavObstacleBox& box, Vec3 p) {
 
 class NavWorldTest : public ::testing::Test {
  protected:
-  void Bake(const NavBakeInput& in) { ASSERT_TRUE(nav.Bake(in)) << nav.LastError(); }
+  void Bake(const NavBakeInput& in) { ASSERT_TRUE(nav.Bake(in)) << nav.lastError(); }
   void BakeWithCrate() {
     NavBakeInput in = Floor20();
     in.AddObstacle({0, 1, 0}, {2, 1, 2});
@@ -85,7 +85,7 @@ TEST_F(NavWorldTest, FloorsBakeWhicheverWayTheyWindAndBoxesGiveTheirUpperFace) {
   };
   for (const Case& c : cases) {
     NavWorld world;
-    ASSERT_TRUE(world.Bake(c.input)) << c.name << ": " << world.LastError();
+    ASSERT_TRUE(world.Bake(c.input)) << c.name << ": " << world.lastError();
     const std::optional<Vec3> p = world.SamplePosition(c.probe);
     ASSERT_TRUE(p) << c.name;
     EXPECT_NEAR(p->y, c.floorY, 0.01f) << c.name;
@@ -102,7 +102,7 @@ TEST_F(NavWorldTest, FloorsBakeWhicheverWayTheyWindAndBoxesGiveTheirUpperFace) {
 
 TEST_F(NavWorldTest, BadInputFailsWithAMessageAndKeepsThePreviousMesh) {
   BakeWithCrate();
-  const int polygons = nav.PolygonCount();
+  const int polygons = nav.polygonCount();
   ASSERT_GT(polygons, 0);
   struct Case {
     const char* name;
@@ -131,11 +131,11 @@ TEST_F(NavWorldTest, BadInputFailsWithAMessageAndKeepsThePreviousMesh) {
     NavBakeInput in = Floor20();
     c.spoil(in);
     EXPECT_FALSE(nav.Bake(in)) << c.name;
-    EXPECT_NE(nav.LastError().find(c.says), std::string::npos) << c.name << ": " << nav.LastError();
-    EXPECT_EQ(nav.PolygonCount(), polygons) << c.name;
+    EXPECT_NE(nav.lastError().find(c.says), std::string::npos) << c.name << ": " << nav.lastError();
+    EXPECT_EQ(nav.polygonCount(), polygons) << c.name;
   }
   BakeWithCrate();
-  EXPECT_TRUE(nav.LastError().empty());
+  EXPECT_TRUE(nav.lastError().empty());
 }
 
 // ---- Walking round obstacles ----------------------------------------------------------------
@@ -436,15 +436,22 @@ TEST_F(NavWorldTest, RemovedIdsReadAsGoneEvenWhenTheirSlotIsReused) {
   const NavAgentId first = nav.AddAgent({-8, 0, -8}, {});
   nav.RemoveAgent(first);
   const NavAgentId second = nav.AddAgent({8, 0, 8}, {});
-  EXPECT_EQ(second.slot, first.slot);
+  EXPECT_EQ(second.index, first.index);
+  EXPECT_NE(first.index, 0u) << "slot 0 names no agent";
   EXPECT_FALSE(nav.IsValid(first));
   EXPECT_TRUE(nav.IsValid(second));
   EXPECT_FALSE(nav.SetDestination(first, {0, 0, 8}));
   EXPECT_EQ(nav.Params(first), nullptr);
-  EXPECT_EQ(nav.AgentCount(), 1);
+  EXPECT_EQ(nav.agentCount(), 1);
   EXPECT_FALSE(nav.IsValid(NavAgentId{}));
-  nav.RemoveAgent(first);  // a stale remove leaves the new agent alone
+  // Forged ids: slot 0 with the generation a first slot gets, and a live slot at generation 0.
+  EXPECT_FALSE(nav.IsValid(NavAgentId{0, 1}));
+  EXPECT_FALSE(nav.IsValid(NavAgentId{second.index, 0}));
+  EXPECT_EQ(nav.Params(NavAgentId{0, 1}), nullptr);
+  nav.RemoveAgent(NavAgentId{});  // removing none is harmless
+  nav.RemoveAgent(first);         // a stale remove leaves the new agent alone
   EXPECT_TRUE(nav.IsValid(second));
+  EXPECT_EQ(nav.agentCount(), 1);
 }
 
 TEST_F(NavWorldTest, AgentsWaitingForAMeshArePlacedByTheBakeAndKeptByARebake) {
@@ -480,9 +487,9 @@ struct PathCase {
 
 class AloneAndInCrowd : public NavWorldTest, public testing::WithParamInterface<PathCase> {};
 
-// Whichever way an agent is steered (along its corridor alone, or by the crowd once it meets
-// another), it keeps the same contracts: it arrives within its stopping distance, its remaining
-// distance shrinks to 0, and agents that meet keep their bodies apart.
+// Whichever way an agent is steered (along its corridor alone, or round another it meets by the
+// light steering or the crowd's), it keeps the same contracts: it arrives within its stopping distance, its
+// remaining distance shrinks to 0, and agents that meet keep their bodies apart.
 TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
   const PathCase& c = GetParam();
   BakeWithCrate();
@@ -527,10 +534,14 @@ TEST_P(AloneAndInCrowd, AgentsKeepTheirContracts) {
     EXPECT_LT(glm::length(nav.Velocity(ids[i])), 1e-4f);
     const float off = Flat(nav.Position(ids[i]), to[i]);
     EXPECT_LE(off, std::max(c.stoppingDistance, NavWorld::kArriveTolerance) + 0.05f) << i;
-    if (c.stoppingDistance > 0.5f) EXPECT_GT(off, c.stoppingDistance - 0.3f) << "stopped short";
+    if (c.stoppingDistance > 0.5f) {
+      EXPECT_GT(off, c.stoppingDistance - 0.3f) << "stopped short";
+    }
     EXPECT_GT(nav.Forward(ids[i]).x * (to[i].x - from[i].x), 0.0f) << "faces where it walked";
   }
-  if (c.pair) EXPECT_GT(closest, 0.6f) << "walked through each other (radii 0.4 each)";
+  if (c.pair) {
+    EXPECT_GT(closest, 0.6f) << "walked through each other (radii 0.4 each)";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -538,8 +549,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"AloneWithAvoidance", NavAvoidance::Low, 0.0f, false, false},
                     PathCase{"AloneStoppingShort", NavAvoidance::Low, 1.5f, false, false},
                     PathCase{"AloneWithoutAvoidance", NavAvoidance::None, 0.0f, false, false},
-                    PathCase{"MeetingInTheCrowd", NavAvoidance::Low, 0.0f, true, true},
-                    PathCase{"MeetingStoppingShort", NavAvoidance::Good, 1.5f, true, true}),
+                    // The lowest avoidance is steered by the light steering, higher ones by the crowd.
+                    PathCase{"MeetingLightSteering", NavAvoidance::Low, 0.0f, true, true},
+                    PathCase{"MeetingLightSteeringStoppingShort", NavAvoidance::Low, 1.5f, true, true},
+                    PathCase{"MeetingInTheCrowd", NavAvoidance::Medium, 0.0f, true, true},
+                    PathCase{"MeetingInTheCrowdStoppingShort", NavAvoidance::Good, 1.5f, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Agents whose avoidance is off follow their paths as a plain path follower does: the crowd
@@ -554,7 +568,7 @@ TEST_F(NavWorldTest, AgentsWithoutAvoidanceNeverJoinTheCrowd) {
   ASSERT_TRUE(nav.SetDestination(b, {-8, 0, 6}));
   for (float t = 0.0f; (nav.HasPath(a) || nav.HasPath(b)) && t < 30.0f; t += kDt) {
     nav.Update(kDt);
-    EXPECT_EQ(nav.CrowdSteeredCount(), 0);
+    EXPECT_EQ(nav.crowdSteeredCount(), 0);
   }
   EXPECT_LT(Flat(nav.Position(a), {8, 0, 6}), 0.1f);
   EXPECT_LT(Flat(nav.Position(b), {-8, 0, 6}), 0.1f);
@@ -600,7 +614,10 @@ namespace {
 // Many agents crossing a small room for a while, switching between walking alone and the crowd
 // as they meet: none ever stands in the crate, none leaves the floor, and every one keeps
 // arriving somewhere.
-TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArriving) {
+class Mixes : public NavWorldTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(Mixes, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArriving) {
+  const bool withCrowd = GetParam();  // some agents at a level the crowd steers, among the light ones
   NavBakeInput in = Floor20();
   const NavObstacleBox crate{{0, 1, 0}, {2, 1, 2}};
   in.obstacles.push_back(crate);
@@ -615,6 +632,7 @@ TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArri
   for (int i = 0; i < 40; ++i) {
     NavAgentParams p;
     p.avoidance = i % 4 == 0 ? NavAvoidance::None : NavAvoidance::Low;
+    if (withCrowd && i % 4 == 1) p.avoidance = NavAvoidance::Medium;
     ids.push_back(nav.AddAgent({next(), 0, next()}, p));
   }
   bool sawAlone = false, sawCrowd = false;
@@ -641,6 +659,127 @@ TEST_F(NavWorldTest, AgentsSwitchingBetweenAloneAndCrowdStayOnTheMeshAndKeepArri
   EXPECT_TRUE(sawAlone);
   EXPECT_TRUE(sawCrowd);
   for (size_t i = 0; i < ids.size(); ++i) EXPECT_GE(arrivals[i], 3) << "agent " << i << " got stuck";
+}
+
+INSTANTIATE_TEST_SUITE_P(Avoidance, Mixes, testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "LightAndCrowd" : "Light");
+});
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// ---- Agents that meet keep their bodies apart -----------------------------------------------
+
+// The closest two of the agents come (centre to centre, seen from above).
+float Closest(const NavWorld& nav, const std::vector<NavAgentId>& ids) {
+  float closest = 1e9f;
+  for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t j = i + 1; j < ids.size(); ++j)
+      closest = std::min(closest, Flat(nav.Position(ids[i]), nav.Position(ids[j])));
+  return closest;
+}
+
+struct MeetingCase {
+  const char* name;
+  std::vector<Vec3> from;
+  std::vector<Vec3> to;  // none: that agent stands where it was put
+  std::vector<float> speeds;
+};
+
+class MeetingInACorridor : public NavWorldTest, public testing::WithParamInterface<MeetingCase> {};
+
+// A corridor just wide enough for two to pass: agents steered round each other get by without
+// their bodies (radius 0.4) ever overlapping, stay on the corridor's floor and all arrive.
+TEST_P(MeetingInACorridor, AgentsPassWithoutWalkingThroughEachOther) {
+  const MeetingCase& c = GetParam();
+  NavBakeInput in;
+  in.AddBox({0, -0.5f, 0}, {10, 0.5f, 1.5f});  // 20 x 3: centres keep within 1.1 of the middle
+  Bake(in);
+  std::vector<NavAgentId> ids;
+  for (size_t i = 0; i < c.from.size(); ++i) {
+    NavAgentParams p;
+    p.speed = c.speeds[i];
+    p.avoidance = NavAvoidance::Low;
+    ids.push_back(nav.AddAgent(c.from[i], p));
+    if (i < c.to.size()) {
+      ASSERT_TRUE(nav.SetDestination(ids[i], c.to[i]));
+    }
+  }
+  float closest = Closest(nav, ids);
+  bool steered = false;
+  auto walking = [&] {
+    for (size_t i = 0; i < c.to.size(); ++i)
+      if (nav.HasPath(ids[i])) return true;
+    return false;
+  };
+  float t = 0.0f;
+  for (; walking() && t < 30.0f; t += kDt) {
+    nav.Update(kDt);
+    closest = std::min(closest, Closest(nav, ids));
+    for (NavAgentId id : ids) {
+      steered |= nav.IsSteeredByCrowd(id);
+      const Vec3 p = nav.Position(id);
+      ASSERT_LE(std::fabs(p.z), 1.15f) << "off the corridor at " << t << " s";
+      ASSERT_LE(std::fabs(p.x), 9.65f) << "off the corridor at " << t << " s";
+    }
+  }
+  ASSERT_LT(t, 30.0f) << "never all arrived";
+  EXPECT_TRUE(steered);
+  EXPECT_GT(closest, 0.75f) << "bodies overlapped (radii 0.4 each)";
+  for (size_t i = 0; i < c.to.size(); ++i) EXPECT_LT(Flat(nav.Position(ids[i]), c.to[i]), 0.1f) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corridor, MeetingInACorridor,
+    testing::Values(
+        MeetingCase{"HeadOn", {{-8, 0, 0}, {8, 0, 0}}, {{8, 0, 0}, {-8, 0, 0}}, {3.5f, 3.5f}},
+        MeetingCase{"HeadOnFastAndSlow", {{-8, 0, 0}, {8, 0, 0}}, {{8, 0, 0}, {-8, 0, 0}}, {5, 1.5f}},
+        MeetingCase{
+            "SlightlyOffLine", {{-8, 0, 0.1f}, {8, 0, -0.05f}}, {{8, 0, 0}, {-8, 0, 0}}, {3.5f, 3.5f}},
+        MeetingCase{"OvertakingASlowOne", {{-8, 0, 0}, {-6, 0, 0}}, {{8, 0, -0.5f}, {8, 0, 0.5f}}, {5, 1}},
+        MeetingCase{"PastOneStanding", {{-8, 0, 0}, {0, 0, 0}}, {{8, 0, 0}}, {3.5f, 3.5f}},
+        MeetingCase{"TwoAgainstOne",
+                    {{-8, 0, -0.5f}, {-8, 0, 0.5f}, {8, 0, 0}},
+                    {{8, 0, -0.5f}, {8, 0, 0.5f}, {-8, 0, 0}},
+                    {3.5f, 3.5f, 3.5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Agents on a ring all heading for the point opposite: they all meet in the middle at once. They
+// get round each other (never overlapping) and every one arrives where it was going.
+TEST_F(NavWorldTest, ARingOfAgentsSwapsSidesWithoutOverlapping) {
+  Bake(Floor20());
+  for (int count : {2, 6, 10, 16}) {
+    std::vector<NavAgentId> ids;
+    std::vector<Vec3> to;
+    for (int i = 0; i < count; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+      const Vec3 at{6.0f * std::cos(a), 0.0f, 6.0f * std::sin(a)};
+      NavAgentParams p;
+      p.avoidance = NavAvoidance::Low;
+      ids.push_back(nav.AddAgent(at, p));
+      to.push_back(-at);
+      ASSERT_TRUE(nav.SetDestination(ids.back(), to.back()));
+    }
+    float closest = Closest(nav, ids);
+    float t = 0.0f;
+    auto walking = [&] {
+      for (NavAgentId id : ids)
+        if (nav.HasPath(id)) return true;
+      return false;
+    };
+    for (; walking() && t < 40.0f; t += kDt) {
+      nav.Update(kDt);
+      closest = std::min(closest, Closest(nav, ids));
+    }
+    EXPECT_LT(t, 40.0f) << count << " agents never all arrived";
+    // Squeezed from all sides at once, bodies give a little, never more than a tenth of their width.
+    EXPECT_GT(closest, 0.72f) << count << " agents: bodies overlapped (radii 0.4 each)";
+    for (int i = 0; i < count; ++i) EXPECT_LT(Flat(nav.Position(ids[i]), to[i]), 0.1f) << count << ": " << i;
+    for (NavAgentId id : ids) nav.RemoveAgent(id);
+  }
 }
 
 }  // namespace
