@@ -13,13 +13,6 @@ Mat4 Transform::LocalToWorld() const {
   return parent_ ? parent_->LocalToWorld() * m : m;
 }
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
-  return parent_->TransformPoint(localPosition_);
-}
-
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {

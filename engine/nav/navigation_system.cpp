@@ -33,6 +33,9 @@ float YawOf(Quat rotation) {
   return std::atan2(f.x, f.z) * kRad2Deg;
 }
 
+// EulerToQuat({0, yaw, 0}) to the bit, without the two turns about x and z that are none.
+Quat YawRotation(float yawDegrees) { return glm::angleAxis(yawDegrees * kDeg2Rad, Vec3(0, 1, 0)); }
+
 }  // namespace
 
 NavigationSystem::NavigationSystem(World& world) : WorldService(world) { agents_.reserve(256); }
@@ -193,7 +196,7 @@ void NavigationSystem::WriteTransforms() {
     if (!a->updateRotation) continue;
     // Only a turn is written, so a facing the game gives a standing agent stays.
     if (yaw == a->writtenYaw_ || std::fabs(DeltaAngle(yaw, a->writtenYaw_)) < kYawTolerance) continue;
-    t.SetRotation(EulerToQuat({0.0f, yaw, 0.0f}));
+    t.SetRotation(YawRotation(yaw));
     a->writtenYaw_ = yaw;
     a->writtenRotation_ = t.rotation();
   }
