@@ -49,59 +49,49 @@ int AnimatorState::Find(std::string_view name, AnimParamType type) const {
   return index;
 }
 
-bool AnimatorState::SetFloat(std::string_view name, float value) {
-  int i = Find(name, AnimParamType::Float);
+template <class T>
+bool AnimatorState::Write(std::string_view name, AnimParamType type, T Value::*field, T value) {
+  const int i = Find(name, type);
   if (i < 0) return false;
-  values_[i].f = value;
+  values_[i].*field = value;
   return true;
+}
+
+bool AnimatorState::SetFloat(std::string_view name, float value) {
+  return Write(name, AnimParamType::Float, &Value::f, value);
 }
 
 bool AnimatorState::SetBool(std::string_view name, bool value) {
-  int i = Find(name, AnimParamType::Bool);
-  if (i < 0) return false;
-  values_[i].b = value;
-  return true;
+  return Write(name, AnimParamType::Bool, &Value::b, value);
 }
 
 bool AnimatorState::SetInt(std::string_view name, int value) {
-  int i = Find(name, AnimParamType::Int);
-  if (i < 0) return false;
-  values_[i].i = value;
-  return true;
+  return Write(name, AnimParamType::Int, &Value::i, value);
 }
 
 bool AnimatorState::SetTrigger(std::string_view name) {
-  int i = Find(name, AnimParamType::Trigger);
-  if (i < 0) return false;
-  values_[i].b = true;
-  return true;
+  return Write(name, AnimParamType::Trigger, &Value::b, true);
 }
 
 bool AnimatorState::ResetTrigger(std::string_view name) {
-  int i = Find(name, AnimParamType::Trigger);
-  if (i < 0) return false;
-  values_[i].b = false;
-  return true;
+  return Write(name, AnimParamType::Trigger, &Value::b, false);
+}
+
+template <class T>
+T AnimatorState::Read(std::string_view name, AnimParamType type, T Value::*field) const {
+  const int i = Find(name, type);
+  return i < 0 ? T{} : values_[i].*field;
 }
 
 float AnimatorState::GetFloat(std::string_view name) const {
-  int i = Find(name, AnimParamType::Float);
-  return i < 0 ? 0.0f : values_[i].f;
+  return Read(name, AnimParamType::Float, &Value::f);
 }
-
 bool AnimatorState::GetBool(std::string_view name) const {
-  int i = Find(name, AnimParamType::Bool);
-  return i >= 0 && values_[i].b;
+  return Read(name, AnimParamType::Bool, &Value::b);
 }
-
-int AnimatorState::GetInt(std::string_view name) const {
-  int i = Find(name, AnimParamType::Int);
-  return i < 0 ? 0 : values_[i].i;
-}
-
+int AnimatorState::GetInt(std::string_view name) const { return Read(name, AnimParamType::Int, &Value::i); }
 bool AnimatorState::IsTriggerSet(std::string_view name) const {
-  int i = Find(name, AnimParamType::Trigger);
-  return i >= 0 && values_[i].b;
+  return Read(name, AnimParamType::Trigger, &Value::b);
 }
 
 const AnimStateDef* AnimatorState::State() const {

@@ -106,6 +106,11 @@ class AnimatorState {
   };
 
   int Find(std::string_view name, AnimParamType type) const;
+  // One field of the named parameter's value, if it has that type (else nothing set, zero read).
+  template <class T>
+  bool Write(std::string_view name, AnimParamType type, T Value::*field, T value);
+  template <class T>
+  T Read(std::string_view name, AnimParamType type, T Value::*field) const;
   bool Holds(const AnimTransition& t) const;
   const AnimTransition* FindTransition() const;
   void Take(const AnimTransition& t);

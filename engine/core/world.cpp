@@ -466,6 +466,19 @@ void World::RunPhase(FramePhase phase) {
   phaseCursor_[p] = SIZE_MAX;
 }
 
+// Over the components that existed when the walk began. A hook that swaps the scene frees
+// components mid-walk; their entries only go null then.
+template <void (Component::*Hook)()>
+void World::Tick() {
+  ++tickLoops_;
+  const size_t count = ticking_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = ticking_[i];
+    if (c && c->live_ && c->started_) (c->*Hook)();
+  }
+  --tickLoops_;
+}
+
 void World::Frame(double unscaledDelta) {
   gCurrentWorld = this;
   Scheduler::SetCurrent(&scheduler_);
@@ -487,28 +500,15 @@ void World::Frame(double unscaledDelta) {
   RunStarts();
   // 4. Physics and trigger contacts.
   RunPhase(FramePhase::Physics);
-  // 5. Frame ticks, over the components that existed when the phase began.
-  // A hook that swaps the scene frees components mid-walk; their entries only go null then.
-  ++tickLoops_;
-  const size_t count = ticking_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = ticking_[i];
-    if (c && c->live_ && c->started_) c->OnUpdate();
-  }
-  --tickLoops_;
+  // 5. Frame ticks.
+  Tick<&Component::OnUpdate>();
   // 6, 7. Routines, then asynchronous delays.
   scheduler_.ResumeRoutines();
   scheduler_.ResumeDelays();
   // 8. Tweens.
   RunPhase(FramePhase::Tweens);
   // 9. Late frame ticks.
-  ++tickLoops_;
-  const size_t lateCount = ticking_.size();
-  for (size_t i = 0; i < lateCount; ++i) {
-    Component* c = ticking_[i];
-    if (c && c->live_ && c->started_) c->OnLateUpdate();
-  }
-  --tickLoops_;
+  Tick<&Component::OnLateUpdate>();
   // 10. Navigation and animation; 11. cameras and drawing.
   RunPhase(FramePhase::Navigation);
   RunPhase(FramePhase::Animation);

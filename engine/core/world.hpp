@@ -178,6 +178,9 @@ class World {
   void RemoveFromLists(Component& c);
   void SettleComponent(GameObject& o, Component& c);
   void CompactTicking();
+  // One frame-tick walk calling `Hook` (OnUpdate, OnLateUpdate) on every started component.
+  template <void (Component::*Hook)()>
+  void Tick();
 
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;

@@ -72,14 +72,21 @@ void WaitRoutine::await_suspend(Routine::Handle h) const {
   p.awaited = routine;
 }
 
-void Async::promise_type::unhandled_exception() noexcept {
+namespace {
+// A failed routine or method is logged and ends; the frame goes on.
+void LogFailure(const char* what, std::exception_ptr error) noexcept {
   try {
-    throw;
+    std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    spdlog::error("asynchronous method failed: {}", e.what());
+    spdlog::error("{} failed: {}", what, e.what());
   } catch (...) {
-    spdlog::error("asynchronous method failed");
+    spdlog::error("{} failed", what);
   }
+}
+}  // namespace
+
+void Async::promise_type::unhandled_exception() noexcept {
+  LogFailure("asynchronous method", std::current_exception());
 }
 
 void Delay::await_suspend(std::coroutine_handle<Async::promise_type> h) const {
@@ -180,13 +187,7 @@ void Scheduler::Resume(RoutineHandle handle) {
   Slot& s = slots_.At(handle.index);
   s.running = false;
   if (h.promise().error) {
-    try {
-      std::rethrow_exception(h.promise().error);
-    } catch (const std::exception& e) {
-      spdlog::error("routine failed: {}", e.what());
-    } catch (...) {
-      spdlog::error("routine failed");
-    }
+    LogFailure("routine", h.promise().error);
     Finish(handle);
     return;
   }
