@@ -22,7 +22,7 @@ std::shared_ptr<const AnimatorController> LoadAnimatorController(const std::stri
     return nullptr;
   }
   auto result = AnimatorController::Load(file);
-  if (!result.Ok()) {
+  if (!result.ok()) {
     if (error) *error = result.error;
     return nullptr;
   }
@@ -75,7 +75,7 @@ void Animator::Advance(float dt) {
   for (const AnimEventFire& e : events_) {
     if (!self) return;  // an event handler may have destroyed us
     // An event no component offers is simply not heard, as designers expect.
-    Registry::InvokeOnObject(*self, e.Operation(), ToOpArg(e.Argument()));
+    Registry::InvokeOnObject(*self, e.operation(), ToOpArg(e.argument()));
   }
 }
 

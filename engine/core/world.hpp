@@ -103,7 +103,7 @@ class World {
       if (T* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  size_t ObjectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objects_.size(); }
   // Clones made since start; pools are checked against it.
   uint64_t instantiateCount() const { return instantiateCount_; }
 

@@ -113,7 +113,7 @@ PhysicsSystem::Evaluation PhysicsSystem::Evaluate(const Collider& c) const {
     Rigidbody* rb = EnabledRigidbody(o);
     const bool kinematic = HasKinematicBody(o);
     if (!rb && !kinematic) continue;
-    e.group = o.Id().index;
+    e.group = o.objectId().index;
     if (rb && !rb->isKinematic && !kinematic) {
       e.kind = BodyKind::Dynamic;
       e.dynamicOwner = rb;
@@ -201,7 +201,7 @@ void PhysicsSystem::BindBody(Rigidbody& rb, Collider* main) {
     d.rotation = rb.transform().rotation();
     d.body = BodyKind::Dynamic;
     d.isTrigger = true;
-    d.bodyGroup = rb.gameObject().Id().index;
+    d.bodyGroup = rb.gameObject().objectId().index;
     id = world_.CreateCollider(d);
     rb.proxy_ = true;
   }
@@ -336,7 +336,7 @@ void PhysicsSystem::EnableCollider(Collider& c) {
     d.isTrigger = c.isTrigger;
     d.layer = LayerOf(c.gameObject());
     d.bodyGroup = e.group;
-    d.userData = PackId(c.Id());
+    d.userData = PackId(c.objectId());
     c.id_ = world_.CreateCollider(d);
     c.appliedShape_ = d.shape;
     c.appliedCenter_ = c.center;

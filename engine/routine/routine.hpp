@@ -130,7 +130,7 @@ struct HostedBy {
   const Object& host;
   bool await_ready() const noexcept { return false; }
   bool await_suspend(std::coroutine_handle<Async::promise_type> h) const noexcept {
-    h.promise().host = host.Id();
+    h.promise().host = host.objectId();
     return false;  // carry straight on
   }
   void await_resume() const noexcept {}
@@ -176,8 +176,8 @@ class Scheduler {
   void ResumeRoutines();  // the routine phase
   void ResumeDelays();    // the asynchronous-delay phase
 
-  size_t RoutineCount() const { return slots_.liveCount(); }
-  size_t DelayCount() const { return delays_.size(); }
+  size_t routineCount() const { return slots_.liveCount(); }
+  size_t delayCount() const { return delays_.size(); }
   void Clear();
 
   // Used by the awaitables.

@@ -163,7 +163,7 @@ void TweenSystem::SetIgnoreTimeScale(TweenHandle handle, bool ignore) {
 void TweenSystem::SetLink(TweenHandle handle, const Object& owner) {
   if (Tween* t = Find(handle)) {
     t->flags |= Tween::kHasLink;
-    extras_[handle.index()].link = owner.Id();
+    extras_[handle.index()].link = owner.objectId();
   }
 }
 
@@ -215,7 +215,7 @@ void TweenSystem::Kill(TweenHandle handle, bool complete) {
 }
 
 int TweenSystem::KillTweensOf(const Object& object, bool complete) {
-  const ObjectId id = object.Id();
+  const ObjectId id = object.objectId();
   int killed = 0;
   // By index: completing may run callbacks that start tweens (appended, never matched twice).
   const size_t count = active_.size();

@@ -109,7 +109,7 @@ class TweenSystem final : public WorldService {
   // Every tween whose target, followed object or link is `object`; returns how many.
   int KillTweensOf(const Object& object, bool complete = false);
   void KillAll();
-  size_t ActiveCount() const { return liveCount_; }
+  size_t activeCount() const { return liveCount_; }
 
   // The tween phase: advances every tween by this frame's delta time. Tweens started during
   // the phase (by callbacks) first move in the next one; tweens started earlier in the frame

@@ -316,7 +316,7 @@ Outcome Feed(const Seed& seed, const std::string& text, const fs::path& assets) 
     }
     case Kind::Animator: {
       auto r = engine::AnimatorController::Parse(text, seed.relative);
-      o.ok = r.Ok();
+      o.ok = r.ok();
       o.error = r.error;
       o.file = seed.relative;
       break;

@@ -108,7 +108,7 @@ TEST_P(BadSceneTest, StopsWithOneClearMessage) {
   EXPECT_NE(r.error.find("bad.json"), std::string::npos) << r.error;
   EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
   EXPECT_NE(r.error.find(c.problem), std::string::npos) << r.error;
-  EXPECT_EQ(world.ObjectCount(), 1u) << "a failed load must leave nothing behind";
+  EXPECT_EQ(world.objectCount(), 1u) << "a failed load must leave nothing behind";
   EXPECT_EQ(world.roots().size(), 1u);
 }
 
@@ -360,7 +360,7 @@ TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
       std::string::npos)
       << r.error;
   EXPECT_EQ(r.error.find("scene.json"), std::string::npos) << r.error;
-  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_EQ(world.objectCount(), 0u);
 }
 
 TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {
@@ -398,7 +398,7 @@ TEST_F(PrefabFixture, APrefabFileThatIsNoObjectEntryNamesItsFile) {
     auto r = LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json");
     ASSERT_FALSE(r.ok);
     EXPECT_NE(r.error.find(c.words), std::string::npos) << r.error;
-    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(world.objectCount(), 0u);
   }
 }
 
@@ -411,6 +411,6 @@ TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
     EXPECT_NE(r.error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"),
               std::string::npos)
         << r.error;
-    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(world.objectCount(), 0u);
   }
 }
