@@ -37,12 +37,12 @@ void RunLedger::Start() {
   startTime_ = world().time.unscaledTime;
   std::vector<game::Construction*> sites;
   world().FindAll(sites, /*includeInactive=*/true);
-  for (game::Construction* s : sites) sites_.push_back({s->Id(), s->currentMoney});
+  for (game::Construction* s : sites) sites_.push_back({s->objectId(), s->currentMoney});
   std::vector<game::UpgradeBuilding*> offices;
   world().FindAll(offices, /*includeInactive=*/true);
   for (game::UpgradeBuilding* o : offices)
     for (size_t i = 0; i < o->upgrades.size(); ++i)
-      upgrades_.push_back({o->Id(), i, o->upgrades[i].levelIndex});
+      upgrades_.push_back({o->objectId(), i, o->upgrades[i].levelIndex});
   // From here on every credit counts; the balance loaded before the start is `start`.
   moneySubscription_ = game::ResourceManager::onMoneyChanged.Subscribe([this](int change) {
     if (change > 0) earned_ += change;

@@ -53,7 +53,7 @@ int main() {
       {"the controller loads from the assets folder", loaded},
       {"the animator starts in the entry state", idleFirst},
       {"a trigger moves it to the next state and its pose",
-       animator.state().StateName() == "Opening" && animator.pose() == "work"},
+       animator.state().stateName() == "Opening" && animator.pose() == "work"},
       {"the clip's event calls the registered operation once", chime.rings == 1},
   });
 }

@@ -34,7 +34,7 @@ int main() {
   world.Advance(0.5);
   engine::CameraSystem& cameras = world.Service<engine::CameraSystem>();
   const float midY = eye.transform().position().y;
-  const bool blending = cameras.IsBlending() && midY < 10.0f && midY > 2.0f;
+  const bool blending = cameras.isBlending() && midY < 10.0f && midY > 2.0f;
   world.Advance(0.6);
   const engine::Vec3 end = eye.transform().position();
 
@@ -42,8 +42,8 @@ int main() {
       {"the main camera is found by its tag",
        engine::Camera::Main(world) == eye.GetComponent<engine::Camera>()},
       {"the first live shot is a cut", cutToWide},
-      {"a higher priority takes over, blending", blending && cameras.LiveCamera() == &closeShot},
+      {"a higher priority takes over, blending", blending && cameras.liveCamera() == &closeShot},
       {"the blend ends on the new shot",
-       !cameras.IsBlending() && glm::length(end - engine::Vec3(0, 2, -3)) < 1e-4f},
+       !cameras.isBlending() && glm::length(end - engine::Vec3(0, 2, -3)) < 1e-4f},
   });
 }

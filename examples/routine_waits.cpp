@@ -40,7 +40,7 @@ int main() {
   oven.doorOpen = true;
   world.Step(2);  // the condition holds in the first, the frame wait ends in the second
   const bool served = oven.log.size() == 3;
-  const size_t running = world.scheduler().RoutineCount();
+  const size_t running = world.scheduler().routineCount();
   object.SetActive(false);  // stops the routines the object's components run
 
   return example::Report({
@@ -48,6 +48,6 @@ int main() {
       {"WaitForSeconds resumes after two seconds of game time, not before", bakedOnTime},
       {"WaitUntil holds the routine until its condition is true", waitsForDoor},
       {"NextFrame waits exactly one more frame", served},
-      {"deactivating the object stops its routine", running == 1 && world.scheduler().RoutineCount() == 0},
+      {"deactivating the object stops its routine", running == 1 && world.scheduler().routineCount() == 0},
   });
 }

@@ -32,7 +32,7 @@ int main() {
   ]})",
                                           "room.json");
   Lamp* lamp = good ? world.Find("Room/Lamp")->GetComponent<Lamp>() : nullptr;
-  const size_t objects = world.ObjectCount();
+  const size_t objects = world.objectCount();
 
   std::string error;
   const auto bad = engine::LoadSceneText(world, R"({"objects": [
@@ -47,6 +47,6 @@ int main() {
       {"a reference resolves before OnCreate, to an inactive object too",
        lamp && lamp->sawSwitchOnCreate && lamp->switchObject.Get() == world.Find("Room/Switch")},
       {"a bad value fails the load, naming the file", !bad && error.find("hall.json") != std::string::npos},
-      {"a failed load leaves no object behind", world.ObjectCount() == objects && !world.Find("Hall")},
+      {"a failed load leaves no object behind", world.objectCount() == objects && !world.Find("Hall")},
   });
 }

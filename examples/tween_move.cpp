@@ -32,6 +32,6 @@ int main() {
       {"its completion callback runs once", arrivals == 1},
       {"a punch ends at the scale it started from", punchBack},
       {"a killed tween leaves its target where it was", door.position() == doorAtKill && !slide.IsActive()},
-      {"no tween is left running", world.Service<engine::TweenSystem>().ActiveCount() == 0},
+      {"no tween is left running", world.Service<engine::TweenSystem>().activeCount() == 0},
   });
 }

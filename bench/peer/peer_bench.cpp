@@ -104,7 +104,7 @@ void PeerTweens(benchmark::State& state) {
     host.targets.push_back(&o.transform());
   }
   world.Step(kWarmUpFrames);
-  if (world.Service<TweenSystem>().ActiveCount() != 10000) {
+  if (world.Service<TweenSystem>().activeCount() != 10000) {
     state.SkipWithError("the tweens did not all start");
     return;
   }

@@ -72,7 +72,7 @@ void Animator::Advance(float dt) {
   for (const AnimEventFire& e : events_) {
     if (!self) return;  // an event handler may have destroyed us
     // An event no component offers is simply not heard, as designers expect.
-    Registry::InvokeOnObject(*self, e.Operation(), ToOpArg(e.Argument()));
+    Registry::InvokeOnObject(*self, e.operation(), ToOpArg(e.argument()));
   }
 }
 

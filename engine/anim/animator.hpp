@@ -26,7 +26,7 @@ class Animator : public Component {
   void ResetTrigger(const std::string& name) { state_.ResetTrigger(name); }
   float GetFloat(const std::string& name) const { return state_.GetFloat(name); }
   const AnimatorState& state() const { return state_; }
-  std::string_view pose() const { return state_.Pose(); }
+  std::string_view pose() const { return state_.pose(); }
 
   void OnCreate() override;
   void OnEnable() override;

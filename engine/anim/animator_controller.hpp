@@ -85,7 +85,7 @@ struct AnimStateDef {
   float speed = 1;                // playback rate multiplier, >= 0
   int speedParameter = -1;        // float parameter that also multiplies the rate, or -1
   std::vector<AnimEvent> events;  // sorted by time; equal times keep file order
-  std::vector<int> transitions;   // indices into AnimatorController::Transitions(), file order
+  std::vector<int> transitions;   // indices into AnimatorController::transitions(), file order
 };
 
 enum class AnimConditionKind { Trigger, Greater, Less, BoolEquals, IntEquals };
@@ -121,12 +121,12 @@ class AnimatorController {
                                                          const std::string& sourceName,
                                                          std::string* error = nullptr);
 
-  const std::string& Name() const { return name_; }
-  const std::vector<AnimParameter>& Parameters() const { return parameters_; }
-  const std::vector<AnimStateDef>& States() const { return states_; }
-  const std::vector<AnimTransition>& Transitions() const { return transitions_; }
-  const std::vector<int>& AnyStateTransitions() const { return anyStateTransitions_; }
-  int EntryState() const { return entryState_; }
+  const std::string& name() const { return name_; }
+  const std::vector<AnimParameter>& parameters() const { return parameters_; }
+  const std::vector<AnimStateDef>& states() const { return states_; }
+  const std::vector<AnimTransition>& transitions() const { return transitions_; }
+  const std::vector<int>& anyStateTransitions() const { return anyStateTransitions_; }
+  int entryState() const { return entryState_; }
 
   int FindParameter(std::string_view name) const;  // -1 when absent
   int FindState(std::string_view name) const;      // -1 when absent

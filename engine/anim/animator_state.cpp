@@ -14,8 +14,8 @@ void AnimatorState::SetController(const AnimatorController* controller) {
   if (controller == controller_) return;
   std::vector<Value> values;
   if (controller) {
-    values.reserve(controller->Parameters().size());
-    for (const AnimParameter& p : controller->Parameters()) {
+    values.reserve(controller->parameters().size());
+    for (const AnimParameter& p : controller->parameters()) {
       Value v;
       v.f = p.defaultFloat;
       v.i = p.defaultInt;
@@ -27,7 +27,7 @@ void AnimatorState::SetController(const AnimatorController* controller) {
   }
   controller_ = controller;
   values_ = std::move(values);
-  state_ = controller ? controller->EntryState() : -1;
+  state_ = controller ? controller->entryState() : -1;
   previousState_ = -1;
   time_ = 0;
   entryWindowOpen_ = controller != nullptr;
@@ -45,101 +45,91 @@ void AnimatorState::Restart() {
 int AnimatorState::Find(std::string_view name, AnimParamType type) const {
   if (!controller_) return -1;
   int index = controller_->FindParameter(name);
-  if (index < 0 || controller_->Parameters()[index].type != type) return -1;
+  if (index < 0 || controller_->parameters()[index].type != type) return -1;
   return index;
 }
 
-bool AnimatorState::SetFloat(std::string_view name, float value) {
-  int i = Find(name, AnimParamType::Float);
+template <class T>
+bool AnimatorState::Write(std::string_view name, AnimParamType type, T Value::*field, T value) {
+  const int i = Find(name, type);
   if (i < 0) return false;
-  values_[i].f = value;
+  values_[i].*field = value;
   return true;
+}
+
+bool AnimatorState::SetFloat(std::string_view name, float value) {
+  return Write(name, AnimParamType::Float, &Value::f, value);
 }
 
 bool AnimatorState::SetBool(std::string_view name, bool value) {
-  int i = Find(name, AnimParamType::Bool);
-  if (i < 0) return false;
-  values_[i].b = value;
-  return true;
+  return Write(name, AnimParamType::Bool, &Value::b, value);
 }
 
 bool AnimatorState::SetInt(std::string_view name, int value) {
-  int i = Find(name, AnimParamType::Int);
-  if (i < 0) return false;
-  values_[i].i = value;
-  return true;
+  return Write(name, AnimParamType::Int, &Value::i, value);
 }
 
 bool AnimatorState::SetTrigger(std::string_view name) {
-  int i = Find(name, AnimParamType::Trigger);
-  if (i < 0) return false;
-  values_[i].b = true;
-  return true;
+  return Write(name, AnimParamType::Trigger, &Value::b, true);
 }
 
 bool AnimatorState::ResetTrigger(std::string_view name) {
-  int i = Find(name, AnimParamType::Trigger);
-  if (i < 0) return false;
-  values_[i].b = false;
-  return true;
+  return Write(name, AnimParamType::Trigger, &Value::b, false);
+}
+
+template <class T>
+T AnimatorState::Read(std::string_view name, AnimParamType type, T Value::*field) const {
+  const int i = Find(name, type);
+  return i < 0 ? T{} : values_[i].*field;
 }
 
 float AnimatorState::GetFloat(std::string_view name) const {
-  int i = Find(name, AnimParamType::Float);
-  return i < 0 ? 0.0f : values_[i].f;
+  return Read(name, AnimParamType::Float, &Value::f);
 }
-
 bool AnimatorState::GetBool(std::string_view name) const {
-  int i = Find(name, AnimParamType::Bool);
-  return i >= 0 && values_[i].b;
+  return Read(name, AnimParamType::Bool, &Value::b);
 }
-
-int AnimatorState::GetInt(std::string_view name) const {
-  int i = Find(name, AnimParamType::Int);
-  return i < 0 ? 0 : values_[i].i;
-}
-
+int AnimatorState::GetInt(std::string_view name) const { return Read(name, AnimParamType::Int, &Value::i); }
 bool AnimatorState::IsTriggerSet(std::string_view name) const {
-  int i = Find(name, AnimParamType::Trigger);
-  return i >= 0 && values_[i].b;
+  return Read(name, AnimParamType::Trigger, &Value::b);
 }
 
-const AnimStateDef* AnimatorState::State() const {
-  return controller_ ? &controller_->States()[state_] : nullptr;
+const AnimStateDef* AnimatorState::state() const {
+  return controller_ ? &controller_->states()[state_] : nullptr;
 }
 
-std::string_view AnimatorState::StateName() const {
-  return controller_ ? std::string_view(State()->name) : std::string_view();
+std::string_view AnimatorState::stateName() const {
+  return controller_ ? std::string_view(state()->name) : std::string_view();
 }
 
-std::string_view AnimatorState::Pose() const {
-  return controller_ ? std::string_view(State()->pose) : std::string_view();
+std::string_view AnimatorState::pose() const {
+  return controller_ ? std::string_view(state()->pose) : std::string_view();
 }
 
-std::string_view AnimatorState::PreviousPose() const {
-  if (!controller_ || previousState_ < 0) return Pose();
-  return controller_->States()[previousState_].pose;
+std::string_view AnimatorState::previousPose() const {
+  if (!controller_ || previousState_ < 0) return pose();
+  return controller_->states()[previousState_].pose;
 }
 
-float AnimatorState::BlendWeight() const {
+float AnimatorState::blendWeight() const {
   if (blendDuration_ <= 0) return 1.0f;
   return float(std::min(1.0, blendElapsed_ / blendDuration_));
 }
 
-float AnimatorState::ClipTime() const {
-  const AnimStateDef* s = State();
+float AnimatorState::clipTime() const {
+  const AnimStateDef* s = state();
   if (!s) return 0;
   if (!s->clip.loop) return float(time_);
   return float(std::fmod(time_, double(s->clip.duration)));
 }
 
-float AnimatorState::NormalizedTime() const {
-  const AnimStateDef* s = State();
+float AnimatorState::normalizedTime() const {
+  const AnimStateDef* s = state();
   return s ? float(time_ / s->clip.duration) : 0.0f;
 }
 
-float AnimatorState::PlaybackRate() const {
-  const AnimStateDef* s = State();
+float AnimatorState::playbackRate() const {
+  const AnimStateDef* s = state();
   if (!s) return 0;
   float rate = s->speed;
   if (s->speedParameter >= 0) rate *= std::max(0.0f, values_[s->speedParameter].f);
@@ -148,10 +138,10 @@ float AnimatorState::PlaybackRate() const {
 
 bool AnimatorState::Holds(const AnimTransition& t) const {
   if (t.from == AnimTransition::kAnyState && t.to == state_ && !t.toSelf) return false;
-  if (t.hasExitTime && time_ < double(t.exitTime) * State()->clip.duration) return false;
+  if (t.hasExitTime && time_ < double(t.exitTime) * state()->clip.duration) return false;
   for (const AnimCondition& c : t.conditions) {
     const Value& v = values_[c.parameter];
-    bool isInt = controller_->Parameters()[c.parameter].type == AnimParamType::Int;
+    bool isInt = controller_->parameters()[c.parameter].type == AnimParamType::Int;
     float number = isInt ? float(v.i) : v.f;
     bool ok = false;
     switch (c.kind) {
@@ -177,11 +167,11 @@ bool AnimatorState::Holds(const AnimTransition& t) const {
 }
 
 const AnimTransition* AnimatorState::FindTransition() const {
-  const auto& all = controller_->Transitions();
-  for (int i : controller_->AnyStateTransitions()) {
+  const auto& all = controller_->transitions();
+  for (int i : controller_->anyStateTransitions()) {
     if (Holds(all[i])) return &all[i];
   }
-  for (int i : State()->transitions) {
+  for (int i : state()->transitions) {
     if (Holds(all[i])) return &all[i];
   }
   return nullptr;
@@ -201,9 +191,9 @@ void AnimatorState::Take(const AnimTransition& t) {
 
 double AnimatorState::NextExitBoundary() const {
   double next = kNever;
-  double duration = State()->clip.duration;
-  for (int i : State()->transitions) {
-    const AnimTransition& t = controller_->Transitions()[i];
+  double duration = state()->clip.duration;
+  for (int i : state()->transitions) {
+    const AnimTransition& t = controller_->transitions()[i];
     if (!t.hasExitTime) continue;
     double at = double(t.exitTime) * duration;
     if (at > time_) next = std::min(next, at);
@@ -213,7 +203,7 @@ double AnimatorState::NextExitBoundary() const {
 
 // Reports the events whose instants lie in (from, to], or [from, to] right after entry.
 void AnimatorState::Emit(double from, double to, std::vector<AnimEventFire>& out) const {
-  const AnimStateDef& s = *State();
+  const AnimStateDef& s = *state();
   if (s.events.empty()) return;
   bool open = entryWindowOpen_;
   auto inWindow = [&](double at) { return (at > from || (open && at == from)) && at <= to; };
@@ -255,8 +245,8 @@ void AnimatorState::Advance(float dt, std::vector<AnimEventFire>& outEvents) {
         Take(*t);
       }
     }
-    const AnimStateDef& s = *State();
-    double rate = PlaybackRate();
+    const AnimStateDef& s = *state();
+    double rate = playbackRate();
     double target = time_ + remaining * rate;
     if (!s.clip.loop) target = std::min(target, double(s.clip.duration));
     double boundary = mayTransition ? NextExitBoundary() : kNever;

@@ -47,8 +47,8 @@ struct AnimEventFire {
   int state = -1;                    // the state whose clip fired it
   double stateTime = 0;              // unwrapped seconds in that state at which it fired
 
-  const std::string& Operation() const { return event->operation; }
-  const AnimEventArg& Argument() const { return event->argument; }
+  const std::string& operation() const { return event->operation; }
+  const AnimEventArg& argument() const { return event->argument; }
 };
 
 class AnimatorState {
@@ -67,7 +67,7 @@ class AnimatorState {
   void SetController(const AnimatorController* controller);
   // Back to the entry state with every parameter at its default, as a freshly set controller.
   void Restart();
-  const AnimatorController* Controller() const { return controller_; }
+  const AnimatorController* controller() const { return controller_; }
 
   // Setters return false (and change nothing) for an unknown name or a parameter of another
   // type; getters then return the type's zero.
@@ -84,19 +84,19 @@ class AnimatorState {
   // Appends this step's events to `outEvents` (which it does not clear). dt is game seconds.
   void Advance(float dt, std::vector<AnimEventFire>& outEvents);
 
-  int StateIndex() const { return state_; }   // -1 without a controller
-  const AnimStateDef* State() const;          // null without a controller
-  std::string_view StateName() const;         // "" without a controller
-  std::string_view Pose() const;              // "" without a controller
-  double StateTime() const { return time_; }  // unwrapped seconds in the state
-  float ClipTime() const;                     // seconds into the current pass
-  float NormalizedTime() const;               // StateTime / duration; 2.25 = a quarter into pass 3
-  float PlaybackRate() const;                 // clip seconds per game second now
+  int stateIndex() const { return state_; }   // -1 without a controller
+  const AnimStateDef* state() const;          // null without a controller
+  std::string_view stateName() const;         // "" without a controller
+  std::string_view pose() const;              // "" without a controller
+  double stateTime() const { return time_; }  // unwrapped seconds in the state
+  float clipTime() const;                     // seconds into the current pass
+  float normalizedTime() const;               // stateTime / duration; 2.25 = a quarter into pass 3
+  float playbackRate() const;                 // clip seconds per game second now
 
   // Crossfade for the renderer: the pose being left and the weight of the current one, which
   // rises from 0 to 1 over the blend of the last transition (1 at once without a blend).
-  std::string_view PreviousPose() const;
-  float BlendWeight() const;
+  std::string_view previousPose() const;
+  float blendWeight() const;
 
  private:
   struct Value {
@@ -106,6 +106,11 @@ class AnimatorState {
   };
 
   int Find(std::string_view name, AnimParamType type) const;
+  // One field of the named parameter's value, if it has that type (else nothing set, zero read).
+  template <class T>
+  bool Write(std::string_view name, AnimParamType type, T Value::*field, T value);
+  template <class T>
+  T Read(std::string_view name, AnimParamType type, T Value::*field) const;
   bool Holds(const AnimTransition& t) const;
   const AnimTransition* FindTransition() const;
   void Take(const AnimTransition& t);

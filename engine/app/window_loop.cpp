@@ -70,13 +70,13 @@ void ToUiCommands(const UiDrawList& list, std::vector<UiCommand>& out) {
 Mat4 BodyPose(const Animator& animator) {
   const AnimatorState& state = animator.state();
   const float speed = animator.GetFloat("speed");
-  const float t = state.ClipTime();
-  const PoseOffset now = PoseFor(state.Pose(), speed, t);
-  const PoseOffset offset = state.BlendWeight() < 1.0f
-                                ? Mix(PoseFor(state.PreviousPose(), speed, t), now, state.BlendWeight())
+  const float t = state.clipTime();
+  const PoseOffset now = PoseFor(state.pose(), speed, t);
+  const PoseOffset offset = state.blendWeight() < 1.0f
+                                ? Mix(PoseFor(state.previousPose(), speed, t), now, state.blendWeight())
                                 : now;
   if (offset == PoseOffset{}) return Mat4(1.0f);
-  const Mat4 root = animator.transform().LocalToWorld();
+  const Mat4 root = animator.transform().localToWorld();
   return root * PoseMatrix(offset) * glm::inverse(root);
 }
 
@@ -93,7 +93,7 @@ void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
     if (!s->enabled()) continue;
     MeshDraw d;
     d.kind = static_cast<PrimitiveKind>(s->kind);
-    d.model = s->transform().LocalToWorld();
+    d.model = s->transform().localToWorld();
     // Shapes of one body come one after another, so one cached pose serves the whole body.
     if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
       if (animator != lastAnimator) {

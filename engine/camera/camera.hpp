@@ -31,12 +31,12 @@ class Camera : public Component {
   static Camera* Main(World& world);
   static Camera* Main();
 
-  Vec2 ScreenSize() const;
-  float Aspect() const;
+  Vec2 screenSize() const;
+  float aspect() const;
   // World to eye space (+Z forward, left-handed), ignoring the transform's scale.
-  Mat4 ViewMatrix() const;
+  Mat4 viewMatrix() const;
   // Eye to OpenGL clip space (depth -1..1).
-  Mat4 ProjectionMatrix() const;
+  Mat4 projectionMatrix() const;
 
   Vec3 WorldToScreenPoint(Vec3 world) const;
   // A pixel and a depth back to the world point (the inverse of WorldToScreenPoint).

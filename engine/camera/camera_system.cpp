@@ -42,7 +42,7 @@ VirtualCamera* CameraSystem::ResolveLive() const {
   return best;
 }
 
-float CameraSystem::BlendProgress() const {
+float CameraSystem::blendProgress() const {
   if (!blending_ || blendSeconds <= 0.0f) return 1.0f;
   // Fixed steps rarely add up to the blend time exactly; the last step lands on the shot.
   const float t = blendElapsed_ / blendSeconds;
@@ -71,10 +71,10 @@ void CameraSystem::Update() {
     return;
   }
   if (!main) return;
-  CameraPose pose = next->Pose();
+  CameraPose pose = next->pose();
   if (blending_) {
     blendElapsed_ += world().time.deltaTime;
-    const float t = BlendProgress();
+    const float t = blendProgress();
     pose = Mix(blendFrom_, pose, EaseInOut(t));
     if (t >= 1.0f) blending_ = false;
   }

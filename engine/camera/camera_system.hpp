@@ -41,19 +41,19 @@ class CameraSystem final : public WorldService {
   float blendSeconds = 1.0f;
 
   void SetScreenSize(int width, int height);
-  Vec2 ScreenSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+  Vec2 screenSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
 
   // The enabled camera enabled first among those on active objects tagged "MainCamera".
   Camera* MainCamera() const;
   // The live virtual camera as of the last camera phase.
-  VirtualCamera* LiveCamera() const { return live_.Get(); }
+  VirtualCamera* liveCamera() const { return live_.Get(); }
   // The one that would be live if the phase ran now.
   VirtualCamera* ResolveLive() const;
-  bool IsBlending() const { return blending_; }
+  bool isBlending() const { return blending_; }
   // Linear progress of the running blend, 0..1 (1 when not blending).
-  float BlendProgress() const;
+  float blendProgress() const;
   // The volume the renderer applies: the enabled one enabled last, or null.
   Volume* ActiveVolume() const;
 

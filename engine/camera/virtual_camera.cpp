@@ -20,7 +20,7 @@ Quat LookAlong(Vec3 direction, Quat own) {
 
 }  // namespace
 
-CameraPose VirtualCamera::Pose() const {
+CameraPose VirtualCamera::pose() const {
   CameraPose pose;
   const Transform& own = transform();
   pose.position = follow ? follow->transform().position() + followOffset : own.position();

@@ -24,7 +24,7 @@ class VirtualCamera : public Component {
 
   // The pose this shot asks for right now. Looking straight up or down keeps the picture's top
   // towards our own transform's up (or forward), so the view never degenerates.
-  CameraPose Pose() const;
+  CameraPose pose() const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -58,29 +58,39 @@ GameObject& CopyTree(World& world, const GameObject& original, Transform* parent
   return *copies[0];
 }
 
-}  // namespace
+struct ClonePose {
+  Vec3 position;
+  Quat rotation;
+};
 
-GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
+// A posed copy is posed before it is placed, so its first hooks see where it stands.
+GameObject& CloneUnplaced(World& world, const GameObject& original, Transform* parent,
+                          const ClonePose* pose) {
   CloneContext ctx;
   std::vector<ComponentPair> pairs;
-  GameObject& copy = CopyTree(*this, original, parent, ctx, pairs);
+  GameObject& copy = CopyTree(world, original, parent, ctx, pairs);
+  if (pose) {
+    copy.transform().SetPosition(pose->position);
+    copy.transform().SetRotation(pose->rotation);
+  }
   for (const auto& p : pairs)
     for (const auto& f : p.info->fields)
       f.copy(p.info->fromComponent(p.copy), p.info->fromComponent(const_cast<Component*>(p.original)), ctx);
+  return copy;
+}
+
+}  // namespace
+
+GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
+  GameObject& copy = CloneUnplaced(*this, original, parent, nullptr);
   ++instantiateCount_;
   Place(copy);
   return copy;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
-  CloneContext ctx;
-  std::vector<ComponentPair> pairs;
-  GameObject& copy = CopyTree(*this, original, parent, ctx, pairs);
-  copy.transform().SetPosition(position);
-  copy.transform().SetRotation(rotation);
-  for (const auto& p : pairs)
-    for (const auto& f : p.info->fields)
-      f.copy(p.info->fromComponent(p.copy), p.info->fromComponent(const_cast<Component*>(p.original)), ctx);
+  const ClonePose pose{position, rotation};
+  GameObject& copy = CloneUnplaced(*this, original, parent, &pose);
   ++instantiateCount_;
   Place(copy);
   return copy;

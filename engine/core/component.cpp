@@ -34,7 +34,7 @@ void Component::SetEnabled(bool value) {
 RoutineHandle Component::StartRoutine(Routine routine) {
   // A host that is not active cannot run routines, as with any stopped host.
   if (!owner_->activeInHierarchy_ || dying_) return {};
-  return world().scheduler().Start(Id(), &routineCount_, std::move(routine));
+  return world().scheduler().Start(objectId(), &routineCount_, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle& handle) {
@@ -43,7 +43,7 @@ void Component::StopRoutine(RoutineHandle& handle) {
 }
 
 void Component::StopAllRoutines() {
-  if (routineCount_ > 0) world().scheduler().StopHost(Id());
+  if (routineCount_ > 0) world().scheduler().StopHost(objectId());
 }
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const { return world().scheduler().IsRunning(handle); }

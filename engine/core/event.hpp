@@ -22,7 +22,7 @@ class Event {
   SubscriptionId Subscribe(Handler handler) { return Add(std::move(handler), ObjectId{}, false); }
   // Ends with `owner`: the handler is skipped and dropped once the owner is destroyed.
   SubscriptionId Subscribe(const Object& owner, Handler handler) {
-    return Add(std::move(handler), owner.Id(), true);
+    return Add(std::move(handler), owner.objectId(), true);
   }
   void Unsubscribe(SubscriptionId id) {
     for (auto& e : entries_)
@@ -33,7 +33,7 @@ class Event {
     for (auto& e : entries_) e->removed = true;
     if (depth_ == 0) Compact();
   }
-  size_t HandlerCount() const {
+  size_t handlerCount() const {
     size_t n = 0;
     for (auto& e : entries_)
       if (!e->removed && (!e->owned || ObjectTable::Resolve(e->owner))) ++n;

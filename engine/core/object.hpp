@@ -45,7 +45,7 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() { ObjectTable::Release(id_); }
-  ObjectId Id() const { return id_; }
+  ObjectId objectId() const { return id_; }
 
  private:
   ObjectId id_;
@@ -71,7 +71,7 @@ class Ref {
     ptr_ = target;
     if (target) {
       const Object* o = dynamic_cast<const Object*>(target);
-      id_ = o ? o->Id() : ObjectId{};
+      id_ = o ? o->objectId() : ObjectId{};
       if (!o) ptr_ = nullptr;
     } else {
       id_ = {};
@@ -88,7 +88,7 @@ class Ref {
   bool operator==(const U* other) const {
     return Get() == other;
   }
-  ObjectId Id() const { return id_; }
+  ObjectId objectId() const { return id_; }
   // The Object behind the handle, for cloning and inspection.
   Object* AsObject() const { return ObjectTable::Resolve(id_); }
 

@@ -45,6 +45,9 @@ class SlotPool {
     } else {
       index = static_cast<uint32_t>(slots_.size());
       slots_.emplace_back();
+      // Every slot may come back to the free list at once; growing the list here, where a slot is
+      // made anyway, keeps a release from allocating in a warm frame.
+      if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     Slot& s = slots_[index];
     s.live = true;

@@ -7,10 +7,10 @@
 
 namespace engine {
 
-Mat4 Transform::LocalToWorld() const {
+Mat4 Transform::localToWorld() const {
   Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
            glm::scale(Mat4(1), localScale_);
-  return parent_ ? parent_->LocalToWorld() * m : m;
+  return parent_ ? parent_->localToWorld() * m : m;
 }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -68,7 +68,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   owner_->OnParentChanged();
 }
 
-int Transform::GetSiblingIndex() const {
+int Transform::siblingIndex() const {
   if (!parent_) return 0;
   const auto& s = parent_->children_;
   return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());

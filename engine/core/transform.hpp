@@ -55,8 +55,8 @@ class Transform {
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
-  Mat4 LocalToWorld() const;
-  Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
@@ -69,7 +69,7 @@ class Transform {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform& GetChild(int i) const { return *children_[i]; }
   const std::vector<Transform*>& children() const { return children_; }
-  int GetSiblingIndex() const;
+  int siblingIndex() const;
   bool IsChildOf(const Transform& ancestor) const;
   Transform* Find(const std::string& relativePath) const;
 

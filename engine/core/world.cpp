@@ -132,7 +132,7 @@ void World::RefreshActive(GameObject& root) {
       const bool now = o.activeSelf_ && parentActive;
       if (now != o.activeInHierarchy_) {
         o.activeInHierarchy_ = now;
-        out.push_back(o.Id());
+        out.push_back(o.objectId());
       }
       for (Transform* c : o.transform_.children_) Walk(c->gameObject(), now);
     }
@@ -157,7 +157,7 @@ void World::SettleComponent(GameObject& o, Component& c) {
     ActivateComponent(c);
     return;
   }
-  const ObjectId id = c.Id();
+  const ObjectId id = c.objectId();
   if (c.live_) DeactivateComponent(c);
   // The disable hook may have activated the object again; its routines then stay.
   if (ObjectTable::Resolve(id) && !o.activeInHierarchy_ && c.routineCount_ > 0) scheduler_.StopHost(id);
@@ -167,7 +167,7 @@ void World::ActivateComponent(Component& c) {
   GameObject& o = *c.owner_;
   if (c.destroyQueued_ || c.dying_ || !o.activeInHierarchy_) return;
   // A hook that swaps the scene frees its own component when that is not kept across loads.
-  const ObjectId id = c.Id();
+  const ObjectId id = c.objectId();
   if (!c.created_) {
     c.created_ = true;
     c.tickIndex_ = ticking_.size();
@@ -191,7 +191,7 @@ void World::DeactivateComponent(Component& c) {
 void World::QueueStart(Component& c) {
   if (c.startQueued_ || c.started_) return;
   c.startQueued_ = true;
-  startQueue_.push_back(c.Id());
+  startQueue_.push_back(c.objectId());
 }
 
 void World::RunStarts() {
@@ -212,13 +212,13 @@ void World::RunStarts() {
 void World::Destroy(GameObject& object) {
   if (object.destroyQueued_) return;
   object.destroyQueued_ = true;
-  destroyQueue_.push_back(object.Id());
+  destroyQueue_.push_back(object.objectId());
 }
 
 void World::Destroy(Component& component) {
   if (component.destroyQueued_ || component.dying_) return;
   component.destroyQueued_ = true;
-  componentDestroyQueue_.push_back(component.Id());
+  componentDestroyQueue_.push_back(component.objectId());
 }
 
 void World::RemoveFromLists(Component& c) {
@@ -245,7 +245,7 @@ void World::CompactTicking() {
 void World::DestroyComponentNow(Component& c) {
   if (c.dying_) return;
   c.dying_ = true;
-  const ObjectId id = c.Id();
+  const ObjectId id = c.objectId();
   if (c.live_) {
     c.live_ = false;
     c.OnDisable();
@@ -466,6 +466,19 @@ void World::RunPhase(FramePhase phase) {
   phaseCursor_[p] = SIZE_MAX;
 }
 
+// Over the components that existed when the walk began. A hook that swaps the scene frees
+// components mid-walk; their entries only go null then.
+template <void (Component::*Hook)()>
+void World::Tick() {
+  ++tickLoops_;
+  const size_t count = ticking_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = ticking_[i];
+    if (c && c->live_ && c->started_) (c->*Hook)();
+  }
+  --tickLoops_;
+}
+
 void World::Frame(double unscaledDelta) {
   gCurrentWorld = this;
   Scheduler::SetCurrent(&scheduler_);
@@ -487,28 +500,15 @@ void World::Frame(double unscaledDelta) {
   RunStarts();
   // 4. Physics and trigger contacts.
   RunPhase(FramePhase::Physics);
-  // 5. Frame ticks, over the components that existed when the phase began.
-  // A hook that swaps the scene frees components mid-walk; their entries only go null then.
-  ++tickLoops_;
-  const size_t count = ticking_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = ticking_[i];
-    if (c && c->live_ && c->started_) c->OnUpdate();
-  }
-  --tickLoops_;
+  // 5. Frame ticks.
+  Tick<&Component::OnUpdate>();
   // 6, 7. Routines, then asynchronous delays.
   scheduler_.ResumeRoutines();
   scheduler_.ResumeDelays();
   // 8. Tweens.
   RunPhase(FramePhase::Tweens);
   // 9. Late frame ticks.
-  ++tickLoops_;
-  const size_t lateCount = ticking_.size();
-  for (size_t i = 0; i < lateCount; ++i) {
-    Component* c = ticking_[i];
-    if (c && c->live_ && c->started_) c->OnLateUpdate();
-  }
-  --tickLoops_;
+  Tick<&Component::OnLateUpdate>();
   // 10. Navigation and animation; 11. cameras and drawing.
   RunPhase(FramePhase::Navigation);
   RunPhase(FramePhase::Animation);

@@ -105,7 +105,7 @@ class World {
       if (T* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  size_t ObjectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objects_.size(); }
   // Clones made since start; pools are checked against it.
   uint64_t instantiateCount() const { return instantiateCount_; }
 
@@ -180,6 +180,9 @@ class World {
   void RemoveFromLists(Component& c);
   void SettleComponent(GameObject& o, Component& c);
   void CompactTicking();
+  // One frame-tick walk calling `Hook` (OnUpdate, OnLateUpdate) on every started component.
+  template <void (Component::*Hook)()>
+  void Tick();
 
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;

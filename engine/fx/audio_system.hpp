@@ -42,7 +42,7 @@ class AudioSystem final : public WorldService {
   bool IsPlaying(uint64_t id) const;
 
   bool recording = true;
-  const std::vector<SoundPlay>& RecordedPlays() const { return plays_; }
+  const std::vector<SoundPlay>& recordedPlays() const { return plays_; }
   int PlayCount(const std::string& clip) const;
   // The most recent play of `clip`, or nullptr when it never played.
   const SoundPlay* LastPlay(const std::string& clip) const;

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-Vec3 GuideArrowRenderer::From() const {
+Vec3 GuideArrowRenderer::from() const {
   return origin ? origin->transform().position() : transform().position();
 }
 
@@ -14,7 +14,7 @@ GuideArrowRenderer* GuideArrowRenderer::FindDrawn(const World& world) {
   std::vector<GuideArrowRenderer*> arrows;
   world.FindAll(arrows);
   for (GuideArrowRenderer* a : arrows)
-    if (a->ShouldDraw()) return a;
+    if (a->shouldDraw()) return a;
   return nullptr;
 }
 

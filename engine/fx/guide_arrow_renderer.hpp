@@ -17,8 +17,8 @@ class GuideArrowRenderer : public Component {
   Ref<GameObject> origin;  // where the arrow starts; none: this object
 
   void SetTarget(Vec3 point) { target = point; }
-  Vec3 From() const;
-  bool ShouldDraw() const { return visible && isActiveAndEnabled(); }
+  Vec3 from() const;
+  bool shouldDraw() const { return visible && isActiveAndEnabled(); }
 
   // The first arrow to draw in `world`, or null.
   static GuideArrowRenderer* FindDrawn(const World& world);

@@ -23,7 +23,7 @@ class Haptics final : public WorldService {
 
   std::function<void(int ms)> rumble;  // empty: no device
   bool recording = true;
-  const std::vector<Vibration>& RecordedVibrations() const { return vibrations_; }
+  const std::vector<Vibration>& recordedVibrations() const { return vibrations_; }
   void ClearRecorded() { vibrations_.clear(); }
 
  private:

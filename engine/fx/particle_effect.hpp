@@ -61,7 +61,7 @@ class ParticleEffect : public Component {
 
   // One step of `dt` seconds; ParticleSimulation calls it.
   void Simulate(float dt);
-  bool NeedsSimulation() const { return emitting_ || playing_ || !particles_.empty(); }
+  bool needsSimulation() const { return emitting_ || playing_ || !particles_.empty(); }
 
   void OnEnable() override;
   void OnDisable() override;

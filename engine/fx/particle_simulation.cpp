@@ -9,7 +9,7 @@ void ParticleSimulation::Step(float dt) {
   const size_t count = effects_.size();
   for (size_t i = 0; i < count; ++i) {
     ParticleEffect* e = effects_[i].Get();
-    if (e && e->NeedsSimulation()) e->Simulate(dt);
+    if (e && e->needsSimulation()) e->Simulate(dt);
   }
   stepping_ = false;
   if (hasBlanks_) {
@@ -36,7 +36,7 @@ void ParticleSimulation::CollectParticles(std::vector<LiveParticle>& out) const 
     if (const ParticleEffect* e = r.Get()) e->CollectParticles(out);
 }
 
-int ParticleSimulation::EffectCount() const {
+int ParticleSimulation::effectCount() const {
   return static_cast<int>(
       std::count_if(effects_.begin(), effects_.end(), [](const auto& r) { return bool(r); }));
 }

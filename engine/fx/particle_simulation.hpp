@@ -40,11 +40,11 @@ class ParticleSimulation final : public WorldService {
   void Step(float dt);
   // Appends the particles of every effect, world space, for drawing.
   void CollectParticles(std::vector<LiveParticle>& out) const;
-  int EffectCount() const;
+  int effectCount() const;
 
   // Plays are logged while this is on; a long windowed session may turn it off.
   bool recording = true;
-  const std::vector<ParticlePlay>& RecordedPlays() const { return plays_; }
+  const std::vector<ParticlePlay>& recordedPlays() const { return plays_; }
   int PlayCount(const std::string& objectName) const;
   void ClearRecorded() { plays_.clear(); }
 

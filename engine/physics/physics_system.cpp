@@ -159,7 +159,7 @@ PhysicsSystem::Evaluation PhysicsSystem::Evaluate(const Collider& c) const {
     Rigidbody* rb = EnabledRigidbody(o);
     const bool kinematic = HasKinematicBody(o);
     if (!rb && !kinematic) continue;
-    e.group = o.Id().index;
+    e.group = o.objectId().index;
     if (rb && !rb->isKinematic && !kinematic) {
       e.kind = BodyKind::Dynamic;
       e.dynamicOwner = rb;
@@ -254,7 +254,7 @@ void PhysicsSystem::BindBody(BodyRecord& b, Collider* main) {
     d.rotation = rb.transform().rotation();
     d.body = BodyKind::Dynamic;
     d.isTrigger = true;
-    d.bodyGroup = rb.gameObject().Id().index;
+    d.bodyGroup = rb.gameObject().objectId().index;
     id = world_.CreateCollider(d);
     b.proxy = true;
   }
@@ -526,7 +526,7 @@ ColliderId PhysicsSystem::EnableCollider(Collider& c) {
     d.isTrigger = c.isTrigger;
     d.layer = LayerOf(c.gameObject());
     d.bodyGroup = e.group;
-    d.userData = PackId(c.Id());
+    d.userData = PackId(c.objectId());
     const ColliderId id = world_.CreateCollider(d);
     if (id.index >= colliderRecords_.size()) colliderRecords_.resize(id.index + 1);
     r = &colliderRecords_[id.index];

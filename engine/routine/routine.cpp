@@ -1,8 +1,5 @@
 #include "engine/routine/routine.hpp"
 
-#include <algorithm>
-#include <cassert>
-
 #include <spdlog/spdlog.h>
 
 #include "engine/core/assert.hpp"
@@ -75,14 +72,21 @@ void WaitRoutine::await_suspend(Routine::Handle h) const {
   p.awaited = routine;
 }
 
-void Async::promise_type::unhandled_exception() noexcept {
+namespace {
+// A failed routine or method is logged and ends; the frame goes on.
+void LogFailure(const char* what, std::exception_ptr error) noexcept {
   try {
-    throw;
+    std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    spdlog::error("asynchronous method failed: {}", e.what());
+    spdlog::error("{} failed: {}", what, e.what());
   } catch (...) {
-    spdlog::error("asynchronous method failed");
+    spdlog::error("{} failed", what);
   }
+}
+}  // namespace
+
+void Async::promise_type::unhandled_exception() noexcept {
+  LogFailure("asynchronous method", std::current_exception());
 }
 
 void Delay::await_suspend(std::coroutine_handle<Async::promise_type> h) const {
@@ -90,7 +94,6 @@ void Delay::await_suspend(std::coroutine_handle<Async::promise_type> h) const {
 }
 
 Scheduler::Scheduler() {
-  slots_.resize(1);  // index 0 is the "no routine" handle
   order_.reserve(256);
   delays_.reserve(64);
   dueDelays_.reserve(64);
@@ -102,8 +105,7 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::Clear() {
-  for (uint32_t i = 1; i < slots_.size(); ++i)
-    if (slots_[i].live) Finish(i);
+  for (uint32_t i = 1; i < slots_.capacity(); ++i) Finish(slots_.IdAt(i));
   order_.clear();
   for (auto& d : delays_) d.handle.destroy();
   delays_.clear();
@@ -112,74 +114,44 @@ void Scheduler::Clear() {
 RoutineHandle Scheduler::Start(ObjectId host, int* hostCount, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
-  uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.push_back({});
-    // Every slot may come back to the free list at once; growing it here, where a new slot is
-    // made anyway, keeps the end of a routine from allocating in a warm frame.
-    freeSlots_.reserve(slots_.capacity());
-  }
-  Slot& s = slots_[index];
-  s.handle = h;
-  s.host = host;
-  s.hostCount = hostCount;
-  s.live = true;
-  s.running = false;
-  s.stopRequested = false;
+  const RoutineHandle handle = slots_.Acquire({h, host, hostCount});
   if (hostCount) ++*hostCount;
-  ++live_;
-  const RoutineHandle handle{index, s.generation};
   order_.push_back(handle);
-  Resume(index);
+  Resume(handle);
   return handle;
 }
 
 bool Scheduler::IsRunning(RoutineHandle handle) const {
-  if (handle.index == 0 || handle.index >= slots_.size()) return false;
-  const Slot& s = slots_[handle.index];
-  return s.live && s.generation == handle.generation && !s.stopRequested;
+  const Slot* s = slots_.Get(handle);
+  return s && !s->stopRequested;
 }
 
+// A routine that stops itself is still on the stack: it is finished when it suspends.
 void Scheduler::Stop(RoutineHandle handle) {
-  if (!IsRunning(handle)) return;
-  Slot& s = slots_[handle.index];
-  // A routine that stops itself is still on the stack: finish it when it suspends.
-  if (s.running)
-    s.stopRequested = true;
+  Slot* s = slots_.Get(handle);
+  if (!s || s->stopRequested) return;
+  if (s->running)
+    s->stopRequested = true;
   else
-    Finish(handle.index);
+    Finish(handle);
 }
 
 void Scheduler::StopHost(ObjectId host) {
   // By index: a routine's frame may start another as it is destroyed.
   for (size_t i = 0; i < order_.size(); ++i) {
     const RoutineHandle entry = order_[i];
-    const uint32_t index = entry.index;
-    Slot& s = slots_[index];
-    if (!s.live || s.generation != entry.generation || !(s.host == host)) continue;
-    if (s.running)
-      s.stopRequested = true;
-    else
-      Finish(index);
+    const Slot* s = slots_.Get(entry);
+    if (s && s->host == host) Stop(entry);
   }
 }
 
-void Scheduler::Finish(uint32_t index) {
-  Slot& s = slots_[index];
-  if (!s.live) return;
-  s.live = false;
-  if (s.hostCount) --*s.hostCount;
-  s.hostCount = nullptr;
-  Routine::Handle h = s.handle;
-  s.handle = {};
-  ++s.generation;
-  if (s.generation == 0) s.generation = 1;
-  --live_;
-  freeSlots_.push_back(index);
+void Scheduler::Finish(RoutineHandle handle) {
+  Slot* s = slots_.Get(handle);
+  if (!s) return;
+  if (s->hostCount) --*s->hostCount;
+  const Routine::Handle h = s->handle;
+  slots_.Release(handle);
+  // Destroyed last: its locals' destructors may start or stop routines.
   if (h) h.destroy();
 }
 
@@ -201,31 +173,25 @@ bool Scheduler::Ready(const Routine::promise_type& p) const {
   return true;
 }
 
-void Scheduler::Resume(uint32_t index) {
-  Slot* s = &slots_[index];
-  Routine::Handle h = s->handle;
+void Scheduler::Resume(RoutineHandle handle) {
+  Routine::Handle h = slots_.At(handle.index).handle;
   h.promise().wait = WaitKind::None;
   h.promise().condition = nullptr;
   h.promise().conditionNegated = false;
-  s->running = true;
+  slots_.At(handle.index).running = true;
   Scheduler* previous = gCurrent;
   gCurrent = this;
   h.resume();
   gCurrent = previous;
-  s = &slots_[index];  // the routine may have started others and grown the vector
-  s->running = false;
+  // Looked up again: the routine may have started others and grown the pool.
+  Slot& s = slots_.At(handle.index);
+  s.running = false;
   if (h.promise().error) {
-    try {
-      std::rethrow_exception(h.promise().error);
-    } catch (const std::exception& e) {
-      spdlog::error("routine failed: {}", e.what());
-    } catch (...) {
-      spdlog::error("routine failed");
-    }
-    Finish(index);
+    LogFailure("routine", h.promise().error);
+    Finish(handle);
     return;
   }
-  if (h.done() || s->stopRequested) Finish(index);
+  if (h.done() || s.stopRequested) Finish(handle);
 }
 
 void Scheduler::ResumeRoutines() {
@@ -234,18 +200,17 @@ void Scheduler::ResumeRoutines() {
   const size_t count = order_.size();
   for (size_t i = 0; i < count; ++i) {
     const RoutineHandle entry = order_[i];
-    Slot& s = slots_[entry.index];
-    // An entry whose generation is gone belongs to a stopped routine whose slot was reused.
-    if (!s.live || s.generation != entry.generation || s.running) continue;
-    if (!Ready(s.handle.promise())) continue;
-    Resume(entry.index);
+    // No slot: a stopped routine, or one whose slot was reused by a later start.
+    const Slot* s = slots_.Get(entry);
+    if (!s || s->running) continue;
+    if (!Ready(s->handle.promise())) continue;
+    Resume(entry);
   }
   // Drop finished routines and the entries of reused slots, keeping start order.
   size_t out = 0;
   for (size_t i = 0; i < order_.size(); ++i) {
     const RoutineHandle entry = order_[i];
-    const Slot& s = slots_[entry.index];
-    if (s.live && s.generation == entry.generation) order_[out++] = entry;
+    if (slots_.IsLive(entry)) order_[out++] = entry;
   }
   order_.resize(out);
 }

@@ -11,7 +11,7 @@
 // Algorithm: each live routine sits in a slot with its wait condition; the routine phase walks the
 // slots in start order and resumes those whose condition holds. Delays sit in a list sorted by
 // nothing: the phase walks it and resumes the due ones.
-// Data: slot vector with generations (handles are index+generation), an order vector of
+// Data: the routines in the engine's SlotPool (a handle is its SlotId), an order vector of
 // handles (a slot reused by a restart must not inherit the entry of the routine that left it),
 // a delay vector. Once warm, a frame allocates nothing.
 #include <coroutine>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/core/slot_pool.hpp"
 
 namespace engine {
 
@@ -30,12 +31,7 @@ class Scheduler;
 
 enum class WaitKind : uint8_t { None, Frame, GameSeconds, RealSeconds, Condition, Routine };
 
-struct RoutineHandle {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  explicit operator bool() const { return index != 0; }
-  bool operator==(const RoutineHandle&) const = default;
-};
+using RoutineHandle = SlotId;
 
 class Routine {
  public:
@@ -134,7 +130,7 @@ struct HostedBy {
   const Object& host;
   bool await_ready() const noexcept { return false; }
   bool await_suspend(std::coroutine_handle<Async::promise_type> h) const noexcept {
-    h.promise().host = host.Id();
+    h.promise().host = host.objectId();
     return false;  // carry straight on
   }
   void await_resume() const noexcept {}
@@ -180,8 +176,8 @@ class Scheduler {
   void ResumeRoutines();  // the routine phase
   void ResumeDelays();    // the asynchronous-delay phase
 
-  size_t RoutineCount() const { return live_; }
-  size_t DelayCount() const { return delays_.size(); }
+  size_t routineCount() const { return slots_.liveCount(); }
+  size_t delayCount() const { return delays_.size(); }
   void Clear();
 
   // Used by the awaitables.
@@ -192,8 +188,6 @@ class Scheduler {
     Routine::Handle handle;
     ObjectId host;
     int* hostCount = nullptr;
-    uint32_t generation = 1;
-    bool live = false;
     bool running = false;
     bool stopRequested = false;
   };
@@ -204,16 +198,14 @@ class Scheduler {
   };
 
   bool Ready(const Routine::promise_type& p) const;
-  void Resume(uint32_t index);
-  void Finish(uint32_t index);
+  void Resume(RoutineHandle handle);
+  void Finish(RoutineHandle handle);
 
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> freeSlots_;
+  SlotPool<Slot> slots_;
   std::vector<RoutineHandle> order_;
   std::vector<PendingDelay> delays_;
   std::vector<PendingDelay> dueDelays_;
   Clocks clocks_;
-  size_t live_ = 0;
 };
 
 }  // namespace engine

@@ -19,7 +19,7 @@ TweenSystem* CurrentSystem() {
 }
 
 TweenHandle StartOn(Transform& t, Tween init, const TweenExtra& extra = {}) {
-  init.target = t.gameObject().Id();
+  init.target = t.gameObject().objectId();
   return SystemOf(t).Start(init, extra);
 }
 
@@ -69,7 +69,7 @@ TweenHandle FieldTween(float* value, const Object* owner, float to, float durati
   if (!system || !value) return {};
   Tween init = Make(TweenKind::Field, duration);
   init.line.to.x = to;
-  if (owner) init.target = owner->Id();
+  if (owner) init.target = owner->objectId();
   if (clamp) init.flags |= Tween::kClamp01;
   TweenExtra extra;
   extra.field = value;
@@ -130,7 +130,7 @@ TweenHandle LocalJump(Transform& t, Vec3 to, float jumpPower, int numJumps, floa
 
 TweenHandle MoveTowardsTarget(Transform& follower, Transform& target, float duration) {
   TweenExtra extra;
-  extra.followed = target.gameObject().Id();
+  extra.followed = target.gameObject().objectId();
   return StartOn(follower, Make(TweenKind::Follow, duration), extra);
 }
 

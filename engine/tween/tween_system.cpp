@@ -81,10 +81,14 @@ inline void SetTurn(Transform& tr, Quat q, bool local) {
 
 TweenSystem::TweenSystem(World& world) : WorldService(world), serial_(gNextSerial++) {
   LiveSystems().push_back({serial_, this});
-  slots_.reserve(256);
-  extras_.reserve(256);
+  ids_.Reserve(256);
+  slots_.reserve(257);
+  extras_.reserve(257);
   active_.reserve(256);
-  free_.reserve(256);
+  // Slot 0 is never handed out.
+  slots_.emplace_back();
+  extras_.emplace_back();
+  cold_.emplace_back();
 }
 
 TweenSystem::~TweenSystem() {
@@ -105,20 +109,16 @@ TweenSystem* TweenSystem::FromSerial(uint32_t serial) {
 
 TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra, std::function<void(float)> setter,
                                std::function<float()> getter) {
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
+  const SlotId id = ids_.Acquire();
+  const uint32_t index = id.index;
+  if (index == slots_.size()) {
     slots_.emplace_back();
     extras_.emplace_back();
     cold_.emplace_back();
   }
   Tween& t = slots_[index];
-  const uint32_t generation = t.generation;
   t = init;
-  t.generation = generation;
+  t.generation = id.generation;
   t.flags =
       (init.flags & (Tween::kLocal | Tween::kUnscaled | Tween::kClamp01 | Tween::kReadStart)) | Tween::kLive;
   t.elapsed = 0;
@@ -128,21 +128,18 @@ TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra, std::
   Cold& cold = cold_[index];
   cold.setter = std::move(setter);
   cold.getter = std::move(getter);
-  active_.push_back({index, generation});
+  active_.push_back(id);
   ++liveCount_;
-  return TweenHandle(serial_, index, generation);
+  return TweenHandle(serial_, index, id.generation);
 }
 
 Tween* TweenSystem::Find(TweenHandle handle) {
-  if (handle.system() != serial_ || handle.index() >= slots_.size()) return nullptr;
-  Tween& t = slots_[handle.index()];
-  return (t.flags & Tween::kLive) && t.generation == handle.generation() ? &t : nullptr;
+  if (handle.system() != serial_ || handle.index() >= slots_.size() || !Live(IdOf(handle))) return nullptr;
+  return &slots_[handle.index()];
 }
 
 bool TweenSystem::IsActive(TweenHandle handle) const {
-  if (handle.system() != serial_ || handle.index() >= slots_.size()) return false;
-  const Tween& t = slots_[handle.index()];
-  return (t.flags & Tween::kLive) && t.generation == handle.generation();
+  return handle.system() == serial_ && handle.index() < slots_.size() && Live(IdOf(handle));
 }
 
 void TweenSystem::SetEase(TweenHandle handle, Ease ease) {
@@ -166,7 +163,7 @@ void TweenSystem::SetIgnoreTimeScale(TweenHandle handle, bool ignore) {
 void TweenSystem::SetLink(TweenHandle handle, const Object& owner) {
   if (Tween* t = Find(handle)) {
     t->flags |= Tween::kHasLink;
-    extras_[handle.index()].link = owner.Id();
+    extras_[handle.index()].link = owner.objectId();
   }
 }
 
@@ -179,7 +176,6 @@ void TweenSystem::SetOnComplete(TweenHandle handle, std::function<void()> callba
 void TweenSystem::Release(uint32_t index) {
   Tween& t = slots_[index];
   if (!(t.flags & Tween::kLive)) return;
-  ++t.generation;
   t.flags = 0;
   --liveCount_;
   Cold& cold = cold_[index];
@@ -191,7 +187,7 @@ void TweenSystem::Release(uint32_t index) {
   }
   cold.setter = nullptr;
   cold.getter = nullptr;
-  free_.push_back(index);
+  ids_.Release(ids_.IdAt(index));
 }
 
 void TweenSystem::Complete(uint32_t index) {
@@ -219,14 +215,14 @@ void TweenSystem::Kill(TweenHandle handle, bool complete) {
 }
 
 int TweenSystem::KillTweensOf(const Object& object, bool complete) {
-  const ObjectId id = object.Id();
+  const ObjectId id = object.objectId();
   int killed = 0;
   // By index: completing may run callbacks that start tweens (appended, never matched twice).
   const size_t count = active_.size();
   for (size_t i = 0; i < count; ++i) {
-    const Entry e = active_[i];
+    const SlotId e = active_[i];
+    if (!Live(e)) continue;
     const Tween& t = slots_[e.index];
-    if (t.generation != e.generation || !(t.flags & Tween::kLive)) continue;
     const TweenExtra& x = extras_[e.index];
     const bool linked = (t.flags & Tween::kHasLink) && x.link == id;
     const bool followed = t.kind == TweenKind::Follow && x.followed == id;
@@ -238,10 +234,8 @@ int TweenSystem::KillTweensOf(const Object& object, bool complete) {
 }
 
 void TweenSystem::KillAll() {
-  for (const Entry& e : active_) {
-    const Tween& t = slots_[e.index];
-    if (t.generation == e.generation && (t.flags & Tween::kLive)) Release(e.index);
-  }
+  for (const SlotId e : active_)
+    if (Live(e)) Release(e.index);
 }
 
 // ---- values --------------------------------------------------------------------------------------
@@ -253,7 +247,7 @@ void TweenSystem::EndCall(uint32_t index) {
   cold.freedBusy = false;
   cold.setter = nullptr;
   cold.getter = nullptr;
-  free_.push_back(index);
+  ids_.Release(ids_.IdAt(index));
 }
 
 void TweenSystem::CallSetter(uint32_t index, float v) {
@@ -392,9 +386,9 @@ void TweenSystem::Apply(uint32_t index, Object* target, float e, bool done) {
   }
 }
 
-bool TweenSystem::Step(Entry entry, float dt, float unscaledDt, uint32_t frame) {
+bool TweenSystem::Step(SlotId entry, float dt, float unscaledDt, uint32_t frame) {
+  if (!Live(entry)) return false;
   Tween* t = &slots_[entry.index];
-  if (t->generation != entry.generation || !(t->flags & Tween::kLive)) return false;
   bool dead = false;
   Object* target = Resolve(entry.index, dead);
   if (dead) {
@@ -405,15 +399,14 @@ bool TweenSystem::Step(Entry entry, float dt, float unscaledDt, uint32_t frame) 
   if (t->elapsed + kTimeSlack < 0) return true;  // still in its delay
   if (!(t->flags & Tween::kStarted)) {
     Capture(entry.index, target);
+    if (!Live(entry)) return false;
     t = &slots_[entry.index];
-    if (t->generation != entry.generation) return false;
   }
   const double run = std::max(0.0, t->elapsed);
   const bool done = run + kTimeSlack >= t->duration;
   const float e = done ? 1.0f : EaseValue(t->ease, static_cast<float>(run / t->duration));
   Apply(entry.index, target, e, done);
-  t = &slots_[entry.index];
-  if (t->generation != entry.generation) return false;
+  if (!Live(entry)) return false;
   if (!done) return true;
   Complete(entry.index);
   return false;
@@ -426,9 +419,9 @@ void TweenSystem::Advance() {
   const size_t count = active_.size();
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
-    const Entry entry = active_[i];
+    const SlotId entry = active_[i];
+    if (!Live(entry)) continue;
     Tween& t = slots_[entry.index];
-    if (t.generation != entry.generation || !(t.flags & Tween::kLive)) continue;
     // Most tweens, most frames: started, mid-flight, one target to check. Everything else
     // (delays, starts, ends, deaths, links, followers, free values) goes through Step.
     if ((t.flags & (Tween::kStarted | Tween::kHasLink)) == Tween::kStarted && t.target.index != 0 &&

@@ -9,6 +9,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/slot_pool.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/ease.hpp"
 #include "engine/tween/tween_handle.hpp"
@@ -47,7 +48,9 @@ struct alignas(64) Tween {
   ObjectId target;     // the GameObject whose transform moves, or the owner of a value
   double elapsed = 0;  // seconds since the delay ended: negative while waiting
   float duration = 0;
-  uint32_t generation = 1;
+  // Its slot's generation in the system's SlotIds, copied here at the start so the phase checks an
+  // entry in the cache line it reads anyway.
+  uint32_t generation = 0;
   uint32_t createdFrame = 0;  // low bits of the frame count when made
   TweenKind kind = TweenKind::Move;
   Ease ease = kDefaultEase;
@@ -61,7 +64,7 @@ struct alignas(64) Tween {
   Tween() : line{Vec3(0), Vec3(0), 0, 1} {}
 
   enum Flag : uint8_t {
-    kLive = 1,
+    kLive = 1,  // cleared at a kill; the slot itself may stay held while its setter runs
     kStarted = 2,
     kLocal = 4,       // local position / rotation instead of world
     kUnscaled = 8,    // advanced by unscaled time
@@ -106,7 +109,7 @@ class TweenSystem final : public WorldService {
   // Every tween whose target, followed object or link is `object`; returns how many.
   int KillTweensOf(const Object& object, bool complete = false);
   void KillAll();
-  size_t ActiveCount() const { return liveCount_; }
+  size_t activeCount() const { return liveCount_; }
 
   // The tween phase: advances every tween by this frame's delta time. Tweens started during
   // the phase (by callbacks) first move in the next one; tweens started earlier in the frame
@@ -114,10 +117,6 @@ class TweenSystem final : public WorldService {
   void Advance();
 
  private:
-  struct Entry {
-    uint32_t index;
-    uint32_t generation;
-  };
   // Callables and re-entry guards: touched only by value tweens and completions.
   struct Cold {
     std::function<void()> onComplete;
@@ -127,9 +126,16 @@ class TweenSystem final : public WorldService {
     bool freedBusy = false;  // killed meanwhile: release the slot once the call returns
   };
 
+  static SlotId IdOf(TweenHandle handle) { return {handle.index(), handle.generation()}; }
+  // The slot holds this tween and it has not been killed. The slot's own generation is not read:
+  // the copy in the tween says the same (a kill clears kLive first), in the line the phase reads.
+  bool Live(SlotId id) const {
+    const Tween& t = slots_[id.index];
+    return t.generation == id.generation && (t.flags & Tween::kLive);
+  }
   Tween* Find(TweenHandle handle);
   // False when the tween is over (completed or found dead) and its entry should go.
-  bool Step(Entry entry, float dt, float unscaledDt, uint32_t frame);
+  bool Step(SlotId entry, float dt, float unscaledDt, uint32_t frame);
   Object* Resolve(uint32_t index, bool& dead) const;
   // Reads the start values. Value getters run game code: re-read the slot afterwards.
   void Capture(uint32_t index, Object* target);
@@ -142,11 +148,11 @@ class TweenSystem final : public WorldService {
   void Release(uint32_t index);
 
   uint32_t serial_;
-  std::vector<Tween> slots_;
+  SlotIds ids_;                     // which slots are held, the free list; hands out generations
+  std::vector<Tween> slots_;        // by slot index; slot 0 unused
   std::vector<TweenExtra> extras_;  // parallel to slots_
   std::deque<Cold> cold_;           // parallel to slots_; a deque so a running setter never moves
-  std::vector<uint32_t> free_;
-  std::vector<Entry> active_;  // creation order, stale entries dropped each phase
+  std::vector<SlotId> active_;      // creation order, stale entries dropped each phase
   size_t liveCount_ = 0;
 };
 

@@ -29,7 +29,7 @@ constexpr float kDialStart = kPi * 0.5f + kPi / 6.0f;
 constexpr float kDialSweep = kPi * 2.0f * (300.0f / 360.0f);
 
 std::string Id(const Component& c, const std::string& label) {
-  return label + "##" + std::to_string(c.Id().index) + "_" + std::to_string(c.Id().generation);
+  return label + "##" + std::to_string(c.objectId().index) + "_" + std::to_string(c.objectId().generation);
 }
 
 void DrawButton(PanelButton& b, Pending& p) {

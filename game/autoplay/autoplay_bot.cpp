@@ -235,9 +235,9 @@ void AutoplayBot::CountSeatings() {
   world().FindAll(chairs);
   for (Skami* chair : chairs) {
     auto it = std::find_if(chairsBusy_.begin(), chairsBusy_.end(),
-                           [&](const auto& e) { return e.first == chair->Id(); });
+                           [&](const auto& e) { return e.first == chair->objectId(); });
     if (it == chairsBusy_.end()) {
-      chairsBusy_.emplace_back(chair->Id(), chair->hasCustomer);
+      chairsBusy_.emplace_back(chair->objectId(), chair->hasCustomer);
       continue;
     }
     if (chair->hasCustomer && !it->second) ++tally_.seated[Kind(*chair)];
@@ -268,7 +268,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
     std::remove_reference_t<decltype(list.front())> best = nullptr;
     float bestD = 1e9f;
     for (auto* c : list) {
-      if (!usable(*c) || Blacklisted(c->Id())) continue;
+      if (!usable(*c) || Blacklisted(c->objectId())) continue;
       const float d = FlatDistance(me, pointOf(*c));
       if (d < bestD) bestD = d, best = c;
     }
@@ -283,9 +283,9 @@ AutoplayBot::Target AutoplayBot::Choose() {
   if (TutorialController* tutorial = TutorialController::Instance(); tutorial && !tutorial->removed()) {
     const int i = tutorial->currentStageIndex;
     if (i >= 0 && i < static_cast<int>(tutorial->stages.size()))
-      if (TutorialStage* stage = tutorial->stages[i].Get(); stage && !Blacklisted(stage->Id())) {
+      if (TutorialStage* stage = tutorial->stages[i].Get(); stage && !Blacklisted(stage->objectId())) {
         Vec3 p = stage->Position();
-        return {Goal::Tutorial, {p.x, 0.0f, p.z}, stage->Id(), false};
+        return {Goal::Tutorial, {p.x, 0.0f, p.z}, stage->objectId(), false};
       }
   }
 
@@ -309,7 +309,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
     Trigger* best = nullptr;
     float bestD = 1e9f;
     for (Trigger* m : mats) {
-      if (m == except || !m->isActiveAndEnabled() || !PlainMat(*m) || Blacklisted(m->Id())) continue;
+      if (m == except || !m->isActiveAndEnabled() || !PlainMat(*m) || Blacklisted(m->objectId())) continue;
       const float d = FlatDistance(at, MatOf(m->gameObject()));
       if (d < bestD) bestD = d, best = m;
     }
@@ -325,29 +325,29 @@ AutoplayBot::Target AutoplayBot::Choose() {
   };
   if (withCustomer) {
     if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); })) {
-      if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->Id(), false};
+      if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->objectId(), false};
       if (Trigger* mat = CustomerMat())
-        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
     }
   }
   auto WantsItem = [](Skami& c) {
     return c.isActiveAndEnabled() && c.needsItemToStart && c.hasCustomer && !c.itemReceived;
   };
   if (Skami* chair = Nearest(chairs, WantsItem, [](Skami& c) { return MatOf(c.gameObject()); })) {
-    if (withItem) return {Goal::DeliverItem, MatOf(chair->gameObject()), chair->Id(), false};
+    if (withItem) return {Goal::DeliverItem, MatOf(chair->gameObject()), chair->objectId(), false};
     // An item under a filling ring: stay on it until the ring is full.
     if (auto* delayed = dynamic_cast<DelayedStacker*>(carried); delayed && onItems) {
       Pickupable* filling = delayed->remainingPickup.Get();
       if (!filling && !delayed->pickupsDict.empty()) filling = delayed->pickupsDict.front().pickupable.Get();
-      if (filling) return {Goal::FetchItem, MatOf(filling->gameObject()), filling->Id(), true};
+      if (filling) return {Goal::FetchItem, MatOf(filling->gameObject()), filling->objectId(), true};
     }
     if (Pickupable* item = Nearest(items, LyingItem, [](Pickupable& i) { return MatOf(i.gameObject()); })) {
       const Vec3 at = MatOf(item->gameObject());
-      if (onItems) return {Goal::FetchItem, at, item->Id(), true};
+      if (onItems) return {Goal::FetchItem, at, item->objectId(), true};
       // The stack that waits on rings is put on at the plain mat next to the items.
       if (Trigger* mat = PlainMatNear(at, nullptr)) {
         itemMat_ = mat;
-        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
       }
     }
   }
@@ -361,7 +361,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
   };
   if (Cashier* desk = Nearest(desks, LineWaits,
                               [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
-    return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->Id(), true};
+    return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->objectId(), true};
 
   // Paid customers wait at a car stop until someone calls the car; a long line there blocks the
   // desk's own line.
@@ -378,7 +378,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
         return MatOf(c.gameObject().GetComponentInChildren<Trigger>()->gameObject());
       }))
     return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()),
-            car->Id(), false};
+            car->objectId(), false};
 
   int freeChairs = 0;
   for (Skami* c : chairs)
@@ -393,9 +393,9 @@ AutoplayBot::Target AutoplayBot::Choose() {
     if (AI* c = Nearest(customers, Waiting, [](AI& a) { return a.transform().position(); })) {
       if (onItems)
         if (Trigger* mat = CustomerMat())
-          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->Id(), false};
+          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
       const Vec3 p = c->transform().position();
-      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->Id(), false};
+      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->objectId(), false};
     }
   }
 
@@ -403,10 +403,10 @@ AutoplayBot::Target AutoplayBot::Choose() {
   stacks.clear();
   world().FindAll(stacks);
   auto HasMoney = [this](MoneyStacker& s) {
-    return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.Id()));
+    return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.objectId()));
   };
   if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
-    return {Goal::CollectMoney, MatOf(s->gameObject()), s->Id(), false};
+    return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
 
   std::vector<Construction*>& sites = sites_;
   const int built = FindSites();
@@ -426,13 +426,13 @@ AutoplayBot::Target AutoplayBot::Choose() {
     };
     if (UpgradeBuilding* o =
             Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
-      return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->Id(), false};
+      return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->objectId(), false};
   }
 
   auto Payable = [&](Construction& s) {
     if (s.built() || !s.gameObject().activeInHierarchy() || balance <= 0) return false;
     const int remaining = s.moneyCost - s.currentMoney;
-    return balance >= std::min(remaining, kMinSitePayment) || target_.id == s.Id();
+    return balance >= std::min(remaining, kMinSitePayment) || target_.id == s.objectId();
   };
   // Customers pay at the desk nearest to their chair: a chair whose nearest desk is still a site
   // would send them off with nowhere to pay, so that desk goes first.
@@ -452,9 +452,9 @@ AutoplayBot::Target AutoplayBot::Choose() {
   };
   Construction* cheapest = nullptr;
   for (Construction* s : sites)
-    if (Payable(*s) && !Blacklisted(s->Id()) && !DeskFirst(*s) &&
+    if (Payable(*s) && !Blacklisted(s->objectId()) && !DeskFirst(*s) &&
         (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
-         s->Id() == target_.id))
+         s->objectId() == target_.id))
       cheapest = s;
   if (cheapest) {
     // Near the pad's edge on the near side: the finished building rises from its middle, and a
@@ -465,7 +465,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
     side.y = 0;
     const float len = glm::length(side);
     const Vec3 spot = len > 0.01f ? centre + side / len * std::max(0.0f, reach - 0.3f) : centre;
-    return {Goal::PaySite, spot, cheapest->Id(), true};
+    return {Goal::PaySite, spot, cheapest->objectId(), true};
   }
 
   // Nothing to do: wait among the customers, where the next thing usually happens.

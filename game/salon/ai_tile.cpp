@@ -21,7 +21,7 @@ bool AiTile::IsMember(const AiTileTarget& target) const {
 }
 
 bool AiTile::HasDequeued(const AiTileTarget& target) const {
-  return std::find(dequeued_.begin(), dequeued_.end(), target.Id()) != dequeued_.end();
+  return std::find(dequeued_.begin(), dequeued_.end(), target.objectId()) != dequeued_.end();
 }
 
 void AiTile::AddToQueue(AiTileTarget& target) {
@@ -48,7 +48,7 @@ AiTileTarget* AiTile::Dequeue() {
   if (tileTargets.empty()) return nullptr;
   AiTileTarget* head = tileTargets.front().Get();
   tileTargets.erase(tileTargets.begin());
-  dequeued_.push_back(head->Id());
+  dequeued_.push_back(head->objectId());
   head->ResetSpeed();
   head->ForgetPlan();
   if (engine::Collider* c = head->GetComponent<engine::Collider>()) c->SetEnabled(true);

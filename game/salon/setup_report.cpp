@@ -27,7 +27,7 @@ bool SetupReport::Require(const engine::Component& who, const char* type, const 
                           const char* effect) {
   if (present) return true;
   auto& seen = Seen();
-  const engine::ObjectId id = who.Id();
+  const engine::ObjectId id = who.objectId();
   const bool known = std::any_of(seen.begin(), seen.end(),
                                  [&](const Reported& r) { return r.who == id && r.field == field; });
   if (known) return false;

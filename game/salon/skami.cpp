@@ -53,11 +53,11 @@ void RaiseVignette(const engine::Volume& volume) {
   // A volume destroyed while raised (a scene unloaded mid-service) leaves nothing to restore.
   std::erase_if(shares, [](const VignetteShare& s) { return !engine::ObjectTable::Resolve(s.volume); });
   for (VignetteShare& s : shares)
-    if (s.volume == volume.Id()) {
+    if (s.volume == volume.objectId()) {
       ++s.raisers;
       return;
     }
-  shares.push_back({volume.Id(), 1, volume.vignette.smoothness});
+  shares.push_back({volume.objectId(), 1, volume.vignette.smoothness});
 }
 // The look to go back to when this was the last chair holding the vignette.
 std::optional<float> LowerVignette(engine::ObjectId volume) {
@@ -314,7 +314,7 @@ void Skami::CameraTransition() {
     return;
   if (!cameraRaised_) {
     savedPriority_ = virtualCM->priority;
-    raisedVolume_ = globalVolume ? globalVolume->Id() : engine::ObjectId{};
+    raisedVolume_ = globalVolume ? globalVolume->objectId() : engine::ObjectId{};
     if (globalVolume) RaiseVignette(*globalVolume);
     cameraRaised_ = true;
   }
@@ -329,7 +329,7 @@ void Skami::RestoreCamera() {
   cameraRaised_ = false;
   if (virtualCM) virtualCM->priority = savedPriority_;
   const std::optional<float> back = LowerVignette(raisedVolume_);
-  if (back && globalVolume && globalVolume->Id() == raisedVolume_)
+  if (back && globalVolume && globalVolume->objectId() == raisedVolume_)
     engine::Tweens::To(&globalVolume->vignette.smoothness, globalVolume.Get(), *back, kVignetteTime);
 }
 

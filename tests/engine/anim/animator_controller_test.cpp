@@ -57,13 +57,13 @@ TEST(AnimatorControllerLoad, ReadsEveryPart) {
   auto result = AnimatorController::Load(file.string(), &error);
   ASSERT_NE(result, nullptr) << error;
   const AnimatorController& c = *result;
-  EXPECT_EQ(c.Name(), "machine");
-  EXPECT_EQ(c.EntryState(), c.FindState("B"));
-  ASSERT_EQ(c.Parameters().size(), 3u);
-  EXPECT_FLOAT_EQ(c.Parameters()[0].defaultFloat, 0.5f);
-  EXPECT_EQ(c.Parameters()[2].defaultInt, -3);
+  EXPECT_EQ(c.name(), "machine");
+  EXPECT_EQ(c.entryState(), c.FindState("B"));
+  ASSERT_EQ(c.parameters().size(), 3u);
+  EXPECT_FLOAT_EQ(c.parameters()[0].defaultFloat, 0.5f);
+  EXPECT_EQ(c.parameters()[2].defaultInt, -3);
 
-  const AnimStateDef& b = c.States()[1];
+  const AnimStateDef& b = c.states()[1];
   EXPECT_FALSE(b.clip.loop);
   EXPECT_FLOAT_EQ(b.speed, 2.0f);
   EXPECT_EQ(b.speedParameter, 0);
@@ -75,13 +75,13 @@ TEST(AnimatorControllerLoad, ReadsEveryPart) {
   EXPECT_FLOAT_EQ(std::get<float>(b.events[2].argument), 0.25f);
   EXPECT_EQ(std::get<std::string>(b.events[3].argument), "text");
 
-  ASSERT_EQ(c.Transitions().size(), 2u);
-  EXPECT_EQ(c.AnyStateTransitions(), std::vector<int>{1});
+  ASSERT_EQ(c.transitions().size(), 2u);
+  EXPECT_EQ(c.anyStateTransitions(), std::vector<int>{1});
   EXPECT_EQ(b.transitions, std::vector<int>{0});
-  EXPECT_TRUE(c.Transitions()[0].hasExitTime);
-  EXPECT_FLOAT_EQ(c.Transitions()[0].blendDuration, 0.3f);
-  EXPECT_TRUE(c.Transitions()[1].toSelf);
-  EXPECT_EQ(c.Transitions()[1].conditions[1].kind, AnimConditionKind::Less);
+  EXPECT_TRUE(c.transitions()[0].hasExitTime);
+  EXPECT_FLOAT_EQ(c.transitions()[0].blendDuration, 0.3f);
+  EXPECT_TRUE(c.transitions()[1].toSelf);
+  EXPECT_EQ(c.transitions()[1].conditions[1].kind, AnimConditionKind::Less);
 }
 
 struct BadFile {
@@ -180,7 +180,7 @@ class GameAnimators : public ::testing::Test {
   }
   static std::set<std::string> ParameterNames(const AnimatorController& c, AnimParamType type) {
     std::set<std::string> names;
-    for (const AnimParameter& p : c.Parameters()) {
+    for (const AnimParameter& p : c.parameters()) {
       if (p.type == type) names.insert(p.name);
     }
     return names;
@@ -193,7 +193,7 @@ class GameAnimators : public ::testing::Test {
     for (int i = 0; i < int(seconds * 64); ++i) {
       fired.clear();
       anim.Advance(dt, fired);
-      for (const AnimEventFire& f : fired) out.emplace_back((i + 1) * double(dt), f.Operation());
+      for (const AnimEventFire& f : fired) out.emplace_back((i + 1) * double(dt), f.operation());
     }
     return out;
   }
@@ -261,7 +261,7 @@ TEST_F(GameAnimators, WorkerServicesPayAtTheStartAndEndOnceEach) {
     EXPECT_LT(fired.back().first, 8.0);
     EXPECT_EQ(counts[c.start], 1) << c.trigger;
     EXPECT_EQ(counts[c.end], 1) << c.trigger;
-    EXPECT_EQ(anim.StateName(), "Idle") << "back to idle for the next customer";
+    EXPECT_EQ(anim.stateName(), "Idle") << "back to idle for the next customer";
   }
 }
 
@@ -298,7 +298,7 @@ TEST_F(GameAnimators, CarriedCustomerSitsOnTheChairTriggers) {
       Play(anim, 0.5);
       EXPECT_FALSE(anim.IsTriggerSet(t)) << t;
     }
-    EXPECT_EQ(anim.Pose(), c.pose);
+    EXPECT_EQ(anim.pose(), c.pose);
   }
 }
 
@@ -306,25 +306,25 @@ TEST_F(GameAnimators, UpgradePanelOpensAndCloses) {
   auto panel = Get("upgrade_panel");
   ASSERT_TRUE(panel);
   AnimatorState anim(panel.get());
-  EXPECT_EQ(anim.Pose(), "open") << "a freshly shown panel plays its entry state";
+  EXPECT_EQ(anim.pose(), "open") << "a freshly shown panel plays its entry state";
   Play(anim, 1.0);
-  EXPECT_EQ(anim.StateName(), "Shown");
+  EXPECT_EQ(anim.stateName(), "Shown");
   anim.SetTrigger("Close");
   Play(anim, 1.0);
-  EXPECT_EQ(anim.StateName(), "Hidden");
+  EXPECT_EQ(anim.stateName(), "Hidden");
   Play(anim, 1.0);
-  EXPECT_EQ(anim.StateName(), "Hidden") << "a second close leaves it closed";
+  EXPECT_EQ(anim.stateName(), "Hidden") << "a second close leaves it closed";
   anim.SetTrigger("Open");
   Play(anim, 1.0);
-  EXPECT_EQ(anim.StateName(), "Shown");
+  EXPECT_EQ(anim.stateName(), "Shown");
   anim.SetTrigger("Close");
   Play(anim, 0.125);
-  ASSERT_EQ(anim.StateName(), "Closing");
+  ASSERT_EQ(anim.stateName(), "Closing");
   anim.SetTrigger("Open");  // reopened while closing: no trigger is left waiting
   Play(anim, 1.0);
   EXPECT_FALSE(anim.IsTriggerSet("Open"));
   EXPECT_FALSE(anim.IsTriggerSet("Close"));
-  EXPECT_EQ(anim.StateName(), "Shown");
+  EXPECT_EQ(anim.stateName(), "Shown");
 }
 
 }  // namespace

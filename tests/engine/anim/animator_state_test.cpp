@@ -23,7 +23,7 @@ struct Player {
     std::vector<AnimEventFire> fired;
     anim.Advance(dt, fired);
     std::vector<std::string> ops;
-    for (const AnimEventFire& f : fired) ops.push_back(f.Operation());
+    for (const AnimEventFire& f : fired) ops.push_back(f.operation());
     return ops;
   }
   AnimatorState anim;
@@ -47,7 +47,7 @@ TEST(AnimatorEvents, FireAtTheirClipTimeNotBeforeAndOnce) {
   EXPECT_EQ(p.Step(0.125f), Ops{"Later"});
   EXPECT_EQ(p.Step(0.5f), Ops{"End"});  // the playhead stops at the end of a one-shot clip
   EXPECT_EQ(p.Step(1.0f), Ops{});
-  EXPECT_FLOAT_EQ(p.anim.NormalizedTime(), 1.0f);
+  EXPECT_FLOAT_EQ(p.anim.normalizedTime(), 1.0f);
 }
 
 TEST(AnimatorEvents, OneStepFiresEveryCrossedEventInTimeOrder) {
@@ -56,8 +56,8 @@ TEST(AnimatorEvents, OneStepFiresEveryCrossedEventInTimeOrder) {
   std::vector<AnimEventFire> fired;
   p.anim.Advance(5.0f, fired);
   ASSERT_EQ(fired.size(), 3u);
-  EXPECT_EQ(fired[0].Operation(), "Half");
-  EXPECT_EQ(fired[2].Operation(), "End");
+  EXPECT_EQ(fired[0].operation(), "Half");
+  EXPECT_EQ(fired[2].operation(), "End");
   EXPECT_DOUBLE_EQ(fired[1].stateTime, 0.55f);
 }
 
@@ -87,8 +87,8 @@ TEST(AnimatorEvents, LoopFiresEachPassInOrderAcrossTheWrap) {
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(p.Step(cases[i].dt), cases[i].expected) << "step " << i;
   }
-  EXPECT_FLOAT_EQ(p.anim.ClipTime(), 0.25f);
-  EXPECT_FLOAT_EQ(p.anim.NormalizedTime(), 2.25f);
+  EXPECT_FLOAT_EQ(p.anim.clipTime(), 0.25f);
+  EXPECT_FLOAT_EQ(p.anim.normalizedTime(), 2.25f);
 }
 
 TEST(AnimatorEvents, LongStepFiresEveryCrossingUpToTheCap) {
@@ -152,7 +152,7 @@ class AnimatorMachine : public ::testing::Test {
     std::vector<AnimEventFire> fired;
     anim.Advance(dt, fired);
     Ops ops;
-    for (const AnimEventFire& f : fired) ops.push_back(f.Operation());
+    for (const AnimEventFire& f : fired) ops.push_back(f.operation());
     return ops;
   }
   std::shared_ptr<const AnimatorController> controller;
@@ -172,24 +172,24 @@ TEST_F(AnimatorMachine, FloatThresholdsAreStrict) {
   for (const Case& c : cases) {
     anim.SetFloat("speed", c.speed);
     Step(0.0625f);
-    EXPECT_EQ(anim.StateName(), c.state) << "speed " << c.speed;
+    EXPECT_EQ(anim.stateName(), c.state) << "speed " << c.speed;
   }
 }
 
 TEST_F(AnimatorMachine, TriggerWaitsUntilATransitionConsumesIt) {
   anim.SetFloat("speed", 1.0f);
   Step(0.0625f);
-  ASSERT_EQ(anim.StateName(), "Walk");
+  ASSERT_EQ(anim.stateName(), "Walk");
   ASSERT_TRUE(anim.SetTrigger("Work"));
   Step(0.5f);  // Walk has no transition on "Work": the trigger waits
-  EXPECT_EQ(anim.StateName(), "Walk");
+  EXPECT_EQ(anim.stateName(), "Walk");
   EXPECT_TRUE(anim.IsTriggerSet("Work"));
 
   anim.SetFloat("speed", 0.0f);
   EXPECT_EQ(Step(0.0625f), Ops{"IdleStart"});  // one transition per evaluation: Walk -> Idle
   EXPECT_TRUE(anim.IsTriggerSet("Work"));
   EXPECT_EQ(Step(0.0625f), Ops{"WorkStart"});  // Idle -> Work, start event in the same step
-  EXPECT_EQ(anim.StateName(), "Work");
+  EXPECT_EQ(anim.stateName(), "Work");
   EXPECT_FALSE(anim.IsTriggerSet("Work"));
 }
 
@@ -197,35 +197,35 @@ TEST_F(AnimatorMachine, ResetTriggerCancelsIt) {
   anim.SetTrigger("Work");
   anim.ResetTrigger("Work");
   Step(0.0625f);
-  EXPECT_EQ(anim.StateName(), "Idle");
+  EXPECT_EQ(anim.stateName(), "Idle");
 }
 
 TEST_F(AnimatorMachine, ExitTimeFiresAtTheClipEndAndTheRestOfTheStepPlaysOn) {
   Step(0.0f);
   anim.SetTrigger("Work");
   EXPECT_EQ(Step(1.5f), Ops{"WorkStart"});
-  EXPECT_EQ(anim.StateName(), "Work");
-  EXPECT_DOUBLE_EQ(anim.StateTime(), 1.5);
+  EXPECT_EQ(anim.stateName(), "Work");
+  EXPECT_DOUBLE_EQ(anim.stateTime(), 1.5);
   // 0.5 s reaches the end: the end event, then Idle's entry event; 0.25 s is left over for Idle.
   EXPECT_EQ(Step(0.75f), (Ops{"WorkEnd", "IdleStart"}));
-  EXPECT_EQ(anim.StateName(), "Idle");
-  EXPECT_DOUBLE_EQ(anim.StateTime(), 0.25);
+  EXPECT_EQ(anim.stateName(), "Idle");
+  EXPECT_DOUBLE_EQ(anim.stateTime(), 0.25);
 }
 
 TEST_F(AnimatorMachine, AnyStateTransitionsComeFirstAndDoNotRestartTheirTarget) {
   anim.SetFloat("speed", 1.0f);
   Step(0.0625f);
-  ASSERT_EQ(anim.StateName(), "Walk");
+  ASSERT_EQ(anim.stateName(), "Walk");
   anim.SetBool("seated", true);
   Step(0.25f);
-  EXPECT_EQ(anim.StateName(), "Sit");
+  EXPECT_EQ(anim.stateName(), "Sit");
   Step(0.25f);
-  EXPECT_EQ(anim.StateName(), "Sit");
-  EXPECT_DOUBLE_EQ(anim.StateTime(), 0.5);  // not re-entered every step
+  EXPECT_EQ(anim.stateName(), "Sit");
+  EXPECT_DOUBLE_EQ(anim.stateTime(), 0.5);  // not re-entered every step
   anim.SetTrigger("Later");
   Step(0.25f);  // Sit -> Idle, but the bool still holds, so the any-state transition wins next
   Step(0.25f);
-  EXPECT_EQ(anim.StateName(), "Sit");
+  EXPECT_EQ(anim.stateName(), "Sit");
 }
 
 TEST_F(AnimatorMachine, IntEqualsCondition) {
@@ -236,7 +236,7 @@ TEST_F(AnimatorMachine, IntEqualsCondition) {
   for (const Case& c : std::vector<Case>{{2, "Idle"}, {3, "Top"}}) {
     anim.SetInt("level", c.level);
     Step(0.0625f);
-    EXPECT_EQ(anim.StateName(), c.state) << "level " << c.level;
+    EXPECT_EQ(anim.stateName(), c.state) << "level " << c.level;
   }
 }
 
@@ -250,21 +250,21 @@ TEST_F(AnimatorMachine, SpeedParameterScalesPlaybackAndNegativeStopsIt) {
     anim.SetController(controller.get());
     anim.SetFloat("speed", c.speed);
     Step(0.0f);
-    ASSERT_EQ(anim.StateName(), "Walk");
+    ASSERT_EQ(anim.stateName(), "Walk");
     Step(1.0f);
-    EXPECT_DOUBLE_EQ(anim.StateTime(), c.clipSeconds) << "speed " << c.speed;
+    EXPECT_DOUBLE_EQ(anim.stateTime(), c.clipSeconds) << "speed " << c.speed;
   }
-  EXPECT_FLOAT_EQ(anim.PlaybackRate(), 2.0f);
+  EXPECT_FLOAT_EQ(anim.playbackRate(), 2.0f);
 }
 
 TEST_F(AnimatorMachine, BlendWeightRisesOverTheTransitionBlend) {
   anim.SetFloat("speed", 1.0f);
   Step(0.125f);  // Idle -> Walk with a 0.25 s blend, 0.125 s into it
-  EXPECT_EQ(anim.PreviousPose(), "idle");
-  EXPECT_EQ(anim.Pose(), "walk");
-  EXPECT_FLOAT_EQ(anim.BlendWeight(), 0.5f);
+  EXPECT_EQ(anim.previousPose(), "idle");
+  EXPECT_EQ(anim.pose(), "walk");
+  EXPECT_FLOAT_EQ(anim.blendWeight(), 0.5f);
   Step(0.5f);
-  EXPECT_FLOAT_EQ(anim.BlendWeight(), 1.0f);
+  EXPECT_FLOAT_EQ(anim.blendWeight(), 1.0f);
 }
 
 TEST_F(AnimatorMachine, ParameterSettersRejectUnknownNamesAndOtherTypes) {
@@ -275,7 +275,7 @@ TEST_F(AnimatorMachine, ParameterSettersRejectUnknownNamesAndOtherTypes) {
   EXPECT_FLOAT_EQ(anim.GetFloat("seated"), 0.0f);
   EXPECT_EQ(anim.GetInt("level"), 1);  // the declared default
   Step(0.0625f);
-  EXPECT_EQ(anim.StateName(), "Idle");
+  EXPECT_EQ(anim.stateName(), "Idle");
 }
 
 TEST(AnimatorSwap, NewControllerStartsInItsEntryStateKeepingValuesOfTheSameName) {
@@ -297,11 +297,11 @@ TEST(AnimatorSwap, NewControllerStartsInItsEntryStateKeepingValuesOfTheSameName)
   p.anim.SetFloat("speed", 0.8f);
   p.anim.SetTrigger("Work");
   p.Step(0.5f);
-  ASSERT_EQ(p.anim.StateName(), "Walk");
+  ASSERT_EQ(p.anim.stateName(), "Walk");
 
   p.anim.SetController(carrying.get());
-  EXPECT_EQ(p.anim.StateName(), "CarryIdle");
-  EXPECT_DOUBLE_EQ(p.anim.StateTime(), 0.0);
+  EXPECT_EQ(p.anim.stateName(), "CarryIdle");
+  EXPECT_DOUBLE_EQ(p.anim.stateTime(), 0.0);
   EXPECT_FLOAT_EQ(p.anim.GetFloat("speed"), 0.8f);  // same name and type: carried over
   EXPECT_FALSE(p.anim.IsTriggerSet("Work"));        // triggers belong to the old machine
   EXPECT_FLOAT_EQ(p.anim.GetFloat("level"), 7.0f);  // int before, float now: the default
@@ -309,13 +309,13 @@ TEST(AnimatorSwap, NewControllerStartsInItsEntryStateKeepingValuesOfTheSameName)
   // Entry events fire on the first step, then the carried-over speed moves on at once.
   EXPECT_EQ(p.Step(0.0f), Ops{"CarryStart"});
   p.Step(0.0625f);
-  EXPECT_EQ(p.anim.StateName(), "CarryWalk");
+  EXPECT_EQ(p.anim.stateName(), "CarryWalk");
 
   p.anim.SetController(carrying.get());  // the controller already playing: nothing restarts
-  EXPECT_EQ(p.anim.StateName(), "CarryWalk");
+  EXPECT_EQ(p.anim.stateName(), "CarryWalk");
 
   p.anim.SetController(walking.get());  // and back: the entry state again
-  EXPECT_EQ(p.anim.StateName(), "Idle");
+  EXPECT_EQ(p.anim.stateName(), "Idle");
   EXPECT_EQ(p.Step(0.0f), Ops{"IdleStart"});
 }
 
@@ -324,10 +324,10 @@ TEST(AnimatorSwap, RestartGoesBackToTheEntryStateWithDefaults) {
   Player p(walking.get());
   p.anim.SetFloat("speed", 0.8f);
   p.Step(0.5f);
-  ASSERT_EQ(p.anim.StateName(), "Walk");
+  ASSERT_EQ(p.anim.stateName(), "Walk");
   p.anim.Restart();
-  EXPECT_EQ(p.anim.StateName(), "Idle");
-  EXPECT_DOUBLE_EQ(p.anim.StateTime(), 0.0);
+  EXPECT_EQ(p.anim.stateName(), "Idle");
+  EXPECT_DOUBLE_EQ(p.anim.stateTime(), 0.0);
   EXPECT_FLOAT_EQ(p.anim.GetFloat("speed"), 0.0f);
   EXPECT_EQ(p.Step(0.0f), Ops{"IdleStart"}) << "the entry events fire again";
 }
@@ -337,7 +337,7 @@ TEST(AnimatorSwap, NoControllerDoesNothing) {
   std::vector<AnimEventFire> fired;
   anim.Advance(1.0f, fired);
   EXPECT_TRUE(fired.empty());
-  EXPECT_EQ(anim.StateName(), "");
+  EXPECT_EQ(anim.stateName(), "");
   EXPECT_FALSE(anim.SetFloat("speed", 1.0f));
 }
 
@@ -356,10 +356,10 @@ TEST(AnimatorLimits, CycleOfExitTimeTransitionsEndsTheStep) {
   anim.Advance(1000.0f, fired);  // would be 8000 transitions
   EXPECT_GE(fired.size(), 2u);
   EXPECT_LE(fired.size(), size_t(AnimatorState::kMaxTransitionsPerStep));
-  std::string before(anim.StateName());
+  std::string before(anim.stateName());
   fired.clear();
   anim.Advance(0.0f, fired);  // the machine goes on where it stopped
-  EXPECT_NE(anim.StateName(), before);
+  EXPECT_NE(anim.stateName(), before);
 }
 
 }  // namespace

@@ -94,12 +94,12 @@ TEST_F(CameraRig, LiveShotIsTheActiveOneOfHighestPriorityAndTheLatestAmongEquals
     w.Step();
     CameraSystem& system = w.Service<CameraSystem>();
     if (c.live < 0) {
-      EXPECT_EQ(system.LiveCamera(), nullptr);
+      EXPECT_EQ(system.liveCamera(), nullptr);
       ExpectNear(mainCamera.transform().position(), Vec3(0), 0);  // left where it was
     } else {
-      EXPECT_EQ(system.LiveCamera(), shots[c.live]);
+      EXPECT_EQ(system.liveCamera(), shots[c.live]);
       // The first shot is a cut: the main camera is there at once.
-      EXPECT_FALSE(system.IsBlending());
+      EXPECT_FALSE(system.isBlending());
       ExpectNear(mainCamera.transform().position(), shots[c.live]->transform().position(), 1e-5f);
     }
   }
@@ -109,32 +109,32 @@ TEST_F(CameraRig, ReactivatingOrReenablingAShotMakesItTheLatestAmongEquals) {
   VirtualCamera& a = AddShot("A", 10, {0, 0, 0});
   VirtualCamera& b = AddShot("B", 10, {10, 0, 0});
   world.Step();
-  EXPECT_EQ(cameras().LiveCamera(), &b);
+  EXPECT_EQ(cameras().liveCamera(), &b);
   a.gameObject().SetActive(false);
   a.gameObject().SetActive(true);
   world.Step();
-  EXPECT_EQ(cameras().LiveCamera(), &a);
+  EXPECT_EQ(cameras().liveCamera(), &a);
   b.SetEnabled(false);
   b.SetEnabled(true);
   world.Step();
-  EXPECT_EQ(cameras().LiveCamera(), &b);
+  EXPECT_EQ(cameras().liveCamera(), &b);
   // Raising a priority takes over on the next camera phase without any activation.
   a.priority = 11;
   world.Step();
-  EXPECT_EQ(cameras().LiveCamera(), &a);
+  EXPECT_EQ(cameras().liveCamera(), &a);
 }
 
 TEST_F(CameraRig, DeactivatingTheLiveShotHandsOverToTheNextWithAOneSecondEasedBlend) {
   VirtualCamera& a = AddShot("A", 20, {0, 0, 0}, {0, 0, 0}, 40);
   VirtualCamera& b = AddShot("B", 10, {10, 0, 0}, {0, 90, 0}, 80);
   world.Step();
-  ASSERT_EQ(cameras().LiveCamera(), &a);
+  ASSERT_EQ(cameras().liveCamera(), &a);
   ExpectNear(MainPosition(), {0, 0, 0}, 1e-5f);
 
   a.gameObject().SetActive(false);
   world.Step(20);  // 0.25 s: eased, so well short of a quarter of the way
-  EXPECT_EQ(cameras().LiveCamera(), &b);
-  EXPECT_TRUE(cameras().IsBlending());
+  EXPECT_EQ(cameras().liveCamera(), &b);
+  EXPECT_TRUE(cameras().isBlending());
   EXPECT_NEAR(MainPosition().x, 10.0f * 0.15625f, 1e-3f);
 
   world.Step(20);  // 0.5 s: halfway in position, rotation and lens
@@ -146,10 +146,10 @@ TEST_F(CameraRig, DeactivatingTheLiveShotHandsOverToTheNextWithAOneSecondEasedBl
   EXPECT_NEAR(main->fieldOfView, 60.0f, 1e-3f);
 
   world.Step(39);
-  EXPECT_TRUE(cameras().IsBlending());
+  EXPECT_TRUE(cameras().isBlending());
   EXPECT_GT(glm::length(MainPosition() - b.transform().position()), 1e-6f);
   world.Step();  // 1 s after the change
-  EXPECT_FALSE(cameras().IsBlending());
+  EXPECT_FALSE(cameras().isBlending());
   ExpectNear(MainPosition(), {10, 0, 0}, 1e-5f);
   EXPECT_LT(Angle(main->transform().rotation(), rotB), 0.01f);
   EXPECT_FLOAT_EQ(main->fieldOfView, 80.0f);
@@ -165,7 +165,7 @@ TEST_F(CameraRig, BlendCutShortStartsFromWhereTheViewIsInsteadOfJumping) {
   ASSERT_NEAR(halfway.x, 5.0f, 1e-3f);
   a.gameObject().SetActive(true);  // back to A mid-blend
   world.Step();
-  EXPECT_EQ(cameras().LiveCamera(), &a);
+  EXPECT_EQ(cameras().liveCamera(), &a);
   EXPECT_LT(glm::length(MainPosition() - halfway), 0.01f);
   world.Step(79);
   ExpectNear(MainPosition(), {0, 0, 0}, 1e-5f);
@@ -178,7 +178,7 @@ TEST_F(CameraRig, ZeroBlendTimeCuts) {
   world.Step();
   a.gameObject().SetActive(false);
   world.Step();
-  EXPECT_FALSE(cameras().IsBlending());
+  EXPECT_FALSE(cameras().isBlending());
   ExpectNear(MainPosition(), {10, 0, 0}, 1e-6f);
 }
 
@@ -200,7 +200,7 @@ TEST_F(CameraRig, FollowShotTracksItsTargetPlusOffsetEveryFrame) {
   ExpectNear(MainPosition(), {3, 5, -4}, 1e-5f);
   ExpectNear(main->transform().forward(), glm::normalize(Vec3(0, 0, 20) - Vec3(3, 5, -4)), 1e-4f);
   // Nothing blends while the live shot stays the same.
-  EXPECT_FALSE(cameras().IsBlending());
+  EXPECT_FALSE(cameras().isBlending());
 }
 
 TEST_F(CameraRig, LookingStraightDownAtTheTargetStaysWellDefined) {
@@ -236,10 +236,10 @@ TEST_F(CameraRig, DestroyedLiveShotBlendsToTheNext) {
   world.Step();
   world.Destroy(a.gameObject());
   world.Step();  // A is gone at the end of this frame
-  EXPECT_EQ(cameras().LiveCamera(), nullptr);
+  EXPECT_EQ(cameras().liveCamera(), nullptr);
   world.Step();
-  EXPECT_EQ(cameras().LiveCamera(), &b);
-  EXPECT_TRUE(cameras().IsBlending());
+  EXPECT_EQ(cameras().liveCamera(), &b);
+  EXPECT_TRUE(cameras().isBlending());
   world.Step(79);
   ExpectNear(MainPosition(), {10, 0, 0}, 1e-5f);
 }

@@ -91,7 +91,7 @@ TEST_P(CameraScreen, RayThroughAPixelStartsOnTheNearPlaneAndPassesThroughWhatIsD
 
 TEST_P(CameraScreen, ProjectionMapsTheClipPlanesToTheDepthRange) {
   const Transform& t = camera->transform();
-  const Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+  const Mat4 viewProjection = camera->projectionMatrix() * camera->viewMatrix();
   auto ndcDepth = [&](float distance) {
     const Vec4 clip = viewProjection * Vec4(t.position() + t.forward() * distance, 1.0f);
     return clip.z / clip.w;

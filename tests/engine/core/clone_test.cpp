@@ -95,9 +95,9 @@ TEST(Clone, UnderItselfOrADescendantCopiesTheSubtreeAsItWasOnce) {
     cushion.AddComponent<Pointer>();
     Transform* parent = *c.parentPath ? root.transform().Find(c.parentPath) : &root.transform();
     ASSERT_NE(parent, nullptr);
-    const size_t before = world.ObjectCount();
+    const size_t before = world.objectCount();
     GameObject& copy = world.Instantiate(root, parent);
-    EXPECT_EQ(world.ObjectCount(), before + 3);
+    EXPECT_EQ(world.objectCount(), before + 3);
     EXPECT_EQ(copy.transform().parent(), parent);
     ASSERT_EQ(copy.transform().childCount(), 1);
     GameObject& copySeat = copy.transform().GetChild(0).gameObject();

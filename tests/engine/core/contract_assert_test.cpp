@@ -65,7 +65,7 @@ TEST(EngineAssert, BrokenContractsReachTheHandlerWithTheFix) {
          Plain& plain = world.CreateObject("Obj").AddComponent<Plain>();
          Tween init;
          init.kind = TweenKind::Move;
-         init.target = plain.Id();
+         init.target = plain.objectId();
          init.duration = 1;
          world.Service<TweenSystem>().Start(init);
          world.Step(2);
@@ -101,7 +101,7 @@ TEST(EngineAssert, LiveRefsAndRunningRoutinesPassUntouched) {
     Plain& plain = go.AddComponent<Plain>();
     EXPECT_TRUE(plain.StartRoutine(WaitsAFrame()));
     world.Step(2);
-    EXPECT_EQ(world.scheduler().RoutineCount(), 0u);
+    EXPECT_EQ(world.scheduler().routineCount(), 0u);
   }
   EXPECT_EQ(gFailures, 0);
   SetAssertHandler(previous);

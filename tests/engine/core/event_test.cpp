@@ -42,7 +42,7 @@ TEST(Event, SubscriptionEndsWithItsOwner) {
   }
   classWide.Invoke();
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(classWide.HandlerCount(), 0u);
+  EXPECT_EQ(classWide.handlerCount(), 0u);
 }
 
 namespace {

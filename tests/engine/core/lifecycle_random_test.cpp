@@ -82,7 +82,7 @@ struct Harness {
   std::string where;
 
   static uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
-  Record& Of(const Component& c) { return records[Key(c.Id())]; }
+  Record& Of(const Component& c) { return records[Key(c.objectId())]; }
   void Fault(const std::string& what) {
     if (faults.size() < 20) faults.push_back(where + ": " + what);
   }
@@ -115,7 +115,7 @@ struct Harness {
   void Check();
   GameObject& Clone(const GameObject& original, Transform* parent);
   void DestroyComponent(Component& c) {
-    records[Key(c.Id())].queued = true;
+    records[Key(c.objectId())].queued = true;
     world->Destroy(c);
   }
   void StartRoutine(Probe& p);
@@ -248,7 +248,7 @@ class Probe : public Component {
   }
 
   Routine Loop(uint64_t serial, bool onCondition) {
-    const ObjectId self = Id();
+    const ObjectId self = objectId();
     for (;;) {
       if (onCondition)
         co_await WaitUntil{[this] { return flag; }};
@@ -282,7 +282,7 @@ GameObject& Harness::Clone(const GameObject& original, Transform* parent) {
 
 void Harness::StartRoutine(Probe& p) {
   const uint64_t serial = nextRoutine++;
-  routines[serial] = {p.Id(), 0};
+  routines[serial] = {p.objectId(), 0};
   handles.push_back({&p, p.StartRoutine(p.Loop(serial, rng.Chance(50)))});
 }
 
@@ -307,13 +307,13 @@ void Harness::RandomAction() {
     case 4: {
       // Clones under a random parent, the original itself and its descendants included.
       GameObject* o = AnyObject();
-      if (!o || world->ObjectCount() > 120) break;
+      if (!o || world->objectCount() > 120) break;
       GameObject* parent = rng.Chance(20) ? nullptr : AnyObject();
       Clone(*o, parent ? &parent->transform() : nullptr);
       break;
     }
     case 5: {
-      if (world->ObjectCount() > 120) break;
+      if (world->objectCount() > 120) break;
       GameObject* parent = rng.Chance(30) ? nullptr : AnyObject();
       GameObject& g =
           world->CreateUnplaced("N" + std::to_string(nextRoutine++), parent ? &parent->transform() : nullptr);
@@ -344,7 +344,7 @@ void Harness::RandomAction() {
         if (Probe* p = s.host.Get()) {
           p->StopRoutine(s.handle);
           const uint64_t serial = nextRoutine++;
-          routines[serial] = {p->Id(), 0};
+          routines[serial] = {p->objectId(), 0};
           s.handle = p->StartRoutine(p->Loop(serial, rng.Chance(50)));
         }
       }
@@ -424,8 +424,8 @@ std::vector<std::string> RunSeed(uint64_t seed, int operations) {
     h.reentryBudget = 0;
     for (Transform* r : std::vector<Transform*>(world.roots())) world.Destroy(r->gameObject());
     world.Step();
-    if (world.ObjectCount() != 0)
-      h.Fault(std::to_string(world.ObjectCount()) + " objects left after destroying every root");
+    if (world.objectCount() != 0)
+      h.Fault(std::to_string(world.objectCount()) + " objects left after destroying every root");
     for (auto& [key, r] : h.records)
       if (r.creates && r.destroys != 1)
         h.Fault("a created component ended with " + std::to_string(r.destroys) + " destroy hooks");

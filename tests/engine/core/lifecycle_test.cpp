@@ -312,7 +312,7 @@ TEST(LifecycleReentry, HookDestroyingAnotherComponentOfTheSubtreeBeingDestroyed)
     world.Destroy(root);
     world.Step(2);
     EXPECT_FALSE(victimRef);
-    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(world.objectCount(), 0u);
     EXPECT_EQ(destroysSeen, 1);
   }
 }
@@ -396,7 +396,7 @@ TEST(LifecycleReentry, DestroyFreesChildrenBeforeParentsWhateverTheHooksMoved) {
   seat.AddComponent<MovesOnDestroy>().to = &customer.transform();
   world.Destroy(chair);
   world.Step();
-  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_EQ(world.objectCount(), 0u);
   EXPECT_NEAR(seen.x, 3.0f, 1e-5f);
 }
 

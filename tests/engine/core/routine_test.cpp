@@ -86,7 +86,7 @@ TEST_F(RoutineTest, StartRunsToFirstWaitThenOneStepPerFrame) {
   EXPECT_EQ(host.marks, (std::vector<int>{0, 1}));
   world.Step();
   EXPECT_EQ(host.marks, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(world.scheduler().RoutineCount(), 0u);
+  EXPECT_EQ(world.scheduler().routineCount(), 0u);
 }
 
 TEST_F(RoutineTest, GameTimeWaitFollowsTimeScaleAndRealTimeWaitDoesNot) {
@@ -147,13 +147,13 @@ TEST_F(RoutineTest, DestroyingHostCancelsAsyncMethods) {
   host.Later(50);
   world.Destroy(host);
   world.Step(10);  // a resumed frame would write into freed memory; ASan would object
-  EXPECT_EQ(world.scheduler().DelayCount(), 0u);
+  EXPECT_EQ(world.scheduler().delayCount(), 0u);
 }
 
 TEST_F(RoutineTest, ZeroDelayCompletesWithoutSuspending) {
   host.Later(0);
   EXPECT_EQ(host.marks, (std::vector<int>{0}));
-  EXPECT_EQ(world.scheduler().DelayCount(), 0u);
+  EXPECT_EQ(world.scheduler().delayCount(), 0u);
 }
 
 TEST_F(RoutineTest, DelayIsRealTimeInWholeMilliseconds) {
@@ -218,5 +218,5 @@ TEST(RoutineRestart, RestartInsideTheRoutinePhaseWaitsForTheNextPhase) {
     wakesPerFrame.push_back(host.marks.size() - before);
   }
   EXPECT_EQ(wakesPerFrame, (std::vector<size_t>{0, 1, 1, 1, 1}));
-  EXPECT_EQ(world.scheduler().RoutineCount(), 1u);
+  EXPECT_EQ(world.scheduler().routineCount(), 1u);
 }

@@ -99,7 +99,7 @@ TEST_F(FxRegistration, ClonesOfAnEffectTemplateKeepItsSettingsAndPlayWhenActivat
   EXPECT_EQ(ca->target, Vec3(1, 2, 3));
   EXPECT_TRUE(ce->isPlaying());
   EXPECT_EQ(world.Service<ParticleSimulation>().PlayCount("moneyBlast"), 1);
-  const auto& plays = world.Service<AudioSystem>().RecordedPlays();
+  const auto& plays = world.Service<AudioSystem>().recordedPlays();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].clip, "blast");
   EXPECT_FLOAT_EQ(plays[0].volume, 0.5f);

@@ -157,8 +157,8 @@ TEST_F(AudibleWorld, EachPlayIsRecordedOnceAndHeard) {
   tick.pitch = 2.0f;
   world.Step(2);
   tick.Play();
-  ASSERT_EQ(audio().RecordedPlays().size(), 1u);
-  const SoundPlay& p = audio().RecordedPlays()[0];
+  ASSERT_EQ(audio().recordedPlays().size(), 1u);
+  const SoundPlay& p = audio().recordedPlays()[0];
   EXPECT_EQ(p.clip, "tick");
   EXPECT_FLOAT_EQ(p.volume, 0.5f);
   EXPECT_FLOAT_EQ(p.pitch, 2.0f);
@@ -195,7 +195,7 @@ TEST_F(AudibleWorld, UnknownAndRefusedPlaysAreRecordedOnceButNotHeard) {
   EXPECT_EQ(audio().PlayCount("tikc"), 1);
   EXPECT_EQ(audio().PlayCount("hum"), 2);
   EXPECT_EQ(audio().PlayCount("tick"), 1);
-  EXPECT_EQ(audio().RecordedPlays().size(), 4u);
+  EXPECT_EQ(audio().recordedPlays().size(), 4u);
   EXPECT_EQ(mixer.PlayingCount(), 2);
   EXPECT_FLOAT_EQ(Pull(10).back(), 2 * kHum);  // the two hums, nothing else
 }

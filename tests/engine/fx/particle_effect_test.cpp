@@ -108,9 +108,9 @@ TEST_F(Effects, PlayOnAwakePlaysOnEveryActivation) {
     ASSERT_FALSE(go.activeSelf());
     go.SetActive(true);
     EXPECT_TRUE(e.isPlaying());
-    ASSERT_EQ(s.RecordedPlays().size(), 2u);
-    EXPECT_EQ(s.RecordedPlays()[1].object, "Dust");
-    EXPECT_EQ(s.RecordedPlays()[1].frame, w.time.frameCount);
+    ASSERT_EQ(s.recordedPlays().size(), 2u);
+    EXPECT_EQ(s.recordedPlays()[1].object, "Dust");
+    EXPECT_EQ(s.recordedPlays()[1].frame, w.time.frameCount);
   }
 }
 
@@ -135,9 +135,9 @@ TEST_F(Effects, PlayAgainRestartsTheClockAndTheBurst) {
   EXPECT_TRUE(e.gameObject().activeSelf());
   world.Step();
   EXPECT_FALSE(e.gameObject().activeSelf());
-  ASSERT_EQ(sim().RecordedPlays().size(), 2u);
-  EXPECT_EQ(sim().RecordedPlays()[0].frame, 0u);
-  EXPECT_EQ(sim().RecordedPlays()[1].frame, 24u);
+  ASSERT_EQ(sim().recordedPlays().size(), 2u);
+  EXPECT_EQ(sim().recordedPlays()[0].frame, 0u);
+  EXPECT_EQ(sim().recordedPlays()[1].frame, 24u);
 }
 
 TEST_F(Effects, LoopingPlaysUntilStoppedThenFinishesItsParticles) {
@@ -269,7 +269,7 @@ TEST_F(Effects, EmissionHonoursRateCapAndFade) {
   EXPECT_EQ(stream.particleCount(), 40);  // one second at 40 per second
   world.Step(10);
   EXPECT_EQ(stream.particleCount(), 40);  // emission over
-  EXPECT_EQ(sim().EffectCount(), 3);
+  EXPECT_EQ(sim().effectCount(), 3);
 }
 
 TEST_F(Effects, SameSequenceOfPlaysGivesTheSameParticles) {

@@ -62,8 +62,8 @@ TEST_F(Sound, PlayIsRecordedWithClipVolumePitchAndFrame) {
   s.pitch = 1.25f;
   world.Step(3);
   s.Play();
-  ASSERT_EQ(audio().RecordedPlays().size(), 1u);
-  const SoundPlay& p = audio().RecordedPlays()[0];
+  ASSERT_EQ(audio().recordedPlays().size(), 1u);
+  const SoundPlay& p = audio().recordedPlays()[0];
   EXPECT_EQ(p.clip, "pickUp_2");
   EXPECT_FLOAT_EQ(p.volume, 0.7f);
   EXPECT_FLOAT_EQ(p.pitch, 1.25f);
@@ -95,7 +95,7 @@ TEST_F(Sound, PlayRestartsFromTheBeginningAndStopAndDeactivationSilence) {
   s.Play();  // cut the first voice, start over
   EXPECT_EQ(fake.log, (std::vector<std::string>{"play hum", "stop 100", "play hum"}));
   EXPECT_TRUE(s.isPlaying());
-  EXPECT_TRUE(audio().RecordedPlays().back().loop);
+  EXPECT_TRUE(audio().recordedPlays().back().loop);
   s.Stop();
   EXPECT_FALSE(s.isPlaying());
   EXPECT_EQ(fake.log.back(), "stop 101");
@@ -122,7 +122,7 @@ TEST_F(Sound, RefusedAndEmptyPlays) {
   EXPECT_EQ(audio().PlayCount("missing"), 1);  // asked for, so logged
   AudioSource& empty = MakeSource("", true);
   empty.Play();
-  EXPECT_EQ(audio().RecordedPlays().size(), 1u);  // no clip, nothing to log
+  EXPECT_EQ(audio().recordedPlays().size(), 1u);  // no clip, nothing to log
   EXPECT_TRUE(fake.log.empty());
 }
 
@@ -135,15 +135,15 @@ TEST(Haptics, VibrationsAreRecordedAndForwarded) {
   world.Step(2);
   haptics.Vibrate(25);
   haptics.Vibrate(0);
-  ASSERT_EQ(haptics.RecordedVibrations().size(), 3u);
-  EXPECT_EQ(haptics.RecordedVibrations()[0].ms, 40);
-  EXPECT_EQ(haptics.RecordedVibrations()[0].frame, 0u);
-  EXPECT_EQ(haptics.RecordedVibrations()[1].ms, 25);
-  EXPECT_EQ(haptics.RecordedVibrations()[1].frame, 2u);
+  ASSERT_EQ(haptics.recordedVibrations().size(), 3u);
+  EXPECT_EQ(haptics.recordedVibrations()[0].ms, 40);
+  EXPECT_EQ(haptics.recordedVibrations()[0].frame, 0u);
+  EXPECT_EQ(haptics.recordedVibrations()[1].ms, 25);
+  EXPECT_EQ(haptics.recordedVibrations()[1].frame, 2u);
   EXPECT_EQ(rumbled, (std::vector<int>{25}));
   haptics.recording = false;
   haptics.Vibrate(10);
-  EXPECT_EQ(haptics.RecordedVibrations().size(), 3u);
+  EXPECT_EQ(haptics.recordedVibrations().size(), 3u);
   EXPECT_EQ(rumbled, (std::vector<int>{25, 10}));
 }
 
@@ -155,9 +155,9 @@ TEST(GuideArrow, DrawsFromItsOriginOrItsObjectWhileShown) {
   tutorial.transform().SetPosition({9, 0, 9});
   GuideArrowRenderer& arrow = tutorial.AddComponent<GuideArrowRenderer>();
   arrow.SetTarget({4, 0, 7});
-  EXPECT_EQ(arrow.From(), Vec3(9, 0, 9));
+  EXPECT_EQ(arrow.from(), Vec3(9, 0, 9));
   arrow.origin = &player;
-  EXPECT_EQ(arrow.From(), Vec3(1, 0, 2));
+  EXPECT_EQ(arrow.from(), Vec3(1, 0, 2));
   EXPECT_EQ(GuideArrowRenderer::FindDrawn(world), &arrow);
   arrow.visible = false;
   EXPECT_EQ(GuideArrowRenderer::FindDrawn(world), nullptr);
@@ -167,5 +167,5 @@ TEST(GuideArrow, DrawsFromItsOriginOrItsObjectWhileShown) {
   tutorial.SetActive(true);
   world.Destroy(player);
   world.Step();
-  EXPECT_EQ(arrow.From(), Vec3(9, 0, 9));  // origin gone: back to its own object
+  EXPECT_EQ(arrow.from(), Vec3(9, 0, 9));  // origin gone: back to its own object
 }

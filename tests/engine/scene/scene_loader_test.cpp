@@ -117,7 +117,7 @@ TEST_F(SceneLoaderTest, AFailedLoadTellsTheCallerOrElseTheLog) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("untaken.json"), std::string::npos) << errors[0];
   EXPECT_EQ(errors[1], "/nonexistent/salon/missing.json: cannot read the scene file");
-  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_EQ(world.objectCount(), 0u);
 }
 
 class BadSceneTest : public SceneLoaderTest, public ::testing::WithParamInterface<BadCase> {};
@@ -131,7 +131,7 @@ TEST_P(BadSceneTest, StopsWithOneClearMessage) {
   EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
   EXPECT_NE(error.find(c.path), std::string::npos) << error;
   EXPECT_NE(error.find(c.problem), std::string::npos) << error;
-  EXPECT_EQ(world.ObjectCount(), 1u) << "a failed load must leave nothing behind";
+  EXPECT_EQ(world.objectCount(), 1u) << "a failed load must leave nothing behind";
   EXPECT_EQ(world.roots().size(), 1u);
 }
 
@@ -388,7 +388,7 @@ TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
       std::string::npos)
       << error;
   EXPECT_EQ(error.find("scene.json"), std::string::npos) << error;
-  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_EQ(world.objectCount(), 0u);
 }
 
 TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {
@@ -430,7 +430,7 @@ TEST_F(PrefabFixture, APrefabFileThatIsNoObjectEntryNamesItsFile) {
         LoadSceneText(world, R"({"objects": [{"prefab": "Chair"}]})", "scene.json", /*place=*/true, &error);
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(error.find(c.words), std::string::npos) << error;
-    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(world.objectCount(), 0u);
   }
 }
 
@@ -443,6 +443,6 @@ TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
     EXPECT_NE(error.find("scene.json: at /objects/0/overrides/.:TestSeat: expected an object of fields"),
               std::string::npos)
         << error;
-    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(world.objectCount(), 0u);
   }
 }

@@ -149,6 +149,6 @@ TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
     EXPECT_EQ(world.Find("Old"), nullptr);
     EXPECT_NE(world.Find("Next"), nullptr);
     EXPECT_NE(world.Find("Other/Leaf"), nullptr);
-    EXPECT_EQ(world.ObjectCount(), loaderStays ? 5u : 4u);
+    EXPECT_EQ(world.objectCount(), loaderStays ? 5u : 4u);
   }
 }

@@ -25,7 +25,7 @@ class TweenWorld : public ::testing::Test {
       each();
     }
   }
-  size_t Active() { return world.Service<TweenSystem>().ActiveCount(); }
+  size_t Active() { return world.Service<TweenSystem>().activeCount(); }
 };
 
 // Runs `fn` in the frame tick, before the frame's tween phase.

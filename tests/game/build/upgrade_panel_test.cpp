@@ -165,7 +165,7 @@ TEST_F(PanelOpenClose, OpeningAHiddenPanelShowsItAndSetsNoTrigger) {
   EXPECT_TRUE(r.panelCanvas->activeSelf());
   EXPECT_FALSE(r.animator->state().IsTriggerSet("Open"));
   r.rig.t.Step();
-  EXPECT_EQ(r.animator->state().StateName(), "Opening");
+  EXPECT_EQ(r.animator->state().stateName(), "Opening");
 }
 
 TEST_F(PanelOpenClose, CloseSwitchesTheCanvasOffThreeSecondsLater) {
@@ -174,7 +174,7 @@ TEST_F(PanelOpenClose, CloseSwitchesTheCanvasOffThreeSecondsLater) {
   r.panel->Close();
   EXPECT_TRUE(r.panel->closing);
   r.rig.t.Step();
-  EXPECT_EQ(r.animator->state().StateName(), "Closing");
+  EXPECT_EQ(r.animator->state().stateName(), "Closing");
   r.rig.t.Advance(2.9);
   EXPECT_TRUE(r.panelCanvas->activeSelf());
   r.rig.t.Advance(0.15);
@@ -191,7 +191,7 @@ TEST_F(PanelOpenClose, OpenWithinThreeSecondsOfCloseKeepsTheCanvasAndSetsOpen) {
   EXPECT_FALSE(r.panel->closing);
   EXPECT_TRUE(r.animator->state().IsTriggerSet("Open"));
   r.rig.t.Step();
-  EXPECT_EQ(r.animator->state().StateName(), "Opening");
+  EXPECT_EQ(r.animator->state().stateName(), "Opening");
   r.rig.t.Advance(4.0);
   EXPECT_TRUE(r.panelCanvas->activeSelf());
 }

@@ -324,12 +324,12 @@ TEST_F(UpgradeOffice, TheFingerThatWalkedInGivesMovementBackAndTheNextJoystickPr
 }
 
 TEST_F(UpgradeOffice, OpeningTwiceSubscribesCloseOnceSoLaterPressesLeaveMovementAlone) {
-  const size_t before = engine::Joystick::OnClick.HandlerCount();
+  const size_t before = engine::Joystick::OnClick.handlerCount();
   WalkIn();
   r.building->Open();
-  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), before + 1);
+  EXPECT_EQ(engine::Joystick::OnClick.handlerCount(), before + 1);
   engine::Joystick::OnClick.Invoke();
-  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), before);
+  EXPECT_EQ(engine::Joystick::OnClick.handlerCount(), before);
   // A press after closing must not take the joystick away again.
   engine::Joystick::OnClick.Invoke();
   EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
@@ -360,7 +360,7 @@ TEST(UpgradeBuilding, OpeningOneOfficeClosesAnotherThatIsStillOpen) {
   second.transform().SetPosition(away);
   r.stand->transform().SetPosition(away + Vec3(0.0f, 0.0f, 3.0f));
   r.rig.t.Step(2);
-  const size_t handlers = engine::Joystick::OnClick.HandlerCount();
+  const size_t handlers = engine::Joystick::OnClick.handlerCount();
   r.rig.PlacePlayer(build_test::kOfficePosition);
   r.rig.t.Step();
   ASSERT_TRUE(first.isOpen());
@@ -372,12 +372,12 @@ TEST(UpgradeBuilding, OpeningOneOfficeClosesAnotherThatIsStillOpen) {
   EXPECT_FALSE(firstCamera->gameObject().activeSelf()) << "two office cameras at once";
   EXPECT_TRUE(firstPanel->closing);
   EXPECT_TRUE(r.virtualCamera->gameObject().activeSelf());
-  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), handlers + 1);
+  EXPECT_EQ(engine::Joystick::OnClick.handlerCount(), handlers + 1);
   EXPECT_EQ(r.manager->currentMovementState.Get(), nullptr) << "the open office holds the movement";
   engine::Joystick::OnClick.Invoke();
   EXPECT_FALSE(second.isOpen());
   EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
-  EXPECT_EQ(engine::Joystick::OnClick.HandlerCount(), handlers);
+  EXPECT_EQ(engine::Joystick::OnClick.handlerCount(), handlers);
 }
 
 TEST_F(UpgradeOffice, TheCanvasFacesTheMainCameraAtAPlaneDistanceOfThree) {

@@ -104,9 +104,9 @@ TEST_F(HelpersTest, FollowStopsAtOnceWhenAlreadyWithinReach) {
   tw.Step();
   GameObject& follower = MakeMover("Follower", {0, 0, 0});
   GameObject& target = MakeMover("Target", {0.4f, 0, 0});
-  const size_t before = tw->scheduler().RoutineCount();
+  const size_t before = tw->scheduler().routineCount();
   Helpers::FollowTarget(follower.transform(), target.transform(), 10, true);
-  EXPECT_EQ(tw->scheduler().RoutineCount(), before);  // ended on its first step
+  EXPECT_EQ(tw->scheduler().routineCount(), before);  // ended on its first step
   target.transform().SetPosition({5, 0, 0});
   tw.Step(10);
   EXPECT_EQ(follower.transform().position(), Vec3(0));
@@ -137,29 +137,29 @@ TEST_F(HelpersTest, FollowStopsOnTheStepAfterTheTargetIsDestroyed) {
   tw.Step();
   GameObject& follower = MakeMover("Follower", {0, 0, 0});
   GameObject& target = MakeMover("Target", {10, 0, 0});
-  const size_t before = tw->scheduler().RoutineCount();
+  const size_t before = tw->scheduler().routineCount();
   Helpers::FollowTarget(follower.transform(), target.transform(), 1, false);
-  EXPECT_EQ(tw->scheduler().RoutineCount(), before + 1);
+  EXPECT_EQ(tw->scheduler().routineCount(), before + 1);
   tw->Destroy(target);
   tw.Step();
   const Vec3 stoppedAt = follower.transform().position();
   tw.Step(5);
   EXPECT_EQ(follower.transform().position(), stoppedAt);
-  EXPECT_EQ(tw->scheduler().RoutineCount(), before);
+  EXPECT_EQ(tw->scheduler().routineCount(), before);
 }
 
 TEST_F(HelpersTest, FollowEndsWithTheFollowerAndNeedsAComponentToHostIt) {
   tw.Step();
   GameObject& bare = tw->CreateObject("Bare");
   GameObject& target = MakeMover("Target", {3, 0, 0});
-  const size_t before = tw->scheduler().RoutineCount();
+  const size_t before = tw->scheduler().routineCount();
   Helpers::FollowTarget(bare.transform(), target.transform(), 1, false);
-  EXPECT_EQ(tw->scheduler().RoutineCount(), before);  // nothing to host it: nothing runs
+  EXPECT_EQ(tw->scheduler().routineCount(), before);  // nothing to host it: nothing runs
   GameObject& follower = MakeMover("Follower", {0, 0, 0});
   Helpers::FollowTarget(follower.transform(), target.transform(), 1, false);
   tw->Destroy(follower);
   tw.Step(2);
-  EXPECT_EQ(tw->scheduler().RoutineCount(), before);
+  EXPECT_EQ(tw->scheduler().routineCount(), before);
 }
 
 TEST_F(HelpersTest, DeleteChildrenRemovesOnlyTheChildren) {
@@ -170,7 +170,7 @@ TEST_F(HelpersTest, DeleteChildrenRemovesOnlyTheChildren) {
   tw.Step();
   EXPECT_EQ(parent.transform().childCount(), 0);
   EXPECT_EQ(tw->Find("Parent"), &parent);
-  EXPECT_EQ(tw->ObjectCount(), 1u);
+  EXPECT_EQ(tw->objectCount(), 1u);
 }
 
 TEST_F(HelpersTest, MousePositionOnSurfaceHitsTheLayerOrGivesZero) {

@@ -153,7 +153,7 @@ TEST_F(VantageTest, UnderOneMillisecondCompletesInsideTheCall) {
   EXPECT_EQ(probe->disables, 1);
   EXPECT_EQ(cam->follow.Get(), a);
   EXPECT_EQ(cam->lookAt.Get(), a);
-  EXPECT_EQ(tw->scheduler().DelayCount(), 0u);
+  EXPECT_EQ(tw->scheduler().delayCount(), 0u);
 }
 
 TEST_F(VantageTest, OverlappingCallsRetargetAtOnceAndTheFirstEndHidesEarly) {
@@ -180,7 +180,7 @@ TEST_F(VantageTest, DestroyingTheControllerCancelsThePendingHide) {
   tw->Destroy(vantage->gameObject());
   tw.Advance(0.5);
   EXPECT_TRUE(shown());
-  EXPECT_EQ(tw->scheduler().DelayCount(), 0u);
+  EXPECT_EQ(tw->scheduler().delayCount(), 0u);
 }
 
 TEST(CameraLooker, TurnsItsForwardTowardsTheMainCamera) {

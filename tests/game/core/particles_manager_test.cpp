@@ -65,7 +65,7 @@ class ParticlesTest : public ::testing::Test {
     for (auto& r : m.particleDictionary.at(tag)) out.push_back(r.Get());
     return out;
   }
-  const std::vector<Vibration>& vibrations() { return tw->Service<Haptics>().RecordedVibrations(); }
+  const std::vector<Vibration>& vibrations() { return tw->Service<Haptics>().recordedVibrations(); }
   AudioSystem& audio() { return tw->Service<AudioSystem>(); }
 
   testing_support::TempFolder assets;
@@ -190,7 +190,7 @@ TEST_F(ParticlesTest, OverrideAudioReplacesTheClonesSoundAndPlaysItOnActivation)
   m.SpawnParticle("ding", Vec3(0));
   EXPECT_EQ(audio().PlayCount("coin"), 2);
   EXPECT_EQ(audio().PlayCount("drop"), 0);
-  const SoundPlay& play = audio().RecordedPlays().back();
+  const SoundPlay& play = audio().recordedPlays().back();
   EXPECT_FLOAT_EQ(play.volume, 0.4f);
   EXPECT_FLOAT_EQ(play.pitch, 1.3f);
   m.SpawnParticle("plain", Vec3(0));  // without the override the template's own sound stays
@@ -246,8 +246,8 @@ TEST(SFXManager, LatestCreatedIsTheInstanceAndEachOpPlaysItsSource) {
   for (const Case& c : cases) {
     audio.ClearRecorded();
     ASSERT_TRUE(Registry::Invoke(sfx, c.op, {}));
-    ASSERT_EQ(audio.RecordedPlays().size(), 1u) << c.op;
-    EXPECT_EQ(audio.RecordedPlays()[0].clip, c.clip);
+    ASSERT_EQ(audio.recordedPlays().size(), 1u) << c.op;
+    EXPECT_EQ(audio.recordedPlays()[0].clip, c.clip);
   }
 }
 

@@ -66,8 +66,8 @@ class QuestTest : public ::testing::Test {
   std::string Steps() const { return display->stepsTxt->text; }
   bool PanelShown() const { return display->gameObject().activeSelf(); }
   void PickUp() { game::Stacker::OnPikcupAction.Invoke(*item); }
-  size_t ResourceHooks() const { return game::Stacker::OnPikcupAction.HandlerCount(); }
-  size_t MoneyHooks() const { return game::ResourceManager::onMoneyChanged.HandlerCount(); }
+  size_t ResourceHooks() const { return game::Stacker::OnPikcupAction.handlerCount(); }
+  size_t MoneyHooks() const { return game::ResourceManager::onMoneyChanged.handlerCount(); }
 
   std::vector<std::unique_ptr<game::QuestData>> assets;
   std::unique_ptr<testing_support::TestWorld> tw;
@@ -114,7 +114,7 @@ TEST_F(QuestTest, ACompletedQuestIsDeafAndUnknownTagsDoNothing) {
   carry->Trigger(5);  // a designer call after the end
   EXPECT_EQ(carry->completedSteps, 3);
   EXPECT_FALSE(PanelShown());
-  EXPECT_EQ(game::Stacker::OnPikcupAction.HandlerCount(), 0u);
+  EXPECT_EQ(game::Stacker::OnPikcupAction.handlerCount(), 0u);
 }
 
 TEST_F(QuestTest, ARestartResetsTheCountAndStillCountsEachEventOnce) {
@@ -128,7 +128,7 @@ TEST_F(QuestTest, ARestartResetsTheCountAndStillCountsEachEventOnce) {
   PickUp();
   PickUp();
   EXPECT_FALSE(carry->running());
-  EXPECT_EQ(game::Stacker::OnPikcupAction.HandlerCount(), 0u);
+  EXPECT_EQ(game::Stacker::OnPikcupAction.handlerCount(), 0u);
 }
 
 TEST_F(QuestTest, AQuestEndingHidesThePanelOnlyWhileItShowsThatQuest) {

@@ -90,7 +90,7 @@ TEST_F(MoneyScene, AWorkersPaymentFliesPooledBillsAndWalkingOverTheStackCreditsI
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
   EXPECT_EQ(rig.audio().PlayCount("whoosh"), 1) << "the moneyBlast effect played";
   EXPECT_EQ(rig.audio().PlayCount("cash"), 1) << "the moneyCollect effect played";
-  ASSERT_EQ(haptics.RecordedVibrations().size(), 1u);
+  ASSERT_EQ(haptics.recordedVibrations().size(), 1u);
   engine::GameObject* sparkle = rig.ActiveEffect("moneyCollect");
   ASSERT_NE(sparkle, nullptr);
   EXPECT_EQ(sparkle->transform().parent(), &rig.player->transform());
@@ -222,10 +222,10 @@ TEST(MoneySteadyPlay, AThousandPaymentsAndCollectionsCloneNothing) {
   cycle();
   const int balance = rig.bank->stats.money;
   const uint64_t clones = rig.world().instantiateCount();
-  const size_t objects = rig.world().ObjectCount();
+  const size_t objects = rig.world().objectCount();
   for (int i = 0; i < 1000; ++i) cycle();
   EXPECT_EQ(rig.world().instantiateCount() - clones, 0u);
-  EXPECT_EQ(rig.world().ObjectCount(), objects);
+  EXPECT_EQ(rig.world().objectCount(), objects);
   EXPECT_EQ(rig.bank->stats.money - balance, 50 * 1000);
   EXPECT_EQ(rig.ActiveBills(), 0);
 }
