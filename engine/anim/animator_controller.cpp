@@ -1,4 +1,5 @@
 #include "engine/anim/animator_controller.hpp"
+#include "engine/core/read_file.hpp"
 
 #include "engine/core/field_codec.hpp"
 
@@ -7,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 
@@ -420,14 +420,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const std::s
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& filePath,
                                                                    std::string* error) {
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = ReadWholeFile(filePath);
+  if (!text) {
     if (error) *error = filePath + ": cannot open the file";
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), filePath, error);
+  return Parse(*text, filePath, error);
 }
 
 }  // namespace engine

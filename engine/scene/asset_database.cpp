@@ -1,9 +1,8 @@
 #include "engine/scene/asset_database.hpp"
+#include "engine/core/read_file.hpp"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <spdlog/spdlog.h>
 
@@ -63,18 +62,16 @@ Asset* AssetDatabase::Load(const std::string& resourcePath, std::string* error) 
     return nullptr;
   };
   if (file.empty()) return fail(problem);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) {
     if (error) error->clear();  // a missing asset is the caller's to report
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   LoadContext ctx;
   ctx.file = file;
   try {
     Json j;
-    if (std::string syntax; !ParseDataText(ss.str(), j, &syntax))
+    if (std::string syntax; !ParseDataText(*text, j, &syntax))
       throw LoadError(file + ": syntax error: " + syntax);
     if (!j.is_object()) ctx.Fail("an asset is an object with a \"type\"");
     if (!j.contains("type") || !j["type"].is_string()) ctx.Fail("an asset needs a \"type\" string");

@@ -1,7 +1,6 @@
 #include "engine/scene/scene_loader.hpp"
+#include "engine/core/read_file.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include <spdlog/spdlog.h>
@@ -24,15 +23,6 @@ Json ParseText(const std::string& text, const std::string& file) {
   std::string problem;
   if (!ParseDataText(text, j, &problem)) throw LoadError(file + ": syntax error: " + problem);
   return j;
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 class Builder {
@@ -167,8 +157,8 @@ class Builder {
     std::string error;
     const std::string file = AssetDatabase::Resolve("prefabs/" + name + ".json", &error);
     if (file.empty()) ctx_.Fail(error);
-    std::string text;
-    if (!ReadFile(file, text)) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
+    const std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
     ctx_.Pop();
     if (++depth_ > 16) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
 
@@ -181,7 +171,7 @@ class Builder {
     nested.depth_ = depth_;
     GameObject* built = nullptr;
     try {
-      const Json prefab = ParseText(text, file);
+      const Json prefab = ParseText(*text, file);
       if (!prefab.is_object())
         inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
       built = &nested.BuildPlain(prefab, parent, true);
@@ -344,12 +334,12 @@ GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* 
 
 std::optional<std::vector<GameObject*>> LoadSceneFile(World& world, const std::string& file, bool place,
                                                       std::string* error) {
-  std::string text;
-  if (!ReadFile(file, text)) {
+  const std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) {
     Report(file + ": cannot read the scene file", error);
     return std::nullopt;
   }
-  return LoadSceneText(world, text, file, place, error);
+  return LoadSceneText(world, *text, file, place, error);
 }
 
 }  // namespace engine

@@ -1,10 +1,9 @@
 #include "engine/script/script.hpp"
+#include "engine/core/read_file.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/field_codec.hpp"
@@ -237,14 +236,12 @@ bool ParseScript(std::string_view text, const std::string& file, Script& out, st
 }
 
 bool LoadScript(const std::string& path, Script& out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) {
     if (error) *error = path + ": cannot read the script";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseScript(text.str(), path, out, error);
+  return ParseScript(*text, path, out, error);
 }
 
 }  // namespace engine
