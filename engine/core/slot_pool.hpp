@@ -7,9 +7,10 @@
 // Releasing a slot bumps its generation, so the ids of what lived there before read as stale.
 // Wrapping past 2^32 - 1 skips 0; a slot would have to be reused four billion times first.
 // Assumption: one thread; a pool is owned by one system.
-// Data: one {generation, live, value} per slot plus a free list, reused last-in first-out so the
+// Data: one {value, live, generation} per slot plus a free list, reused last-in first-out so the
 // hottest slot comes back first. Either grows by doubling, never shrinks, and
 // `Reserve` lets a pool grow once before the frames that must not allocate.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -65,9 +66,16 @@ class SlotPool {
   }
 
   T* Get(SlotId id) { return IsLive(id) ? &slots_[id.index].value : nullptr; }
+  // For ids this pool handed out itself, which always index a slot: no bounds test, for the walks
+  // that check a thousand entries a frame.
+  T* GetIssued(SlotId id) {
+    assert(id.index < slots_.size());
+    Slot& s = slots_[id.index];
+    return s.live && s.generation == id.generation ? &s.value : nullptr;
+  }
   const T* Get(SlotId id) const { return IsLive(id) ? &slots_[id.index].value : nullptr; }
   bool IsLive(SlotId id) const {
-    if (id.index == 0 || id.index >= slots_.size()) return false;
+    if (id.index >= slots_.size()) return false;  // slot 0 is never live
     const Slot& s = slots_[id.index];
     return s.live && s.generation == id.generation;
   }
@@ -102,10 +110,12 @@ class SlotPool {
   }
 
  private:
+  // The value first: its tail padding takes the flag and the generation, so a routine's slot is
+  // 32 bytes rather than 40 and an empty value (SlotIds) costs nothing.
   struct Slot {
-    uint32_t generation = 1;
-    bool live = false;
     [[no_unique_address]] T value{};
+    bool live = false;
+    uint32_t generation = 1;
   };
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;

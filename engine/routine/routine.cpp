@@ -201,7 +201,7 @@ void Scheduler::ResumeRoutines() {
   for (size_t i = 0; i < count; ++i) {
     const RoutineHandle entry = order_[i];
     // No slot: a stopped routine, or one whose slot was reused by a later start.
-    const Slot* s = slots_.Get(entry);
+    const Slot* s = slots_.GetIssued(entry);
     if (!s || s->running) continue;
     if (!Ready(s->handle.promise())) continue;
     Resume(entry);
@@ -210,7 +210,7 @@ void Scheduler::ResumeRoutines() {
   size_t out = 0;
   for (size_t i = 0; i < order_.size(); ++i) {
     const RoutineHandle entry = order_[i];
-    if (slots_.IsLive(entry)) order_[out++] = entry;
+    if (slots_.GetIssued(entry)) order_[out++] = entry;
   }
   order_.resize(out);
 }
