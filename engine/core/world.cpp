@@ -345,7 +345,7 @@ void World::DestroyNow(GameObject& root) {
   DestroyDying(order);
 }
 
-void World::FlushDestroys() {
+void World::ProcessDestroys() {
   if (flushing_) return;
   flushing_ = true;
   // OnDestroy hooks may destroy more; keep going until nothing is queued.
@@ -515,7 +515,7 @@ void World::Frame(double unscaledDelta) {
   RunPhase(FramePhase::Cameras);
   RunPhase(FramePhase::Render);
   // 12. End of frame.
-  FlushDestroys();
+  ProcessDestroys();
   RunPhase(FramePhase::EndOfFrame);
   if (onEndOfFrame) onEndOfFrame();
 }

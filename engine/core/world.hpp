@@ -78,7 +78,7 @@ class World {
   void DiscardUnplaced(GameObject& root);
   // Runs the deferred destroys now instead of at the end of the frame (scene swaps). Called from
   // a destroy hook it does nothing more: the destroys under way go on until nothing is queued.
-  void ProcessDestroys() { FlushDestroys(); }
+  void ProcessDestroys();
 
   void Destroy(GameObject& object);
   void Destroy(Component& component);
@@ -172,7 +172,6 @@ class World {
   void QueueStart(Component& c);
   void RunStarts();
   void DeliverPlatformEvents();
-  void FlushDestroys();
   void DestroyNow(GameObject& object);
   void AdoptDying(GameObject& top, std::vector<GameObject*>& order);
   void DestroyDying(std::vector<GameObject*>& order);

@@ -175,7 +175,9 @@ TEST(NdjsonAnalyticsLog, OddValuesAndNamesStayOneValidLineEach) {
     const Json& args = lines[i]["args"];
     ASSERT_TRUE(args.is_array() && args.size() == 2) << c.label;
     ASSERT_TRUE(args[0].is_string()) << c.label;
-    if (!c.expectedName.is_null()) EXPECT_EQ(args[0], c.expectedName) << c.label;
+    if (!c.expectedName.is_null()) {
+      EXPECT_EQ(args[0], c.expectedName) << c.label;
+    }
     if (c.expectedValue.is_null())
       EXPECT_TRUE(args[1].is_null()) << c.label;
     else

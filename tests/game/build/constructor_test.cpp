@@ -49,7 +49,9 @@ TEST(Constructor, ChildrenDropFromMaxHeightOneIntervalApartAndAreAllInPlaceAtThe
     rig.t.Advance(0.25);
     EXPECT_TRUE(f.children[i]->activeSelf());
     EXPECT_GT(f.children[i]->transform().position().y, 4.0f) << "it starts high above its place";
-    if (i + 1 < 4) EXPECT_FALSE(f.children[i + 1]->activeSelf());
+    if (i + 1 < 4) {
+      EXPECT_FALSE(f.children[i + 1]->activeSelf());
+    }
   }
   rig.t.Advance(0.55);  // the last drop started at 0.75 s and lasts 0.5 s
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(f.children[i]->transform().position(), Place(i), 1e-4f)) << i;

@@ -342,7 +342,9 @@ TEST_F(CeoTest, AGuideSwitchedOffMidLeadLetsThePlayerGoAndFinishesWhenBack) {
   for (const Case c : {Case{"talking", true}, Case{"walking", false}}) {
     ceo->GiveTask(c.duringTalk ? TaskHere("hello there") : TaskAt(0, "hello there"));
     tw->Step(2);
-    if (c.duringTalk) ASSERT_GE(StepUntil([&] { return Talking(); }), 0) << c.label;
+    if (c.duringTalk) {
+      ASSERT_GE(StepUntil([&] { return Talking(); }), 0) << c.label;
+    }
     ASSERT_EQ(manager->currentMovementState.Get(), navmesh) << c.label;
     ceo->gameObject().SetActive(false);
     tw->Step(5);

@@ -201,7 +201,9 @@ TEST_F(TutorialTest, EndingTheTutorialEarlySavesNothingAndTheNextRunResumes) {
   PlacePlayer({-20, 0, -20});
   tw->Step(2);
   EXPECT_FALSE(Gone());
-  if (!Gone()) EXPECT_EQ(controller->currentStageIndex, 1);
+  if (!Gone()) {
+    EXPECT_EQ(controller->currentStageIndex, 1);
+  }
   tw.reset();  // before the store it writes to
 }
 

@@ -207,7 +207,9 @@ TEST_F(CarRig, GettingInAndParkingAgainAndAgainEndsTheSameWayEachTime) {
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE(cycle);
     // Out of the car the player stands in the zone again, which fills from empty.
-    if (cycle > 0) EXPECT_LT(fill->fillAmount(), 0.1f);
+    if (cycle > 0) {
+      EXPECT_LT(fill->fillAmount(), 0.1f);
+    }
     StepIntoZone();
     rig.t.Advance(2.1);
     ASSERT_EQ(car->state(), Car::State::Driven);
