@@ -6,7 +6,6 @@
 namespace engine {
 
 Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
 const std::string& Component::name() const { return owner_->name; }
 
 std::string Component::TypeName() const {

@@ -32,7 +32,9 @@ class Component : public Object {
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
-  World& world() const;
+  // Kept beside the owner: the frame's hooks read the world (its time, its services) far more
+  // often than the object, whose memory is cold by then.
+  World& world() const { return *world_; }
   const std::string& name() const;
 
   bool enabled() const { return enabled_; }
@@ -76,6 +78,7 @@ class Component : public Object {
   friend class World;
   friend class Registry;
   GameObject* owner_ = nullptr;
+  World* world_ = nullptr;
   const TypeInfo* typeInfo_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;

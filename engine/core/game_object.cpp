@@ -24,6 +24,7 @@ std::string GameObject::Path() const {
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
+  c.world_ = world_;
   components_.push_back(std::move(component));
   world_->ObjectAttached(*this, c);
   return c;

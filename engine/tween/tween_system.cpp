@@ -57,11 +57,17 @@ inline float PunchWave(float u, int segments, float elasticity) {
   return a + (b - a) * smooth;
 }
 
-inline Transform& TransformOf(Object* target) {
-  ENGINE_ASSERT(dynamic_cast<GameObject*>(target) != nullptr,
-                "a transform tween was given a target that is not a game object: pass the object itself");
-  return static_cast<GameObject*>(target)->transform();
+bool MovesTransform(TweenKind kind) { return kind != TweenKind::Field && kind != TweenKind::Value; }
+
+// Null ids pass: a tween whose target is gone ends before anything is cast.
+bool NamesGameObject(ObjectId id) {
+  Object* o = ObjectTable::Resolve(id);
+  return !o || dynamic_cast<GameObject*>(o) != nullptr;
 }
+
+// Start checked that the target (and a follower's followed) of a transform tween is a game
+// object, and an id never comes to name another object, so the cast costs nothing per frame.
+inline Transform& TransformOf(Object* target) { return static_cast<GameObject*>(target)->transform(); }
 
 inline void SetPose(Transform& tr, Vec3 p, bool local) {
   if (local)
@@ -109,6 +115,10 @@ TweenSystem* TweenSystem::FromSerial(uint32_t serial) {
 
 TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra, std::function<void(float)> setter,
                                std::function<float()> getter) {
+  ENGINE_ASSERT(!MovesTransform(init.kind) || NamesGameObject(init.target),
+                "a transform tween was given a target that is not a game object: pass the object itself");
+  ENGINE_ASSERT(init.kind != TweenKind::Follow || NamesGameObject(extra.followed),
+                "a follow tween was given something to follow that is not a game object: pass the object");
   const SlotId id = ids_.Acquire();
   const uint32_t index = id.index;
   if (index == slots_.size()) {
@@ -422,10 +432,11 @@ void TweenSystem::Advance() {
     const SlotId entry = active_[i];
     if (!Live(entry)) continue;
     Tween& t = slots_[entry.index];
-    // Most tweens, most frames: started, mid-flight, one target to check. Everything else
-    // (delays, starts, ends, deaths, links, followers, free values) goes through Step.
-    if ((t.flags & (Tween::kStarted | Tween::kHasLink)) == Tween::kStarted && t.target.index != 0 &&
-        t.kind != TweenKind::Follow && t.createdFrame != frame) {
+    // Most tweens, most frames: started, mid-flight, a target (and perhaps a link) to check.
+    // Everything else (delays, starts, ends, deaths, followers, free values) goes through Step.
+    if ((t.flags & Tween::kStarted) && t.target.index != 0 && t.kind != TweenKind::Follow &&
+        t.createdFrame != frame &&
+        (!(t.flags & Tween::kHasLink) || ObjectTable::Resolve(extras_[entry.index].link))) {
       if (Object* target = ObjectTable::Resolve(t.target)) {
         const double elapsed =
             t.elapsed + ((t.flags & Tween::kUnscaled) ? time.unscaledDeltaTime : time.deltaTime);

@@ -71,6 +71,21 @@ TEST(EngineAssert, BrokenContractsReachTheHandlerWithTheFix) {
          world.Step(2);
        },
        "game object"},
+      {"a follow tween chasing a component",
+       [] {
+         World world;
+         GameObject& mover = world.CreateObject("Mover");
+         Plain& plain = world.CreateObject("Obj").AddComponent<Plain>();
+         Tween init;
+         init.kind = TweenKind::Follow;
+         init.target = mover.objectId();
+         init.duration = 1;
+         TweenExtra extra;
+         extra.followed = plain.objectId();
+         world.Service<TweenSystem>().Start(init, extra);
+         world.Step(2);
+       },
+       "game object"},
   };
   const AssertHandler previous = SetAssertHandler(&RecordAndThrow);
   for (const Case& c : cases) {
