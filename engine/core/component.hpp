@@ -11,6 +11,8 @@
 //   OnFocusChanged, OnQuit  application events, sent to active components.
 //   OnDisable     when it stops being active and enabled.
 //   OnDestroy     at the end of the frame in which it (or its object) was destroyed.
+#include <concepts>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -24,6 +26,19 @@ class Transform;
 class World;
 class Collider;
 struct TypeInfo;
+
+// The frame ticks a component type overrides. The tick walks skip a component for a hook its
+// type leaves empty without touching it; a component made without its type known
+// (`GameObject::Attach` of a plain pointer) is walked for both.
+enum TickHooks : uint8_t { kTickUpdate = 1, kTickLateUpdate = 2, kTickBoth = 3 };
+
+template <class T>
+constexpr uint8_t TickHooksOf();
+
+// Makes a component of type T that knows which ticks it needs: AddComponent and the registered
+// factories use it.
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args);
 
 class Component : public Object {
  public:
@@ -77,8 +92,11 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend class Registry;
+  template <class T, class... Args>
+  friend std::unique_ptr<T> MakeComponent(Args&&... args);
   GameObject* owner_ = nullptr;
   World* world_ = nullptr;
+  uint8_t tickHooks_ = kTickBoth;
   const TypeInfo* typeInfo_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
@@ -90,5 +108,25 @@ class Component : public Object {
   int routineCount_ = 0;
   size_t tickIndex_ = 0;  // its entry in the world's tick list, once created
 };
+
+// A hook the type leaves as it is keeps Component's own member-pointer type; a hook it cannot
+// name from here (an override it made private) counts as overridden.
+template <class T>
+constexpr uint8_t TickHooksOf() {
+  constexpr bool update = !requires {
+    { &T::OnUpdate } -> std::same_as<void (Component::*)()>;
+  };
+  constexpr bool late = !requires {
+    { &T::OnLateUpdate } -> std::same_as<void (Component::*)()>;
+  };
+  return (update ? kTickUpdate : 0) | (late ? kTickLateUpdate : 0);
+}
+
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  static_cast<Component&>(*c).tickHooks_ = TickHooksOf<T>();
+  return c;
+}
 
 }  // namespace engine

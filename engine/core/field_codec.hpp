@@ -489,7 +489,7 @@ template <class T>
 TypeBuilder<T> RegisterComponent(const char* name) {
   static_assert(std::is_base_of_v<Component, T>);
   TypeInfo& info = Registry::Global().Add(name, TypeKind::Component, typeid(T));
-  info.makeComponent = [] { return std::unique_ptr<Component>(new T()); };
+  info.makeComponent = []() -> std::unique_ptr<Component> { return MakeComponent<T>(); };
   info.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
   return TypeBuilder<T>(info);
 }

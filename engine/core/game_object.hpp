@@ -50,7 +50,7 @@ class GameObject final : public Object {
 
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    auto c = MakeComponent<T>(std::forward<Args>(args)...);
     T& ref = *c;
     Attach(std::move(c));
     return ref;

@@ -171,7 +171,7 @@ void World::ActivateComponent(Component& c) {
   if (!c.created_) {
     c.created_ = true;
     c.tickIndex_ = ticking_.size();
-    ticking_.push_back(&c);
+    ticking_.push_back({&c, c.tickHooks_});
     c.OnCreate();
     if (!ObjectTable::Resolve(id) || !o.activeInHierarchy_ || c.destroyQueued_ || c.dying_) return;
   }
@@ -223,8 +223,8 @@ void World::Destroy(Component& component) {
 
 void World::RemoveFromLists(Component& c) {
   // The tick list is compacted once no tick walk is under way; here the entry only goes null.
-  if (c.created_ && c.tickIndex_ < ticking_.size() && ticking_[c.tickIndex_] == &c) {
-    ticking_[c.tickIndex_] = nullptr;
+  if (c.created_ && c.tickIndex_ < ticking_.size() && ticking_[c.tickIndex_].component == &c) {
+    ticking_[c.tickIndex_] = {nullptr, 0};
     tickingDirty_ = true;
   }
 }
@@ -233,10 +233,10 @@ void World::CompactTicking() {
   if (!tickingDirty_ || tickLoops_ > 0) return;
   size_t out = 0;
   for (size_t i = 0; i < ticking_.size(); ++i) {
-    Component* c = ticking_[i];
-    if (!c) continue;
-    c->tickIndex_ = out;
-    ticking_[out++] = c;
+    const Ticker t = ticking_[i];
+    if (!t.component) continue;
+    t.component->tickIndex_ = out;
+    ticking_[out++] = t;
   }
   ticking_.resize(out);
   tickingDirty_ = false;
@@ -468,13 +468,15 @@ void World::RunPhase(FramePhase phase) {
 
 // Over the components that existed when the walk began. A hook that swaps the scene frees
 // components mid-walk; their entries only go null then.
-template <void (Component::*Hook)()>
+template <void (Component::*Hook)(), uint8_t Needs>
 void World::Tick() {
   ++tickLoops_;
   const size_t count = ticking_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = ticking_[i];
-    if (c && c->live_ && c->started_) (c->*Hook)();
+    const Ticker t = ticking_[i];      // a copy: a hook may create components and grow the list
+    if (!(t.hooks & Needs)) continue;  // also skips the null entries of the destroyed
+    Component* c = t.component;
+    if (c->live_ && c->started_) (c->*Hook)();
   }
   --tickLoops_;
 }
@@ -501,14 +503,14 @@ void World::Frame(double unscaledDelta) {
   // 4. Physics and trigger contacts.
   RunPhase(FramePhase::Physics);
   // 5. Frame ticks.
-  Tick<&Component::OnUpdate>();
+  Tick<&Component::OnUpdate, kTickUpdate>();
   // 6, 7. Routines, then asynchronous delays.
   scheduler_.ResumeRoutines();
   scheduler_.ResumeDelays();
   // 8. Tweens.
   RunPhase(FramePhase::Tweens);
   // 9. Late frame ticks.
-  Tick<&Component::OnLateUpdate>();
+  Tick<&Component::OnLateUpdate, kTickLateUpdate>();
   // 10. Navigation and animation; 11. cameras and drawing.
   RunPhase(FramePhase::Navigation);
   RunPhase(FramePhase::Animation);

@@ -179,8 +179,9 @@ class World {
   void RemoveFromLists(Component& c);
   void SettleComponent(GameObject& o, Component& c);
   void CompactTicking();
-  // One frame-tick walk calling `Hook` (OnUpdate, OnLateUpdate) on every started component.
-  template <void (Component::*Hook)()>
+  // One frame-tick walk calling `Hook` (OnUpdate, OnLateUpdate) on every started component
+  // whose type overrides it (`Needs`, a TickHooks bit).
+  template <void (Component::*Hook)(), uint8_t Needs>
   void Tick();
 
   std::unique_ptr<Clock> clock_;
@@ -189,7 +190,13 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
-  std::vector<Component*> ticking_;  // creation order; null where destroyed
+  // Creation order; null where destroyed. The hooks sit in the entry so that a walk passes
+  // over a component with nothing to call without reading the component.
+  struct Ticker {
+    Component* component;
+    uint8_t hooks;
+  };
+  std::vector<Ticker> ticking_;
   // Ids: a component destroyed before its start is simply not found (no search on destroy).
   std::vector<ObjectId> startQueue_;
   std::vector<ObjectId> startBatch_;

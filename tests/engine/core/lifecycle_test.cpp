@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 
 using namespace engine;
@@ -148,6 +149,51 @@ TEST(Lifecycle, FrameTicksFollowCreationOrder) {
   log.clear();
   world.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"b:update", "a:update", "b:late", "a:late"}));
+}
+
+namespace ticks {
+std::vector<std::string>* gLog = nullptr;
+struct Quiet : Component {};
+struct Updates : Component {
+  void OnUpdate() override { gLog->push_back("updates:update"); }
+};
+struct InheritsUpdate : Updates {};  // its hook comes from a base between it and Component
+struct LateOnly : Component {
+  void OnLateUpdate() override { gLog->push_back("late-only:late"); }
+};
+class Hidden : public Component {
+  void OnUpdate() override { gLog->push_back("hidden:update"); }  // out of the walk's sight
+};
+static_assert(TickHooksOf<Quiet>() == 0);
+static_assert(TickHooksOf<Updates>() == kTickUpdate);
+static_assert(TickHooksOf<InheritsUpdate>() == kTickUpdate);
+static_assert(TickHooksOf<LateOnly>() == kTickLateUpdate);
+static_assert(TickHooksOf<Hidden>() & kTickUpdate);
+}  // namespace ticks
+
+// The tick walks skip hooks a type leaves empty; every way of making a component keeps the ones
+// it overrides: added by type, made by the registered factory (clones, scene files) and attached
+// as a plain pointer (its type unknown: walked for both).
+TEST(Lifecycle, FrameTicksReachEveryOverrideHoweverTheComponentWasMade) {
+  using namespace ticks;
+  std::vector<std::string> log;
+  gLog = &log;
+  RegisterComponent<InheritsUpdate>("TickInheritsUpdate");
+  RegisterComponent<LateOnly>("TickLateOnly");
+  World world;
+  GameObject& a = world.CreateObject("A");
+  a.AddComponent<Quiet>();
+  a.AddComponent<InheritsUpdate>();
+  a.AddComponent<LateOnly>();
+  a.Attach(std::unique_ptr<Component>(new Hidden()));
+  world.Instantiate(a);
+  world.Step();
+  log.clear();
+  world.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"updates:update", "hidden:update", "updates:update",
+                                           "late-only:late", "late-only:late"}))
+      << "the clone copies the registered components only";
+  gLog = nullptr;
 }
 
 TEST(Lifecycle, FocusAndQuitReachActiveComponentsOnly) {
