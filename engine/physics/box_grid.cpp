@@ -20,12 +20,11 @@ int64_t CellCount(int x0, int x1, int z0, int z1) {
 int BoxGrid::CellOf(float v) {
   // Far-off or broken coordinates share the edge cells rather than overflow.
   const float c = v * (1.0f / kCell);
-  if (!(c > -1e6f)) return -1000000;
-  if (!(c < 1e6f)) return 1000000;
+  if (!(std::fabs(c) < 1e6f)) return c > 0.0f ? 1000000 : -1000000;  // NaN too goes low
   // Rounded down by hand: std::floor is a library call on the baseline instruction set, and
   // every query rounds four coordinates.
   const int i = static_cast<int>(c);
-  return c < static_cast<float>(i) ? i - 1 : i;
+  return i - static_cast<int>(c < static_cast<float>(i));
 }
 
 uint32_t BoxGrid::Bucket(int x, int z) {
@@ -125,13 +124,23 @@ void BoxGrid::QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache
   const size_t first = out.size();
   for (uint32_t index : aside_)
     if (BoxesMeet(entries_[index].box, box)) out.push_back(index);
+  if constexpr (kCaching) {
+    // Within a pair means CellOf rounds to the kept cell (coordinates scaled as CellOf scales
+    // them, pairs of whole numbers, both exact); a clamped or broken coordinate misses and walks.
+    const float x0 = box.min.x * (1.0f / kCell), x1 = box.max.x * (1.0f / kCell);
+    const float z0 = box.min.z * (1.0f / kCell), z1 = box.max.z * (1.0f / kCell);
+    const QueryCache& c = *cache;
+    if (c.valid && c.links == links_ && x0 >= c.minX[0] && x0 < c.minX[1] && x1 >= c.maxX[0] &&
+        x1 < c.maxX[1] && z0 >= c.minZ[0] && z0 < c.minZ[1] && z1 >= c.maxZ[0] && z1 < c.maxZ[1]) {
+      for (int i = 0; i < c.count; ++i)
+        if (BoxesMeet(entries_[c.items[i]].box, box)) out.push_back(c.items[i]);
+      SortFrom(out, first);
+      return;
+    }
+  }
   const int qx0 = CellOf(box.min.x), qx1 = CellOf(box.max.x);
   const int qz0 = CellOf(box.min.z), qz1 = CellOf(box.max.z);
-  if (kCaching && cache->valid && cache->links == links_ && cache->x0 == qx0 && cache->x1 == qx1 &&
-      cache->z0 == qz0 && cache->z1 == qz1) {
-    for (int i = 0; i < cache->count; ++i)
-      if (BoxesMeet(entries_[cache->items[i]].box, box)) out.push_back(cache->items[i]);
-  } else if (CellCount(qx0, qx1, qz0, qz1) > present_) {
+  if (CellCount(qx0, qx1, qz0, qz1) > present_) {
     // Wider than there are colliders: looking at each is cheaper than visiting the cells.
     if (kCaching) cache->valid = false;
     for (uint32_t index = 0; index < entries_.size(); ++index) {
@@ -139,7 +148,19 @@ void BoxGrid::QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache
       if (e.present && !e.aside && BoxesMeet(e.box, box)) out.push_back(index);
     }
   } else {
-    if (kCaching) *cache = {qx0, qz0, qx1, qz1, links_, true, 0, {}};
+    if (kCaching) {
+      const auto pair = [](float(&p)[2], int cell) {
+        p[0] = static_cast<float>(cell);
+        p[1] = static_cast<float>(cell + 1);
+      };
+      *cache = QueryCache{};
+      pair(cache->minX, qx0);
+      pair(cache->maxX, qx1);
+      pair(cache->minZ, qz0);
+      pair(cache->maxZ, qz1);
+      cache->links = links_;
+      cache->valid = true;
+    }
     for (int x = qx0; x <= qx1; ++x)
       for (int z = qz0; z <= qz1; ++z)
         for (uint32_t n = heads_[Bucket(x, z)]; n != kNone; n = nodes_[n].next) {
@@ -157,7 +178,24 @@ void BoxGrid::QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache
           if (BoxesMeet(entries_[node.index].box, box)) out.push_back(node.index);
         }
   }
-  if (out.size() - first > 1) std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  SortFrom(out, first);
+}
+
+void BoxGrid::SortFrom(std::vector<uint32_t>& out, size_t first) {
+  const size_t count = out.size() - first;
+  if (count < 2) return;
+  uint32_t* items = out.data() + first;
+  if (count > 16) {
+    std::sort(items, items + count);
+    return;
+  }
+  // A query finds a few: an insertion sort in place costs less than calling std::sort.
+  for (size_t i = 1; i < count; ++i) {
+    const uint32_t item = items[i];
+    size_t j = i;
+    for (; j > 0 && items[j - 1] > item; --j) items[j] = items[j - 1];
+    items[j] = item;
+  }
 }
 
 }  // namespace engine

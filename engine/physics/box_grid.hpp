@@ -8,6 +8,7 @@
 // offered.
 // Box overlap is exact (closed boxes), so a collider is a candidate exactly when its box meets the
 // query box, whatever the tiling.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +31,11 @@ class BoxGrid {
   // reads this short list instead of walking the cells. The answers are the same either way.
   struct QueryCache {
     static constexpr int kCapacity = 6;
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    // The cells covered, as the first coordinate (in cells) of each side's cell and the one past
+    // it: a box covers the same cells while each side's coordinate stays within its pair, which
+    // is four pairs of compares instead of rounding four coordinates to cells.
+    float minX[2] = {0.0f, 0.0f}, maxX[2] = {0.0f, 0.0f};
+    float minZ[2] = {0.0f, 0.0f}, maxZ[2] = {0.0f, 0.0f};
     uint64_t links = 0;  // linkCount() when it was filled
     bool valid = false;
     uint8_t count = 0;
@@ -64,6 +69,8 @@ class BoxGrid {
   void Link(uint32_t bucket, uint32_t index, int x0, int z0);
   void Unlink(uint32_t bucket, uint32_t index);
   void UnlinkAll(uint32_t index, const Entry& e);
+  // Sorts what a query appended from `first` on.
+  static void SortFrom(std::vector<uint32_t>& out, size_t first);
   template <bool kCaching>
   void QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache* cache) const;
 

@@ -87,9 +87,11 @@ glm::vec3 ClipToPlanes(glm::vec3 v, const glm::vec3* planes, int count, glm::vec
   return v;
 }
 
-// The solids a character may meet within `grow` of `shape`, and their placed shapes.
-void GatherNear(PhysicsWorld::Impl& w, const WorldShape& shape, float grow, const SolidFilter& filter) {
-  Aabb reach = ComputeAabb(shape);
+// The solids a character may meet within `grow` of `shape`, and their placed shapes. `extent` is
+// AabbExtent(shape), which a move keeps, as its shape only shifts.
+void GatherNear(PhysicsWorld::Impl& w, const WorldShape& shape, glm::vec3 extent, float grow,
+                const SolidFilter& filter) {
+  Aabb reach{shape.center - extent, shape.center + extent};
   reach.min -= glm::vec3(grow);
   reach.max += glm::vec3(grow);
   w.nearby.clear();
@@ -268,11 +270,14 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterC
 
   const float skin = w.settings.characterSkin;
   const SolidFilter filter{~0u, id.index, s.desc.bodyGroup};
-  const WorldShape start = EnclosingRound(w.ShapeOf(s));
+  const WorldShape& placed = w.ShapeOf(s);
+  const WorldShape start = EnclosingRound(placed);
+  // A round shape is its own enclosing one, whose bounds the slot keeps.
+  const glm::vec3 extent = placed.type == ShapeType::Box ? AabbExtent(start) : s.placedExtent;
   // What the sweeps can reach. A shape beyond it stays more than kSweepReachSkins skins away
   // from the character wherever the slides take it.
   const float sweepReach = glm::length(delta) + kSweepReachSkins * skin;
-  GatherNear(w, start, sweepReach, filter);
+  GatherNear(w, start, extent, sweepReach, filter);
 
   WorldShape mover = start;
   glm::vec3 remaining = delta;
@@ -307,20 +312,20 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterC
     // Pushed (by a collider that moved into the character) or held: a shape farther off may now
     // be in the way, so push out again with everything the push-out may reach. Without a push
     // the farther shapes would have changed nothing.
-    GatherNear(w, start, sweepReach + kPushReach, filter);
+    GatherNear(w, start, extent, sweepReach + kPushReach, filter);
     mover.center = slidTo;
     collisions = slid;
     inside = PushOut(w.nearbyShapes, skin, mover, collisions, pushed);
   }
   if (inside && w.LeaveEnclosingSolids(mover, filter, delta)) {
     // Rare (a solid placed around the character): look again around where it now stands.
-    GatherNear(w, mover, kSweepReachSkins * skin + kPushReach, filter);
+    GatherNear(w, mover, extent, kSweepReachSkins * skin + kPushReach, filter);
     collisions = slid;
     PushOut(w.nearbyShapes, skin, mover, collisions, pushed);
   }
 
   const glm::vec3 position = s.position + (mover.center - start.center);
-  w.SetPose(id.index, position, s.rotation);
+  w.SetPose(id.index, position, s.rotation, true);
   s.characterCollisions = collisions;
   if (out) *out = collisions;
   return position;

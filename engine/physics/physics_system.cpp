@@ -548,7 +548,7 @@ ColliderId PhysicsSystem::EnableCollider(Collider& c) {
     // Body and pose first, so a collider enabled inside a trigger is found there by the next
     // step.
     ApplyBody(*r, e);
-    SyncCollider(*r, StampOf(t));
+    SyncCollider(*r, t, StampOf(t));
     world_.SetColliderEnabled(r->id, true);
   }
   if (!r->listed) {
@@ -581,12 +581,14 @@ void PhysicsSystem::DestroyCollider(ColliderId id) {
 }
 
 void PhysicsSystem::SyncCollider(Collider& c) {
-  if (ColliderRecord* r = Record(c.id())) SyncCollider(*r, StampOf(c.transform()));
+  if (ColliderRecord* r = Record(c.id())) {
+    const Transform& t = c.transform();
+    SyncCollider(*r, t, StampOf(t));
+  }
 }
 
-void PhysicsSystem::SyncCollider(ColliderRecord& r, const PoseStamp& stamp) {
+void PhysicsSystem::SyncCollider(ColliderRecord& r, const Transform& t, const PoseStamp& stamp) {
   const Collider& c = *r.component;
-  const Transform& t = c.transform();
   const bool moved = !r.poseKnown || stamp != r.pose;
   const Vec3 scale = moved ? t.lossyScale() : r.appliedScale;
   const ShapeDesc shape = c.ScaledShape(scale);
@@ -618,8 +620,9 @@ void PhysicsSystem::SyncCollider(ColliderRecord& r, const PoseStamp& stamp) {
 void PhysicsSystem::SyncColliders() {
   for (Collider* c : colliders_) {
     ColliderRecord& r = RecordOf(*c);
-    const PoseStamp stamp = StampOf(c->transform());
-    SyncCollider(r, stamp);
+    const Transform& t = c->transform();
+    const PoseStamp stamp = StampOf(t);
+    SyncCollider(r, t, stamp);
     if (stamp.chain != r.chainKey) bodiesDirty_ = true;
   }
 }
@@ -630,7 +633,7 @@ Vec3 PhysicsSystem::MoveCharacter(Collider& c, Vec3 delta, CharacterCollisions& 
   ColliderRecord* r = Record(c.id());
   if (!r) return t.position();
   // The transform may have been set since the last move: that is a teleport, start from there.
-  SyncCollider(*r, StampOf(t));
+  SyncCollider(*r, t, StampOf(t));
   const Vec3 after = world_.MoveCharacter(r->id, delta, &collisions);
   t.SetPosition(after);
   // The world already stands where the transform now says (under a parent the transform's
@@ -752,6 +755,8 @@ void PhysicsSystem::DispatchEvents() {
 void PhysicsSystem::Deliver(Collider& self, Collider& other, bool enter) {
   GameObject& object = self.gameObject();
   DeliverToObject(object, other, enter);
+  // Only an ancestor's Rigidbody lives on another object: a root has none to look for.
+  if (!object.transform().parent()) return;
   if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &object)
     DeliverToObject(rb->gameObject(), other, enter);
 }

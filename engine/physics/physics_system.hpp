@@ -213,7 +213,7 @@ class PhysicsSystem final : public WorldService {
   void PushCenterOfMass(BodyRecord& body);
   void PrepareBody(BodyRecord& body, float dt);
   void WriteBack(BodyRecord& body);
-  void SyncCollider(ColliderRecord& r, const PoseStamp& stamp);
+  void SyncCollider(ColliderRecord& r, const Transform& t, const PoseStamp& stamp);  // t: r's
   void SyncColliders();
   bool HasChassis(const WheelCollider& wheel) const;
   void RebuildVehicles();

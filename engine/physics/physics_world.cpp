@@ -84,20 +84,12 @@ PhysicsWorld::Impl::~Impl() {
   }
 }
 
-ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) {
-  return colliderIds.IsLive({id.index, id.generation}) ? &slots[id.index] : nullptr;
-}
-
-const ColliderSlot* PhysicsWorld::Impl::Find(ColliderId id) const {
-  return const_cast<Impl*>(this)->Find(id);
-}
-
 btTransform PhysicsWorld::Impl::BodyTransform(const ColliderSlot& s) const {
   const glm::quat rotation = glm::normalize(s.rotation);
   return btTransform(ToBt(rotation), ToBt(s.position + rotation * s.bodyOrigin()));
 }
 
-void PhysicsWorld::Impl::MarkMoved(uint32_t index) {
+void PhysicsWorld::Impl::MarkMoved(uint32_t index, bool placeSolid) {
   ColliderSlot& s = slots[index];
   if (!s.contactsDirty) {
     s.contactsDirty = true;
@@ -107,7 +99,13 @@ void PhysicsWorld::Impl::MarkMoved(uint32_t index) {
     s.bulletDirty = true;
     bulletDirty.push_back(index);
   }
-  if (solids.Contains(index)) MarkSolidDirty(index);
+  // In the grid means alive, in Bullet and solid (leaving any of those erases it), which is what
+  // SyncSolids would check before placing it.
+  if (!solids.Contains(index)) return;
+  if (placeSolid && !s.solidDirty)
+    solids.Place(index, BoundsOf(s));
+  else
+    MarkSolidDirty(index);
 }
 
 void PhysicsWorld::Impl::MarkSolidDirty(uint32_t index) {
@@ -357,16 +355,16 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
 
 bool PhysicsWorld::IsValid(ColliderId id) const { return impl_->Find(id) != nullptr; }
 
-void PhysicsWorld::Impl::SetPose(uint32_t index, glm::vec3 position, glm::quat rotation) {
+void PhysicsWorld::Impl::SetPose(uint32_t index, glm::vec3 position, glm::quat rotation, bool placeSolid) {
   ColliderSlot& s = slots[index];
   if (s.position == position && s.rotation == rotation) return;
   if (s.placedValid && s.rotation == rotation)
-    s.placed.center = PlacedCenter(s.placed.axes, s.desc.center, position);
+    s.placed.center = position + s.placedOffset;
   else
     s.placedValid = false;
   s.position = position;
   s.rotation = rotation;
-  MarkMoved(index);
+  MarkMoved(index, placeSolid);
 }
 
 void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat rotation) {

@@ -49,6 +49,9 @@ struct ColliderSlot {
   // character is met by the next move, the grid and the trigger pass alike.
   mutable WorldShape placed;
   mutable glm::vec3 placedExtent{0.0f};
+  // placed.axes * desc.center: a move without a turn adds it to the new position, the figure
+  // PlacedCenter would give without its matrix product.
+  mutable glm::vec3 placedOffset{0.0f};
   mutable bool placedValid = false;
   CharacterCollisions characterCollisions;
   uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
@@ -111,8 +114,13 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   // Colliders.
-  ColliderSlot* Find(ColliderId id);
-  const ColliderSlot* Find(ColliderId id) const;
+  // Inline: every id call and every character move starts here.
+  ColliderSlot* Find(ColliderId id) {
+    return colliderIds.IsLive({id.index, id.generation}) ? &slots[id.index] : nullptr;
+  }
+  const ColliderSlot* Find(ColliderId id) const {
+    return colliderIds.IsLive({id.index, id.generation}) ? &slots[id.index] : nullptr;
+  }
   ColliderId IdOf(uint32_t index) const {
     const SlotId id = colliderIds.IdAt(index);
     return {id.index, id.generation};
@@ -121,6 +129,7 @@ struct PhysicsWorld::Impl {
     if (!s.placedValid) {
       s.placed = PlaceShape(s.desc.shape, s.desc.center, s.position, s.rotation);
       s.placedExtent = AabbExtent(s.placed);
+      s.placedOffset = s.placed.axes * s.desc.center;
       s.placedValid = true;
     }
     return s.placed;
@@ -131,9 +140,11 @@ struct PhysicsWorld::Impl {
     return {center - s.placedExtent, center + s.placedExtent};
   }
   btTransform BodyTransform(const ColliderSlot& s) const;
-  // SetColliderPose of a live slot.
-  void SetPose(uint32_t index, glm::vec3 position, glm::quat rotation);
-  void MarkMoved(uint32_t index);
+  // SetColliderPose of a live slot. placeSolid: its box in the solids grid follows at once rather
+  // than at the next character move (a character that has just moved: the next one's move would
+  // place it anyway).
+  void SetPose(uint32_t index, glm::vec3 position, glm::quat rotation, bool placeSolid = false);
+  void MarkMoved(uint32_t index, bool placeSolid = false);
   void RebuildShape(ColliderSlot& s);
   void CreateBody(uint32_t index);
   void ConfigureBody(ColliderSlot& s);

@@ -109,6 +109,45 @@ TEST(BoxGrid, AKeptQueryAnswersAsAFreshOne) {
   }
 }
 
+// A kept query tells whether its box still covers the same cells without rounding it to cells:
+// a side landing exactly on a border (a cell starts there), crossing zero or far off where the
+// cells are clamped must still read what a fresh look reads.
+TEST(BoxGrid, AKeptQueryNoticesASideReachingTheNextCellExactly) {
+  BoxGrid grid;
+  grid.Place(1, {{2.0f, 0, 0}, {3.0f, 1, 1}});      // x in [2, 3]: cell 1 starts at x = 2
+  grid.Place(2, {{-3.0f, 0, 0}, {-2.0f, 1, 1}});    // x in [-3, -2]: cells -2 and -1
+  grid.Place(3, {{-0.5f, 0, 0}, {-0.25f, 1, 1}});   // cell -1 only
+  grid.Place(4, {{3.0e6f, 0, 0}, {3.1e6f, 1, 1}});  // far off, in the clamped edge cell
+  struct Step {
+    float minX, maxX;
+  };
+  // Each sequence moves one kept query; every step is answered as a fresh query would be.
+  const std::vector<std::vector<Step>> moves = {
+      {{0.5f, 1.5f}, {1.0f, 2.0f}, {0.5f, 1.5f}, {1.0f, 1.9999999f}, {1.0f, 2.0f}},  // up to x = 2
+      {{-1.9f, -1.0f}, {-2.0f, -1.0f}, {-1.9f, -0.4f}, {-1.9f, -1.0f}},              // down to x = -2
+      {{0.25f, 0.5f}, {-0.0f, 0.5f}, {-1.0e-30f, 0.5f}, {-0.25f, 0.5f}},             // across zero
+      {{2.5e6f, 2.6e6f}, {2.9e6f, 3.0e6f}, {2.0e6f, 2.1e6f}, {3.0e6f, 3.2e6f}},      // clamped cells
+  };
+  for (size_t m = 0; m < moves.size(); ++m) {
+    BoxGrid::QueryCache cache;
+    for (size_t i = 0; i < moves[m].size(); ++i) {
+      const Aabb box{{moves[m][i].minX, 0, 0}, {moves[m][i].maxX, 1, 1}};
+      std::vector<uint32_t> kept;
+      std::vector<uint32_t> fresh;
+      grid.Query(box, kept, cache);
+      grid.Query(box, fresh);
+      EXPECT_EQ(kept, fresh) << "sequence " << m << ", step " << i;
+    }
+  }
+  // The first sequence does meet box 1 once its side reaches x = 2, not before.
+  BoxGrid::QueryCache cache;
+  std::vector<uint32_t> got;
+  grid.Query({{0.5f, 0, 0}, {1.5f, 1, 1}}, got, cache);
+  EXPECT_TRUE(got.empty());
+  grid.Query({{1.0f, 0, 0}, {2.0f, 1, 1}}, got, cache);
+  EXPECT_EQ(got, std::vector<uint32_t>{1});
+}
+
 TEST(BoxGrid, TouchingBoxesMeet) {
   BoxGrid grid;
   grid.Place(3, Box({1, 0, 0}, {1, 1, 1}));  // x in [0, 2], on a cell border
