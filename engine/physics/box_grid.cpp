@@ -76,11 +76,16 @@ void BoxGrid::UnlinkAll(uint32_t index, const Entry& e) {
 void BoxGrid::Place(uint32_t index, const Aabb& box) {
   if (index >= entries_.size()) entries_.resize(index + 1);
   Entry& e = entries_[index];
+  // Most moves stay within their cells: nothing to relink, and nothing to round.
+  if (e.present && InCell(box.min.x, e.cells[0]) && InCell(box.max.x, e.cells[1]) &&
+      InCell(box.min.z, e.cells[2]) && InCell(box.max.z, e.cells[3])) {
+    e.box = box;
+    return;
+  }
   const int x0 = CellOf(box.min.x), x1 = CellOf(box.max.x);
   const int z0 = CellOf(box.min.z), z1 = CellOf(box.max.z);
   const bool aside = CellCount(x0, x1, z0, z1) > kMaxCells;
   e.box = box;
-  // Most moves stay within their cells: nothing to relink.
   if (e.present && e.aside == aside && e.x0 == x0 && e.x1 == x1 && e.z0 == z0 && e.z1 == z1) return;
   if (e.present) {
     UnlinkAll(index, e);
@@ -93,6 +98,10 @@ void BoxGrid::Place(uint32_t index, const Aabb& box) {
   e.x1 = x1;
   e.z0 = z0;
   e.z1 = z1;
+  e.cells[0] = static_cast<float>(x0);
+  e.cells[1] = static_cast<float>(x1);
+  e.cells[2] = static_cast<float>(z0);
+  e.cells[3] = static_cast<float>(z1);
   if (aside) {
     // Kept in index order, so queries need not sort them.
     aside_.insert(std::lower_bound(aside_.begin(), aside_.end(), index), index);

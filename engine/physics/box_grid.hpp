@@ -52,7 +52,8 @@ class BoxGrid {
  private:
   struct Entry {
     Aabb box;
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells covered
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;       // cells covered
+    float cells[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // x0, x1, z0, z1 as floats, as QueryCache keeps them
     bool present = false;
     bool aside = false;
   };
@@ -65,6 +66,12 @@ class BoxGrid {
   static constexpr uint32_t kNone = ~0u;
   static constexpr uint32_t kBuckets = 4096;
   static int CellOf(float v);
+  // Whether CellOf(v) is the cell whose first coordinate is `cell`, without rounding: false for a
+  // clamped or broken v, where the caller rounds as usual.
+  static bool InCell(float v, float cell) {
+    const float c = v * (1.0f / kCell);
+    return c >= cell && c < cell + 1.0f;
+  }
   static uint32_t Bucket(int x, int z);
   void Link(uint32_t bucket, uint32_t index, int x0, int z0);
   void Unlink(uint32_t bucket, uint32_t index);
