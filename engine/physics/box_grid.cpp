@@ -34,6 +34,13 @@ uint32_t BoxGrid::Bucket(int x, int z) {
   return (static_cast<uint32_t>(x) & 63u) | ((static_cast<uint32_t>(z) & 63u) << 6);
 }
 
+uint64_t BoxGrid::BucketLinks(int x0, int x1, int z0, int z1) const {
+  uint64_t sum = 0;
+  for (int x = x0; x <= x1; ++x)
+    for (int z = z0; z <= z1; ++z) sum += bucketLinks_[Bucket(x, z)];
+  return sum;
+}
+
 void BoxGrid::Link(uint32_t bucket, uint32_t index, int x0, int z0) {
   // Two cells of one collider may hash alike; it is linked once per bucket.
   for (uint32_t n = heads_[bucket]; n != kNone; n = nodes_[n].next)
@@ -48,6 +55,7 @@ void BoxGrid::Link(uint32_t bucket, uint32_t index, int x0, int z0) {
   nodes_[node] = {index, heads_[bucket], x0, z0};
   heads_[bucket] = node;
   ++links_;
+  ++bucketLinks_[bucket];
 }
 
 void BoxGrid::Unlink(uint32_t bucket, uint32_t index) {
@@ -58,6 +66,7 @@ void BoxGrid::Unlink(uint32_t bucket, uint32_t index) {
     nodes_[n].next = freeNodes_;
     freeNodes_ = n;
     ++links_;
+    ++bucketLinks_[bucket];
     return;
   }
 }
@@ -138,9 +147,11 @@ void BoxGrid::QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache
     // them, pairs of whole numbers, both exact); a clamped or broken coordinate misses and walks.
     const float x0 = box.min.x * (1.0f / kCell), x1 = box.max.x * (1.0f / kCell);
     const float z0 = box.min.z * (1.0f / kCell), z1 = box.max.z * (1.0f / kCell);
-    const QueryCache& c = *cache;
-    if (c.valid && c.links == links_ && x0 >= c.minX[0] && x0 < c.minX[1] && x1 >= c.maxX[0] &&
-        x1 < c.maxX[1] && z0 >= c.minZ[0] && z0 < c.minZ[1] && z1 >= c.maxZ[0] && z1 < c.maxZ[1]) {
+    QueryCache& c = *cache;
+    if (c.valid && x0 >= c.minX[0] && x0 < c.minX[1] && x1 >= c.maxX[0] && x1 < c.maxX[1] &&
+        z0 >= c.minZ[0] && z0 < c.minZ[1] && z1 >= c.maxZ[0] && z1 < c.maxZ[1] &&
+        (c.links == links_ || c.bucketLinks == BucketLinks(c.x0, c.x1, c.z0, c.z1))) {
+      c.links = links_;
       for (int i = 0; i < c.count; ++i)
         if (BoxesMeet(entries_[c.items[i]].box, box)) out.push_back(c.items[i]);
       SortFrom(out, first);
@@ -167,7 +178,12 @@ void BoxGrid::QueryCells(const Aabb& box, std::vector<uint32_t>& out, QueryCache
       pair(cache->maxX, qx1);
       pair(cache->minZ, qz0);
       pair(cache->maxZ, qz1);
+      cache->x0 = qx0;
+      cache->x1 = qx1;
+      cache->z0 = qz0;
+      cache->z1 = qz1;
       cache->links = links_;
+      cache->bucketLinks = BucketLinks(qx0, qx1, qz0, qz1);
       cache->valid = true;
     }
     for (int x = qx0; x <= qx1; ++x)

@@ -26,9 +26,12 @@ class BoxGrid {
   void Query(const Aabb& box, std::vector<uint32_t>& out) const;
 
   // What a query found in its cells before the boxes were compared, kept by whoever queries for
-  // one box that moves little (a body looking for the zones around it): while the box covers the
-  // same cells and no collider has been linked into or out of any cell since, the next query
-  // reads this short list instead of walking the cells. The answers are the same either way.
+  // one box that moves little (a body looking for the zones around it, a character for the
+  // solids near it): while the box covers the same cells and no collider has been linked into or
+  // out of any of their buckets since, the next query reads this short list instead of walking
+  // the cells. The answers are the same either way. No link anywhere is checked first; else the
+  // links of the buckets covered are summed (each bucket's count only grows, so an equal sum
+  // means none of them changed), which costs a few reads where a walk follows chains.
   struct QueryCache {
     static constexpr int kCapacity = 6;
     // The cells covered, as the first coordinate (in cells) of each side's cell and the one past
@@ -36,7 +39,9 @@ class BoxGrid {
     // is four pairs of compares instead of rounding four coordinates to cells.
     float minX[2] = {0.0f, 0.0f}, maxX[2] = {0.0f, 0.0f};
     float minZ[2] = {0.0f, 0.0f}, maxZ[2] = {0.0f, 0.0f};
-    uint64_t links = 0;  // linkCount() when it was filled
+    int x0 = 0, x1 = -1, z0 = 0, z1 = -1;  // the same cells
+    uint64_t links = 0;                    // linkCount() when last known to hold
+    uint64_t bucketLinks = 0;              // the covered buckets' link counts, summed
     bool valid = false;
     uint8_t count = 0;
     uint32_t items[kCapacity] = {};
@@ -66,6 +71,7 @@ class BoxGrid {
   static constexpr uint32_t kNone = ~0u;
   static constexpr uint32_t kBuckets = 4096;
   static int CellOf(float v);
+  uint64_t BucketLinks(int x0, int x1, int z0, int z1) const;
   // Whether CellOf(v) is the cell whose first coordinate is `cell`, without rounding: false for a
   // clamped or broken v, where the caller rounds as usual.
   static bool InCell(float v, float cell) {
@@ -83,6 +89,7 @@ class BoxGrid {
 
   std::vector<Entry> entries_;  // by collider index
   std::vector<uint32_t> heads_ = std::vector<uint32_t>(kBuckets, kNone);
+  std::vector<uint64_t> bucketLinks_ = std::vector<uint64_t>(kBuckets, 0);  // links in or out, each
   std::vector<Node> nodes_;
   uint32_t freeNodes_ = kNone;
   std::vector<uint32_t> aside_;

@@ -90,12 +90,12 @@ glm::vec3 ClipToPlanes(glm::vec3 v, const glm::vec3* planes, int count, glm::vec
 // The solids a character may meet within `grow` of `shape`, and their placed shapes. `extent` is
 // AabbExtent(shape), which a move keeps, as its shape only shifts.
 void GatherNear(PhysicsWorld::Impl& w, const WorldShape& shape, glm::vec3 extent, float grow,
-                const SolidFilter& filter) {
+                const SolidFilter& filter, BoxGrid::QueryCache* cache = nullptr) {
   Aabb reach{shape.center - extent, shape.center + extent};
   reach.min -= glm::vec3(grow);
   reach.max += glm::vec3(grow);
   w.nearby.clear();
-  w.GatherSolids(reach, filter, w.nearby);
+  w.GatherSolids(reach, filter, w.nearby, cache);
   w.nearbyShapes.clear();
   for (uint32_t index : w.nearby) w.nearbyShapes.push_back(w.ShapeOf(w.slots[index]));
 }
@@ -223,11 +223,14 @@ ExactRayHit PhysicsWorld::Impl::CastRay(glm::vec3 origin, glm::vec3 direction, f
   return candidates.best;
 }
 
-void PhysicsWorld::Impl::GatherSolids(const Aabb& box, const SolidFilter& filter,
-                                      std::vector<uint32_t>& out) {
+void PhysicsWorld::Impl::GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out,
+                                      BoxGrid::QueryCache* cache) {
   SyncSolids();
   const size_t first = out.size();
-  solids.Query(box, out);
+  if (cache)
+    solids.Query(box, out, *cache);
+  else
+    solids.Query(box, out);
   out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                            [&](uint32_t index) { return !Accepts(filter, index); }),
             out.end());
@@ -277,7 +280,8 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterC
   // What the sweeps can reach. A shape beyond it stays more than kSweepReachSkins skins away
   // from the character wherever the slides take it.
   const float sweepReach = glm::length(delta) + kSweepReachSkins * skin;
-  GatherNear(w, start, extent, sweepReach, filter);
+  // A character's reach covers the same cells move after move: it keeps what it found there.
+  GatherNear(w, start, extent, sweepReach, filter, &s.nearSolids);
 
   WorldShape mover = start;
   glm::vec3 remaining = delta;

@@ -54,7 +54,8 @@ struct ColliderSlot {
   mutable glm::vec3 placedOffset{0.0f};
   mutable bool placedValid = false;
   CharacterCollisions characterCollisions;
-  uint32_t vehicle = 0;  // vehicle slot of which this is the chassis; 0 when none
+  BoxGrid::QueryCache nearSolids;  // a character's last look at the solids around it
+  uint32_t vehicle = 0;            // vehicle slot of which this is the chassis; 0 when none
 
   // Where the Bullet body's origin sits in the collider's frame: the centre of mass for a Dynamic
   // body, the shape centre otherwise.
@@ -160,8 +161,10 @@ struct PhysicsWorld::Impl {
   bool Accepts(const SolidFilter& filter, uint32_t index) const;
   ExactRayHit CastRay(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                       const SolidFilter& filter) const;
-  // Candidates for a character move, from the solids grid (brought up to date first).
-  void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out);
+  // Candidates for a character move, from the solids grid (brought up to date first). `cache`,
+  // when given, is the mover's kept look (BoxGrid::QueryCache).
+  void GatherSolids(const Aabb& box, const SolidFilter& filter, std::vector<uint32_t>& out,
+                    BoxGrid::QueryCache* cache = nullptr);
   // Moves a character whose core is inside solid boxes out of them the shortest way that leads
   // into no other solid (more than it already touches); false, and `mover` kept, when none does.
   bool LeaveEnclosingSolids(WorldShape& mover, const SolidFilter& filter, glm::vec3 heading);

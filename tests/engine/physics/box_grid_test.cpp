@@ -148,6 +148,40 @@ TEST(BoxGrid, AKeptQueryNoticesASideReachingTheNextCellExactly) {
   EXPECT_EQ(got, std::vector<uint32_t>{1});
 }
 
+// Once anything has been linked anywhere, a kept query goes by the links of its own cells'
+// buckets: whatever comes into them, leaves them or is erased from them is seen, and links
+// elsewhere leave it kept.
+TEST(BoxGrid, AKeptQueryGoesByItsOwnCellsOnceLinksHappenElsewhere) {
+  BoxGrid grid;
+  grid.Place(1, Box({0.5f, 0, 0.5f}, {0.3f, 0.3f, 0.3f}));  // inside the kept query
+  grid.Place(2, Box({0.5f, 0, -0.5f}, {0.3f, 0.3f, 0.3f}));
+  grid.Place(3, Box({20, 0, 20}, {0.3f, 0.3f, 0.3f}));  // far off
+  // Enough others that the query's four cells are walked (and kept), not every box looked at.
+  for (uint32_t i = 10; i < 20; ++i) grid.Place(i, Box({-20.0f - 2.0f * i, 0, 20}, {0.3f, 0.3f, 0.3f}));
+  const Aabb query = Box({0.5f, 0, 0}, {1.0f, 1.0f, 1.0f});
+  BoxGrid::QueryCache cache;
+  auto check = [&](const char* step) {
+    std::vector<uint32_t> kept;
+    std::vector<uint32_t> fresh;
+    grid.Query(query, kept, cache);
+    grid.Query(query, fresh);
+    EXPECT_EQ(kept, fresh) << step;
+    return kept;
+  };
+  EXPECT_EQ(check("first look"), (std::vector<uint32_t>{1, 2}));
+  grid.Place(3, Box({40, 0, 40}, {0.3f, 0.3f, 0.3f}));  // relinked far off: the cells are the same
+  EXPECT_EQ(check("a link elsewhere"), (std::vector<uint32_t>{1, 2}));
+  grid.Erase(1);
+  EXPECT_EQ(check("one erased"), std::vector<uint32_t>{2});
+  grid.Place(2, Box({30, 0, 30}, {0.3f, 0.3f, 0.3f}));
+  EXPECT_TRUE(check("one gone far off").empty());
+  grid.Place(3, Box({0.4f, 0, 0.1f}, {0.3f, 0.3f, 0.3f}));
+  EXPECT_EQ(check("one come in"), std::vector<uint32_t>{3});
+  grid.Place(4, Box({-30, 0, 0}, {0.3f, 0.3f, 0.3f}));
+  grid.Erase(4);
+  EXPECT_EQ(check("one come and gone elsewhere"), std::vector<uint32_t>{3});
+}
+
 TEST(BoxGrid, TouchingBoxesMeet) {
   BoxGrid grid;
   grid.Place(3, Box({1, 0, 0}, {1, 1, 1}));  // x in [0, 2], on a cell border
