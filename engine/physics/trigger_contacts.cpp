@@ -18,7 +18,8 @@ uint32_t LeafIndex(const btDbvtNode* leaf) {
 }  // namespace
 
 // A trigger or solid `other` met by body collider `body`, as a candidate key.
-void TriggerContacts::Candidate(uint32_t body, const Entry& entry, uint32_t other, bool solids) {
+// Inline: the pass meets one or two candidates per body each step.
+inline void TriggerContacts::Candidate(uint32_t body, const Entry& entry, uint32_t other, bool solids) {
   if (other == body) return;
   const Entry& o = entries_[other];
   if (entry.bodyGroup != 0 && entry.bodyGroup == o.bodyGroup) return;
