@@ -355,7 +355,8 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
 
 bool PhysicsWorld::IsValid(ColliderId id) const { return impl_->Find(id) != nullptr; }
 
-void PhysicsWorld::Impl::SetPose(uint32_t index, glm::vec3 position, glm::quat rotation, bool placeSolid) {
+void PhysicsWorld::Impl::SetPose(uint32_t index, const glm::vec3& position, const glm::quat& rotation,
+                                 bool placeSolid) {
   ColliderSlot& s = slots[index];
   if (s.position == position && s.rotation == rotation) return;
   if (s.placedValid && s.rotation == rotation)

@@ -144,7 +144,7 @@ struct PhysicsWorld::Impl {
   // SetColliderPose of a live slot. placeSolid: its box in the solids grid follows at once rather
   // than at the next character move (a character that has just moved: the next one's move would
   // place it anyway).
-  void SetPose(uint32_t index, glm::vec3 position, glm::quat rotation, bool placeSolid = false);
+  void SetPose(uint32_t index, const glm::vec3& position, const glm::quat& rotation, bool placeSolid = false);
   void MarkMoved(uint32_t index, bool placeSolid = false);
   void RebuildShape(ColliderSlot& s);
   void CreateBody(uint32_t index);
