@@ -110,7 +110,9 @@ class Component : public Object {
 };
 
 // A hook the type leaves as it is keeps Component's own member-pointer type; a hook it cannot
-// name from here (an override it made private) counts as overridden.
+// name from here (an override it made private) counts as overridden. Name lookup is all this
+// sees: a `using Component::OnUpdate;` in a type whose base in between overrides the hook would
+// read as left alone and never be called, so no component redeclares Component's hooks that way.
 template <class T>
 constexpr uint8_t TickHooksOf() {
   constexpr bool update = !requires {

@@ -59,7 +59,7 @@ inline float PunchWave(float u, int segments, float elasticity) {
 
 bool MovesTransform(TweenKind kind) { return kind != TweenKind::Field && kind != TweenKind::Value; }
 
-// Null ids pass: a tween whose target is gone ends before anything is cast.
+// An id whose object is gone passes: that tween ends before anything is cast.
 bool NamesGameObject(ObjectId id) {
   Object* o = ObjectTable::Resolve(id);
   return !o || dynamic_cast<GameObject*>(o) != nullptr;
@@ -115,7 +115,8 @@ TweenSystem* TweenSystem::FromSerial(uint32_t serial) {
 
 TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra, std::function<void(float)> setter,
                                std::function<float()> getter) {
-  ENGINE_ASSERT(!MovesTransform(init.kind) || NamesGameObject(init.target),
+  // The empty target does not pass: the phase reads it as nothing to check and would cast the null.
+  ENGINE_ASSERT(!MovesTransform(init.kind) || (init.target && NamesGameObject(init.target)),
                 "a transform tween was given a target that is not a game object: pass the object itself");
   ENGINE_ASSERT(init.kind != TweenKind::Follow || NamesGameObject(extra.followed),
                 "a follow tween was given something to follow that is not a game object: pass the object");

@@ -71,6 +71,16 @@ TEST(EngineAssert, BrokenContractsReachTheHandlerWithTheFix) {
          world.Step(2);
        },
        "game object"},
+      {"a transform tween with no target at all",
+       [] {
+         World world;
+         Tween init;
+         init.kind = TweenKind::Scale;
+         init.duration = 1;
+         world.Service<TweenSystem>().Start(init);
+         world.Step(2);
+       },
+       "game object"},
       {"a follow tween chasing a component",
        [] {
          World world;
