@@ -5,15 +5,12 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name; }
 
 std::string Component::TypeName() const {
   const TypeInfo* info = Registry::TypeOf(*this);
   return info ? info->name : std::string(typeid(*this).name());
 }
-
-bool Component::isActiveAndEnabled() const { return live_; }
 
 bool Component::isDestroyQueued() const { return destroyQueued_ || dying_ || owner_->isDestroyQueued(); }
 

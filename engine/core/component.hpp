@@ -46,7 +46,8 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
+  // Defined in game_object.hpp, which every caller that can use a Transform includes.
+  inline Transform& transform() const;
   // Kept beside the owner: the frame's hooks read the world (its time, its services) far more
   // often than the object, whose memory is cold by then.
   World& world() const { return *world_; }
@@ -54,7 +55,7 @@ class Component : public Object {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return live_; }
   bool hasStarted() const { return started_; }
   // Destroyed this frame (alone or with its object) and going at the end of it.
   bool isDestroyQueued() const;
@@ -94,10 +95,11 @@ class Component : public Object {
   friend class Registry;
   template <class T, class... Args>
   friend std::unique_ptr<T> MakeComponent(Args&&... args);
+  // Packed without holes: a small script's own fields then share the cache line of these.
   GameObject* owner_ = nullptr;
   World* world_ = nullptr;
-  uint8_t tickHooks_ = kTickBoth;
   const TypeInfo* typeInfo_ = nullptr;
+  uint8_t tickHooks_ = kTickBoth;
   bool enabled_ = true;
   bool created_ = false;
   bool live_ = false;  // OnEnable delivered without a matching OnDisable
@@ -106,7 +108,9 @@ class Component : public Object {
   bool destroyQueued_ = false;
   bool dying_ = false;  // its destroy has begun: no hook but the remaining OnDisable/OnDestroy
   int routineCount_ = 0;
-  size_t tickIndex_ = 0;  // its entry in the world's tick list, once created
+  // Its entries in the world's tick lists (for the hooks its type overrides), once created.
+  uint32_t updateIndex_ = 0;
+  uint32_t lateUpdateIndex_ = 0;
 };
 
 // A hook the type leaves as it is keeps Component's own member-pointer type; a hook it cannot

@@ -113,6 +113,8 @@ class GameObject final : public Object {
   size_t worldIndex_ = 0;
 };
 
+inline Transform& Component::transform() const { return owner_->transform(); }
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();

@@ -27,11 +27,6 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return {safeDiv(d.x, localScale_.x), safeDiv(d.y, localScale_.y), safeDiv(d.z, localScale_.z)};
 }
 
-void Transform::SetPosition(Vec3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  ++changeCount_;
-}
-
 void Transform::SetRotation(Quat q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
   ++changeCount_;

@@ -42,12 +42,16 @@ class Transform {
   // counts, are what they were at its last look. It wraps only after four billion changes.
   uint32_t changeCount() const { return changeCount_; }
 
-  // Inline for roots, which most moving things are: systems read and write them every frame.
+  // Inline for roots, which most moving things are: systems read and write them every frame
+  // (SetPosition below too).
   Vec3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
   Quat rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
   Vec3 lossyScale() const;
-  void SetPosition(Vec3 p);
+  void SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++changeCount_;
+  }
   void SetRotation(Quat q);
   void SetEulerAngles(Vec3 e) { SetRotation(EulerToQuat(e)); }
 

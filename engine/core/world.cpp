@@ -23,7 +23,8 @@ World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
     clock_ = std::move(manual);
   }
   std::fill(std::begin(phaseCursor_), std::end(phaseCursor_), SIZE_MAX);
-  ticking_.reserve(1024);
+  updating_.reserve(1024);
+  lateUpdating_.reserve(256);
   startQueue_.reserve(256);
   startBatch_.reserve(256);
   gCurrentWorld = this;
@@ -170,13 +171,20 @@ void World::ActivateComponent(Component& c) {
   const ObjectId id = c.objectId();
   if (!c.created_) {
     c.created_ = true;
-    c.tickIndex_ = ticking_.size();
-    ticking_.push_back({&c, c.tickHooks_});
+    if (c.tickHooks_ & kTickUpdate) {
+      c.updateIndex_ = static_cast<uint32_t>(updating_.size());
+      updating_.push_back({&c, false});
+    }
+    if (c.tickHooks_ & kTickLateUpdate) {
+      c.lateUpdateIndex_ = static_cast<uint32_t>(lateUpdating_.size());
+      lateUpdating_.push_back({&c, false});
+    }
     c.OnCreate();
     if (!ObjectTable::Resolve(id) || !o.activeInHierarchy_ || c.destroyQueued_ || c.dying_) return;
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
+    RefreshTicks(c);
     c.OnEnable();
     if (ObjectTable::Resolve(id) && !c.started_) QueueStart(c);
   }
@@ -185,6 +193,7 @@ void World::ActivateComponent(Component& c) {
 void World::DeactivateComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
+  RefreshTicks(c);
   c.OnDisable();
 }
 
@@ -202,6 +211,7 @@ void World::RunStarts() {
     c->startQueued_ = false;
     if (c->live_ && !c->started_) {
       c->started_ = true;
+      RefreshTicks(*c);
       c->OnStart();
     }
     // Not live: it is queued again when it next becomes active and enabled.
@@ -221,24 +231,48 @@ void World::Destroy(Component& component) {
   componentDestroyQueue_.push_back(component.objectId());
 }
 
+namespace {
+
+// The component's entry in a tick list, or null when it has none there.
+template <class List>
+auto* EntryOf(List& list, const Component& c, uint32_t index) {
+  return index < list.size() && list[index].component == &c ? &list[index] : nullptr;
+}
+
+}  // namespace
+
+void World::RefreshTicks(const Component& c) {
+  if (!c.created_) return;
+  const bool runs = c.live_ && c.started_;
+  if (auto* t = EntryOf(updating_, c, c.updateIndex_)) t->runs = runs;
+  if (auto* t = EntryOf(lateUpdating_, c, c.lateUpdateIndex_)) t->runs = runs;
+}
+
 void World::RemoveFromLists(Component& c) {
-  // The tick list is compacted once no tick walk is under way; here the entry only goes null.
-  if (c.created_ && c.tickIndex_ < ticking_.size() && ticking_[c.tickIndex_].component == &c) {
-    ticking_[c.tickIndex_] = {nullptr, 0};
-    tickingDirty_ = true;
+  // The tick lists are compacted once no tick walk is under way; here the entries only go null.
+  if (!c.created_) return;
+  for (auto [list, index] :
+       {std::pair{&updating_, c.updateIndex_}, std::pair{&lateUpdating_, c.lateUpdateIndex_}}) {
+    if (Ticker* t = EntryOf(*list, c, index)) {
+      *t = {nullptr, false};
+      tickingDirty_ = true;
+    }
   }
 }
 
 void World::CompactTicking() {
   if (!tickingDirty_ || tickLoops_ > 0) return;
-  size_t out = 0;
-  for (size_t i = 0; i < ticking_.size(); ++i) {
-    const Ticker t = ticking_[i];
-    if (!t.component) continue;
-    t.component->tickIndex_ = out;
-    ticking_[out++] = t;
-  }
-  ticking_.resize(out);
+  auto compact = [](std::vector<Ticker>& list, uint32_t Component::*index) {
+    uint32_t out = 0;
+    for (const Ticker t : list) {
+      if (!t.component) continue;
+      t.component->*index = out;
+      list[out++] = t;
+    }
+    list.resize(out);
+  };
+  compact(updating_, &Component::updateIndex_);
+  compact(lateUpdating_, &Component::lateUpdateIndex_);
   tickingDirty_ = false;
 }
 
@@ -248,6 +282,7 @@ void World::DestroyComponentNow(Component& c) {
   const ObjectId id = c.objectId();
   if (c.live_) {
     c.live_ = false;
+    RefreshTicks(c);
     c.OnDisable();
   }
   if (c.routineCount_ > 0) scheduler_.StopHost(id);
@@ -468,15 +503,13 @@ void World::RunPhase(FramePhase phase) {
 
 // Over the components that existed when the walk began. A hook that swaps the scene frees
 // components mid-walk; their entries only go null then.
-template <void (Component::*Hook)(), uint8_t Needs>
-void World::Tick() {
+template <void (Component::*Hook)()>
+void World::Tick(std::vector<Ticker>& list) {
   ++tickLoops_;
-  const size_t count = ticking_.size();
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    const Ticker t = ticking_[i];      // a copy: a hook may create components and grow the list
-    if (!(t.hooks & Needs)) continue;  // also skips the null entries of the destroyed
-    Component* c = t.component;
-    if (c->live_ && c->started_) (c->*Hook)();
+    const Ticker t = list[i];            // a copy: a hook may create components and grow the list
+    if (t.runs) (t.component->*Hook)();  // the null entries of the destroyed never run
   }
   --tickLoops_;
 }
@@ -503,14 +536,14 @@ void World::Frame(double unscaledDelta) {
   // 4. Physics and trigger contacts.
   RunPhase(FramePhase::Physics);
   // 5. Frame ticks.
-  Tick<&Component::OnUpdate, kTickUpdate>();
+  Tick<&Component::OnUpdate>(updating_);
   // 6, 7. Routines, then asynchronous delays.
   scheduler_.ResumeRoutines();
   scheduler_.ResumeDelays();
   // 8. Tweens.
   RunPhase(FramePhase::Tweens);
   // 9. Late frame ticks.
-  Tick<&Component::OnLateUpdate, kTickLateUpdate>();
+  Tick<&Component::OnLateUpdate>(lateUpdating_);
   // 10. Navigation and animation; 11. cameras and drawing.
   RunPhase(FramePhase::Navigation);
   RunPhase(FramePhase::Animation);

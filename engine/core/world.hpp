@@ -162,6 +162,7 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+  struct Ticker;
   void AddService(std::type_index type, std::unique_ptr<WorldService> service);
   void RunPhase(FramePhase phase);
   void ObjectAttached(GameObject& object, Component& component);
@@ -179,10 +180,11 @@ class World {
   void RemoveFromLists(Component& c);
   void SettleComponent(GameObject& o, Component& c);
   void CompactTicking();
-  // One frame-tick walk calling `Hook` (OnUpdate, OnLateUpdate) on every started component
-  // whose type overrides it (`Needs`, a TickHooks bit).
-  template <void (Component::*Hook)(), uint8_t Needs>
-  void Tick();
+  // Whether the walks call the component now (live and started), kept in its entries.
+  void RefreshTicks(const Component& c);
+  // One frame-tick walk calling `Hook` (OnUpdate, OnLateUpdate) over `list`.
+  template <void (Component::*Hook)()>
+  void Tick(std::vector<Ticker>& list);
 
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;
@@ -190,13 +192,15 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
-  // Creation order; null where destroyed. The hooks sit in the entry so that a walk passes
-  // over a component with nothing to call without reading the component.
+  // One list per frame tick, holding the components whose type overrides that hook, in creation
+  // order; null where destroyed. Whether the component is live and started sits in the entry,
+  // so a walk reads no component it does not call, and none whose type leaves the hook empty.
   struct Ticker {
     Component* component;
-    uint8_t hooks;
+    bool runs;
   };
-  std::vector<Ticker> ticking_;
+  std::vector<Ticker> updating_;
+  std::vector<Ticker> lateUpdating_;
   // Ids: a component destroyed before its start is simply not found (no search on destroy).
   std::vector<ObjectId> startQueue_;
   std::vector<ObjectId> startBatch_;
@@ -207,7 +211,7 @@ class World {
   std::vector<ObjectId> componentDestroyBatch_;
   std::vector<ObjectId> scratch_;
   bool tickingDirty_ = false;
-  int tickLoops_ = 0;  // tick walks under way; the tick list is compacted only outside them
+  int tickLoops_ = 0;  // tick walks under way; the tick lists are compacted only outside them
   bool flushing_ = false;
   uint64_t instantiateCount_ = 0;
 

@@ -138,7 +138,9 @@ void NavigationSystem::DestroyAgent(NavMeshAgent& a) {
   a.id_ = {};
 }
 
-void NavigationSystem::SyncAgent(NavMeshAgent& a) {
+void NavigationSystem::SyncAgent(NavMeshAgent& a) { PushChangedFields(a); }
+
+inline void NavigationSystem::PushChangedFields(NavMeshAgent& a) {
   // Read straight off the fields: every phase asks this of every agent.
   // Compared by their bits, without a branch per field.
   const NavAgentParams& was = a.applied_;
@@ -166,7 +168,7 @@ void NavigationSystem::OnPhase(FramePhase phase) {
   inPhase_ = false;
   if (!baked || agents_.empty()) return;
   for (NavMeshAgent* a : agents_) {
-    SyncAgent(*a);
+    PushChangedFields(*a);
     // A facing set by the game since our last write is where turning goes on from. The
     // rotation is compared first, so an untouched transform costs no trigonometry.
     if (a->updateRotation) {

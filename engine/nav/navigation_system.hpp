@@ -80,6 +80,7 @@ class NavigationSystem final : public WorldService {
 
  private:
   void CollectObject(const GameObject& object, NavBakeInput& input) const;
+  inline void PushChangedFields(NavMeshAgent& agent);  // SyncAgent, inline in the phase's walk
   void WriteTransforms();
 
   NavWorld nav_;

@@ -196,6 +196,54 @@ TEST(Lifecycle, FrameTicksReachEveryOverrideHoweverTheComponentWasMade) {
   gLog = nullptr;
 }
 
+namespace switching {
+// Switches the others from its update hook, once, when armed.
+struct Switcher : Component {
+  Component* toDisable = nullptr;
+  std::vector<Component*> toEnable;
+  Component* toDestroy = nullptr;
+  bool armed = false;
+  void OnUpdate() override {
+    if (!armed) return;
+    armed = false;
+    toDisable->SetEnabled(false);
+    for (Component* c : toEnable) c->SetEnabled(true);
+    world().Destroy(*toDestroy);
+  }
+};
+}  // namespace switching
+
+// The walks learn at once what a hook switches further along them: a component disabled from an
+// earlier hook misses the rest of the frame, one enabled again (started before) ticks at once,
+// one enabled for the first time waits for its start, and one destroyed ticks until the end of
+// the frame takes it.
+TEST(Lifecycle, AHookSwitchingComponentsAheadInTheWalkIsSeenInTheSameFrame) {
+  std::vector<std::string> log;
+  World world;
+  GameObject& o = world.CreateObject("O");
+  auto& switcher = o.AddComponent<switching::Switcher>();
+  Recorder& disabled = AddRecorder(o, log, "disabled");
+  Recorder& reenabled = AddRecorder(o, log, "reenabled");
+  Recorder& fresh = AddRecorder(o, log, "fresh");
+  Recorder& destroyed = AddRecorder(o, log, "destroyed");
+  fresh.SetEnabled(false);
+  world.Step();
+  reenabled.SetEnabled(false);
+  switcher.toDisable = &disabled;
+  switcher.toEnable = {&reenabled, &fresh};
+  switcher.toDestroy = &destroyed;
+  switcher.armed = true;
+  log.clear();
+  world.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"disabled:disable", "reenabled:enable", "fresh:enable",
+                                           "reenabled:update", "destroyed:update", "reenabled:late",
+                                           "destroyed:late", "destroyed:disable", "destroyed:destroy"}));
+  log.clear();
+  world.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"fresh:start", "reenabled:update", "fresh:update",
+                                           "reenabled:late", "fresh:late"}));
+}
+
 TEST(Lifecycle, FocusAndQuitReachActiveComponentsOnly) {
   World world;
   std::vector<std::string> log;
