@@ -13,29 +13,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
+#include "tests/support/random_world.hpp"
 
 using namespace engine;
+using testing_support::AllComponents;
+using testing_support::AllObjects;
+using testing_support::ObjectKey;
+using testing_support::SeededRng;
+using testing_support::SeedFaults;
 
 namespace {
-
-struct Rng {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
-  bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
-};
 
 // What a probe does from inside its hooks.
 enum class Reentry : int {
@@ -67,7 +60,7 @@ class Probe;
 // The run's state, reached from the hooks (clones are made by the registry's factory).
 struct Harness {
   World* world = nullptr;
-  Rng rng{0};
+  SeededRng rng{0};
   std::unordered_map<uint64_t, Record> records;
   std::unordered_map<uint64_t, RoutineRecord> routines;
   uint64_t nextRoutine = 1;
@@ -81,33 +74,13 @@ struct Harness {
   std::vector<std::string> faults;
   std::string where;
 
-  static uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
-  Record& Of(const Component& c) { return records[Key(c.objectId())]; }
+  Record& Of(const Component& c) { return records[ObjectKey(c.objectId())]; }
   void Fault(const std::string& what) {
     if (faults.size() < 20) faults.push_back(where + ": " + what);
   }
 
-  std::vector<GameObject*> Objects() const {
-    std::vector<GameObject*> out;
-    std::vector<Transform*> stack(world->roots().rbegin(), world->roots().rend());
-    while (!stack.empty()) {
-      Transform* t = stack.back();
-      stack.pop_back();
-      out.push_back(&t->gameObject());
-      for (int i = t->childCount(); i-- > 0;) stack.push_back(&t->GetChild(i));
-    }
-    return out;
-  }
-  GameObject* AnyObject() {
-    auto all = Objects();
-    return all.empty() ? nullptr : all[rng.Below(all.size())];
-  }
-  Component* AnyComponent() {
-    std::vector<Component*> all;
-    for (GameObject* g : Objects())
-      for (auto& c : g->components()) all.push_back(c.get());
-    return all.empty() ? nullptr : all[rng.Below(all.size())];
-  }
+  GameObject* AnyObject() { return rng.AnyOf(AllObjects(*world)); }
+  Component* AnyComponent() { return rng.AnyOf(AllComponents(*world)); }
 
   // One random change to the world; hooks call it too while the budget lasts.
   void RandomAction();
@@ -115,7 +88,7 @@ struct Harness {
   void Check();
   GameObject& Clone(const GameObject& original, Transform* parent);
   void DestroyComponent(Component& c) {
-    records[Key(c.objectId())].queued = true;
+    records[ObjectKey(c.objectId())].queued = true;
     world->Destroy(c);
   }
   void StartRoutine(Probe& p);
@@ -261,7 +234,7 @@ class Probe : public Component {
         h.Fault("routine resumed after its host was freed");
         co_return;
       }
-      if (h.records[Harness::Key(self)].destroys) h.Fault("routine resumed after its host's destroy hook");
+      if (h.records[ObjectKey(self)].destroys) h.Fault("routine resumed after its host's destroy hook");
       if (rr.lastWakeFrame == frame) h.Fault("routine resumed twice in one phase on " + gameObject().Path());
       rr.lastWakeFrame = frame;
       if (!gameObject().activeInHierarchy())
@@ -363,7 +336,7 @@ void Harness::RandomAction() {
 }
 
 void Harness::Check() {
-  for (GameObject* g : Objects()) {
+  for (GameObject* g : AllObjects(*world)) {
     const Transform* parent = g->transform().parent();
     const bool expected = g->activeSelf() && (!parent || parent->gameObject().activeInHierarchy());
     if (g->activeInHierarchy() != expected)
@@ -441,8 +414,6 @@ TEST(LifecycleRandom, RandomOperationsKeepTheLifecycleRules) {
   const uint64_t seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
   for (uint64_t seed : seeds) {
     const std::vector<std::string> faults = RunSeed(seed, 3000);
-    std::ostringstream out;
-    for (const std::string& f : faults) out << "\n  " << f;
-    EXPECT_TRUE(faults.empty()) << "seed " << seed << ":" << out.str();
+    EXPECT_TRUE(faults.empty()) << SeedFaults(seed, faults);
   }
 }

@@ -18,7 +18,6 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,24 +25,16 @@
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
+#include "tests/support/random_world.hpp"
 
 using namespace engine;
+using testing_support::AllComponents;
+using testing_support::AllObjects;
+using testing_support::ObjectKey;
+using testing_support::SeededRng;
+using testing_support::SeedFaults;
 
 namespace {
-
-struct Rng {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
-  bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
-};
-
-uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
 struct Record {
   uint8_t overrides = 0;  // the TickHooks its type overrides
@@ -63,7 +54,7 @@ class TickBase;
 
 struct Harness {
   World* world = nullptr;
-  Rng rng{0};
+  SeededRng rng{0};
   std::unordered_map<uint64_t, Record> records;
   std::vector<TweenHandle> tweens;
   std::vector<Expected> expected;
@@ -76,33 +67,11 @@ struct Harness {
   void Fault(const std::string& what) {
     if (faults.size() < 20) faults.push_back(where + ": " + what);
   }
-  Record& Of(const Component& c) { return records[Key(c.objectId())]; }
+  Record& Of(const Component& c) { return records[ObjectKey(c.objectId())]; }
 
-  std::vector<GameObject*> Objects() const {
-    std::vector<GameObject*> out;
-    std::vector<Transform*> stack(world->roots().rbegin(), world->roots().rend());
-    while (!stack.empty()) {
-      Transform* t = stack.back();
-      stack.pop_back();
-      out.push_back(&t->gameObject());
-      for (int i = t->childCount(); i-- > 0;) stack.push_back(&t->GetChild(i));
-    }
-    return out;
-  }
-  GameObject* AnyObject() {
-    auto all = Objects();
-    return all.empty() ? nullptr : all[rng.Below(all.size())];
-  }
-  std::vector<Component*> Components() const {
-    std::vector<Component*> all;
-    for (GameObject* g : Objects())
-      for (auto& c : g->components()) all.push_back(c.get());
-    return all;
-  }
-  Component* AnyComponent() {
-    auto all = Components();
-    return all.empty() ? nullptr : all[rng.Below(all.size())];
-  }
+  GameObject* AnyObject() { return rng.AnyOf(AllObjects(*world)); }
+  std::vector<Component*> Components() const { return AllComponents(*world); }
+  Component* AnyComponent() { return rng.AnyOf(Components()); }
   TickBase* AnyProbe();
 
   void AddRandomComponent(GameObject& g);
@@ -387,7 +356,7 @@ void Harness::RandomAction() {
 void Harness::Expect(uint8_t hook) {
   expected.clear();
   for (Component* c : Components()) {
-    auto it = records.find(Key(c->objectId()));
+    auto it = records.find(ObjectKey(c->objectId()));
     if (it == records.end() || !(it->second.overrides & hook)) continue;
     if (c->isActiveAndEnabled() && c->hasStarted())
       expected.push_back({c->objectId(), it->second.enables, it->second.disables});
@@ -398,7 +367,7 @@ void Harness::CheckWalk(uint8_t hook) {
   const uint64_t frame = world->time.frameCount;
   for (const Expected& e : expected) {
     if (!ObjectTable::Resolve(e.id)) continue;  // freed by a scene swap or a flush mid-walk
-    const Record& r = records[Key(e.id)];
+    const Record& r = records[ObjectKey(e.id)];
     if (r.enables != e.enables || r.disables != e.disables) continue;  // disabled meanwhile
     const bool ran = hook == kTickUpdate ? (r.updateFrame == frame && r.updates == 1)
                                          : (r.lateFrame == frame && r.lates == 1);
@@ -487,8 +456,6 @@ TEST(TickRandom, EveryLiveComponentGetsEachOfItsTicksOncePerFrameWhateverTheHook
   const uint64_t seeds[] = {1, 7, 42, 99, 1234, 65537};
   for (uint64_t seed : seeds) {
     const std::vector<std::string> faults = RunSeed(seed, 400);
-    std::ostringstream out;
-    for (const std::string& f : faults) out << "\n  " << f;
-    EXPECT_TRUE(faults.empty()) << "seed " << seed << ":" << out.str();
+    EXPECT_TRUE(faults.empty()) << SeedFaults(seed, faults);
   }
 }
