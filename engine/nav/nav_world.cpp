@@ -51,6 +51,9 @@ constexpr int kCollisionPasses = 3;
 // there, and looking costs a string-pull of the whole path.
 constexpr float kSteerLookAgain = 4.0f;
 constexpr float kSteerLookAgainHeld = 0.5f;
+// Two agents closer than this (centre to centre) stand on one point, and one is moved this far.
+constexpr float kOnTopSquared = 1e-3f * 1e-3f;
+constexpr float kOnTopPart = 0.01f;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -189,6 +192,13 @@ std::string CheckInput(const NavBakeInput& in) {
   if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f)) return "cell size and cell height must be positive";
   if (!(s.agentHeight > 0.0f) || s.agentRadius < 0.0f || s.agentMaxClimb < 0.0f)
     return "agent height must be positive, radius and climb not negative";
+  const float numbers[] = {s.cellSize,          s.cellHeight,           s.agentRadius,
+                           s.agentHeight,       s.agentMaxClimb,        s.agentMaxSlope,
+                           s.minRegionSize,     s.mergeRegionSize,      s.maxEdgeLength,
+                           s.maxEdgeError,      s.detailSampleDistance, s.detailSampleMaxError,
+                           s.snapHalfExtents.x, s.snapHalfExtents.y,    s.snapHalfExtents.z};
+  for (float v : numbers)
+    if (!std::isfinite(v)) return "every bake setting must be a finite number";
   if (s.maxAgents < 1) return "the crowd needs room for at least one agent";
   if (in.indices.size() % 3 != 0)
     return "walkable indices must come in threes, got " + std::to_string(in.indices.size());
@@ -220,6 +230,21 @@ struct NavWorld::State {
 
   Agent* Get(NavAgentId id) { return agents.Get(id); }
   const Agent* Get(NavAgentId id) const { return const_cast<State*>(this)->Get(id); }
+
+  // A parameter that is not a finite number (a speed worked out as a distance over no time)
+  // keeps the value it had: one NaN would spread to the position of every agent it meets.
+  static NavAgentParams Checked(NavAgentParams p, const NavAgentParams& was) {
+    auto keep = [](float& v, float old) {
+      if (!std::isfinite(v)) v = old;
+    };
+    keep(p.speed, was.speed);
+    keep(p.acceleration, was.acceleration);
+    keep(p.angularSpeed, was.angularSpeed);
+    keep(p.stoppingDistance, was.stoppingDistance);
+    keep(p.radius, was.radius);
+    keep(p.height, was.height);
+    return p;
+  }
 
   float Lift(dtPolyRef ref) const {
     if (!ref) return 0.0f;
@@ -531,6 +556,7 @@ struct NavWorld::State {
     float radius;  // as the crowd counts it
     uint32_t slot;
     bool alone;  // neither steered by the crowd nor round others last step
+    bool crowd;  // at an avoidance level the crowd steers
   };
 
   // Two agents meet when they are within the separation range and either already close to
@@ -567,7 +593,8 @@ struct NavWorld::State {
       const Agent& a = agents.At(i);
       if (a.crowdIndex < 0 || a.params.avoidance == NavAvoidance::None) continue;
       probes.push_back({a.meshPos.x, a.meshPos.z, a.velocity.x, a.velocity.z, SeparationRange(a.params),
-                        CrowdRadius(a.params), i, a.alone && !a.steered});
+                        CrowdRadius(a.params), i, a.alone && !a.steered,
+                        a.params.avoidance > NavAvoidance::Low});
     }
     const size_t n = probes.size();
     // Room for a crowded room and a grid over a wide one up front, so warm steps never allocate.
@@ -636,6 +663,37 @@ struct NavWorld::State {
     bool any = false;
     for (size_t k = 0; k < n; ++k) meets[probes[k].slot] = probeMet[k], any |= probeMet[k] != 0;
     return any;
+  }
+
+  // The crowd parts two bodies on one point by their desired velocities, so two that stand
+  // there (spawned or warped onto one spot) would never part: one of each such pair the crowd
+  // is about to step is moved a centimetre, each its own way, and the crowd's collision pass
+  // does the rest. The light steering parts them itself.
+  [[gnu::noinline]] void PartAgentsOnTop() {
+    ++partCount;
+    onTop.clear();
+    for (size_t k = 0; k < probes.size(); ++k) {
+      if (!probeMet[k] || !probes[k].crowd) continue;
+      ForNear(static_cast<int>(k), [&](int j) {
+        const float dx = probes[j].x - probes[k].x, dz = probes[j].z - probes[k].z;
+        if (static_cast<size_t>(j) > k && probes[j].crowd && dx * dx + dz * dz < kOnTopSquared)
+          onTop.push_back(j);
+      });
+    }
+    for (int j : onTop) {
+      Agent& a = agents.At(probes[j].slot);
+      dtCrowdAgent* ag = CrowdAgent(a);
+      if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+      if (a.alone) Sync(a, ag);
+      // Golden-angle turns: agents piled on one point (and retries) each go a different way.
+      const float angle = 2.3999632f * static_cast<float>(probes[j].slot + partCount);
+      const float to[3] = {ag->npos[0] + kOnTopPart * std::cos(angle), ag->npos[1],
+                           ag->npos[2] + kOnTopPart * std::sin(angle)};
+      ag->corridor.movePosition(to, query.get(), &filter);
+      dtVcopy(ag->npos, ag->corridor.getPos());
+      a.meshPos = ToVec(ag->npos);
+      a.legLeft = -1.0f;
+    }
   }
 
   // Calls f(j) for every probe within reach of probe k at the start of the step.
@@ -868,7 +926,8 @@ struct NavWorld::State {
   std::vector<int> contactList;
   // Room for every step's lists, so that warm steps never allocate.
   void Reserve(size_t n) {
-    for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex, &contactStart}) v->reserve(n + 1);
+    for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex, &contactStart, &onTop})
+      v->reserve(n + 1);
     posX.reserve(n);
     cellX.reserve(n);
     cellZ.reserve(n);
@@ -889,12 +948,15 @@ struct NavWorld::State {
   std::vector<float> cellX, cellZ;  // probe positions in cellOrder
   std::vector<int> nearStart;       // per probe, where its neighbours start in nearList
   std::vector<int> nearList;
+  std::vector<int> onTop;  // crowd-steered probes standing on the point of one before them
+  uint32_t partCount = 0;
   std::vector<uint8_t> meets;
   std::vector<uint8_t> probeMet;
   std::vector<Probe> probes;
   std::vector<int> aloneCrowdIndices;
   std::vector<uint32_t> crowdSlots;  // agents the crowd steps this step
   int avoiders = 0;                  // live agents whose avoidance is on
+  int crowdLevel = 0;                // live agents at an avoidance level the crowd steers
   int crowdSteered = 0;
 };
 
@@ -1287,10 +1349,11 @@ NavAgentId NavWorld::AddAgent(Vec3 position, const NavAgentParams& params) {
   const NavAgentId id = st.agents.Acquire();
   Agent& a = st.agents.At(id.index);
   a.enabled = true;
-  a.params = params;
+  a.params = State::Checked(params, NavAgentParams{});
   a.position = position;
   st.Place(a, position);
-  st.avoiders += params.avoidance != NavAvoidance::None;
+  st.avoiders += a.params.avoidance != NavAvoidance::None;
+  st.crowdLevel += a.params.avoidance > NavAvoidance::Low;
   st.Reserve(st.agents.capacity());
   return id;
 }
@@ -1301,6 +1364,7 @@ void NavWorld::RemoveAgent(NavAgentId id) {
   if (!a) return;
   st.Unplace(*a);
   st.avoiders -= a->params.avoidance != NavAvoidance::None;
+  st.crowdLevel -= a->params.avoidance > NavAvoidance::Low;
   st.agents.Release(id);
 }
 
@@ -1337,11 +1401,13 @@ const NavAgentParams* NavWorld::Params(NavAgentId id) const {
   return a ? &a->params : nullptr;
 }
 
-void NavWorld::SetParams(NavAgentId id, const NavAgentParams& params) {
+void NavWorld::SetParams(NavAgentId id, const NavAgentParams& given) {
   State& st = *state_;
   Agent* a = st.Get(id);
   if (!a) return;
+  const NavAgentParams params = State::Checked(given, a->params);
   st.avoiders += (params.avoidance != NavAvoidance::None) - (a->params.avoidance != NavAvoidance::None);
+  st.crowdLevel += (params.avoidance > NavAvoidance::Low) - (a->params.avoidance > NavAvoidance::Low);
   a->params = params;
   if (a->crowdIndex >= 0) {
     const dtCrowdAgentParams cp = st.CrowdParams(*a);
@@ -1366,11 +1432,13 @@ void NavWorld::SetAcceleration(NavAgentId id, float acceleration) {
 }
 
 void NavWorld::SetAngularSpeed(NavAgentId id, float degreesPerSecond) {
-  if (Agent* a = state_->Get(id)) a->params.angularSpeed = degreesPerSecond;
+  if (Agent* a = state_->Get(id))
+    a->params.angularSpeed = State::Checked({.angularSpeed = degreesPerSecond}, a->params).angularSpeed;
 }
 
 void NavWorld::SetStoppingDistance(NavAgentId id, float distance) {
-  if (Agent* a = state_->Get(id)) a->params.stoppingDistance = distance;
+  if (Agent* a = state_->Get(id))
+    a->params.stoppingDistance = State::Checked({.stoppingDistance = distance}, a->params).stoppingDistance;
 }
 
 void NavWorld::SetRadius(NavAgentId id, float radius) {
@@ -1512,6 +1580,8 @@ void NavWorld::Update(float dt) {
   // Who walks alone this step: the crowd's steering is only worth its cost where agents meet,
   // and agents at the lowest avoidance are steered round each other without it.
   const bool anyMeet = st.avoiders > 0 && st.FindMeetings();
+  if (anyMeet && st.crowdLevel > 0) [[unlikely]]
+    st.PartAgentsOnTop();
   st.crowdSlots.clear();
   for (uint32_t i = 1; i < st.agents.capacity(); ++i) {
     if (!st.agents.IsLiveIndex(i)) continue;

@@ -56,8 +56,10 @@
 // both are steered. They stay on the mesh by telling the corridor where they stand whenever they
 // leave its first polygon (the mesh search slides them along an edge) and look for corners again
 // then, near a corner and every few strides. Agents at the higher levels that meet are handed to
-// the crowd's velocity sampling. All three ways keep the same contracts (arrival within the
-// stopping distance, remaining distance, facing, velocity, bodies apart) and switch over mid-path.
+// the crowd's velocity sampling; of two of those standing on one point (spawned there), one is
+// moved a centimetre first, since the crowd parts bodies on one point only by where they head.
+// All three ways keep the same contracts (arrival within the stopping distance, remaining
+// distance, facing, velocity, bodies apart) and switch over mid-path.
 //
 // Data structures. Agents live in the engine's slot pool; an id is (slot, generation), slot 0 none.
 // An enabled agent that is on the mesh owns one crowd slot; a disabled agent owns none and keeps
@@ -183,6 +185,8 @@ class NavWorld {
   // Enabled and standing on the mesh: the only state in which an agent moves.
   bool IsOnNavMesh(NavAgentId id) const;
 
+  // A parameter given as NaN or infinity is refused: the agent keeps the value it had (a new
+  // agent the default).
   const NavAgentParams* Params(NavAgentId id) const;
   void SetParams(NavAgentId id, const NavAgentParams& params);
   void SetSpeed(NavAgentId id, float speed);

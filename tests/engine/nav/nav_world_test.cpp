@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -114,6 +115,10 @@ TEST_F(NavWorldTest, BadInputFailsWithAMessageAndKeepsThePreviousMesh) {
       {"index past the end", [](NavBakeInput& in) { in.indices.back() = 99; }, "past the"},
       {"indices not in threes", [](NavBakeInput& in) { in.indices.pop_back(); }, "threes"},
       {"zero cell size", [](NavBakeInput& in) { in.settings.cellSize = 0; }, "cell size"},
+      {"infinite agent radius",
+       [](NavBakeInput& in) { in.settings.agentRadius = std::numeric_limits<float>::infinity(); }, "finite"},
+      {"nan climb", [](NavBakeInput& in) { in.settings.agentMaxClimb = std::nanf(""); }, "finite"},
+      {"nan snap box", [](NavBakeInput& in) { in.settings.snapHalfExtents.y = std::nanf(""); }, "finite"},
       {"nan vertex", [](NavBakeInput& in) { in.vertices[0].x = std::nanf(""); }, "finite"},
       {"floor narrower than the agent",
        [](NavBakeInput& in) {
@@ -781,6 +786,121 @@ TEST_F(NavWorldTest, ARingOfAgentsSwapsSidesWithoutOverlapping) {
     for (NavAgentId id : ids) nav.RemoveAgent(id);
   }
 }
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+struct StackCase {
+  const char* name;
+  NavAvoidance avoidance;
+  int count;
+  bool walking;  // all sent to one point a few units away; otherwise they stand
+};
+
+class PutOnOnePoint : public NavWorldTest, public testing::WithParamInterface<StackCase> {};
+
+// Agents spawned (or warped) exactly on one point part, whichever way they are steered, whether
+// they stand or walk: none keeps its body inside another's.
+TEST_P(PutOnOnePoint, AgentsPartAndStayOnTheMesh) {
+  const StackCase& c = GetParam();
+  Bake(Floor20());
+  std::vector<NavAgentId> ids;
+  NavAgentParams p;
+  p.avoidance = c.avoidance;
+  for (int i = 0; i < c.count; ++i) {
+    ids.push_back(nav.AddAgent({2, 0, 2}, p));
+    if (c.walking) {
+      ASSERT_TRUE(nav.SetDestination(ids.back(), {2, 0, 6}));
+    }
+  }
+  for (int frame = 0; frame < 120; ++frame) {
+    nav.Update(kDt);
+    for (NavAgentId id : ids) {
+      const Vec3 at = nav.Position(id);
+      ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.z)) << "frame " << frame;
+      const std::optional<Vec3> on = nav.SamplePosition(at);
+      ASSERT_TRUE(on && Flat(*on, at) < 0.05f) << "off the mesh at frame " << frame;
+    }
+  }
+  // Two seconds on, no body is still half inside another (radii 0.4).
+  EXPECT_GT(Closest(nav, ids), 0.4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Avoidance, PutOnOnePoint,
+                         testing::Values(StackCase{"TwoLight", NavAvoidance::Low, 2, false},
+                                         StackCase{"TwoCrowd", NavAvoidance::Medium, 2, false},
+                                         StackCase{"TwoCrowdHigh", NavAvoidance::High, 2, false},
+                                         StackCase{"SixLight", NavAvoidance::Low, 6, false},
+                                         StackCase{"SixCrowd", NavAvoidance::Good, 6, false},
+                                         StackCase{"SixLightWalking", NavAvoidance::Low, 6, true},
+                                         StackCase{"SixCrowdWalking", NavAvoidance::Medium, 6, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+struct BadParamCase {
+  const char* name;
+  float NavAgentParams::*field;
+  float value;
+};
+
+class NonFiniteParams : public NavWorldTest, public testing::WithParamInterface<BadParamCase> {};
+
+// A parameter worked out as something over nothing (a NaN or an infinity) is refused, whichever
+// way the agent is steered: it keeps the value it had, and it and the agent it meets walk on to
+// their goals with finite positions and facings.
+TEST_P(NonFiniteParams, AreRefusedAndTheAgentsStillArrive) {
+  const BadParamCase& c = GetParam();
+  for (NavAvoidance avoidance : {NavAvoidance::None, NavAvoidance::Low, NavAvoidance::Medium}) {
+    NavWorld world;
+    ASSERT_TRUE(world.Bake(Floor20()));
+    NavAgentParams good;
+    good.avoidance = avoidance;
+    NavAgentParams bad = good;
+    bad.*c.field = c.value;
+    const NavAgentId a = world.AddAgent({-5, 0, 0}, bad);  // refused when added
+    const NavAgentId b = world.AddAgent({5, 0, 0.1f}, good);
+    EXPECT_EQ(world.Params(a)->*c.field, good.*c.field) << c.name;
+    world.SetParams(b, bad);  // and when changed
+    EXPECT_EQ(world.Params(b)->*c.field, good.*c.field) << c.name;
+    world.SetStoppingDistance(b, c.value);
+    world.SetAngularSpeed(b, c.value);
+    EXPECT_EQ(*world.Params(b), good) << c.name;
+    ASSERT_TRUE(world.SetDestination(a, {5, 0, 0}));
+    ASSERT_TRUE(world.SetDestination(b, {-5, 0, 0}));
+    for (int i = 0; i < 600 && (world.HasPath(a) || world.HasPath(b)); ++i) {
+      world.Update(kDt);
+      for (NavAgentId id : {a, b}) {
+        const Vec3 p = world.Position(id);
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.z) && std::isfinite(world.Yaw(id))) << c.name;
+      }
+    }
+    EXPECT_FALSE(world.HasPath(a)) << c.name;
+    EXPECT_FALSE(world.HasPath(b)) << c.name;
+  }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Fields, NonFiniteParams,
+                         testing::Values(BadParamCase{"NaNSpeed", &NavAgentParams::speed, kNaN},
+                                         BadParamCase{"InfiniteSpeed", &NavAgentParams::speed, kInf},
+                                         BadParamCase{"NaNAcceleration", &NavAgentParams::acceleration, kNaN},
+                                         BadParamCase{"NaNAngularSpeed", &NavAgentParams::angularSpeed, kNaN},
+                                         BadParamCase{"NaNStoppingDistance",
+                                                      &NavAgentParams::stoppingDistance, kNaN},
+                                         BadParamCase{"NaNRadius", &NavAgentParams::radius, kNaN},
+                                         BadParamCase{"InfiniteRadius", &NavAgentParams::radius, kInf},
+                                         BadParamCase{"NaNHeight", &NavAgentParams::height, kNaN}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine
