@@ -68,9 +68,11 @@ bool NavigationSystem::Bake() {
   failed_ = false;
   // A bake drops every path; each enabled agent starts again from its transform (where it was
   // written last, or where a new scene put it), not from where the old mesh had it.
+  // Each transform shows at once where its agent was placed (see PlaceTransform).
   for (NavMeshAgent* a : agents_) {
     const Vec3 p = a->transform().position();
     if (!nav_.IsOnNavMesh(a->id_) || !nav_.Warp(a->id_, p)) nav_.SetAgentEnabled(a->id_, true, p);
+    PlaceTransform(*a);
   }
   return true;
 }
@@ -111,8 +113,14 @@ void NavigationSystem::CollectObject(const GameObject& object, NavBakeInput& inp
   for (const Transform* child : object.transform().children()) CollectObject(child->gameObject(), input);
 }
 
+void NavigationSystem::PlaceTransform(NavMeshAgent& a) {
+  Vec3 placed;
+  float yaw;
+  if (nav_.Pose(a.id_, placed, yaw)) a.transform().SetPosition(placed);
+}
+
 void NavigationSystem::EnableAgent(NavMeshAgent& a) {
-  const Transform& t = a.transform();
+  Transform& t = a.transform();
   a.applied_ = ParamsOf(a);
   if (!nav_.IsValid(a.id_)) {
     a.id_ = nav_.AddAgent(t.position(), a.applied_);
@@ -120,6 +128,8 @@ void NavigationSystem::EnableAgent(NavMeshAgent& a) {
     nav_.SetParams(a.id_, a.applied_);
     nav_.SetAgentEnabled(a.id_, true, t.position());
   }
+  // A mesh waiting for its bake may belong to the scene before: the bake places the agent.
+  if (!dirty_) PlaceTransform(a);
   // Start from the transform's facing, and leave the transform's rotation alone until it turns.
   a.writtenRotation_ = t.rotation();
   a.writtenYaw_ = YawOf(a.writtenRotation_);

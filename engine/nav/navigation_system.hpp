@@ -82,6 +82,11 @@ class NavigationSystem final : public WorldService {
   void CollectObject(const GameObject& object, NavBakeInput& input) const;
   inline void PushChangedFields(NavMeshAgent& agent);  // SyncAgent, inline in the phase's walk
   void WriteTransforms();
+  // An agent placed by enabling or a bake stands where the mesh put it (snapped out of an
+  // obstacle, onto the floor), and its transform says so at once, as after a warp: a hook that
+  // enables an agent or re-bakes would otherwise leave the transform somewhere else until the
+  // next navigation phase.
+  void PlaceTransform(NavMeshAgent& agent);
 
   NavWorld nav_;
   std::vector<NavMeshAgent*> agents_;  // enabled ones

@@ -112,6 +112,30 @@ TEST_F(AgentWorld, DisabledLeavesTheTransformAloneAndEnabledStartsFromIt) {
   EXPECT_LT(Flat(t.position(), {2, 0, -5}), 0.1f);
 }
 
+// Enabling an agent or a bake asked for by a hook places it on the mesh (out of an obstacle):
+// its transform shows that place at once, as after a warp, not only after the next phase.
+TEST_F(AgentWorld, PlacingOnTheMeshMovesTheTransformAtOnce) {
+  Crate();
+  NavMeshAgent& agent = Agent({-6, 0, 0});
+  ASSERT_TRUE(agent.SetDestination({-6, 0, 3}));  // bakes
+  agent.SetEnabled(false);
+  agent.transform().SetPosition({0.5f, 0, 0.2f});  // inside the crate's footprint
+  agent.SetEnabled(true);
+  Vec3 p = agent.transform().position();
+  EXPECT_GT(std::max(std::fabs(p.x), std::fabs(p.z)), 1.2f) << "still in the crate at " << p.x << ", " << p.z;
+  EXPECT_LT(Flat(p, agent.transform().position()), 1e-6f);
+
+  // The crate moves onto the agent; the bake a call makes places the agent out of it at once.
+  NavMeshAgent& other = Agent({6, 0, 6}, "Other");
+  agent.Warp({5, 0, -5});
+  w.world.Find("Crate")->transform().SetPosition({5, 1, -5});
+  nav().MarkDirty();
+  ASSERT_TRUE(other.SetDestination({6, 0, 3}));
+  p = agent.transform().position();
+  EXPECT_GT(std::max(std::fabs(p.x - 5), std::fabs(p.z + 5)), 1.2f)
+      << "still in the crate at " << p.x << ", " << p.z;
+}
+
 TEST_F(AgentWorld, WarpMovesTheTransformAtOnce) {
   NavMeshAgent& agent = Agent({-6, 0, 0});
   ASSERT_TRUE(agent.Warp({4, 0, 4}));
