@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -242,6 +244,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, TriggerFlip, testing::ValuesIn(kFlips), [](const
   std::replace(name.begin(), name.end(), ' ', '_');
   return name;
 });
+
+// Colliders given what cannot be placed (a position or size that is not finite) are left where
+// they were and clamped; none may hide the others from the trigger pass or from rays, as a bound
+// of NaN merged into a tree's node would hide everything under it.
+TEST(TriggerContacts, NonFiniteInputHidesNoOtherCollider) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float bad : {nan, inf, -inf}) {
+    PhysicsTestWorld w;
+    std::vector<ColliderId> solids;
+    for (int i = 0; i < 60; ++i) {
+      solids.push_back(w.Box({i * 3.0f, 0, (i % 7) * 3.0f}, {1, 1, 1}));
+      if (i % 10 == 5) {
+        w.Box({bad, 0, 0}, {1, 1, 1});
+        w.Box({0, -50, 0}, glm::vec3(bad));
+        w.world.SetColliderPose(w.Box({0, -50, 0}, {1, 1, 1}), {0, bad, 0}, {1, 0, 0, 0});
+      }
+    }
+    const ColliderId probe = w.Box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, BodyKind::Kinematic, true);
+    for (int i = 0; i < 60; ++i) {
+      const glm::vec3 at{i * 3.0f, 0, (i % 7) * 3.0f};
+      const RaycastHit hit = w.world.Raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, 10);
+      EXPECT_EQ(hit.collider, solids[i]) << bad << " " << i;
+      w.Place(probe, at);
+      w.Steps(1);
+      EXPECT_TRUE(w.world.InContact(probe, solids[i])) << bad << " " << i;
+    }
+  }
+}
 
 // Which pairs count: at least one side a Kinematic or Dynamic body, at least one a trigger.
 struct PairCase {
