@@ -240,7 +240,7 @@ RaycastHit PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float ma
                                  uint32_t layerMask) {
   Impl& w = *impl_;
   const float length = glm::length(direction);
-  if (!(length > 1e-8f) || !(maxDistance > 0.0f)) return {};
+  if (!(length > 1e-8f) || !(maxDistance > 0.0f) || !Finite(origin) || !Finite(direction)) return {};
   w.SyncBullet();
   const ExactRayHit found =
       w.CastRay(origin, direction / length, std::min(maxDistance, kMaxRayDistance), {layerMask, 0, 0});
@@ -263,6 +263,7 @@ glm::vec3 PhysicsWorld::MoveCharacter(ColliderId id, glm::vec3 delta, CharacterC
     return glm::vec3(0.0f);
   }
   ColliderSlot& s = *found;
+  if (!Finite(delta)) delta = glm::vec3(0.0f);  // no move, though what touches it is still found
   if (!s.desc.enabled) {
     // A disabled character collides with nothing, as it is not there.
     SetColliderPose(id, s.position + delta, s.rotation);

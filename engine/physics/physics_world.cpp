@@ -330,8 +330,10 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   s.alive = true;
   s.desc = desc;
   s.desc.layer = desc.layer & 31;
-  s.position = desc.position;
-  s.rotation = desc.rotation;
+  // What cannot be placed is left at the origin, unturned.
+  if (!Finite(desc.center)) s.desc.center = glm::vec3(0.0f);
+  s.position = Finite(desc.position) ? desc.position : glm::vec3(0.0f);
+  s.rotation = Finite(desc.rotation) ? desc.rotation : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   s.placedValid = false;
   s.mass = desc.mass;
   w.RebuildShape(s);
@@ -369,6 +371,7 @@ void PhysicsWorld::Impl::SetPose(uint32_t index, const glm::vec3& position, cons
 }
 
 void PhysicsWorld::SetColliderPose(ColliderId id, glm::vec3 position, glm::quat rotation) {
+  if (!Finite(position) || !Finite(rotation)) return;
   if (impl_->Find(id)) impl_->SetPose(id.index, position, rotation);
 }
 
@@ -413,7 +416,7 @@ ShapeDesc PhysicsWorld::GetColliderShape(ColliderId id) const {
 
 void PhysicsWorld::SetColliderCenter(ColliderId id, glm::vec3 center) {
   const ColliderSlot* s = impl_->Find(id);
-  if (!s || s->desc.center == center) return;
+  if (!s || s->desc.center == center || !Finite(center)) return;
   impl_->Reconfigure(id.index, true, [&](ColliderSlot& slot) { slot.desc.center = center; });
 }
 
@@ -512,7 +515,7 @@ void PhysicsWorld::SetDamping(ColliderId id, float linear, float angular) {
 }
 
 void PhysicsWorld::SetCenterOfMass(ColliderId id, glm::vec3 localCenterOfMass) {
-  if (!impl_->Find(id)) return;
+  if (!impl_->Find(id) || !Finite(localCenterOfMass)) return;
   impl_->Reconfigure(id.index, true, [&](ColliderSlot& s) {
     s.customCenterOfMass = true;
     s.centerOfMass = localCenterOfMass;
@@ -526,6 +529,7 @@ glm::vec3 PhysicsWorld::GetWorldCenterOfMass(ColliderId id) const {
 }
 
 void PhysicsWorld::SetLinearVelocity(ColliderId id, glm::vec3 velocity) {
+  if (!Finite(velocity)) return;
   if (btRigidBody* body = LiveDynamic(impl_->Find(id))) {
     body->setLinearVelocity(ToBt(velocity));
     body->activate(true);
@@ -538,6 +542,7 @@ glm::vec3 PhysicsWorld::GetLinearVelocity(ColliderId id) const {
 }
 
 void PhysicsWorld::SetAngularVelocity(ColliderId id, glm::vec3 velocity) {
+  if (!Finite(velocity)) return;
   if (btRigidBody* body = LiveDynamic(impl_->Find(id))) {
     body->setAngularVelocity(ToBt(velocity));
     body->activate(true);
@@ -550,6 +555,7 @@ glm::vec3 PhysicsWorld::GetAngularVelocity(ColliderId id) const {
 }
 
 void PhysicsWorld::AddImpulse(ColliderId id, glm::vec3 impulse) {
+  if (!Finite(impulse)) return;
   if (btRigidBody* body = LiveDynamic(impl_->Find(id))) {
     body->applyCentralImpulse(ToBt(impulse));
     body->activate(true);
@@ -557,6 +563,7 @@ void PhysicsWorld::AddImpulse(ColliderId id, glm::vec3 impulse) {
 }
 
 void PhysicsWorld::AddTorqueImpulse(ColliderId id, glm::vec3 angularImpulse) {
+  if (!Finite(angularImpulse)) return;
   if (btRigidBody* body = LiveDynamic(impl_->Find(id))) {
     body->applyTorqueImpulse(ToBt(angularImpulse));
     body->activate(true);
@@ -574,7 +581,9 @@ void PhysicsWorld::AddExplosionForce(ColliderId id, float force, glm::vec3 posit
   const glm::vec3 away = center - (position - glm::vec3(0.0f, upwardsModifier, 0.0f));
   const float length = glm::length(away);
   const glm::vec3 direction = length > 1e-6f ? away / length : glm::vec3(0.0f, 1.0f, 0.0f);
-  body->applyCentralImpulse(ToBt(direction * (force * falloff)));
+  const glm::vec3 impulse = direction * (force * falloff);
+  if (!Finite(impulse)) return;
+  body->applyCentralImpulse(ToBt(impulse));
   body->activate(true);
 }
 

@@ -14,6 +14,11 @@
 // its contacts and lets the next step decide. Everything is deterministic for a given sequence of
 // calls: no clock, no threads, fixed dt given to Step.
 //
+// What cannot be computed with is ignored rather than let into the solvers: a pose, centre,
+// centre of mass, velocity, impulse or character move that is not finite leaves things as they
+// were (a collider made with one stands at the origin, unturned), and sizes are clamped as
+// SanitizeShape says.
+//
 // What it assumes. One thread. Poses of Static, Kinematic and bare colliders are set by the owner
 // (SetColliderPose, cheap when nothing changed); Dynamic poses are owned by the world after
 // creation and read back with GetColliderPose, though setting one teleports the body. A stale id is

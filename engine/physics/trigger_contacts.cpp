@@ -58,6 +58,8 @@ void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint3
   if (index >= entries_.size()) entries_.resize(index + 1);
   Entry& e = entries_[index];
   if (e.inserted) Erase(index, true);
+  const bool rekey = e.keptContacts && e.isTrigger != isTrigger;
+  e.keptContacts = false;
   e.shape = shape;
   e.bounds = bounds;
   e.box = BoundsOf(e.bounds);
@@ -78,6 +80,29 @@ void TriggerContacts::Insert(uint32_t index, bool isTrigger, bool hasBody, uint3
     e.bodyListSlot = static_cast<uint32_t>(bodies_.size());
     bodies_.push_back(index);
   }
+  if (rekey) Rekey(index);
+}
+
+void TriggerContacts::Rekey(uint32_t index) {
+  bool changed = false;
+  for (uint64_t& key : contacts_) {
+    const uint32_t first = static_cast<uint32_t>(key >> 32);
+    const uint32_t second = static_cast<uint32_t>(key);
+    if (first != index && second != index) continue;
+    const bool firstTrigger = entries_[first].isTrigger;
+    const bool secondTrigger = entries_[second].isTrigger;
+    uint64_t now = key;
+    if (firstTrigger && secondTrigger)
+      now = Key(std::min(first, second), std::max(first, second));
+    else if (secondTrigger)
+      now = Key(second, first);
+    // Neither a trigger any more: the contact ends at the next merge, under its old key.
+    if (now != key) {
+      key = now;
+      changed = true;
+    }
+  }
+  if (changed) std::sort(contacts_.begin(), contacts_.end());
 }
 
 void TriggerContacts::Erase(uint32_t index, bool keepContacts) {
@@ -94,6 +119,7 @@ void TriggerContacts::Erase(uint32_t index, bool keepContacts) {
     bodies_.pop_back();
   }
   e.inserted = false;
+  e.keptContacts = keepContacts;
   if (!keepContacts) {
     std::erase_if(contacts_, [index](uint64_t key) {
       return static_cast<uint32_t>(key >> 32) == index || static_cast<uint32_t>(key) == index;

@@ -42,7 +42,9 @@ class TriggerContacts {
   void Insert(uint32_t index, bool isTrigger, bool hasBody, uint32_t bodyGroup, const WorldShape& shape,
               const Aabb& bounds);
   // keepContacts: the collider is only being reclassified (trigger flag or body kind changed), so
-  // its contacts stay and the next Update decides whether they still hold.
+  // its contacts stay and the next Update decides whether they still hold. Inserted again with
+  // another trigger flag, they are keyed as that flag keys them, so a pair that stays in contact
+  // gives no events.
   void Erase(uint32_t index, bool keepContacts = false);
   void Move(uint32_t index, const WorldShape& shape, const Aabb& bounds);
   bool Contains(uint32_t index) const { return index < entries_.size() && entries_[index].inserted; }
@@ -68,8 +70,12 @@ class TriggerContacts {
     bool inserted = false;
     bool isTrigger = false;
     bool hasBody = false;
+    bool keptContacts = false;  // erased with its contacts kept, for the next Insert
   };
   struct Query;
+  // Re-keys the kept contacts of `index`, whose trigger flag has changed, as Candidate keys
+  // them now: a contact that goes on is the same key in the next merge, not an exit and an enter.
+  void Rekey(uint32_t index);
   void Candidate(uint32_t body, const Entry& entry, uint32_t other, bool solids);
   void PlaceTrigger(uint32_t index, const Entry& e);
 

@@ -10,6 +10,15 @@ namespace engine {
 namespace {
 
 constexpr float kMinSize = 1e-4f;
+// The largest half size or radius, 100 km. Bullet gives up on a moving body whose bounds span more than 1000
+// km, and no solver gets anything sensible from an infinite shape.
+constexpr float kMaxSize = 1e5f;
+
+// Clamped into [kMinSize, kMaxSize] by magnitude; NaN (no size at all) is the smallest.
+float SaneSize(float v) {
+  const float a = std::fabs(v);
+  return a >= kMinSize ? std::min(a, kMaxSize) : kMinSize;
+}
 
 float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
@@ -420,9 +429,9 @@ WorldShape EnclosingRound(const WorldShape& shape) {
 
 ShapeDesc SanitizeShape(const ShapeDesc& shape) {
   ShapeDesc s = shape;
-  s.halfExtents = glm::max(glm::abs(s.halfExtents), glm::vec3(kMinSize));
-  s.radius = std::max(std::fabs(s.radius), kMinSize);
-  s.height = std::max(std::fabs(s.height), 2.0f * s.radius);
+  s.halfExtents = {SaneSize(s.halfExtents.x), SaneSize(s.halfExtents.y), SaneSize(s.halfExtents.z)};
+  s.radius = SaneSize(s.radius);
+  s.height = std::max(SaneSize(s.height), 2.0f * s.radius);
   return s;
 }
 

@@ -84,7 +84,8 @@ bool RayShape(const WorldShape& shape, glm::vec3 origin, glm::vec3 direction, fl
 // The capsule around a shape, standing along its local Y: itself for spheres and capsules.
 WorldShape EnclosingRound(const WorldShape& shape);
 
-// Size limits every shape is clamped to, so no solver ever sees a degenerate shape.
+// Size limits every shape is clamped to, so no solver ever sees a degenerate shape: sizes by
+// magnitude, at least 0.1 mm and at most 100 km (half sizes and radii); NaN is the least.
 ShapeDesc SanitizeShape(const ShapeDesc& shape);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 
 #include "tests/engine/physics/physics_test_world.hpp"
 
@@ -162,6 +163,31 @@ TEST(RigidBody, SettingAPoseTeleports) {
   w.Steps(6);
   EXPECT_NEAR(w.world.GetColliderPose(ball).position.x, 10.1f, 1e-4f);
   EXPECT_NEAR(w.world.GetLinearVelocity(ball).x, 1.0f, 1e-5f);
+}
+
+// Numbers that cannot be simulated (a game's division by zero) are ignored. Bullet would take a
+// body whose bounds are not finite out of the simulation for good, so that it never fell again,
+// even once it was put back.
+TEST(RigidBody, NonFiniteInputIsIgnoredAndTheBodyGoesOnFalling) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const glm::vec3 bad : {glm::vec3(nan, 0, 0), glm::vec3(0, inf, 0), glm::vec3(-inf, nan, inf)}) {
+    PhysicsTestWorld w;
+    const ColliderId ball = w.Sphere({0, 5, 0}, 0.5f, BodyKind::Dynamic);
+    w.world.SetColliderPose(ball, bad, {1, 0, 0, 0});
+    w.world.SetColliderPose(ball, {0, 5, 0}, glm::quat(bad.x, bad.y, bad.z, 1));
+    w.world.SetLinearVelocity(ball, bad);
+    w.world.AddImpulse(ball, bad);
+    w.world.SetAngularVelocity(ball, bad);
+    w.world.AddTorqueImpulse(ball, bad);
+    w.world.SetCenterOfMass(ball, bad);
+    w.Steps(1);
+    EXPECT_EQ(w.world.GetColliderPose(ball).position,
+              glm::vec3(0, 5, 0) - glm::vec3(0, 9.81f * kDt * kDt, 0));
+    w.Steps(29);
+    EXPECT_NEAR(w.world.GetColliderPose(ball).position.y, 5.0f - 9.81f * kDt * kDt * 30 * 31 / 2, 1e-3f);
+    EXPECT_EQ(w.world.GetAngularVelocity(ball), glm::vec3(0.0f));
+  }
 }
 
 TEST(RigidBody, DisabledBodyHoldsStillAndResumes) {

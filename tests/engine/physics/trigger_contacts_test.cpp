@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <tuple>
 
 #include "tests/engine/physics/physics_test_world.hpp"
@@ -192,6 +195,83 @@ TEST_F(WalkThroughTrigger, BodyKindChangeKeepsTheContactWhileItStillCounts) {
   const std::vector<TriggerEvent> events = w.Step();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, Kind::Exit);
+}
+
+// A trigger flag flipped on one of two overlapping colliders. Whether the lower or the higher id
+// is the trigger decides how the contact is keyed: a pair that stays in contact must give nothing,
+// however its key turns, and its later exit names the collider that is the trigger now.
+struct FlipCase {
+  const char* name;
+  bool lowerTrigger, higherTrigger;  // before
+  bool flipLower;                    // else the higher one flips
+  ColliderId (*exitTrigger)(ColliderId lower, ColliderId higher);
+};
+
+const FlipCase kFlips[] = {
+    {"solid lower becomes a trigger", false, true, true, [](ColliderId lower, ColliderId) { return lower; }},
+    {"solid higher becomes a trigger", true, false, false,
+     [](ColliderId lower, ColliderId) { return lower; }},
+    {"lower of two triggers becomes solid", true, true, true,
+     [](ColliderId, ColliderId higher) { return higher; }},
+    {"higher of two triggers becomes solid", true, true, false,
+     [](ColliderId lower, ColliderId) { return lower; }},
+};
+
+void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.name; }
+
+class TriggerFlip : public testing::TestWithParam<FlipCase> {};
+
+TEST_P(TriggerFlip, KeepsAContactThatStillHoldsWithoutEvents) {
+  const FlipCase& c = GetParam();
+  PhysicsTestWorld w;
+  const ColliderId lower = w.Box({0, 0, 0}, {1, 1, 1}, BodyKind::Kinematic, c.lowerTrigger);
+  const ColliderId higher = w.Box({0.5f, 0, 0}, {1, 1, 1}, BodyKind::Kinematic, c.higherTrigger);
+  ASSERT_LT(lower, higher);
+  ASSERT_EQ(w.Step().size(), 1u);
+  const ColliderId flipped = c.flipLower ? lower : higher;
+  w.world.SetColliderTrigger(flipped, !w.world.IsColliderTrigger(flipped));
+  EXPECT_TRUE(w.Step().empty());
+  EXPECT_TRUE(w.world.InContact(lower, higher));
+  w.Place(higher, {5, 0, 0});
+  const std::vector<TriggerEvent> events = w.Step();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::Exit);
+  EXPECT_EQ(events[0].trigger, c.exitTrigger(lower, higher));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerFlip, testing::ValuesIn(kFlips), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+});
+
+// Colliders given what cannot be placed (a position or size that is not finite) are left where
+// they were and clamped; none may hide the others from the trigger pass or from rays, as a bound
+// of NaN merged into a tree's node would hide everything under it.
+TEST(TriggerContacts, NonFiniteInputHidesNoOtherCollider) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float bad : {nan, inf, -inf}) {
+    PhysicsTestWorld w;
+    std::vector<ColliderId> solids;
+    for (int i = 0; i < 60; ++i) {
+      solids.push_back(w.Box({i * 3.0f, 0, (i % 7) * 3.0f}, {1, 1, 1}));
+      if (i % 10 == 5) {
+        w.Box({bad, 0, 0}, {1, 1, 1});
+        w.Box({0, -50, 0}, glm::vec3(bad));
+        w.world.SetColliderPose(w.Box({0, -50, 0}, {1, 1, 1}), {0, bad, 0}, {1, 0, 0, 0});
+      }
+    }
+    const ColliderId probe = w.Box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, BodyKind::Kinematic, true);
+    for (int i = 0; i < 60; ++i) {
+      const glm::vec3 at{i * 3.0f, 0, (i % 7) * 3.0f};
+      const RaycastHit hit = w.world.Raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, 10);
+      EXPECT_EQ(hit.collider, solids[i]) << bad << " " << i;
+      w.Place(probe, at);
+      w.Steps(1);
+      EXPECT_TRUE(w.world.InContact(probe, solids[i])) << bad << " " << i;
+    }
+  }
 }
 
 // Which pairs count: at least one side a Kinematic or Dynamic body, at least one a trigger.
