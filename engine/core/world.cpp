@@ -32,9 +32,10 @@ World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
 }
 
 World::~World() {
+  Scheduler* const previous = Scheduler::Current();
   Scheduler::SetCurrent(&scheduler_);
   // Routines and delays first: their frames may hold references into components.
-  scheduler_.Clear();
+  scheduler_.Close();
   for (auto& s : services_) s->OnSceneUnloaded();
   // Children before parents so no transform points at a freed parent. Creation order is not
   // enough: an object made early may since have been parented under a newer one (a customer
@@ -56,7 +57,9 @@ World::~World() {
   }
   services_.clear();
   if (gCurrentWorld == this) gCurrentWorld = nullptr;
-  if (Scheduler::Current() == &scheduler_) Scheduler::SetCurrent(nullptr);
+  // The scheduler follows the current world: another world's stays as it was.
+  Scheduler::SetCurrent(previous != &scheduler_ ? previous
+                                                : (gCurrentWorld ? &gCurrentWorld->scheduler_ : nullptr));
 }
 
 // ---- objects -------------------------------------------------------------------------------------

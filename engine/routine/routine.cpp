@@ -104,14 +104,38 @@ Scheduler::~Scheduler() {
   if (gCurrent == this) gCurrent = nullptr;
 }
 
+// Frames are destroyed until none is left: a destroyed frame's locals may start routines or
+// methods of their own, and those go too (nothing started while clearing runs).
 void Scheduler::Clear() {
-  for (uint32_t i = 1; i < slots_.capacity(); ++i) Finish(slots_.IdAt(i));
+  const bool wasClosed = closed_;
+  closed_ = true;
+  for (bool more = true; more;) {
+    more = false;
+    for (uint32_t i = 1; i < slots_.capacity(); ++i)
+      if (slots_.IsLiveIndex(i)) {
+        Finish(slots_.IdAt(i));
+        more = true;
+      }
+    // Swapped out first: a method destroyed here may schedule another delay.
+    dueDelays_.swap(delays_);
+    for (size_t i = 0; i < dueDelays_.size(); ++i) {
+      dueDelays_[i].handle.destroy();
+      more = true;
+    }
+    dueDelays_.clear();
+  }
   order_.clear();
-  for (auto& d : delays_) d.handle.destroy();
-  delays_.clear();
+  closed_ = wasClosed;
+}
+
+void Scheduler::Close() {
+  closed_ = true;
+  Clear();
 }
 
 RoutineHandle Scheduler::Start(ObjectId host, int* hostCount, Routine routine) {
+  // A closed scheduler runs nothing more: its world is going, and the routine with it.
+  if (closed_) return {};
   Routine::Handle h = routine.Release();
   if (!h) return {};
   const RoutineHandle handle = slots_.Acquire({h, host, hostCount});
@@ -126,14 +150,18 @@ bool Scheduler::IsRunning(RoutineHandle handle) const {
   return s && !s->stopRequested;
 }
 
-// A routine that stops itself is still on the stack: it is finished when it suspends.
+// A routine that stops itself is still on the stack: it is finished when it suspends. Its host no
+// longer counts it from now on: the host may be freed before the routine gets back (a scene swapped
+// from the routine), and the finish must not reach it then.
 void Scheduler::Stop(RoutineHandle handle) {
   Slot* s = slots_.Get(handle);
   if (!s || s->stopRequested) return;
-  if (s->running)
+  if (s->running) {
     s->stopRequested = true;
-  else
+    if (s->hostCount) --*std::exchange(s->hostCount, nullptr);
+  } else {
     Finish(handle);
+  }
 }
 
 void Scheduler::StopHost(ObjectId host) {
@@ -173,6 +201,38 @@ bool Scheduler::Ready(const Routine::promise_type& p) const {
   return true;
 }
 
+// The condition is the caller's code and runs with its routine counted as on the stack: what it
+// stops (its own routine, its host) ends once it returns, never under it. One that throws fails
+// its routine, as a routine that throws does.
+bool Scheduler::ReadCondition(RoutineHandle handle) {
+  Slot* s = &slots_.At(handle.index);
+  const Routine::promise_type& p = s->handle.promise();
+  s->running = true;
+  Scheduler* previous = gCurrent;
+  gCurrent = this;
+  bool ready = false;
+  std::exception_ptr error;
+  try {
+    ready = p.condition() != p.conditionNegated;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  gCurrent = previous;
+  // Looked up again: the condition may have started routines and grown the pool.
+  s = &slots_.At(handle.index);
+  s->running = false;
+  if (error) {
+    LogFailure("routine's wait condition", error);
+    Finish(handle);
+    return false;
+  }
+  if (s->stopRequested) {
+    Finish(handle);
+    return false;
+  }
+  return ready;
+}
+
 void Scheduler::Resume(RoutineHandle handle) {
   Routine::Handle h = slots_.At(handle.index).handle;
   h.promise().wait = WaitKind::None;
@@ -201,9 +261,13 @@ void Scheduler::ResumeRoutines() {
   for (size_t i = 0; i < count; ++i) {
     const RoutineHandle entry = order_[i];
     // No slot: a stopped routine, or one whose slot was reused by a later start.
-    const Slot* s = slots_.GetIssued(entry);
+    Slot* s = slots_.GetIssued(entry);
     if (!s || s->running) continue;
-    if (!Ready(s->handle.promise())) continue;
+    if (s->handle.promise().wait == WaitKind::Condition) {
+      if (!ReadCondition(entry)) continue;
+    } else if (!Ready(s->handle.promise())) {
+      continue;
+    }
     Resume(entry);
   }
   // Drop finished routines and the entries of reused slots, keeping start order.

@@ -3,9 +3,11 @@
 //
 // Guarantees: a routine runs at once up to its first wait when started, resumes only in the
 // routine phase of a frame, at most once per phase, and ends when it returns, is stopped, or its
-// host stops (object deactivated or destroyed, host destroyed). An asynchronous method awaits
-// whole-millisecond delays of real time, keeps running while its host is inactive and is
-// cancelled, never resumed, once its host is destroyed.
+// host stops (object deactivated or destroyed, host destroyed); one that throws, or whose wait
+// condition throws, is logged and ends. A wait condition may stop anything, its own routine
+// included. Once its world is dying no routine starts and no delay is kept. An asynchronous
+// method awaits whole-millisecond delays of real time, keeps running while its host is inactive
+// and is cancelled, never resumed, once its host is destroyed.
 // Assumptions: main thread only; a host is identified by its ObjectId and the world tells the
 // scheduler when a host stops.
 // Algorithm: each live routine sits in a slot with its wait condition; the routine phase walks the
@@ -178,7 +180,11 @@ class Scheduler {
 
   size_t routineCount() const { return slots_.liveCount(); }
   size_t delayCount() const { return delays_.size(); }
+  // Ends every routine and method, with whatever their frames start as they go.
   void Clear();
+  // Clears for good: routines started afterwards are dropped, as on a host whose destroy is under
+  // way. Its world calls it as it dies.
+  void Close();
 
   // Used by the awaitables.
   void ScheduleDelay(std::coroutine_handle<Async::promise_type> h, int ms);
@@ -198,6 +204,7 @@ class Scheduler {
   };
 
   bool Ready(const Routine::promise_type& p) const;
+  bool ReadCondition(RoutineHandle handle);
   void Resume(RoutineHandle handle);
   void Finish(RoutineHandle handle);
 
@@ -206,6 +213,7 @@ class Scheduler {
   std::vector<PendingDelay> delays_;
   std::vector<PendingDelay> dueDelays_;
   Clocks clocks_;
+  bool closed_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -219,4 +222,161 @@ TEST(RoutineRestart, RestartInsideTheRoutinePhaseWaitsForTheNextPhase) {
   }
   EXPECT_EQ(wakesPerFrame, (std::vector<size_t>{0, 1, 1, 1, 1}));
   EXPECT_EQ(world.scheduler().routineCount(), 1u);
+}
+
+namespace {
+
+// Runs `onExit` as the frame holding it goes, however it goes (returned, stopped, torn down).
+struct OnExit {
+  std::function<void()> onExit;
+  ~OnExit() {
+    if (onExit) onExit();
+  }
+};
+
+// Coroutine frames alive, counted by a local in each: a frame never destroyed leaks.
+int gFramesAlive = 0;
+struct FrameCount {
+  FrameCount() { ++gFramesAlive; }
+  ~FrameCount() { --gFramesAlive; }
+  FrameCount(const FrameCount&) = delete;
+  FrameCount& operator=(const FrameCount&) = delete;
+};
+
+struct Teardown : Component {
+  std::vector<int> marks;
+  RoutineHandle restarted;
+  Routine Mark(int value) {
+    FrameCount alive;
+    marks.push_back(value);
+    co_await NextFrame{};
+    marks.push_back(value + 1);
+  }
+  // Stopped by its world's teardown, it starts another routine on the way out.
+  Routine RestartsOnExit() {
+    FrameCount alive;
+    OnExit exit{[this] { restarted = StartRoutine(Mark(10)); }};
+    for (;;) co_await NextFrame{};
+  }
+  Async Later(int ms) {
+    co_await HostedBy{*this};
+    FrameCount alive;
+    co_await Delay{ms};
+    marks.push_back(ms);
+  }
+  // Cancelled, it begins another asynchronous method, on `next` (its own host or another).
+  Async HandsOver(int ms, Teardown* next) {
+    co_await HostedBy{*this};
+    FrameCount alive;
+    OnExit exit{[next] { next->Later(50); }};
+    co_await Delay{ms};
+  }
+  // Ends itself inside its own condition, the way a wait with a time-out turns its host off.
+  Routine DeactivatesInItsCondition() {
+    FrameCount alive;
+    co_await WaitUntil{[this] {
+      gameObject().SetActive(false);
+      return true;
+    }};
+    marks.push_back(1);
+  }
+  Routine StopsInItsCondition(RoutineHandle* self) {
+    FrameCount alive;
+    co_await WaitUntil{[this, self] {
+      StopRoutine(*self);
+      return true;
+    }};
+    marks.push_back(1);
+  }
+  Routine ThrowsInItsCondition() {
+    FrameCount alive;
+    co_await WaitUntil{[]() -> bool { throw std::runtime_error("condition broke"); }};
+    marks.push_back(1);
+  }
+  Routine DestroysItselfNow() {
+    co_await NextFrame{};
+    world().Destroy(*this);
+    world().ProcessDestroys();  // as a scene swap does: this component is freed here
+  }
+};
+
+}  // namespace
+
+// A world taken down with routines and methods still waiting destroys every frame, including those
+// its frames' own destructors start on the way out, and runs none of them.
+TEST(RoutineTeardown, WorldDeathDropsWhatTheDyingFramesStart) {
+  gFramesAlive = 0;
+  std::vector<int> marks;
+  {
+    World world;
+    Teardown& t = world.CreateObject("T").AddComponent<Teardown>();
+    Teardown& other = world.CreateObject("Other").AddComponent<Teardown>();
+    t.StartRoutine(t.RestartsOnExit());
+    for (int i = 0; i < 70; ++i) t.HandsOver(1000, &other);  // more than the delay list's first block
+    world.Step();
+    EXPECT_EQ(gFramesAlive, 71);
+    marks = t.marks;
+  }
+  EXPECT_EQ(gFramesAlive, 0);
+  EXPECT_TRUE(marks.empty());
+}
+
+// A condition is read with its routine on the stack: whatever the condition stops (its own routine,
+// its host) ends at the read, and nothing reaches the destroyed frame.
+TEST(RoutineTeardown, ConditionThatEndsItsOwnRoutine) {
+  gFramesAlive = 0;
+  World world;
+  GameObject& go = world.CreateObject("T");
+  Teardown& t = go.AddComponent<Teardown>();
+  t.StartRoutine(t.DeactivatesInItsCondition());
+  RoutineHandle self;
+  Teardown& s = world.CreateObject("S").AddComponent<Teardown>();
+  self = s.StartRoutine(s.StopsInItsCondition(&self));
+  world.Step(2);
+  EXPECT_FALSE(go.activeSelf());
+  EXPECT_TRUE(t.marks.empty());
+  EXPECT_TRUE(s.marks.empty());
+  EXPECT_EQ(world.scheduler().routineCount(), 0u);
+  EXPECT_EQ(gFramesAlive, 0);
+}
+
+// A condition that throws fails its routine, as a routine that throws does; the frame goes on.
+TEST(RoutineTeardown, ConditionThatThrowsEndsOnlyItsRoutine) {
+  gFramesAlive = 0;
+  World world;
+  Teardown& t = world.CreateObject("T").AddComponent<Teardown>();
+  const RoutineHandle h = t.StartRoutine(t.ThrowsInItsCondition());
+  t.StartRoutine(t.Mark(4));
+  EXPECT_NO_THROW(world.Step());
+  EXPECT_FALSE(t.IsRoutineRunning(h));
+  EXPECT_EQ(t.marks, (std::vector<int>{4, 5}));
+  EXPECT_EQ(gFramesAlive, 0);
+}
+
+// A routine whose host is freed under it (a scene swapped from the routine) ends without writing
+// into the freed host; the sanitizers catch the write.
+TEST(RoutineTeardown, HostFreedWhileItsRoutineRuns) {
+  World world;
+  Teardown& t = world.CreateObject("T").AddComponent<Teardown>();
+  Teardown& other = world.CreateObject("Other").AddComponent<Teardown>();
+  t.StartRoutine(t.DestroysItselfNow());
+  other.StartRoutine(other.Mark(1));
+  world.Step(2);
+  EXPECT_EQ(world.scheduler().routineCount(), 0u);
+  EXPECT_EQ(other.marks, (std::vector<int>{1, 2}));
+}
+
+// The scheduler follows the current world: a world that dies while another is current leaves the
+// awaitables of the current one working.
+TEST(RoutineTeardown, AnotherWorldsDeathKeepsTheCurrentScheduler) {
+  World world;
+  auto other = std::make_unique<World>();
+  world.Step();  // current again
+  other.reset();
+  EXPECT_EQ(World::Current(), &world);
+  EXPECT_EQ(Scheduler::Current(), &world.scheduler());
+  Teardown& t = world.CreateObject("T").AddComponent<Teardown>();
+  t.Later(20);
+  world.Step(2);
+  EXPECT_EQ(t.marks, (std::vector<int>{20}));
 }
