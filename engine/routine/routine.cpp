@@ -47,6 +47,7 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) {
+  (void)Running();  // the condition is read only by a scheduler's routine phase
   auto& p = h.promise();
   p.wait = WaitKind::Condition;
   p.condition = std::move(condition);
@@ -56,15 +57,16 @@ void WaitUntil::await_suspend(Routine::Handle h) {
 // The caller's condition is kept as it is and read negated: wrapping it in another function
 // would cost an allocation at every wait.
 void WaitWhile::await_suspend(Routine::Handle h) {
+  (void)Running();
   auto& p = h.promise();
   p.wait = WaitKind::Condition;
   p.condition = std::move(condition);
   p.conditionNegated = true;
 }
 
-bool WaitRoutine::await_ready() const noexcept {
-  return !Scheduler::Current() || !Scheduler::Current()->IsRunning(routine);
-}
+// With no scheduler there is no table to look the routine up in: going straight on would take
+// any routine for ended.
+bool WaitRoutine::await_ready() const { return !Running().IsRunning(routine); }
 
 void WaitRoutine::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();

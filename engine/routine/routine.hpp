@@ -107,7 +107,7 @@ struct WaitWhile {
 // Waits until another routine has ended (returned or been stopped).
 struct WaitRoutine {
   RoutineHandle routine;
-  bool await_ready() const noexcept;
+  bool await_ready() const;
   void await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
 };

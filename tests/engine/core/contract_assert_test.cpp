@@ -22,6 +22,24 @@ void RecordAndThrow(const AssertInfo& f) {
 }
 
 Routine WaitsAFrame() { co_await NextFrame{}; }
+Routine WaitsUntil() {
+  co_await WaitUntil{[] { return true; }};
+}
+Routine WaitsWhile() {
+  co_await WaitWhile{[] { return false; }};
+}
+Routine WaitsForAnother() { co_await WaitRoutine{RoutineHandle{}}; }
+
+// Runs a routine to its first wait with no scheduler current: the failed wait ends the routine
+// with the handler's exception.
+void RunWithoutScheduler(Routine (*make)()) {
+  Scheduler* previous = Scheduler::Current();
+  Scheduler::SetCurrent(nullptr);
+  Routine::Handle h = make().Release();
+  h.resume();
+  h.destroy();
+  Scheduler::SetCurrent(previous);
+}
 
 struct Plain : Component {};
 
@@ -49,15 +67,11 @@ TEST(EngineAssert, BrokenContractsReachTheHandlerWithTheFix) {
          (void)(*ref).name;
        },
        "if (ref)"},
-      {"a wait with no scheduler running",
-       [] {
-         Scheduler* previous = Scheduler::Current();
-         Scheduler::SetCurrent(nullptr);
-         Routine::Handle h = WaitsAFrame().Release();
-         h.resume();  // the failed wait ends the routine with the handler's exception
-         h.destroy();
-         Scheduler::SetCurrent(previous);
-       },
+      {"a wait with no scheduler running", [] { RunWithoutScheduler(WaitsAFrame); }, "StartRoutine"},
+      {"a condition wait with no scheduler running", [] { RunWithoutScheduler(WaitsUntil); }, "StartRoutine"},
+      {"a negated condition wait with no scheduler running", [] { RunWithoutScheduler(WaitsWhile); },
+       "StartRoutine"},
+      {"waiting on another routine with no scheduler running", [] { RunWithoutScheduler(WaitsForAnother); },
        "StartRoutine"},
       {"a transform tween on a component",
        [] {
