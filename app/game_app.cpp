@@ -52,6 +52,7 @@ constexpr int kGameplaySceneIndex = 1;
 
 // A report that cannot be written should stop the run before it starts, not after it.
 std::string ReportFolderProblem(const std::string& report) {
+  if (fs::is_directory(report)) return report + ": is a folder, not a file to write the report to";
   const fs::path folder = fs::path(report).parent_path();
   if (folder.empty() || fs::is_directory(folder)) return {};
   return report + ": no folder " + folder.string() + " to write the report in";

@@ -42,6 +42,42 @@ TEST(App, BadInputGivesOneClearMessageAndAFailingStatus) {
   }
 }
 
+// Values that are no length of play, an empty scene name and a report that would land on a
+// folder stop the run before it starts: one short line naming the flag, a failing status, and
+// no save made. (NaN seconds used to run for ever; a negative count printed a 300-digit range.)
+TEST(App, FlagValuesTheRunCannotUseStopItBeforeItStarts) {
+  testing_support::TempFolder data;
+  std::filesystem::create_directories(data.File("folder"));
+  const std::string common = " --headless --data-dir " + data.File("save");
+  struct Case {
+    std::string args;
+    std::string words;
+  } cases[] = {
+      {"--seconds -1", "--seconds"},
+      {"--seconds nan", "--seconds"},
+      {"--seconds NaN", "--seconds"},
+      {"--seconds inf", "--seconds"},
+      {"--seconds -inf", "--seconds"},
+      {"--seconds 1e400", "--seconds"},
+      {"--seconds=-0.5", "--seconds"},
+      {"--scene ''", "--scene"},
+      {"--seconds 1 --report " + data.File("folder"), data.File("folder")},
+      {"--seconds 1 --chart " + data.File("folder"), data.File("folder")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    // The timeout only bounds a regression.
+    const RunResult r = e2e::RunCommand("env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 60 " +
+                                        e2e::SalonBinary() + common + " " + c.args);
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.status, 124) << "still running at the timeout";
+    EXPECT_NE(r.output.find(c.words), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
+    EXPECT_LT(r.output.size(), 200u) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data.File("save"))) << "nothing saved";
+  }
+}
+
 namespace {
 int Occurrences(const std::string& text, const std::string& word) {
   int n = 0;
