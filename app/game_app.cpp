@@ -77,9 +77,9 @@ int RunGame(const AppOptions& options) {
 
   const std::string folder = options.dataDir.empty() ? engine::DefaultDataFolder() : options.dataDir;
   std::string message;
+  // The store says itself, in one line naming the file, why it cannot open or what it moved aside.
   auto store = engine::KeyValueStore::Open(folder + "/save.db", &message);
-  if (!store) return Fail("cannot open the saved game: " + message);
-  if (!store->lastWarning().empty()) std::fprintf(stderr, "salon: %s\n", store->lastWarning().c_str());
+  if (!store) return 1;
 
   std::unique_ptr<engine::NdjsonAnalyticsLog> analyticsLog;  // outlives the world that reports to it
   engine::World world;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/storage/key_value_store.hpp"
@@ -76,6 +77,36 @@ TEST(App, FlagValuesTheRunCannotUseStopItBeforeItStarts) {
     EXPECT_LT(r.output.size(), 200u) << r.output;
     EXPECT_FALSE(std::filesystem::exists(data.File("save"))) << "nothing saved";
   }
+}
+
+// A save that is not one is moved aside, byte for byte, and the game starts fresh; a data folder
+// that cannot hold a save stops the run. Either way the player reads it once, not once from the
+// store and again from the game.
+TEST(App, ABrokenSaveOrDataFolderIsSaidOnce) {
+  testing_support::TempFolder data;
+  const std::string garbage = "not a saved game, but somebody's bytes";
+  std::filesystem::create_directories(data.File("broken"));
+  std::ofstream(data.File("broken/save.db")) << garbage;
+  std::ofstream(data.File("a-file")) << "x";
+  struct Case {
+    std::string folder;
+    int status;
+    std::string words;
+  } cases[] = {
+      {data.File("broken"), 0, "was not usable"},
+      {data.File("a-file"), 1, data.File("a-file/save.db")},
+      {data.File("broken/save.db.corrupt-1"), 1, data.File("broken/save.db.corrupt-1/save.db")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const RunResult r = Salon("--headless --seconds 1 --data-dir " + c.folder);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.words), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
+  }
+  std::ifstream aside(data.File("broken/save.db.corrupt-1"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), garbage);
+  EXPECT_NE(engine::KeyValueStore::Open(data.File("broken/save.db")), nullptr) << "a fresh save in its place";
 }
 
 namespace {
