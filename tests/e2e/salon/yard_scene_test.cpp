@@ -61,6 +61,26 @@ TEST_F(YardScene, TheDoorwayLetsThePlayerIntoTheYardAndTheWallBesideItDoesNot) {
   input().SetScriptedJoystick(std::nullopt);
 }
 
+// Held in any of eight directions from anywhere on the floors, the joystick walks the player
+// into a wall, a fence or a desk, never off the edge of the world (the salon's front was open:
+// a walk south-east left it for good).
+TEST_F(YardScene, NoWalkLeavesTheFloors) {
+  const Vec3 starts[] = {{0, 0, -2}, {-9, 0, -8}, {8, 0, -8}, {-9, 0, 8},
+                         {11, 0, 0}, {20, 0, -8}, {30, 0, 8}};
+  for (const Vec3 start : starts)
+    for (int i = 0; i < 8; ++i) {
+      const float a = glm::radians(45.0f * static_cast<float>(i) + 10.0f);
+      SCOPED_TRACE(testing::Message() << "from " << start.x << ", " << start.z << " at " << i * 45 + 10);
+      Place(start);
+      input().SetScriptedJoystick(Vec2(std::cos(a), std::sin(a)));
+      tw.Advance(8);
+      const Vec3 p = player->transform().position();
+      EXPECT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
+          << "at " << p.x << ", " << p.y << ", " << p.z;
+    }
+  input().SetScriptedJoystick(std::nullopt);
+}
+
 TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBeforeTheJoystick) {
   auto* office = Find<game::UpgradeBuilding>("Yard/UpgradeOffice");
   auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
