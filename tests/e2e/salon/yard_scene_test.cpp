@@ -241,4 +241,39 @@ TEST_F(YardScene, TheCarIsDrivenOutOfItsSpotAndParkedBackIn) {
   EXPECT_NE(tw->Find("Yard/Parking/ParkingPoint/Car"), nullptr);
 }
 
+// Driven in any direction, and turned on the way, the car stays on the floors too. (A car that
+// curves back over its spot parks there; the player gets in again and drives on.)
+TEST_F(YardScene, NoDriveLeavesTheFloors) {
+  auto* car = Find<game::Car>("Yard/Car");
+  ASSERT_NE(car, nullptr);
+  auto GetIn = [&] {
+    input().SetScriptedJoystick(std::nullopt);
+    for (int wait = 0; wait < 400 && car->state() != game::Car::State::Parked; ++wait) tw.Step();
+    const GameObject* zone = tw->Find("Yard/Parking/ParkingPoint/Car/GetInZone");
+    if (!zone) zone = tw->Find("Yard/Car/GetInZone");
+    if (!zone) return false;
+    Place({zone->transform().position().x, 0.0f, zone->transform().position().z});
+    tw.Advance(1.7);
+    return car->state() == game::Car::State::Driven;
+  };
+  for (int i = 0; i < 8; ++i) {
+    const float a = glm::radians(45.0f * static_cast<float>(i) + 10.0f);
+    SCOPED_TRACE(testing::Message() << "heading " << i * 45 + 10);
+    const Vec3 spot = tw->Find("Yard/Parking")->transform().position();
+    float farthest = 0;
+    for (const float turn : {0.0f, glm::radians(100.0f), glm::radians(-150.0f)})
+      for (int frame = 0; frame < 6 * 80; ++frame) {
+        if (car->state() != game::Car::State::Driven) ASSERT_TRUE(GetIn());
+        input().SetScriptedJoystick(Vec2(std::cos(a + turn), std::sin(a + turn)));
+        tw.Step();
+        const Vec3 p = car->transform().position();
+        ASSERT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
+            << "at " << p.x << ", " << p.y << ", " << p.z;
+        farthest = std::max(farthest, glm::distance(p, spot));
+      }
+    EXPECT_GT(farthest, 3.0f) << "the car was driven";
+  }
+  input().SetScriptedJoystick(std::nullopt);
+}
+
 }  // namespace
