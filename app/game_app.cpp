@@ -52,6 +52,7 @@ constexpr int kGameplaySceneIndex = 1;
 
 // A report that cannot be written should stop the run before it starts, not after it.
 std::string ReportFolderProblem(const std::string& report) {
+  if (fs::is_directory(report)) return report + ": is a folder, not a file to write the report to";
   const fs::path folder = fs::path(report).parent_path();
   if (folder.empty() || fs::is_directory(folder)) return {};
   return report + ": no folder " + folder.string() + " to write the report in";
@@ -76,9 +77,9 @@ int RunGame(const AppOptions& options) {
 
   const std::string folder = options.dataDir.empty() ? engine::DefaultDataFolder() : options.dataDir;
   std::string message;
+  // The store says itself, in one line naming the file, why it cannot open or what it moved aside.
   auto store = engine::KeyValueStore::Open(folder + "/save.db", &message);
-  if (!store) return Fail("cannot open the saved game: " + message);
-  if (!store->lastWarning().empty()) std::fprintf(stderr, "salon: %s\n", store->lastWarning().c_str());
+  if (!store) return 1;
 
   std::unique_ptr<engine::NdjsonAnalyticsLog> analyticsLog;  // outlives the world that reports to it
   engine::World world;

@@ -1,7 +1,9 @@
 // The salon executable: windowed by default, headless for tests, benchmarks and demos.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,11 +15,27 @@ int main(int argc, char** argv) {
   CLI::App cli{"Salon: run a hair salon by walking."};
   cli.add_flag("--headless", options.headless, "Run without a window, at a fixed time step");
   cli.add_flag("--autoplay", options.autoplay, "Let a bot play");
+  // A length of play is a finite count, 0 or more: NaN would never be reached (the run went on
+  // for ever) and CLI11's own range check prints the whole double range as its reason.
+  const CLI::Validator lengthOfPlay(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0)
+          return "'" + text + "' is not a number of seconds, 0 or more";
+        return {};
+      },
+      "SECONDS");
   cli.add_option("--seconds", options.seconds, "Stop after N seconds of play (default: run until closed)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(lengthOfPlay);
   cli.add_option("--screenshot", options.screenshot, "Write a PNG of the game after --seconds (default 3)");
   cli.add_option("--data-dir", options.dataDir, "Folder of the saved game (default: the user data folder)");
-  cli.add_option("--scene", options.scene, "Scene name (from assets/scenes) or path to a scene file");
+  cli.add_option("--scene", options.scene, "Scene name (from assets/scenes) or path to a scene file")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return text.empty() ? std::string("an empty name names no scene") : std::string();
+          },
+          "NAME|PATH"));
   cli.add_option("--script", options.script, "JSON list of timed steps to play")->check(CLI::ExistingFile);
   cli.add_option("--report", options.report, "Write a JSON report of the run to FILE at exit");
   cli.add_option("--chart", options.chart, "Write the run's timeline as an SVG line chart to FILE at exit");

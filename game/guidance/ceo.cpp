@@ -59,6 +59,13 @@ void CEO::DoNextTasks() {
   currentTasksIndex = index + 1;
 }
 
+void CEO::DoTasks(int sequence) {
+  if (sequence < 0 || sequence >= static_cast<int>(tasksSequences.size())) return;
+  if (currentTasksIndex > sequence) return;
+  GiveTasks(tasksSequences[static_cast<size_t>(sequence)].tasks);
+  currentTasksIndex = sequence + 1;
+}
+
 void CEO::GiveTask(const CeoTask& task) { tasks.push_back(task); }
 
 void CEO::GiveTasks(const std::vector<CeoTask>& newTasks) {

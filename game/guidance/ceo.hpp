@@ -53,6 +53,11 @@ class CEO : public engine::Component, public ISaveable {
   // counts as all released; a negative one as the first. The index itself is left as loaded
   // until a sequence is released, so a save never rewrites what it could not use.
   void DoNextTasks();
+  // Releases sequence `sequence` unless it or a later one was released already (the saved index
+  // says so), then counts every sequence up to it as released. A tutorial stage names its own
+  // sequence: entered again after a restart, it must not release the next stage's talk early.
+  // An index outside the list releases nothing.
+  void DoTasks(int sequence);
   void GiveTask(const CeoTask& task);
   void GiveTasks(const std::vector<CeoTask>& newTasks);
 

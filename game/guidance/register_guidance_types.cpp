@@ -54,7 +54,8 @@ void RegisterGuidanceTypes() {
       .Field("agent", &CEO::agent)
       .Field("playerAgent", &CEO::playerAgent)
       .Field("currentTasksIndex", &CEO::currentTasksIndex)
-      .Op("DoNextTasks", &CEO::DoNextTasks);
+      .Op("DoNextTasks", &CEO::DoNextTasks)
+      .Op("DoTasks", &CEO::DoTasks);
 
   RegisterComponent<TutorialController>("TutorialController")
       .Field("stages", &TutorialController::stages)

@@ -1,4 +1,7 @@
 #include "game/money/money_stacker.hpp"
+
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 
 #include "engine/physics/rigidbody.hpp"
@@ -37,7 +40,9 @@ void MoneyStacker::Save() {
 
 void MoneyStacker::Load() {
   if (!Saveable()) return;
-  const int stored = SaveSystemManager::LoadField(SaveKey(), ClampMoney(money - arrivedUnloaded_));
+  // A negative stored amount (a damaged save) counts as none: collecting it would take money out.
+  const int stored =
+      std::max(SaveSystemManager::LoadField(SaveKey(), ClampMoney(money - arrivedUnloaded_)), 0);
   money = AddMoney(stored, arrivedUnloaded_);
   arrivedUnloaded_ = 0;
   loaded_ = true;

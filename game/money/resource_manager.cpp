@@ -1,5 +1,7 @@
 #include "game/money/resource_manager.hpp"
 
+#include <algorithm>
+
 #include "game/core/data/tunable_stats.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/core/ui/ui_manager.hpp"
@@ -27,7 +29,8 @@ void ResourceManager::Save() { SaveSystemManager::SaveField("money", stats.money
 
 // Loading is not a change of the balance: no onMoneyChanged.
 void ResourceManager::Load() {
-  stats.money = SaveSystemManager::LoadField("money", stats.money);
+  // No play saves a debt: a negative stored balance is a damaged save, and counts as none.
+  stats.money = std::max(SaveSystemManager::LoadField("money", stats.money), 0);
   RefreshDisplay();
 }
 

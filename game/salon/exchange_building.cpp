@@ -1,5 +1,7 @@
 #include "game/salon/exchange_building.hpp"
 
+#include <algorithm>
+
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
 #include "game/core/frame/helpers.hpp"
@@ -16,7 +18,8 @@ std::string ExchangeBuilding::SaveKey() const { return gameObject().name + "exch
 
 void ExchangeBuilding::Save() { SaveSystemManager::SaveField(SaveKey(), inFlight_); }
 
-void ExchangeBuilding::Load() { loadedInFlight_ = SaveSystemManager::LoadField(SaveKey(), 0); }
+// A negative amount in the air (a damaged save) counts as none: crediting it would take money out.
+void ExchangeBuilding::Load() { loadedInFlight_ = std::max(SaveSystemManager::LoadField(SaveKey(), 0), 0); }
 
 // The balance loads in the save handler's start hook, in no fixed order with this one.
 void ExchangeBuilding::OnStart() { StartRoutine(CreditAfterLoad()); }

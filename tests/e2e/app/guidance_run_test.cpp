@@ -118,6 +118,32 @@ TEST_F(GuidanceRun, TheTutorialFollowedToItsEndIsGoneInTheNextRun) {
   EXPECT_EQ(second["ceoTaskIndex"], 3);
 }
 
+// Quitting during the first stage and coming back enters that stage again: the guide's talk for
+// it was released in the first run, and the talks of the later stages must wait for their own.
+TEST_F(GuidanceRun, AStageEnteredAgainAfterARestartReleasesNoOtherStagesTalk) {
+  const Json first = Run(kLookAround);
+  ASSERT_TRUE(first.is_object());
+  EXPECT_EQ(first["tutorialStage"], 0);
+  EXPECT_EQ(first["ceoTaskIndex"], 1) << "the start released the welcome";
+  const Json second = Run(kLookAround);
+  ASSERT_TRUE(second.is_object());
+  EXPECT_EQ(second["tutorialStage"], 0);
+  EXPECT_EQ(second["ceoTaskIndex"], 1) << "the first stage again, no later stage's talk";
+
+  std::string script = kFollowTheTutorial;
+  const std::string reads = R"({"at": 18, "read": "CEO/Guide:CEO.currentTasksIndex"},
+  {"at": 19, "read": "CEO/Guide:CEO.currentTasksIndex"},
+  {"at": 20, "read": "CEO/Guide:CEO.currentTasksIndex"},
+  )";
+  script.insert(script.find("{\"at\": 24"), reads);
+  const Json third = Run(script);
+  ASSERT_TRUE(third.is_object());
+  EXPECT_EQ(ReadAt(third, 18, "CEO/Guide:CEO.currentTasksIndex"), 1) << "the chair stage has no talk";
+  EXPECT_EQ(ReadAt(third, 19, "CEO/Guide:CEO.currentTasksIndex"), 2) << "the money stage's talk, now";
+  EXPECT_EQ(ReadAt(third, 20, "CEO/Guide:CEO.currentTasksIndex"), 3) << "the site stage's talk, now";
+  EXPECT_EQ(third["tutorialStage"], -1);
+}
+
 TEST_F(GuidanceRun, TheDebugPanelButtonIsThereUnlessTheRunSaysOtherwise) {
   const Json report = Run(kLookAround);
   ASSERT_TRUE(report.is_object());

@@ -61,6 +61,26 @@ TEST_F(YardScene, TheDoorwayLetsThePlayerIntoTheYardAndTheWallBesideItDoesNot) {
   input().SetScriptedJoystick(std::nullopt);
 }
 
+// Held in any of eight directions from anywhere on the floors, the joystick walks the player
+// into a wall, a fence or a desk, never off the edge of the world (the salon's front was open:
+// a walk south-east left it for good).
+TEST_F(YardScene, NoWalkLeavesTheFloors) {
+  const Vec3 starts[] = {{0, 0, -2}, {-9, 0, -8}, {8, 0, -8}, {-9, 0, 8},
+                         {11, 0, 0}, {20, 0, -8}, {30, 0, 8}};
+  for (const Vec3 start : starts)
+    for (int i = 0; i < 8; ++i) {
+      const float a = glm::radians(45.0f * static_cast<float>(i) + 10.0f);
+      SCOPED_TRACE(testing::Message() << "from " << start.x << ", " << start.z << " at " << i * 45 + 10);
+      Place(start);
+      input().SetScriptedJoystick(Vec2(std::cos(a), std::sin(a)));
+      tw.Advance(8);
+      const Vec3 p = player->transform().position();
+      EXPECT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
+          << "at " << p.x << ", " << p.y << ", " << p.z;
+    }
+  input().SetScriptedJoystick(std::nullopt);
+}
+
 TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBeforeTheJoystick) {
   auto* office = Find<game::UpgradeBuilding>("Yard/UpgradeOffice");
   auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
@@ -219,6 +239,41 @@ TEST_F(YardScene, TheCarIsDrivenOutOfItsSpotAndParkedBackIn) {
   EXPECT_TRUE(player->gameObject().activeSelf());
   EXPECT_TRUE(zoneObject->activeSelf());
   EXPECT_NE(tw->Find("Yard/Parking/ParkingPoint/Car"), nullptr);
+}
+
+// Driven in any direction, and turned on the way, the car stays on the floors too. (A car that
+// curves back over its spot parks there; the player gets in again and drives on.)
+TEST_F(YardScene, NoDriveLeavesTheFloors) {
+  auto* car = Find<game::Car>("Yard/Car");
+  ASSERT_NE(car, nullptr);
+  auto GetIn = [&] {
+    input().SetScriptedJoystick(std::nullopt);
+    for (int wait = 0; wait < 400 && car->state() != game::Car::State::Parked; ++wait) tw.Step();
+    const GameObject* zone = tw->Find("Yard/Parking/ParkingPoint/Car/GetInZone");
+    if (!zone) zone = tw->Find("Yard/Car/GetInZone");
+    if (!zone) return false;
+    Place({zone->transform().position().x, 0.0f, zone->transform().position().z});
+    tw.Advance(1.7);
+    return car->state() == game::Car::State::Driven;
+  };
+  for (int i = 0; i < 8; ++i) {
+    const float a = glm::radians(45.0f * static_cast<float>(i) + 10.0f);
+    SCOPED_TRACE(testing::Message() << "heading " << i * 45 + 10);
+    const Vec3 spot = tw->Find("Yard/Parking")->transform().position();
+    float farthest = 0;
+    for (const float turn : {0.0f, glm::radians(100.0f), glm::radians(-150.0f)})
+      for (int frame = 0; frame < 6 * 80; ++frame) {
+        if (car->state() != game::Car::State::Driven) ASSERT_TRUE(GetIn());
+        input().SetScriptedJoystick(Vec2(std::cos(a + turn), std::sin(a + turn)));
+        tw.Step();
+        const Vec3 p = car->transform().position();
+        ASSERT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
+            << "at " << p.x << ", " << p.y << ", " << p.z;
+        farthest = std::max(farthest, glm::distance(p, spot));
+      }
+    EXPECT_GT(farthest, 3.0f) << "the car was driven";
+  }
+  input().SetScriptedJoystick(std::nullopt);
 }
 
 }  // namespace

@@ -221,6 +221,34 @@ TEST_F(CeoTest, SavedTaskIndexPicksTheNextSequence) {
   }
 }
 
+// A stage releases its own sequence: one already released (the saved index is past it) is not
+// released again, and asking for one never releases another; one outside the list does nothing.
+TEST_F(CeoTest, ASequenceAskedForByNumberIsReleasedOnceAndAlone) {
+  struct Case {
+    int saved;
+    int asked;
+    const char* expectedSpeech;  // null: nothing released
+    int indexAfter;
+  };
+  const Case cases[] = {{0, 0, "first", 1},  {1, 0, nullptr, 1}, {1, 1, "second", 2},     {2, 1, nullptr, 2},
+                        {0, 2, "third", 3},  {3, 2, nullptr, 3}, {0, 3, nullptr, 0},      {0, -1, nullptr, 0},
+                        {-4, 0, "first", 1}, {7, 1, nullptr, 7}, {INT_MIN, 2, "third", 3}};
+  for (const Case& c : cases) {
+    ceo->tasks.clear();
+    ceo->tasksSequences = {{{TaskHere("first")}}, {{TaskHere("second")}}, {{TaskHere("third")}}};
+    tw->store().SetInt("inttaskIndex", c.saved);
+    ceo->Load();
+    ceo->DoTasks(c.asked);
+    if (c.expectedSpeech) {
+      ASSERT_EQ(ceo->tasks.size(), 1u) << "saved " << c.saved << ", asked " << c.asked;
+      EXPECT_EQ(ceo->tasks.front().speech, c.expectedSpeech);
+    } else {
+      EXPECT_TRUE(ceo->tasks.empty()) << "saved " << c.saved << ", asked " << c.asked;
+    }
+    EXPECT_EQ(ceo->currentTasksIndex, c.indexAfter) << "saved " << c.saved << ", asked " << c.asked;
+  }
+}
+
 // The upgrade office freezes the player and the car drives with the joystick, each while the
 // guide may be leading. Whatever the order, the office keeps the player it froze, a player in
 // the car keeps the joystick, the guide takes the player back when they let go, and joystick

@@ -129,6 +129,30 @@ TEST(MoneyInFlightRestart, APileCollectedJustBeforeTheQuitIsFoundOnThePileNextRu
   EXPECT_EQ(second.bank->stats.money, 0);
 }
 
+// No play saves a debt, so negative amounts in a save are damage: the balance, a stack and a pile
+// load them as none, and walking over the stack or the pile takes nothing out of the balance.
+TEST(MoneyInFlightRestart, NegativeAmountsInADamagedSaveLoadAsNone) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  ASSERT_NE(store, nullptr);
+  store->SetInt("intmoney", -500);
+  store->SetInt("intStackmoney", -100);
+  store->SetInt("intPilemoney", std::numeric_limits<int>::min());
+  MoneyRig rig(store.get(), 0);
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 30, {-4, 0, 0});
+  MoneyPile& pile = rig.AddPile("Pile", PileStats(), 20, Points(8));
+  rig.world().CreateObject("SaveLoadHandler").AddComponent<game::SaveLoadHandler>();
+  rig.t.Step(2);
+  EXPECT_EQ(rig.bank->stats.money, 0);
+  EXPECT_EQ(stack.money, 0);
+  EXPECT_EQ(pile.money, 0);
+  rig.PlacePlayer({-4, 0, 0});
+  rig.t.Advance(0.2);
+  rig.PlacePlayer({0, 0, 0});
+  rig.t.Advance(1.5);
+  EXPECT_EQ(rig.bank->stats.money, 0);
+}
+
 // Sums stop at the largest int, the most the int keys can keep; nothing wraps into a debt.
 TEST(MoneyTotals, StopAtTheLargestIntInsteadOfWrapping) {
   MoneyRig rig(nullptr, 0);

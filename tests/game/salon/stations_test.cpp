@@ -386,6 +386,19 @@ TEST_F(ExchangeTest, MoneyInFlightWhenTheGameSavesIsCreditedAtTheNextStart) {
   tw.reset();  // before the store it writes to
 }
 
+// A negative amount in the air is a damaged save: the next start credits nothing and takes
+// nothing.
+TEST_F(ExchangeTest, ANegativeAmountInTheAirOfADamagedSaveIsCreditedAsNone) {
+  tw->store().SetInt("intExchangeexchange", -40);
+  game::ResourceManager& bank = MakeBank();
+  game::ExchangeBuilding& ex = MakeExchange();
+  bank.stats.money = 25;
+  ex.Load();
+  Step(3);
+  EXPECT_EQ(bank.stats.money, 25);
+  EXPECT_EQ(ex.moneyInFlight(), 0);
+}
+
 // ---- the customer car ----------------------------------------------------------------------------
 
 class CarTest : public StationTest {
