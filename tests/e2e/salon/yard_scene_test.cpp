@@ -261,9 +261,11 @@ TEST_F(YardScene, NoDriveLeavesTheFloors) {
     SCOPED_TRACE(testing::Message() << "heading " << i * 45 + 10);
     const Vec3 spot = tw->Find("Yard/Parking")->transform().position();
     float farthest = 0;
-    for (const float turn : {0.0f, glm::radians(100.0f), glm::radians(-150.0f)})
+    for (const float turn : {0.0f, glm::radians(100.0f), glm::radians(-150.0f)}) {
       for (int frame = 0; frame < 6 * 80; ++frame) {
-        if (car->state() != game::Car::State::Driven) ASSERT_TRUE(GetIn());
+        if (car->state() != game::Car::State::Driven) {
+          ASSERT_TRUE(GetIn());
+        }
         input().SetScriptedJoystick(Vec2(std::cos(a + turn), std::sin(a + turn)));
         tw.Step();
         const Vec3 p = car->transform().position();
@@ -271,6 +273,7 @@ TEST_F(YardScene, NoDriveLeavesTheFloors) {
             << "at " << p.x << ", " << p.y << ", " << p.z;
         farthest = std::max(farthest, glm::distance(p, spot));
       }
+    }
     EXPECT_GT(farthest, 3.0f) << "the car was driven";
   }
   input().SetScriptedJoystick(std::nullopt);
