@@ -13,6 +13,8 @@ namespace engine {
 
 namespace {
 
+constexpr int kMaxPrefabDepth = 16;
+
 std::vector<std::string>& LayerNames() {
   static std::vector<std::string> names{"Default"};
   return names;
@@ -160,7 +162,7 @@ class Builder {
     const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
     ctx_.Pop();
-    if (++depth_ > 16) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
+    if (++depth_ > kMaxPrefabDepth) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
 
     // The prefab's own entries report errors against its own file, with its root as scope.
     LoadContext inner;
@@ -316,6 +318,15 @@ std::optional<std::vector<GameObject*>> LoadSceneText(World& world, const std::s
 }
 
 GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent, std::string* error) {
+  // An instance's creation hooks may instantiate again; one that makes its own prefab would do
+  // so without end, so the chain is cut as deep as prefabs may nest in files.
+  static int placing = 0;
+  if (placing >= kMaxPrefabDepth) {
+    Report("prefab " + name + ": instances made from the hooks of instances nest more than " +
+               std::to_string(kMaxPrefabDepth) + " deep (a prefab that instantiates itself?)",
+           error);
+    return nullptr;
+  }
   // Built as a root of its own, as in a scene of one instance: its paths are read from its root
   // alone, whatever the parent holds. Moved under the parent only once complete.
   auto roots = BuildUnplaced(
@@ -328,8 +339,14 @@ GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* 
   if (!roots) return nullptr;
   GameObject& root = *roots->front();
   if (parent) root.transform().SetParent(parent, false);
+  const Ref<GameObject> placed(&root);
+  struct Placing {
+    Placing() { ++placing; }
+    ~Placing() { --placing; }
+  } scope;
   world.Place(root);
-  return &root;
+  // Its own hooks may have taken it away again (a scene swapped from them).
+  return placed.Get();
 }
 
 std::optional<std::vector<GameObject*>> LoadSceneFile(World& world, const std::string& file, bool place,

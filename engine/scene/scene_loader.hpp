@@ -36,7 +36,9 @@ std::optional<std::vector<GameObject*>> LoadSceneText(World& world, const std::s
 
 // One instance of the prefab assets/prefabs/<name>.json under `parent` (a root when null),
 // placed: its hooks run as for any new object under that parent. Null when the prefab is
-// missing or bad, with the loader's message in `error` (logged when `error` is null).
+// missing or bad, with the loader's message in `error` (logged when `error` is null), when
+// instances made from the hooks of instances nest more than 16 deep, and when its own hooks
+// freed it at once (a scene swapped from them).
 GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent,
                               std::string* error = nullptr);
 

@@ -58,6 +58,14 @@ std::string SceneManager::SceneFile(const std::string& nameOrPath, std::string* 
 }
 
 bool SceneManager::Activate(const std::string& file, const std::string& name, int index, std::string* error) {
+  // Loads asked for from the hooks of the scene being placed nest inside this one; a scene that
+  // loads itself as it starts would nest without end.
+  if (activating_ >= kMaxNestedLoads) {
+    lastError_ = file + ": scene loads asked for from the hooks of the loads before nest more than " +
+                 std::to_string(kMaxNestedLoads) + " deep (a scene that loads itself?)";
+    if (error) *error = lastError_;
+    return false;
+  }
   // Build the new scene off to the side first: a bad file leaves the running scene untouched.
   std::string why;
   const auto roots = LoadSceneFile(world(), file, /*place=*/false, &why);
@@ -66,8 +74,36 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
     if (error) *error = why;
     return false;
   }
+  struct Activating {
+    int& depth;
+    explicit Activating(int& d) : depth(++d) {}
+    ~Activating() { --depth; }
+  } activating(activating_);
+  const uint64_t load = ++loads_;
   world().UnloadScene();
   world().ProcessDestroys();
+  // What the old scene's destroy hooks made at the top (an effect spawned as it goes) is the old
+  // scene's too. A few rounds: a hook may make an object whose own destroy makes another.
+  for (int round = 0; loads_ == load; ++round) {
+    bool stray = false;
+    for (Transform* r : world().roots()) {
+      GameObject& g = r->gameObject();
+      if (g.surviveSceneLoads || g.isDestroyQueued()) continue;
+      world().Destroy(g);
+      stray = true;
+    }
+    if (!stray) break;
+    if (round == kMaxNestedLoads) {
+      spdlog::error("{}: the old scene's destroy hooks keep making objects; the last ones stay", file);
+      break;
+    }
+    world().ProcessDestroys();
+  }
+  // A hook of the unload loaded a scene of its own: asked for after this one, it stays.
+  if (loads_ != load) {
+    for (GameObject* r : *roots) world().DiscardUnplaced(*r);
+    return true;
+  }
   world().sceneName = name;
   world().sceneBuildIndex = index;
   world().Place(*roots);

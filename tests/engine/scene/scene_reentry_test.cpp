@@ -1,0 +1,192 @@
+// Scene loads and prefab instances asked for from inside the hooks of the objects they make or
+// take away: every load ends, the world ends on one scene, and each component that was created
+// gets exactly one destroy hook.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/core/field_codec.hpp"
+#include "engine/scene/asset_database.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "tests/support/random_world.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Hooks seen per component, by id.
+struct HookCounts {
+  int creates = 0, enables = 0, disables = 0, destroys = 0;
+};
+std::map<uint64_t, HookCounts>& Ledger() {
+  static std::map<uint64_t, HookCounts> ledger;
+  return ledger;
+}
+
+// Does what its fields say from its create and destroy hooks: "load:<scene>" swaps the scene,
+// "spawn:<prefab>" instantiates a prefab at the top, "child:<prefab>" one under its own object.
+struct Probe : Component {
+  std::string onCreate, onDestroy;
+  static inline int actions = 0;
+  static inline int failedActions = 0;
+  void Act(const std::string& action) {
+    if (action.empty()) return;
+    ++actions;
+    const size_t colon = action.find(':');
+    const std::string verb = action.substr(0, colon), what = action.substr(colon + 1);
+    std::string error;
+    bool ok = true;
+    // Nothing of this component is touched after the call: it may have gone with the old scene.
+    World& w = world();
+    if (verb == "load") ok = w.Service<SceneManager>().LoadScene(what, &error);
+    if (verb == "spawn") ok = InstantiatePrefab(w, what, nullptr, &error) != nullptr;
+    if (verb == "child") ok = InstantiatePrefab(w, what, &transform(), &error) != nullptr;
+    if (!ok) ++failedActions;
+  }
+  void OnCreate() override {
+    ++Ledger()[testing_support::ObjectKey(objectId())].creates;
+    Act(onCreate);
+  }
+  void OnEnable() override { ++Ledger()[testing_support::ObjectKey(objectId())].enables; }
+  void OnDisable() override { ++Ledger()[testing_support::ObjectKey(objectId())].disables; }
+  void OnDestroy() override {
+    ++Ledger()[testing_support::ObjectKey(objectId())].destroys;
+    Act(onDestroy);
+  }
+};
+
+struct SceneReentryTest : ::testing::Test {
+  void SetUp() override {
+    testing_support::RegisterAllTypes();
+    static bool registered = false;
+    if (!registered) {
+      RegisterComponent<Probe>("TestReentryProbe")
+          .Field("onCreate", &Probe::onCreate)
+          .Field("onDestroy", &Probe::onDestroy);
+      registered = true;
+    }
+    Ledger().clear();
+    Probe::actions = Probe::failedActions = 0;
+    std::filesystem::create_directories(folder.path() + "/scenes");
+    std::filesystem::create_directories(folder.path() + "/prefabs");
+    oldRoot = AssetDatabase::Root();
+    AssetDatabase::SetRoot(folder.path());
+  }
+  void TearDown() override { AssetDatabase::SetRoot(oldRoot); }
+
+  // A scene of objects named `name` + 0.., each with a probe doing `onCreate` and `onDestroy`.
+  void Scene(const std::string& name, int objects, const std::string& onCreate = "",
+             const std::string& onDestroy = "") {
+    std::string list;
+    for (int i = 0; i < objects; ++i)
+      list += std::string(i ? "," : "") + R"({"name": ")" + name + std::to_string(i) +
+              R"(", "components": [{"type": "TestReentryProbe", "onCreate": ")" + onCreate +
+              R"(", "onDestroy": ")" + onDestroy + R"("}], "children": [{"name": "Leaf"}]})";
+    std::ofstream(folder.path() + "/scenes/" + name + ".json") << R"({"objects": [)" + list + "]}";
+  }
+  void Prefab(const std::string& name, const std::string& onCreate = "", const std::string& onDestroy = "") {
+    std::ofstream(folder.path() + "/prefabs/" + name + ".json")
+        << R"({"name": ")" + name + R"(", "components": [{"type": "TestReentryProbe", "onCreate": ")" +
+               onCreate + R"(", "onDestroy": ")" + onDestroy + R"("}]})";
+  }
+  // Root names, in order.
+  std::vector<std::string> RootNames() const {
+    std::vector<std::string> names;
+    for (Transform* r : world.roots()) names.push_back(r->gameObject().name);
+    return names;
+  }
+  // Takes everything down and checks the hook rules on every probe ever created.
+  void ExpectEachCreatedProbeDestroyedOnce() {
+    world.UnloadScene();
+    world.ProcessDestroys();
+    EXPECT_EQ(world.objectCount(), 0u);
+    for (const auto& [key, h] : Ledger()) {
+      SCOPED_TRACE(key);
+      EXPECT_EQ(h.creates, 1);
+      EXPECT_EQ(h.destroys, 1);
+      EXPECT_EQ(h.enables, h.disables);
+    }
+  }
+
+  testing_support::TempFolder folder;
+  std::string oldRoot;
+  World world;
+};
+
+}  // namespace
+
+TEST_F(SceneReentryTest, ALoadAskedForByTheUnloadOfAnotherLoadWins) {
+  // Old's destroy hooks ask for Late while the load of Next takes Old away: Late is the scene
+  // asked for last, and the world ends on it alone.
+  Scene("Old", 2, "", "load:Late");
+  Scene("Next", 2);
+  Scene("Late", 1);
+  std::string error;
+  SceneManager& scenes = world.Service<SceneManager>();
+  ASSERT_TRUE(scenes.LoadScene("Old", &error)) << error;
+  ASSERT_TRUE(scenes.LoadScene("Next", &error)) << error;
+  world.Step();
+  EXPECT_EQ(RootNames(), std::vector<std::string>{"Late0"});
+  EXPECT_EQ(world.sceneName, "Late");
+  EXPECT_EQ(Probe::failedActions, 0);
+  ExpectEachCreatedProbeDestroyedOnce();
+}
+
+TEST_F(SceneReentryTest, WhatTheUnloadsHooksSpawnGoesWithTheOldScene) {
+  Prefab("Spark");
+  struct Case {
+    const char* name;
+    const char* onDestroy;
+  } cases[] = {{"at the top", "spawn:Spark"}, {"under the dying object", "child:Spark"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene("Old", 3, "", c.onDestroy);
+    Scene("Next", 1);
+    std::string error;
+    SceneManager& scenes = world.Service<SceneManager>();
+    ASSERT_TRUE(scenes.LoadScene("Old", &error)) << error;
+    ASSERT_TRUE(scenes.LoadScene("Next", &error)) << error;
+    EXPECT_EQ(RootNames(), std::vector<std::string>{"Next0"});
+    world.Step();
+    ExpectEachCreatedProbeDestroyedOnce();
+    Ledger().clear();
+  }
+}
+
+TEST_F(SceneReentryTest, APrefabThatInstantiatesItselfEnds) {
+  Prefab("Echo", "spawn:Echo");
+  std::string error;
+  GameObject* first = InstantiatePrefab(world, "Echo", nullptr, &error);
+  ASSERT_NE(first, nullptr) << error;
+  // Each instance asked for one more; the chain was cut with a message at some depth.
+  EXPECT_GT(Probe::failedActions, 0);
+  EXPECT_LT(world.objectCount(), 100u);
+  world.Step();
+  ExpectEachCreatedProbeDestroyedOnce();
+}
+
+TEST_F(SceneReentryTest, ASceneThatLoadsItselfOnCreateEnds) {
+  Scene("Loop", 1, "load:Loop");
+  std::string error;
+  world.Service<SceneManager>().LoadScene("Loop", &error);
+  world.Step();
+  EXPECT_LT(world.objectCount(), 10u);
+  EXPECT_GT(Probe::failedActions, 0);
+  ExpectEachCreatedProbeDestroyedOnce();
+}
+
+TEST_F(SceneReentryTest, ALoadFromTheNewScenesCreateHookReplacesIt) {
+  Scene("First", 2, "load:Second");
+  Scene("Second", 2);
+  std::string error;
+  ASSERT_TRUE(world.Service<SceneManager>().LoadScene("First", &error)) << error;
+  EXPECT_EQ(RootNames(), (std::vector<std::string>{"Second0", "Second1"}));
+  EXPECT_EQ(world.sceneName, "Second");
+  world.Step();
+  ExpectEachCreatedProbeDestroyedOnce();
+}
