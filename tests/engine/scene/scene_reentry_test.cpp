@@ -190,3 +190,12 @@ TEST_F(SceneReentryTest, ALoadFromTheNewScenesCreateHookReplacesIt) {
   world.Step();
   ExpectEachCreatedProbeDestroyedOnce();
 }
+
+TEST_F(SceneReentryTest, AnInstanceWhoseHooksSwapTheSceneAwayComesBackNull) {
+  Prefab("Swapper", "load:Next");
+  Scene("Next", 1);
+  std::string error;
+  EXPECT_EQ(InstantiatePrefab(world, "Swapper", nullptr, &error), nullptr);
+  EXPECT_EQ(RootNames(), std::vector<std::string>{"Next0"});
+  ExpectEachCreatedProbeDestroyedOnce();
+}
