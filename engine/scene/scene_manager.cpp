@@ -74,39 +74,54 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
     if (error) *error = why;
     return false;
   }
+  if (unloading_) {
+    // Asked for by a hook of the old scene's unload: it comes in in place of the scene that
+    // unload makes way for, once the old scene is all gone. The last one asked for wins.
+    if (replacement_)
+      for (GameObject* r : replacement_->roots) world().DiscardUnplaced(*r);
+    replacement_ = Prepared{*roots, name, index};
+    return true;
+  }
   struct Activating {
     int& depth;
     explicit Activating(int& d) : depth(++d) {}
     ~Activating() { --depth; }
   } activating(activating_);
-  const uint64_t load = ++loads_;
-  world().UnloadScene();
-  world().ProcessDestroys();
-  // What the old scene's destroy hooks made at the top (an effect spawned as it goes) is the old
-  // scene's too. A few rounds: a hook may make an object whose own destroy makes another.
-  for (int round = 0; loads_ == load; ++round) {
-    bool stray = false;
-    for (Transform* r : world().roots()) {
-      GameObject& g = r->gameObject();
-      if (g.surviveSceneLoads || g.isDestroyQueued()) continue;
-      world().Destroy(g);
-      stray = true;
-    }
-    if (!stray) break;
-    if (round == kMaxNestedLoads) {
-      spdlog::error("{}: the old scene's destroy hooks keep making objects; the last ones stay", file);
-      break;
-    }
+  Prepared next{*roots, name, index};
+  {
+    struct Unloading {
+      bool& flag;
+      explicit Unloading(bool& f) : flag(f) { flag = true; }
+      ~Unloading() { flag = false; }
+    } unloading(unloading_);
+    world().UnloadScene();
     world().ProcessDestroys();
+    // What the old scene's destroy hooks made at the top (an effect spawned as it goes) is the
+    // old scene's too. A few rounds: a hook may make an object whose own destroy makes another.
+    for (int round = 0;; ++round) {
+      bool stray = false;
+      for (Transform* r : world().roots()) {
+        GameObject& g = r->gameObject();
+        if (g.surviveSceneLoads || g.isDestroyQueued()) continue;
+        world().Destroy(g);
+        stray = true;
+      }
+      if (!stray) break;
+      if (round == kMaxNestedLoads) {
+        spdlog::error("{}: the old scene's destroy hooks keep making objects; the last ones stay", file);
+        break;
+      }
+      world().ProcessDestroys();
+    }
   }
-  // A hook of the unload loaded a scene of its own: asked for after this one, it stays.
-  if (loads_ != load) {
-    for (GameObject* r : *roots) world().DiscardUnplaced(*r);
-    return true;
+  if (replacement_) {
+    for (GameObject* r : next.roots) world().DiscardUnplaced(*r);
+    next = std::move(*replacement_);
+    replacement_.reset();
   }
-  world().sceneName = name;
-  world().sceneBuildIndex = index;
-  world().Place(*roots);
+  world().sceneName = next.name;
+  world().sceneBuildIndex = next.index;
+  world().Place(next.roots);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the new scene has replaced the old one).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,15 @@ class SceneManager : public WorldService {
   std::vector<Pending> pending_;
   std::string lastError_;
   static constexpr int kMaxNestedLoads = 16;
-  int activating_ = 0;  // loads under way, nested when hooks of one ask for the next
-  uint64_t loads_ = 0;  // loads begun, so one sees that a hook of its unload began another
+  int activating_ = 0;  // loads under way, nested when hooks of a new scene ask for the next
+  // A scene built and waiting for the old one to be all gone.
+  struct Prepared {
+    std::vector<GameObject*> roots;
+    std::string name;
+    int index = -1;
+  };
+  bool unloading_ = false;               // the old scene's destroy hooks are running
+  std::optional<Prepared> replacement_;  // asked for by one of them
 };
 
 }  // namespace engine

@@ -199,3 +199,105 @@ TEST_F(SceneReentryTest, AnInstanceWhoseHooksSwapTheSceneAwayComesBackNull) {
   EXPECT_EQ(RootNames(), std::vector<std::string>{"Next0"});
   ExpectEachCreatedProbeDestroyedOnce();
 }
+
+namespace {
+
+// Hook rules that hold at every moment, for every probe ever seen.
+void CheckLedger(std::vector<std::string>& faults, const std::string& where) {
+  for (const auto& [key, h] : Ledger()) {
+    if (h.creates > 1 || h.destroys > 1 || h.destroys > h.creates || h.disables > h.enables ||
+        h.enables > h.disables + 1)
+      faults.push_back(where + ": component " + std::to_string(key) + " had " + std::to_string(h.creates) +
+                       " create, " + std::to_string(h.enables) + " enable, " + std::to_string(h.disables) +
+                       " disable and " + std::to_string(h.destroys) + " destroy hooks");
+  }
+}
+
+}  // namespace
+
+TEST_F(SceneReentryTest, SeededLoadsInstancesDestroysAndClonesKeepTheLifecycleRules) {
+  // Scenes whose objects spawn as they go (at the top: must go with their scene), make child
+  // instances as they start, or load another scene from their destroy hooks; prefabs that make
+  // more of themselves.
+  Scene("Calm", 3);
+  Scene("Sparky", 2, "child:Leafy", "spawn:Spark");
+  Scene("Chain", 2, "", "load:Calm");
+  Prefab("Spark");
+  Prefab("Leafy");
+  Prefab("Echo", "spawn:Echo");
+  Prefab("Nest", "child:Leafy", "spawn:Spark");
+  std::ofstream(folder.path() + "/scenes/build.json") << R"({"scenes": ["Calm", "Sparky", "Chain"]})";
+  const std::vector<std::string> scenes{"Calm", "Sparky", "Chain"};
+  const std::vector<std::string> prefabs{"Spark", "Leafy", "Echo", "Nest", "Missing"};
+  for (const uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    testing_support::SeededRng rng{seed};
+    std::vector<std::string> faults;
+    {
+      World w;
+      SceneManager& manager = w.Service<SceneManager>();
+      ASSERT_TRUE(manager.LoadBuildList(nullptr));
+      for (int op = 0; op < 300 && faults.empty(); ++op) {
+        const std::string where = "operation " + std::to_string(op);
+        const std::vector<GameObject*> all = testing_support::AllObjects(w);
+        GameObject* any = rng.AnyOf(all);
+        std::string error;
+        switch (rng.Below(9)) {
+          case 0: {
+            const std::string& next = scenes[rng.Below(scenes.size())];
+            if (!manager.LoadScene(next, &error)) faults.push_back(where + ": " + error);
+            // Only what survives loads and what the new scene brought stand at the top; what the
+            // old scene's destroy hooks spawned went with it.
+            for (Transform* r : w.roots())
+              if (!r->gameObject().surviveSceneLoads && r->gameObject().name.rfind(w.sceneName, 0) != 0)
+                faults.push_back(where + ": '" + r->gameObject().name + "' stayed through the load of " +
+                                 next);
+            break;
+          }
+          case 1:
+            manager.LoadSceneAsync(static_cast<int>(rng.Below(scenes.size())));
+            break;
+          case 2:
+            InstantiatePrefab(w, prefabs[rng.Below(prefabs.size())],
+                              rng.Chance(50) && any ? &any->transform() : nullptr, &error);
+            break;
+          case 3:
+            if (any) w.Destroy(*any);
+            break;
+          case 4:
+            if (any && !any->components().empty()) w.Destroy(*any->components().front());
+            break;
+          case 5:
+            if (any) w.Instantiate(*any, rng.Chance(50) ? &rng.AnyOf(all)->transform() : nullptr);
+            break;
+          case 6:
+            if (any) any->SetActive(!any->activeSelf());
+            break;
+          case 7:
+            if (any && !any->transform().parent()) any->surviveSceneLoads = !any->surviveSceneLoads;
+            break;
+          default:
+            w.Step();
+        }
+        CheckLedger(faults, where);
+        for (GameObject* g : testing_support::AllObjects(w))
+          for (const auto& c : g->components())
+            if (Ledger()[testing_support::ObjectKey(c->objectId())].destroys)
+              faults.push_back(where + ": a destroyed component is still on '" + g->name + "'");
+      }
+      // The end: everything goes, and each created probe had exactly one destroy hook. The
+      // destroy hooks spawn at the top as they go, so a few rounds.
+      for (int round = 0; round < 8 && w.objectCount(); ++round) {
+        for (Transform* r : w.roots()) r->gameObject().surviveSceneLoads = false;
+        w.UnloadScene();
+        w.ProcessDestroys();
+      }
+      if (w.objectCount() != 0)
+        faults.push_back(std::to_string(w.objectCount()) + " objects left at the end");
+      for (const auto& [key, h] : Ledger())
+        if (h.creates != h.destroys)
+          faults.push_back("component " + std::to_string(key) + " created but never destroyed");
+    }
+    EXPECT_TRUE(faults.empty()) << testing_support::SeedFaults(seed, faults);
+    Ledger().clear();
+  }
+}
