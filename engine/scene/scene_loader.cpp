@@ -14,6 +14,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxPrefabDepth = 16;
+constexpr size_t kMaxLoadObjects = 50000;
 
 std::vector<std::string>& LayerNames() {
   static std::vector<std::string> names{"Default"};
@@ -47,6 +48,11 @@ class Builder {
     if (!requireName && !entry.contains("name")) {
       ctx_.Fail("an object entry needs a name");
     }
+    // Prefabs that each hold several of the next multiply: a few small files can ask for more
+    // objects than memory holds, so a load stops far beyond any real scene.
+    if (++*made_ > kMaxLoadObjects)
+      ctx_.Fail("the load makes more than " + std::to_string(kMaxLoadObjects) +
+                " objects (prefabs that hold many of each other?)");
     GameObject& go = world_.CreateUnplaced(entry["name"].get<std::string>(), parent);
     built_.push_back(&go);
     const bool isRoot = ctx_.scopeRoot == nullptr;
@@ -159,8 +165,13 @@ class Builder {
     std::string error;
     const std::string file = AssetDatabase::Resolve("prefabs/" + name + ".json", &error);
     if (file.empty()) ctx_.Fail(error);
-    const std::optional<std::string> text = ReadWholeFile(file);
-    if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
+    // Read once per load, however many instances the scene holds.
+    auto cached = prefabs_->find(file);
+    std::optional<std::string> text;
+    if (cached == prefabs_->end()) {
+      text = ReadWholeFile(file);
+      if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
+    }
     ctx_.Pop();
     if (++depth_ > kMaxPrefabDepth) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
 
@@ -171,9 +182,12 @@ class Builder {
     inner.loadAsset = ctx_.loadAsset;
     Builder nested(world_, inner);
     nested.depth_ = depth_;
+    nested.made_ = made_;
+    nested.prefabs_ = prefabs_;
     GameObject* built = nullptr;
     try {
-      const Json prefab = ParseText(*text, file);
+      if (cached == prefabs_->end()) cached = prefabs_->emplace(file, ParseText(*text, file)).first;
+      const Json& prefab = cached->second;
       if (!prefab.is_object())
         inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
       built = &nested.BuildPlain(prefab, parent, true);
@@ -229,6 +243,10 @@ class Builder {
  public:
   std::vector<GameObject*> built_;
   int depth_ = 0;
+  size_t made = 0;  // objects this load has made, counted by its outermost builder
+  size_t* made_ = &made;
+  std::unordered_map<std::string, Json> prefabs;  // the load's prefab files, parsed, by file
+  std::unordered_map<std::string, Json>* prefabs_ = &prefabs;
 
  private:
   World& world_;

@@ -11,7 +11,8 @@
 //    ("./Seat"). References are paths from the scene root ("Salon/WashChair/Seat", a component
 //    as "Salon/WashChair:Skami"), resolved once every object exists.
 // A file nests at most kMaxDataDepth (100) levels of lists and objects, a prefab 16 prefabs deep;
-// deeper data is refused before it is read, as building it would recurse past the stack.
+// deeper data is refused before it is read, as building it would recurse past the stack. A load
+// makes at most 50000 objects (prefabs holding many of each other multiply).
 // A load either places everything or nothing: on any error the objects built so far are freed
 // and the message names the file, the JSON path and the problem.
 #include <optional>

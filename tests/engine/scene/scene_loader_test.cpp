@@ -446,3 +446,20 @@ TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
     EXPECT_EQ(world.objectCount(), 0u);
   }
 }
+
+TEST_F(PrefabFixture, PrefabsThatHoldManyOfEachOtherStopAtTheObjectLimit) {
+  // Nine small files asking for ten of the next: a hundred million objects, were they built.
+  for (int level = 0; level < 9; ++level) {
+    std::string children;
+    for (int i = 0; i < 10 && level < 8; ++i)
+      children += std::string(i ? "," : "") + R"({"prefab": "Fan)" + std::to_string(level + 1) + R"("})";
+    std::ofstream(folder.path() + "/prefabs/Fan" + std::to_string(level) + ".json")
+        << R"({"name": "Fan", "children": [)" + children + "]}";
+  }
+  world.CreateObject("Keep");
+  std::string error;
+  EXPECT_EQ(InstantiatePrefab(world, "Fan0", nullptr, &error), nullptr);
+  EXPECT_NE(error.find("makes more than 50000 objects"), std::string::npos) << error;
+  EXPECT_NE(error.find("Fan"), std::string::npos) << error;
+  EXPECT_EQ(world.objectCount(), 1u);
+}
