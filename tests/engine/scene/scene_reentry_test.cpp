@@ -7,8 +7,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "engine/core/field_codec.hpp"
+#include "engine/physics/character_controller.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_registration.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -300,4 +305,55 @@ TEST_F(SceneReentryTest, SeededLoadsInstancesDestroysAndClonesKeepTheLifecycleRu
     EXPECT_TRUE(faults.empty()) << testing_support::SeedFaults(seed, faults);
     Ledger().clear();
   }
+}
+
+namespace {
+// Swaps the scene from its first trigger hook: the load frees the contact's objects at once,
+// in the middle of the physics step's delivery.
+struct SwapsOnContact : Component {
+  std::string scene;
+  int* hooks = nullptr;
+  void OnTriggerEnter(Collider&) override {
+    ++*hooks;
+    if (scene.empty()) return;
+    const std::string next = std::exchange(scene, std::string());
+    World& w = world();
+    std::string error;
+    EXPECT_TRUE(w.Service<SceneManager>().LoadScene(next, &error)) << error;
+  }
+};
+}  // namespace
+
+TEST_F(SceneReentryTest, ALoadFromATriggerHookEndsTheDeliveryOnTheOldScene) {
+  RegisterPhysicsTypes();
+  Scene("Next", 1);
+  int hooks = 0;
+  // Zones and walkers on one spot, each with a swapping component and more behind it, every one
+  // in contact with every other; a trigger under a moving body whose Rigidbody sits on its parent.
+  for (int i = 0; i < 4; ++i) {
+    GameObject& zone = world.CreateObject("Zone");
+    auto& box = zone.AddComponent<BoxCollider>();
+    box.size = {2, 2, 2};
+    box.isTrigger = true;
+    for (int k = 0; k < 2; ++k) zone.AddComponent<SwapsOnContact>().hooks = &hooks;
+    GameObject& walker = world.CreateObject("Walker");
+    walker.AddComponent<CharacterController>().center = {0, 1, 0};
+    for (int k = 0; k < 2; ++k) walker.AddComponent<SwapsOnContact>().hooks = &hooks;
+    GameObject& car = world.CreateObject("Car");
+    car.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& bumper = world.CreateObject("Bumper", &car.transform());
+    auto& bumperBox = bumper.AddComponent<BoxCollider>();
+    bumperBox.size = {1, 1, 1};
+    bumperBox.isTrigger = true;
+    bumper.AddComponent<SwapsOnContact>().hooks = &hooks;
+    car.AddComponent<SwapsOnContact>().hooks = &hooks;
+  }
+  std::vector<SwapsOnContact*> all;
+  world.FindAll(all);
+  all[all.size() / 2]->scene = "Next";
+  world.Step(2);
+  EXPECT_GT(hooks, 0);
+  EXPECT_EQ(RootNames(), std::vector<std::string>{"Next0"});
+  world.Step();
+  ExpectEachCreatedProbeDestroyedOnce();
 }
