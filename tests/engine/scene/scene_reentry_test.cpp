@@ -17,6 +17,7 @@
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/ui/button.hpp"
 #include "tests/support/random_world.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -356,4 +357,22 @@ TEST_F(SceneReentryTest, ALoadFromATriggerHookEndsTheDeliveryOnTheOldScene) {
   EXPECT_EQ(RootNames(), std::vector<std::string>{"Next0"});
   world.Step();
   ExpectEachCreatedProbeDestroyedOnce();
+}
+
+TEST_F(SceneReentryTest, AButtonWhoseClickSwapsTheSceneAwayEndsTheClick) {
+  // "Play again": the click's first listener loads the next scene, which frees the button and
+  // the event being raised; nothing more of that event runs.
+  Scene("Next", 1);
+  GameObject& menu = world.CreateObject("Menu");
+  auto& button = menu.AddComponent<Button>();
+  int later = 0;
+  button.onClick.AddListener([&w = world] {
+    std::string error;
+    EXPECT_TRUE(w.Service<SceneManager>().LoadScene("Next", &error)) << error;
+  });
+  button.onClick.AddListener([&later] { ++later; });
+  world.Step();
+  button.Click();
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(RootNames(), std::vector<std::string>{"Next0"});
 }
