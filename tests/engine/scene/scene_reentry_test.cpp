@@ -17,6 +17,7 @@
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/tween/tween.hpp"
 #include "engine/ui/button.hpp"
 #include "tests/support/random_world.hpp"
 #include "tests/support/test_world.hpp"
@@ -375,4 +376,30 @@ TEST_F(SceneReentryTest, AButtonWhoseClickSwapsTheSceneAwayEndsTheClick) {
   button.Click();
   EXPECT_EQ(later, 0);
   EXPECT_EQ(RootNames(), std::vector<std::string>{"Next0"});
+}
+
+TEST_F(SceneReentryTest, ALoadFromATweensCompletionLeavesTheOtherTweensOfTheFrameIntact) {
+  // Tweens of old objects and of one that stays all end in one frame; the first completion
+  // loads the next scene and frees the old objects, whose tweens are still in the walk.
+  Scene("Next", 1);
+  int completions = 0;
+  GameObject& keeper = world.CreateObject("Keeper");
+  keeper.surviveSceneLoads = true;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& old = world.CreateObject("Old");
+    TweenHandle h = Tweens::Move(old.transform(), {1, 0, 0}, 0.1f);
+    if (i == 2)
+      h.OnComplete([&w = world, &completions] {
+        ++completions;
+        std::string error;
+        EXPECT_TRUE(w.Service<SceneManager>().LoadScene("Next", &error)) << error;
+      });
+    else
+      h.OnComplete([&completions] { ++completions; });
+    Tweens::Move(keeper.transform(), {2, 0, 0}, 0.1f).OnComplete([&completions] { ++completions; });
+  }
+  world.Advance(0.5);
+  EXPECT_EQ(RootNames(), (std::vector<std::string>{"Keeper", "Next0"}));
+  EXPECT_EQ(keeper.transform().position(), Vec3(2, 0, 0));
+  EXPECT_GE(completions, 3);
 }
