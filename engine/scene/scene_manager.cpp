@@ -30,7 +30,13 @@ bool SceneManager::LoadBuildList(std::string* error) {
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
       if (!j["scenes"][i].is_string())
         throw std::runtime_error("at /scenes/" + std::to_string(i) + ": expected a scene name");
-      scenes.push_back(j["scenes"][i].get<std::string>());
+      const std::string name = j["scenes"][i].get<std::string>();
+      // A name, looked up in the scenes folder: a path here would be read as one typed on the
+      // command line, from anywhere.
+      if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.ends_with(".json"))
+        throw std::runtime_error("at /scenes/" + std::to_string(i) + ": '" + name +
+                                 "' is no scene name (a name of a file in scenes/, without .json)");
+      scenes.push_back(name);
     }
     scenes_ = std::move(scenes);
     return true;
