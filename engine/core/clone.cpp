@@ -83,17 +83,36 @@ GameObject& CloneUnplaced(World& world, const GameObject& original, Transform* p
 
 GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   GameObject& copy = CloneUnplaced(*this, original, parent, nullptr);
-  ++instantiateCount_;
-  Place(copy);
+  PlaceClone(copy);
   return copy;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
   const ClonePose pose{position, rotation};
   GameObject& copy = CloneUnplaced(*this, original, parent, &pose);
-  ++instantiateCount_;
-  Place(copy);
+  PlaceClone(copy);
   return copy;
+}
+
+void World::PlaceClone(GameObject& copy) {
+  ++instantiateCount_;
+  // A clone's creation hooks may clone again; an object that clones itself as it is made would
+  // do so until the stack gave out. Far down such a chain the copy is made but left inactive,
+  // so its hooks wait for someone to activate it and the chain ends.
+  constexpr int kMaxNestedClones = 64;
+  if (cloning_ >= kMaxNestedClones) {
+    spdlog::error(
+        "clone of '{}' made from the creation hooks of clones more than {} deep (an object "
+        "that clones itself as it is made?): left inactive",
+        copy.name, kMaxNestedClones);
+    copy.SetActive(false);  // unplaced: only the flag
+  }
+  struct Cloning {
+    int& depth;
+    explicit Cloning(int& d) : depth(++d) {}
+    ~Cloning() { --depth; }
+  } cloning(cloning_);
+  Place(copy);
 }
 
 }  // namespace engine

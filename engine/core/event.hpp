@@ -40,7 +40,26 @@ class Event {
     return n;
   }
 
+  Event() = default;
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  // Handlers move with the event; a raise under way on the one moved from ends there, as if it
+  // had been freed.
+  Event(Event&& other) noexcept : entries_(std::move(other.entries_)), nextId_(other.nextId_) {
+    other.Orphan();
+  }
+  Event& operator=(Event&& other) noexcept {
+    entries_ = std::move(other.entries_);
+    nextId_ = other.nextId_;
+    other.Orphan();
+    return *this;
+  }
+  ~Event() {
+    if (alive_) *alive_ = false;
+  }
+
   void Invoke(Args... args) {
+    const std::shared_ptr<const bool> alive = Liveness();
     ++depth_;
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -52,8 +71,15 @@ class Event {
         continue;
       }
       e->handler(args...);
+      if (!*alive) return;  // the handler freed the event's owner (a click that swapped the scene)
     }
     if (--depth_ == 0) Compact();
+  }
+  // Goes false when the event is freed; made on the first raise, so a silent event allocates
+  // nothing for it.
+  std::shared_ptr<const bool> Liveness() {
+    if (!alive_) alive_ = std::make_shared<bool>(true);
+    return alive_;
   }
   void operator()(Args... args) { Invoke(args...); }
 
@@ -70,6 +96,11 @@ class Event {
     entries_.push_back(std::make_unique<Entry>(Entry{id, std::move(h), owner, owned, false}));
     return id;
   }
+  void Orphan() {
+    if (alive_) *alive_ = false;
+    alive_.reset();
+    entries_.clear();
+  }
   void Compact() {
     size_t out = 0;
     for (size_t i = 0; i < entries_.size(); ++i)
@@ -82,6 +113,7 @@ class Event {
   std::vector<std::unique_ptr<Entry>> entries_;
   SubscriptionId nextId_ = 0;
   int depth_ = 0;
+  std::shared_ptr<bool> alive_;
 };
 
 }  // namespace engine

@@ -367,7 +367,8 @@ std::string MinimumProblem(double minimum, const Json& value);
 inline constexpr int kMaxDataDepth = 100;
 
 // Parses data text; false with a message (its syntax error, a number out of range, a nesting
-// deeper than kMaxDataDepth) when it cannot be read. The message does not name the file.
+// deeper than kMaxDataDepth, a key written twice in one object) when it cannot be read. The
+// message does not name the file.
 bool ParseDataText(std::string_view text, Json& out, std::string* problem);
 // The message with control characters (a key written "a\nb") escaped: a load error is one line.
 std::string OneLine(std::string message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unordered_set>
 
 #include <spdlog/spdlog.h>
@@ -309,6 +310,65 @@ std::string DataDepthProblem(std::string_view text) {
   return {};
 }
 
+namespace {
+
+// The parser keeps the last of two equal keys in one object and drops the first without a word
+// (a scene's second "objects" list would hide its first). Run on text the parser took, so the
+// text is valid JSON. Keys are compared as written: the same key spelt with escapes is missed.
+std::string DuplicateKeyProblem(std::string_view text) {
+  struct Frame {
+    bool object;
+    bool expectKey;
+    size_t firstKey;                                             // into `keys`
+    std::unique_ptr<std::unordered_set<std::string_view>> many;  // built once an object has many keys
+  };
+  std::vector<Frame> frames;
+  std::vector<std::string_view> keys;
+  int line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '{' || c == '[') {
+      frames.push_back({c == '{', c == '{', keys.size(), nullptr});
+    } else if (c == '}' || c == ']') {
+      if (frames.empty()) break;
+      keys.resize(frames.back().firstKey);
+      frames.pop_back();
+    } else if (c == ',') {
+      if (!frames.empty() && frames.back().object) frames.back().expectKey = true;
+    } else if (c == '"') {
+      const size_t start = i + 1;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (frames.empty() || !frames.back().object || !frames.back().expectKey) continue;
+      Frame& f = frames.back();
+      f.expectKey = false;
+      const std::string_view key = text.substr(start, i - start);
+      constexpr size_t kLinear = 32;
+      bool seen = false;
+      if (f.many) {
+        seen = !f.many->insert(key).second;
+      } else {
+        seen = std::find(keys.begin() + static_cast<long>(f.firstKey), keys.end(), key) != keys.end();
+        if (keys.size() - f.firstKey >= kLinear)
+          f.many = std::make_unique<std::unordered_set<std::string_view>>(
+              keys.begin() + static_cast<long>(f.firstKey), keys.end());
+      }
+      if (seen)
+        return "line " + std::to_string(line) + ": key '" + std::string(key) +
+               "' appears twice in one object";
+      if (f.many)
+        f.many->insert(key);
+      else
+        keys.push_back(key);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 bool ParseDataText(std::string_view text, Json& out, std::string* problem) {
   if (std::string deep = DataDepthProblem(text); !deep.empty()) {
     if (problem) *problem = std::move(deep);
@@ -319,6 +379,11 @@ bool ParseDataText(std::string_view text, Json& out, std::string* problem) {
   } catch (const Json::exception& e) {
     // nlohmann's message carries the line and column; a number too large for a double lands here too.
     if (problem) *problem = e.what();
+    return false;
+  }
+  if (std::string twice = DuplicateKeyProblem(text); !twice.empty()) {
+    out = Json();
+    if (problem) *problem = std::move(twice);
     return false;
   }
   return true;

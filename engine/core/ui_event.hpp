@@ -37,7 +37,12 @@ class UiEvent {
 
   void Invoke(Args... args) {
     OpArg eventArg = ToArg(args...);
-    for (size_t i = 0; i < calls.size(); ++i) RunPersistentCall(calls[i], eventArg);
+    // A call may free the event with its owner (a click that swaps the scene): nothing after it.
+    const std::shared_ptr<const bool> alive = listeners.Liveness();
+    for (size_t i = 0; i < calls.size(); ++i) {
+      RunPersistentCall(calls[i], eventArg);
+      if (!*alive) return;
+    }
     listeners.Invoke(args...);
   }
 

@@ -83,7 +83,9 @@ class World {
   void Destroy(GameObject& object);
   void Destroy(Component& component);
   // Deep copy with every registered field; references into the copied subtree point to the
-  // copies. Creation hooks of the copies run before it returns.
+  // copies. Creation hooks of the copies run before it returns. A clone made from the creation
+  // hooks of clones more than 64 deep (an object that clones itself as it is made) is left
+  // inactive, with a message, so the chain ends.
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation,
                           Transform* parent = nullptr);
@@ -180,6 +182,7 @@ class World {
   void RemoveFromLists(Component& c);
   void SettleComponent(GameObject& o, Component& c);
   void CompactTicking();
+  void PlaceClone(GameObject& copy);
   // Whether the walks call the component now (live and started), kept in its entries.
   void RefreshTicks(const Component& c);
   // One frame-tick walk calling `Hook` (OnUpdate, OnLateUpdate) over `list`.
@@ -214,6 +217,7 @@ class World {
   int tickLoops_ = 0;  // tick walks under way; the tick lists are compacted only outside them
   bool flushing_ = false;
   uint64_t instantiateCount_ = 0;
+  int cloning_ = 0;  // clones being placed, nested when their hooks clone
 
   struct PlatformEvent {
     enum Kind { Focus, Quit } kind;

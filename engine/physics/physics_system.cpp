@@ -747,38 +747,49 @@ void PhysicsSystem::DispatchEvents() {
     if (!trigger || !other) continue;
     if (!Deliverable(*trigger) || !Deliverable(*other)) continue;
     const bool enter = e.kind == ContactEventKind::Enter;
-    Deliver(*trigger, *other, enter);
-    Deliver(*other, *trigger, enter);
+    if (Deliver(*trigger, *other, enter)) Deliver(*other, *trigger, enter);
   }
 }
 
-void PhysicsSystem::Deliver(Collider& self, Collider& other, bool enter) {
+bool PhysicsSystem::Deliver(Collider& self, Collider& other, bool enter) {
+  const ObjectId selfId = self.objectId();
   GameObject& object = self.gameObject();
-  DeliverToObject(object, other, enter);
+  if (!DeliverToObject(object, other, enter)) return false;
   // Only an ancestor's Rigidbody lives on another object: a root has none to look for.
-  if (!object.transform().parent()) return;
+  if (!ObjectTable::Resolve(selfId)) return false;
+  if (!object.transform().parent()) return true;
   if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &object)
-    DeliverToObject(rb->gameObject(), other, enter);
+    return DeliverToObject(rb->gameObject(), other, enter) && ObjectTable::Resolve(selfId);
+  return true;
 }
 
-void PhysicsSystem::DeliverToObject(GameObject& object, Collider& other, bool enter) {
+bool PhysicsSystem::DeliverToObject(GameObject& object, Collider& other, bool enter) {
   // The components as the contact is delivered; one a hook adds waits for the next contact.
   // They are kept on a stack shared by every delivery, so a delivery allocates nothing once
-  // warm; indices stay valid whatever a hook appends.
+  // warm; indices stay valid whatever a hook appends. Everything is looked up again after each
+  // hook: one that swaps the scene frees the old scene's objects at once.
+  const ObjectId objectId = object.objectId();
+  const ObjectId otherId = other.objectId();
   const size_t base = targets_.size();
-  object.GetComponents<Component>(targets_);
+  for (const auto& c : object.components()) targets_.push_back(c->objectId());
   const size_t end = targets_.size();
+  bool alive = true;
   for (size_t i = base; i < end; ++i) {
+    if (!ObjectTable::Resolve(objectId) || !ObjectTable::Resolve(otherId)) {
+      alive = false;
+      break;
+    }
     if (!object.activeInHierarchy() || ObjectGone(object)) break;
-    Component* c = targets_[i];
+    auto* c = static_cast<Component*>(ObjectTable::Resolve(targets_[i]));
     // A hook may have destroyed one since the list was read.
-    if (c->isDestroyQueued()) continue;
+    if (!c || c->isDestroyQueued()) continue;
     if (enter)
       c->OnTriggerEnter(other);
     else
       c->OnTriggerExit(other);
   }
   targets_.resize(base);
+  return alive && ObjectTable::Resolve(objectId) && ObjectTable::Resolve(otherId);
 }
 
 // ---- queries --------------------------------------------------------------------------------

@@ -219,8 +219,9 @@ class PhysicsSystem final : public WorldService {
   void RebuildVehicles();
   void ApplyWheels();
   void DispatchEvents();
-  void Deliver(Collider& self, Collider& other, bool enter);
-  void DeliverToObject(GameObject& object, Collider& other, bool enter);
+  // False when a hook freed either end (a scene swapped from it): nothing more is delivered.
+  bool Deliver(Collider& self, Collider& other, bool enter);
+  bool DeliverToObject(GameObject& object, Collider& other, bool enter);
   bool Deliverable(const Collider& c);
 
   PhysicsWorld world_;
@@ -231,7 +232,8 @@ class PhysicsSystem final : public WorldService {
   std::vector<WheelCollider*> wheels_;
   std::vector<VehicleId> vehicles_;
   std::vector<TriggerEvent> events_;  // copied: hooks may create or destroy colliders
-  std::vector<Component*> targets_;   // the components of the deliveries under way
+  // The components of the deliveries under way, by id: a hook that swaps the scene frees them.
+  std::vector<ObjectId> targets_;
   mutable std::vector<KinematicBody*> kinematicScratch_;
   std::vector<Evaluation> evaluations_;  // a body refresh's, kept so that one allocates nothing
   bool bodiesDirty_ = false;

@@ -13,6 +13,9 @@ namespace engine {
 
 namespace {
 
+constexpr int kMaxPrefabDepth = 16;
+constexpr size_t kMaxLoadObjects = 50000;
+
 std::vector<std::string>& LayerNames() {
   static std::vector<std::string> names{"Default"};
   return names;
@@ -45,6 +48,11 @@ class Builder {
     if (!requireName && !entry.contains("name")) {
       ctx_.Fail("an object entry needs a name");
     }
+    // Prefabs that each hold several of the next multiply: a few small files can ask for more
+    // objects than memory holds, so a load stops far beyond any real scene.
+    if (++*made_ > kMaxLoadObjects)
+      ctx_.Fail("the load makes more than " + std::to_string(kMaxLoadObjects) +
+                " objects (prefabs that hold many of each other?)");
     GameObject& go = world_.CreateUnplaced(entry["name"].get<std::string>(), parent);
     built_.push_back(&go);
     const bool isRoot = ctx_.scopeRoot == nullptr;
@@ -157,10 +165,15 @@ class Builder {
     std::string error;
     const std::string file = AssetDatabase::Resolve("prefabs/" + name + ".json", &error);
     if (file.empty()) ctx_.Fail(error);
-    const std::optional<std::string> text = ReadWholeFile(file);
-    if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
+    // Read once per load, however many instances the scene holds.
+    auto cached = prefabs_->find(file);
+    std::optional<std::string> text;
+    if (cached == prefabs_->end()) {
+      text = ReadWholeFile(file);
+      if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
+    }
     ctx_.Pop();
-    if (++depth_ > 16) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
+    if (++depth_ > kMaxPrefabDepth) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
 
     // The prefab's own entries report errors against its own file, with its root as scope.
     LoadContext inner;
@@ -169,9 +182,12 @@ class Builder {
     inner.loadAsset = ctx_.loadAsset;
     Builder nested(world_, inner);
     nested.depth_ = depth_;
+    nested.made_ = made_;
+    nested.prefabs_ = prefabs_;
     GameObject* built = nullptr;
     try {
-      const Json prefab = ParseText(*text, file);
+      if (cached == prefabs_->end()) cached = prefabs_->emplace(file, ParseText(*text, file)).first;
+      const Json& prefab = cached->second;
       if (!prefab.is_object())
         inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
       built = &nested.BuildPlain(prefab, parent, true);
@@ -227,6 +243,10 @@ class Builder {
  public:
   std::vector<GameObject*> built_;
   int depth_ = 0;
+  size_t made = 0;  // objects this load has made, counted by its outermost builder
+  size_t* made_ = &made;
+  std::unordered_map<std::string, Json> prefabs;  // the load's prefab files, parsed, by file
+  std::unordered_map<std::string, Json>* prefabs_ = &prefabs;
 
  private:
   World& world_;
@@ -316,6 +336,15 @@ std::optional<std::vector<GameObject*>> LoadSceneText(World& world, const std::s
 }
 
 GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent, std::string* error) {
+  // An instance's creation hooks may instantiate again; one that makes its own prefab would do
+  // so without end, so the chain is cut as deep as prefabs may nest in files.
+  static int placing = 0;
+  if (placing >= kMaxPrefabDepth) {
+    Report("prefab " + name + ": instances made from the hooks of instances nest more than " +
+               std::to_string(kMaxPrefabDepth) + " deep (a prefab that instantiates itself?)",
+           error);
+    return nullptr;
+  }
   // Built as a root of its own, as in a scene of one instance: its paths are read from its root
   // alone, whatever the parent holds. Moved under the parent only once complete.
   auto roots = BuildUnplaced(
@@ -328,8 +357,14 @@ GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* 
   if (!roots) return nullptr;
   GameObject& root = *roots->front();
   if (parent) root.transform().SetParent(parent, false);
+  const Ref<GameObject> placed(&root);
+  struct Placing {
+    Placing() { ++placing; }
+    ~Placing() { --placing; }
+  } scope;
   world.Place(root);
-  return &root;
+  // Its own hooks may have taken it away again (a scene swapped from them).
+  return placed.Get();
 }
 
 std::optional<std::vector<GameObject*>> LoadSceneFile(World& world, const std::string& file, bool place,

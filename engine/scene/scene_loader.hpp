@@ -11,7 +11,8 @@
 //    ("./Seat"). References are paths from the scene root ("Salon/WashChair/Seat", a component
 //    as "Salon/WashChair:Skami"), resolved once every object exists.
 // A file nests at most kMaxDataDepth (100) levels of lists and objects, a prefab 16 prefabs deep;
-// deeper data is refused before it is read, as building it would recurse past the stack.
+// deeper data is refused before it is read, as building it would recurse past the stack. A load
+// makes at most 50000 objects (prefabs holding many of each other multiply).
 // A load either places everything or nothing: on any error the objects built so far are freed
 // and the message names the file, the JSON path and the problem.
 #include <optional>
@@ -36,7 +37,9 @@ std::optional<std::vector<GameObject*>> LoadSceneText(World& world, const std::s
 
 // One instance of the prefab assets/prefabs/<name>.json under `parent` (a root when null),
 // placed: its hooks run as for any new object under that parent. Null when the prefab is
-// missing or bad, with the loader's message in `error` (logged when `error` is null).
+// missing or bad, with the loader's message in `error` (logged when `error` is null), when
+// instances made from the hooks of instances nest more than 16 deep, and when its own hooks
+// freed it at once (a scene swapped from them).
 GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* parent,
                               std::string* error = nullptr);
 

@@ -30,7 +30,13 @@ bool SceneManager::LoadBuildList(std::string* error) {
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
       if (!j["scenes"][i].is_string())
         throw std::runtime_error("at /scenes/" + std::to_string(i) + ": expected a scene name");
-      scenes.push_back(j["scenes"][i].get<std::string>());
+      const std::string name = j["scenes"][i].get<std::string>();
+      // A name, looked up in the scenes folder: a path here would be read as one typed on the
+      // command line, from anywhere.
+      if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.ends_with(".json"))
+        throw std::runtime_error("at /scenes/" + std::to_string(i) + ": '" + name +
+                                 "' is no scene name (a name of a file in scenes/, without .json)");
+      scenes.push_back(name);
     }
     scenes_ = std::move(scenes);
     return true;
@@ -58,6 +64,14 @@ std::string SceneManager::SceneFile(const std::string& nameOrPath, std::string* 
 }
 
 bool SceneManager::Activate(const std::string& file, const std::string& name, int index, std::string* error) {
+  // Loads asked for from the hooks of the scene being placed nest inside this one; a scene that
+  // loads itself as it starts would nest without end.
+  if (activating_ >= kMaxNestedLoads) {
+    lastError_ = file + ": scene loads asked for from the hooks of the loads before nest more than " +
+                 std::to_string(kMaxNestedLoads) + " deep (a scene that loads itself?)";
+    if (error) *error = lastError_;
+    return false;
+  }
   // Build the new scene off to the side first: a bad file leaves the running scene untouched.
   std::string why;
   const auto roots = LoadSceneFile(world(), file, /*place=*/false, &why);
@@ -66,11 +80,54 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
     if (error) *error = why;
     return false;
   }
-  world().UnloadScene();
-  world().ProcessDestroys();
-  world().sceneName = name;
-  world().sceneBuildIndex = index;
-  world().Place(*roots);
+  if (unloading_) {
+    // Asked for by a hook of the old scene's unload: it comes in in place of the scene that
+    // unload makes way for, once the old scene is all gone. The last one asked for wins.
+    if (replacement_)
+      for (GameObject* r : replacement_->roots) world().DiscardUnplaced(*r);
+    replacement_ = Prepared{*roots, name, index};
+    return true;
+  }
+  struct Activating {
+    int& depth;
+    explicit Activating(int& d) : depth(++d) {}
+    ~Activating() { --depth; }
+  } activating(activating_);
+  Prepared next{*roots, name, index};
+  {
+    struct Unloading {
+      bool& flag;
+      explicit Unloading(bool& f) : flag(f) { flag = true; }
+      ~Unloading() { flag = false; }
+    } unloading(unloading_);
+    world().UnloadScene();
+    world().ProcessDestroys();
+    // What the old scene's destroy hooks made at the top (an effect spawned as it goes) is the
+    // old scene's too. A few rounds: a hook may make an object whose own destroy makes another.
+    for (int round = 0;; ++round) {
+      bool stray = false;
+      for (Transform* r : world().roots()) {
+        GameObject& g = r->gameObject();
+        if (g.surviveSceneLoads || g.isDestroyQueued()) continue;
+        world().Destroy(g);
+        stray = true;
+      }
+      if (!stray) break;
+      if (round == kMaxNestedLoads) {
+        spdlog::error("{}: the old scene's destroy hooks keep making objects; the last ones stay", file);
+        break;
+      }
+      world().ProcessDestroys();
+    }
+  }
+  if (replacement_) {
+    for (GameObject* r : next.roots) world().DiscardUnplaced(*r);
+    next = std::move(*replacement_);
+    replacement_.reset();
+  }
+  world().sceneName = next.name;
+  world().sceneBuildIndex = next.index;
+  world().Place(next.roots);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the new scene has replaced the old one).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@ class SceneManager : public WorldService {
   // A scene name or a path to a scene file; empty with a message when neither exists.
   std::string SceneFile(const std::string& nameOrPath, std::string* error) const;
 
-  // Replaces the current scene now. False (and the old scene kept) when the new one is bad.
+  // Replaces the current scene now. False (and the old scene kept) when the new one is bad, or
+  // when loads asked for from the hooks of new scenes nest more than 16 deep. A load asked for
+  // by a hook of the old scene's unload replaces the scene this one was bringing in; what the
+  // unload's hooks make at the top goes with the old scene.
   bool LoadScene(const std::string& nameOrPath, std::string* error);
   bool LoadScene(int buildIndex, std::string* error);
   // Loads over the next frames and activates at the end of the last one.
@@ -57,6 +61,16 @@ class SceneManager : public WorldService {
   };
   std::vector<Pending> pending_;
   std::string lastError_;
+  static constexpr int kMaxNestedLoads = 16;
+  int activating_ = 0;  // loads under way, nested when hooks of a new scene ask for the next
+  // A scene built and waiting for the old one to be all gone.
+  struct Prepared {
+    std::vector<GameObject*> roots;
+    std::string name;
+    int index = -1;
+  };
+  bool unloading_ = false;               // the old scene's destroy hooks are running
+  std::optional<Prepared> replacement_;  // asked for by one of them
 };
 
 }  // namespace engine

@@ -126,3 +126,27 @@ TEST(Clone, KeepsTheObjectFlags) {
   EXPECT_EQ(copy.layer, 3);
   EXPECT_TRUE(copy.transform().GetChild(0).gameObject().navigationStatic);
 }
+
+namespace {
+struct ClonesItself : Component {
+  static inline int creates = 0;
+  void OnCreate() override {
+    ++creates;
+    world().Instantiate(gameObject());
+  }
+};
+}  // namespace
+
+TEST(Clone, AnObjectThatClonesItselfAsItIsMadeEnds) {
+  // Each copy's creation hook clones the copy: the chain is cut, the last copy left inactive.
+  RegisterComponent<ClonesItself>("TestClonesItself");
+  World world;
+  ClonesItself::creates = 0;
+  world.CreateObject("Echo").AddComponent<ClonesItself>();
+  EXPECT_LT(world.objectCount(), 100u);
+  EXPECT_EQ(static_cast<size_t>(ClonesItself::creates), world.objectCount() - 1);
+  size_t inactive = 0;
+  for (Transform* r : world.roots()) inactive += r->gameObject().activeSelf() ? 0 : 1;
+  EXPECT_EQ(inactive, 1u);
+  world.Step();
+}

@@ -178,6 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "the number 1e+39 is out of range"},
         BadCase{"vectorOutOfRange", R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})",
                 "/objects/0/position/1", "out of range"},
+        // The parser would keep the second and drop the first without a word.
+        BadCase{"keyTwice", R"({"objects": [{"name": "A",
+                                 "name": "B"}]})",
+                "bad.json", "line 2: key 'name' appears twice in one object"},
+        BadCase{"objectsTwice", R"({"objects": [{"name": "A"}], "objects": []})", "bad.json",
+                "key 'objects' appears twice"},
+        BadCase{"fieldTwiceAmongMany",
+                [] {
+                  std::string fields;
+                  for (int i = 0; i < 40; ++i) fields += R"("k)" + std::to_string(i) + R"(": 1, )";
+                  return R"({"objects": [{"name": "A", "components": [{"type": "TestSeat", "x": {)" + fields +
+                         R"("k3": 2}}]}]})";
+                }(),
+                "bad.json", "key 'k3' appears twice"},
         BadCase{"numberOverflowsADouble", SeatScene(R"("speed": -1e400)"), "bad.json", "syntax error"},
         // Enumerations: a name or the value of one, nothing past the last.
         BadCase{"enumValueOutOfRange", SeatScene(R"("mode": 200)"), "/objects/0/components/0/mode",
@@ -445,4 +459,21 @@ TEST_F(PrefabFixture, AnOverrideThatIsNoObjectOfFieldsIsTheScenesError) {
         << error;
     EXPECT_EQ(world.objectCount(), 0u);
   }
+}
+
+TEST_F(PrefabFixture, PrefabsThatHoldManyOfEachOtherStopAtTheObjectLimit) {
+  // Nine small files asking for ten of the next: a hundred million objects, were they built.
+  for (int level = 0; level < 9; ++level) {
+    std::string children;
+    for (int i = 0; i < 10 && level < 8; ++i)
+      children += std::string(i ? "," : "") + R"({"prefab": "Fan)" + std::to_string(level + 1) + R"("})";
+    std::ofstream(folder.path() + "/prefabs/Fan" + std::to_string(level) + ".json")
+        << R"({"name": "Fan", "children": [)" + children + "]}";
+  }
+  world.CreateObject("Keep");
+  std::string error;
+  EXPECT_EQ(InstantiatePrefab(world, "Fan0", nullptr, &error), nullptr);
+  EXPECT_NE(error.find("makes more than 50000 objects"), std::string::npos) << error;
+  EXPECT_NE(error.find("Fan"), std::string::npos) << error;
+  EXPECT_EQ(world.objectCount(), 1u);
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 
+#include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -151,4 +153,36 @@ TEST(SceneManagerSwap, LoadFromAnyHookReplacesTheSceneOnce) {
     EXPECT_NE(world.Find("Other/Leaf"), nullptr);
     EXPECT_EQ(world.objectCount(), loaderStays ? 5u : 4u);
   }
+}
+
+TEST(SceneManagerBuildList, EntriesAreSceneNamesNotPaths) {
+  // A path in the build list was read as one typed on the command line, wherever it pointed.
+  testing_support::RegisterAllTypes();
+  testing_support::TempFolder folder;
+  std::filesystem::create_directories(folder.path() + "/assets/scenes");
+  const std::string outside = folder.File("outside.json");
+  std::ofstream(outside) << R"({"objects": [{"name": "Outside"}]})";
+  std::ofstream(folder.path() + "/assets/scenes/inside.json") << R"({"objects": [{"name": "Inside"}]})";
+  const std::string oldRoot = AssetDatabase::Root();
+  AssetDatabase::SetRoot(folder.path() + "/assets");
+  for (const std::string& entry :
+       {outside, std::string("../outside"), std::string("inside.json"), std::string()}) {
+    SCOPED_TRACE(entry);
+    std::ofstream(folder.path() + "/assets/scenes/build.json")
+        << R"({"scenes": ["inside", ")" + entry + R"("]})";
+    World world;
+    SceneManager& scenes = world.Service<SceneManager>();
+    std::string error;
+    EXPECT_FALSE(scenes.LoadBuildList(&error));
+    EXPECT_NE(error.find("build.json: at /scenes/1: '" + entry + "' is no scene name"), std::string::npos)
+        << error;
+    EXPECT_FALSE(scenes.LoadScene(1, &error));
+    EXPECT_EQ(world.Find("Outside"), nullptr);
+  }
+  std::ofstream(folder.path() + "/assets/scenes/build.json") << R"({"scenes": ["inside"]})";
+  World world;
+  std::string error;
+  EXPECT_TRUE(world.Service<SceneManager>().LoadScene(0, &error)) << error;
+  EXPECT_NE(world.Find("Inside"), nullptr);
+  AssetDatabase::SetRoot(oldRoot);
 }
