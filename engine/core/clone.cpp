@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/field_codec.hpp"
+#include "engine/core/scoped_count.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -107,11 +108,7 @@ void World::PlaceClone(GameObject& copy) {
         copy.name, kMaxNestedClones);
     copy.SetActive(false);  // unplaced: only the flag
   }
-  struct Cloning {
-    int& depth;
-    explicit Cloning(int& d) : depth(++d) {}
-    ~Cloning() { --depth; }
-  } cloning(cloning_);
+  const ScopedCount cloning(cloning_);
   Place(copy);
 }
 

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/registry.hpp"
+#include "engine/core/scoped_count.hpp"
 
 namespace engine {
 
@@ -508,13 +509,8 @@ void World::RunPhase(FramePhase phase) {
 // components mid-walk; their entries only go null then.
 template <void (Component::*Hook)()>
 void World::Tick(std::vector<Ticker>& list) {
-  // Counted down however the walk ends: a hook that throws (a test's assert handler) must not
-  // leave the lists uncompacted for the rest of the world's life.
-  struct Walking {
-    int& loops;
-    explicit Walking(int& l) : loops(++l) {}
-    ~Walking() { --loops; }
-  } walking(tickLoops_);
+  // Counted down however the walk ends: the lists are compacted only outside walks.
+  const ScopedCount walking(tickLoops_);
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     const Ticker t = list[i];            // a copy: a hook may create components and grow the list

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/field_codec.hpp"
+#include "engine/core/scoped_count.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/asset_database.hpp"
 
@@ -50,7 +51,7 @@ class Builder {
     }
     // Prefabs that each hold several of the next multiply: a few small files can ask for more
     // objects than memory holds, so a load stops far beyond any real scene.
-    if (++*made_ > kMaxLoadObjects)
+    if (++load_->made > kMaxLoadObjects)
       ctx_.Fail("the load makes more than " + std::to_string(kMaxLoadObjects) +
                 " objects (prefabs that hold many of each other?)");
     GameObject& go = world_.CreateUnplaced(entry["name"].get<std::string>(), parent);
@@ -166,9 +167,9 @@ class Builder {
     const std::string file = AssetDatabase::Resolve("prefabs/" + name + ".json", &error);
     if (file.empty()) ctx_.Fail(error);
     // Read once per load, however many instances the scene holds.
-    auto cached = prefabs_->find(file);
+    auto cached = load_->prefabs.find(file);
     std::optional<std::string> text;
-    if (cached == prefabs_->end()) {
+    if (cached == load_->prefabs.end()) {
       text = ReadWholeFile(file);
       if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
     }
@@ -182,11 +183,10 @@ class Builder {
     inner.loadAsset = ctx_.loadAsset;
     Builder nested(world_, inner);
     nested.depth_ = depth_;
-    nested.made_ = made_;
-    nested.prefabs_ = prefabs_;
+    nested.load_ = load_;
     GameObject* built = nullptr;
     try {
-      if (cached == prefabs_->end()) cached = prefabs_->emplace(file, ParseText(*text, file)).first;
+      if (cached == load_->prefabs.end()) cached = load_->prefabs.emplace(file, ParseText(*text, file)).first;
       const Json& prefab = cached->second;
       if (!prefab.is_object())
         inner.Fail(std::string("a prefab is one object entry, got ") + JsonTypeName(prefab));
@@ -243,10 +243,13 @@ class Builder {
  public:
   std::vector<GameObject*> built_;
   int depth_ = 0;
-  size_t made = 0;  // objects this load has made, counted by its outermost builder
-  size_t* made_ = &made;
-  std::unordered_map<std::string, Json> prefabs;  // the load's prefab files, parsed, by file
-  std::unordered_map<std::string, Json>* prefabs_ = &prefabs;
+  // What the builders of one load share, kept by the outermost.
+  struct Load {
+    size_t made = 0;                                // objects made so far
+    std::unordered_map<std::string, Json> prefabs;  // prefab files parsed, by file
+  };
+  Load own_;
+  Load* load_ = &own_;
 
  private:
   World& world_;
@@ -358,11 +361,10 @@ GameObject* InstantiatePrefab(World& world, const std::string& name, Transform* 
   GameObject& root = *roots->front();
   if (parent) root.transform().SetParent(parent, false);
   const Ref<GameObject> placed(&root);
-  struct Placing {
-    Placing() { ++placing; }
-    ~Placing() { --placing; }
-  } scope;
-  world.Place(root);
+  {
+    const ScopedCount nested(placing);
+    world.Place(root);
+  }
   // Its own hooks may have taken it away again (a scene swapped from them).
   return placed.Get();
 }

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/scoped_count.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
 
@@ -80,7 +81,7 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
     if (error) *error = why;
     return false;
   }
-  if (unloading_) {
+  if (unloading_ > 0) {
     // Asked for by a hook of the old scene's unload: it comes in in place of the scene that
     // unload makes way for, once the old scene is all gone. The last one asked for wins.
     if (replacement_)
@@ -88,18 +89,10 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
     replacement_ = Prepared{*roots, name, index};
     return true;
   }
-  struct Activating {
-    int& depth;
-    explicit Activating(int& d) : depth(++d) {}
-    ~Activating() { --depth; }
-  } activating(activating_);
+  const ScopedCount activating(activating_);
   Prepared next{*roots, name, index};
   {
-    struct Unloading {
-      bool& flag;
-      explicit Unloading(bool& f) : flag(f) { flag = true; }
-      ~Unloading() { flag = false; }
-    } unloading(unloading_);
+    const ScopedCount unloading(unloading_);
     world().UnloadScene();
     world().ProcessDestroys();
     // What the old scene's destroy hooks made at the top (an effect spawned as it goes) is the
@@ -113,7 +106,7 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
         stray = true;
       }
       if (!stray) break;
-      if (round == kMaxNestedLoads) {
+      if (round == kMaxStrayRounds) {
         spdlog::error("{}: the old scene's destroy hooks keep making objects; the last ones stay", file);
         break;
       }

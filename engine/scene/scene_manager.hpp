@@ -62,6 +62,8 @@ class SceneManager : public WorldService {
   std::vector<Pending> pending_;
   std::string lastError_;
   static constexpr int kMaxNestedLoads = 16;
+  // Rounds of destroying what the old scene's destroy hooks made, before the rest is left.
+  static constexpr int kMaxStrayRounds = 16;
   int activating_ = 0;  // loads under way, nested when hooks of a new scene ask for the next
   // A scene built and waiting for the old one to be all gone.
   struct Prepared {
@@ -69,7 +71,7 @@ class SceneManager : public WorldService {
     std::string name;
     int index = -1;
   };
-  bool unloading_ = false;               // the old scene's destroy hooks are running
+  int unloading_ = 0;                    // the old scene's destroy hooks are running
   std::optional<Prepared> replacement_;  // asked for by one of them
 };
 
