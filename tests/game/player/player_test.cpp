@@ -151,7 +151,7 @@ TEST_F(PlayerTest, TheStartHookTakesTheFirstActiveStackOrKeepsWhatItHad) {
   }
 }
 
-TEST_F(PlayerTest, SwitchingStacksHidesTheOtherWithWhatItCarriesAndOnlyTheCurrentOneTakes) {
+TEST_F(PlayerTest, SwitchingStacksKeepsWhatIsCarriedShownAndOnlyTheCurrentOneTakes) {
   MakePlayer(Grid(1, 1, 4), Grid(1, 1, 4), /*aiActive=*/true);
   itemStack->gameObject().SetActive(false);
   GameObject& decor = world().CreateObject("Decor", itemStack->transform().parent());
@@ -166,19 +166,19 @@ TEST_F(PlayerTest, SwitchingStacksHidesTheOtherWithWhatItCarriesAndOnlyTheCurren
   player->ChangeStackerTo_Item();
   EXPECT_EQ(player->stacker, itemStack);
   EXPECT_TRUE(itemStack->gameObject().activeSelf());
-  EXPECT_FALSE(aiStack->gameObject().activeSelf());
-  EXPECT_FALSE(decor.activeSelf()) << "every sibling is put away";
-  EXPECT_FALSE(customer.gameObject().activeInHierarchy()) << "carried customers vanish with their stack";
+  EXPECT_TRUE(aiStack->gameObject().activeSelf()) << "it still carries somebody";
+  EXPECT_FALSE(decor.activeSelf()) << "siblings carrying nothing are put away";
+  EXPECT_TRUE(customer.gameObject().activeInHierarchy()) << "a carried customer never vanishes";
 
   Step();  // the item stack's start hook subscribes it
   Touch(towel);
   EXPECT_EQ(itemStack->pickups.size(), 1u);
-  EXPECT_EQ(aiStack->pickups.size(), 1u) << "the hidden stack still listens but takes nothing";
+  EXPECT_EQ(aiStack->pickups.size(), 1u) << "the shown stack that is not current takes nothing";
 
   EXPECT_TRUE(Registry::Invoke(*player, "ChangeStackerTo_AI", {}));
   EXPECT_EQ(player->stacker, aiStack);
   EXPECT_TRUE(customer.gameObject().activeInHierarchy());
-  EXPECT_FALSE(towel.gameObject().activeInHierarchy());
+  EXPECT_TRUE(towel.gameObject().activeInHierarchy()) << "the towel stays carried too";
   Touch(comb);
   EXPECT_EQ(aiStack->pickups.size(), 2u);
   EXPECT_EQ(itemStack->pickups.size(), 1u);

@@ -389,6 +389,8 @@ TEST_F(ChairTest, ASecondEndEventForOneServiceReleasesNobodyTwice) {
 TEST_F(ChairTest, TheCameraTransitionIsUndoneWhenTheCustomerLandsAndKeyCLowersIt) {
   game::Skami& chair = MakeChair({.role = Role::Manikur, .haveCameraTransition = true});
   game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 0});
+  MakeCarrier();
+  player->transform().SetPosition({0, 0, 4.5f});  // at the table: the close-up is of this work
   Carry(customer);
   chair.GetCustomer();
   Advance(kJumpTime + 1.2);

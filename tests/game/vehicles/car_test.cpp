@@ -206,9 +206,14 @@ TEST_F(CarRig, DrivingOntoAPlatformParksTheCarAndLetsThePlayerOut) {
 TEST_F(CarRig, GettingInAndParkingAgainAndAgainEndsTheSameWayEachTime) {
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE(cycle);
-    // Out of the car the player stands in the zone again, which fills from empty.
+    // Out of the car the player stands in the zone again, which stays empty until the player
+    // has walked off and back in.
     if (cycle > 0) {
+      rig.t.Advance(2.1);
+      EXPECT_EQ(car->state(), Car::State::Parked) << "not taken straight back in";
       EXPECT_LT(fill->fillAmount(), 0.1f);
+      rig.PlacePlayer(car->transform().TransformPoint(kZone) + engine::Vec3(-3.0f, 0.0f, 0.0f));
+      rig.t.Step();
     }
     StepIntoZone();
     rig.t.Advance(2.1);
