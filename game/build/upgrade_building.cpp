@@ -74,8 +74,11 @@ void UpgradeBuilding::Close() {
   open_ = false;
   if (engine::VirtualCamera* cam = virtualCamera.Get()) cam->gameObject().SetActive(false);
   if (UpgradePanel* p = upgradePanel.Get()) p->Close();
+  // Walking already (movement came back, the press that closes is a drag on the joystick):
+  // switching again would release the joystick under the finger and stop the walk away.
   if (PlayerMovementManager* movement = PlayerMovementManager::Instance())
-    movement->SwitchMovementState(movement->playerMovement.Get());
+    if (movement->currentMovementState.Get() != movement->playerMovement.Get())
+      movement->SwitchMovementState(movement->playerMovement.Get());
   movementDisabled = false;
   engine::Tweens::Kill(playerTweenRot);
   engine::Tweens::Kill(playerTweenPos);
