@@ -184,6 +184,44 @@ TEST_F(PlayerTest, SwitchingStacksKeepsWhatIsCarriedShownAndOnlyTheCurrentOneTak
   EXPECT_EQ(itemStack->pickups.size(), 1u);
 }
 
+// Stacks that each take one kind: a thing the current stack does not take goes, silently, to
+// the player's stack that does, which becomes current; the other keeps what it carries on show.
+// Stations find a customer, or an item, on top of whichever stack has one.
+TEST_F(PlayerTest, EachStackTakesItsOwnKindAndATouchOfTheOtherKindSwitchesWithoutAFullPopUp) {
+  MakePlayer(Grid(1, 1, 1), Grid(1, 1, 1), /*aiActive=*/true);
+  aiStack->takesOnlyType = true;
+  aiStack->takenType = Pickupable::Type::humanoid;
+  itemStack->takesOnlyType = true;
+  itemStack->takenType = Pickupable::Type::basic;
+  game::PickupableAi& customer = MakeCustomer("Customer", {0, 0, 2});
+  game::PickupableAi& second = MakeCustomer("Second", {1, 0, 2});
+  Pickupable& bottle = MakeItem("Bottle", {2, 0, 2});
+  Pickupable& spare = MakeItem("Spare", {3, 0, 2});
+  Step();
+  player->ChangeStackerTo_Item();
+  Step();
+  Touch(bottle);
+  ASSERT_EQ(itemStack->pickups.size(), 1u);
+  EXPECT_EQ(player->StackHolding(Pickupable::Type::humanoid), nullptr);
+
+  Touch(customer);  // the item stack, current and full, does not take customers at all
+  EXPECT_FALSE(PopUpShown()) << "no full-stack pop-up for a thing of the other kind";
+  ASSERT_EQ(aiStack->pickups.size(), 1u);
+  EXPECT_EQ(player->stacker, aiStack) << "the stack that took it is current";
+  EXPECT_TRUE(itemStack->gameObject().activeSelf()) << "the bottle is still carried";
+  EXPECT_TRUE(bottle.gameObject().activeInHierarchy());
+  EXPECT_EQ(player->StackHolding(Pickupable::Type::humanoid), aiStack);
+  EXPECT_EQ(player->StackHolding(Pickupable::Type::basic), itemStack) << "found beside the current one";
+
+  Touch(second);  // the current stack, full, of this kind: that is what the pop-up is for
+  EXPECT_TRUE(PopUpShown());
+  EXPECT_EQ(aiStack->pickups.size(), 1u);
+  Touch(spare);
+  EXPECT_EQ(player->stacker, itemStack);
+  EXPECT_EQ(itemStack->pickups.size(), 1u) << "full: the spare stays";
+  EXPECT_TRUE(customer.gameObject().activeInHierarchy()) << "the customer is still on the back";
+}
+
 TEST_F(PlayerTest, CarryingACustomerSwitchesTheWalkUntilTheLastItemLeavesTheRigsStack) {
   MakePlayer(Grid(1, 1, 4), Grid(1, 1, 4), /*aiActive=*/true);
   itemStack->gameObject().SetActive(false);
