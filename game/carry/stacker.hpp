@@ -50,6 +50,9 @@ class Stacker : public engine::Component {
   // The topmost item of `type`, taken out without an event; the items above it drop a slot.
   Pickupable* GetPickup(Pickupable::Type type);
   bool HasItems() const { return !pickups.empty(); }
+  // Holds something or has something on its way in (a ring filling over an item): a stack the
+  // player must keep on show.
+  virtual bool IsCarrying() const { return HasItems(); }
   bool Takes(const Pickupable& pickupable) const { return !takesOnlyType || pickupable.type == takenType; }
   int Capacity() const { return stats.sizeX * stats.sizeZ * stats.maxHeight; }
   engine::Vec3 GetPickupPosition(int index) const;

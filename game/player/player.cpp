@@ -32,7 +32,7 @@ void Player::ChangeStackerTo(Stacker* chosen) {
   if (engine::Transform* parent = chosen->transform().parent())
     for (engine::Transform* child : parent->children()) {
       const Stacker* sibling = child->gameObject().GetComponent<Stacker>();
-      if (sibling && sibling != chosen && sibling->HasItems()) continue;
+      if (sibling && sibling != chosen && sibling->IsCarrying()) continue;
       child->gameObject().SetActive(false);
     }
   chosen->gameObject().SetActive(true);
