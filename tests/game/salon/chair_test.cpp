@@ -443,8 +443,9 @@ TEST_F(ChairTest, TheCloseUpEndsWhenThePlayerWalksAwayOrTheServiceStarts) {
       if (c.leaveAt >= 0.0f && t >= c.leaveAt) player->transform().SetPosition(atTable - Vec3(0, 0, away));
       Step();
       raised = raised || chair.virtualCM->priority == game::Skami::kLivePriority;
-      if (t > kJumpTime + 0.1f && t < kJumpTime + 1.4f && c.leaveAt < 0.0f)
+      if (t > kJumpTime + 0.1f && t < kJumpTime + 1.4f && c.leaveAt < 0.0f) {
         EXPECT_EQ(chair.virtualCM->priority, game::Skami::kLivePriority) << "at " << t;
+      }
     }
     EXPECT_EQ(raised, c.leaveAt < 0.0f || c.leaveAt > kJumpTime) << "the close-up came";
     EXPECT_EQ(chair.virtualCM->priority, 0) << "the view is the player's again";
