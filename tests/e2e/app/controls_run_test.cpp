@@ -413,7 +413,9 @@ TEST_F(ControlsRun, TheGuideNeverStandsInTheWalkItAsksFor) {
       {"CEO/Spots/Chair", rugEdge, chairMat},
       {"CEO/Spots/Money", chairMat, money},
       {"CEO/Spots/Site", money, site},
+      // Where it waits for a returning player, whose walks go everywhere.
       {"CEO/Guide", Where("Player"), TriggerOf("Salon/Reception/Zone")},
+      {"CEO/Guide", Where("Salon/CutSite") - Vec3(0, 0, 1.5f), Where("Salon/NailSite") - Vec3(0, 0, 1.5f)},
   };
   constexpr int kLooks = 8;
   constexpr float kClear = 1.2f;  // the guide's and the player's widths and a step between
