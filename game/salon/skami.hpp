@@ -115,7 +115,6 @@ class Skami : public engine::Component {
  private:
   enum class Role { Wash, Haircut, Manikur };
   bool SetupComplete();
-  bool PlayerNearby() const;
   void Seat(Role role, engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
             engine::Ease e, float power, float time);
   void OnSeated(Role role, engine::Ref<PickupableAi> customer);
@@ -126,6 +125,7 @@ class Skami : public engine::Component {
   void RestoreCamera();
   void FreeChair();
   void LetGoOfVignette();
+  bool PlayerNearby() const;
   void ReleaseDirect(engine::Ref<PickupableAi> customer);
   void SpinBack();
   void OnReleaseLanded(engine::Ref<PickupableAi> customer);
