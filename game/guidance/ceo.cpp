@@ -54,10 +54,13 @@ void CEO::InitializeFiniteStateMachine() {
   talking_ = std::make_unique<FsmState>([this] { StartTalking(); }, FsmAction{}, [this] { ExitTalking(); });
 
   idle_->When([this] { return !tasks.empty(); }, task_.get(), [this] { SwitchPlayerMovement(false); });
+  // A guide kept from its spot (customers crowding it) talks where it is after a while: the
+  // player is walking meanwhile and must not miss the line.
   task_->When(
       [this] {
         engine::NavMeshAgent* a = agent.Get();
-        return !a || a->remainingDistance() - a->stoppingDistance < 0.1f;
+        return !a || a->remainingDistance() - a->stoppingDistance < 0.1f ||
+               world().time.unscaledTime - taskStarted_ >= kMaxWalkSeconds;
       },
       talking_.get());
   talking_->When([this] { return currentTask.finishedSpeech && tasks.empty(); }, idle_.get(),
@@ -89,6 +92,7 @@ void CEO::GiveTasks(const std::vector<CeoTask>& newTasks) {
 
 void CEO::StartNewTask() {
   EndReplay();
+  taskStarted_ = world().time.unscaledTime;
   currentTask = tasks.front();
   tasks.pop_front();
   // The shot of the destination is the hold: the player stands while the camera is away from

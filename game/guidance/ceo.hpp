@@ -70,6 +70,8 @@ class CEO : public engine::Component, public ISaveable {
   static constexpr float kTapSlopPixels = 24.0f;
   // How near (pixels) to the guide's figure on screen a tap counts as a tap on the guide.
   static constexpr float kGuideTapPixels = 60.0f;
+  // Real seconds the guide walks to a task's place before it talks wherever it stands.
+  static constexpr double kMaxWalkSeconds = 4.0;
 
   // What a tap does now (see above); `onGuide` when it was on the guide's figure or badge.
   void Tap(bool onGuide);
@@ -133,6 +135,7 @@ class CEO : public engine::Component, public ISaveable {
   bool following_ = false;  // a task of this lead had the player follow
   bool holding_ = false;    // the player is held for the current shot
   double holdEnds_ = 0;     // unscaled time
+  double taskStarted_ = 0;  // unscaled time
   bool replaying_ = false;
   std::string lastLine_;
   // The press being watched for a tap.

@@ -422,6 +422,17 @@ TEST_F(CeoTest, SequencesReleasedTwiceInOneFrameAndFromInsideARunMakeOneRun) {
   EXPECT_EQ(ceo->currentTasksIndex, 3);
 }
 
+// A guide held up on its way (crowded by customers in the salon, only slow here) still says its
+// line, after a few seconds of walking.
+TEST_F(CeoTest, AGuideKeptFromItsPlaceTalksWhereItStands) {
+  guideAgent->speed = 0.2f;
+  ceo->GiveTask(TaskAt(0, "from here"));
+  const double start = tw->world().time.unscaledTime;
+  ASSERT_GE(StepUntil([&] { return Talking(); }, 2000), 0);
+  EXPECT_NEAR(tw->world().time.unscaledTime - start, game::CEO::kMaxWalkSeconds, 3 * dt());
+  EXPECT_TRUE(speechBox->activeSelf());
+}
+
 // A press and release judged as a tap: a short one that stays put. Where the press goes down,
 // how far it drags and how long it is held decide whether the guide sees a tap at all.
 class CeoTapTest : public CeoTest {
