@@ -80,6 +80,9 @@ void CEO::DoNextTasks() {
 void CEO::DoTasks(int sequence) {
   if (sequence < 0 || sequence >= static_cast<int>(tasksSequences.size())) return;
   if (currentTasksIndex > sequence) return;
+  // Lines still waiting to be said belong to steps the player has already taken: they would come
+  // after the fact. The line on screen stays until read.
+  tasks.clear();
   GiveTasks(tasksSequences[static_cast<size_t>(sequence)].tasks);
   currentTasksIndex = sequence + 1;
 }

@@ -93,7 +93,8 @@ class CEO : public engine::Component, public ISaveable {
   // Releases sequence `sequence` unless it or a later one was released already (the saved index
   // says so), then counts every sequence up to it as released. A tutorial stage names its own
   // sequence: entered again after a restart, it must not release the next stage's talk early.
-  // An index outside the list releases nothing.
+  // An index outside the list releases nothing. What was queued and not yet begun is dropped:
+  // the player is past the steps it was about.
   void DoTasks(int sequence);
   void GiveTask(const CeoTask& task);
   void GiveTasks(const std::vector<CeoTask>& newTasks);

@@ -312,6 +312,25 @@ TEST_F(CeoTest, ASequenceAskedForByNumberIsReleasedOnceAndAlone) {
   }
 }
 
+// A stage's line released while the guide still talks replaces the lines of earlier stages that
+// are still waiting (the player has done those steps); the line being said finishes.
+TEST_F(CeoTest, AStagesLineReplacesWaitingLinesOfStepsAlreadyDone) {
+  ceo->stats = {100, 0.1f, 0.1f};
+  ceo->tasksSequences = {{{TaskHere("welcome")}}, {{TaskHere("the chair")}}, {{TaskHere("the money")}}};
+  ceo->DoTasks(0);
+  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+  ceo->DoTasks(1);  // the player picked a customer up during the welcome
+  tw->Step(5);
+  ceo->DoTasks(2);  // and seated it before the welcome was read
+  std::vector<std::string> spoken{ceo->currentTask.speech};
+  StepUntil([&] {
+    if (Talking() && spoken.back() != ceo->currentTask.speech) spoken.push_back(ceo->currentTask.speech);
+    return Idle();
+  });
+  EXPECT_EQ(spoken, (std::vector<std::string>{"welcome", "the money"}));
+  EXPECT_EQ(ceo->currentTasksIndex, 3);
+}
+
 // The upgrade office freezes the player and the car drives with the joystick, each while the
 // guide may be leading. Whatever the order, the office keeps the player it froze, a player in
 // the car keeps the joystick, the guide takes the player back when they let go, and joystick
