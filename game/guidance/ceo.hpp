@@ -18,8 +18,8 @@
 // character and `readTimeExtra` more, or `delayAfterSpeech` when that is longer.
 // The index of the next sequence is saved; the queue and the machine are not.
 #include <deque>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -63,7 +63,7 @@ class CEO : public engine::Component, public ISaveable {
   engine::Ref<engine::NavMeshAgent> agent;
   engine::Ref<engine::NavMeshAgent> playerAgent;
   int currentTasksIndex = 0;
-  float maxHoldTime = 3.0f;               // real seconds the player is held at a time, at most
+  float maxHoldTime = 3.0f;  // real seconds the player is held at a time, at most
 
   // A press released within this time and this many pixels of where it went down is a tap.
   static constexpr double kTapSeconds = 0.35;

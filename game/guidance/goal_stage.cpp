@@ -71,7 +71,8 @@ bool GoalStage::FreeChair(Vec3 from, Vec3& point) {
   world().FindAll(all);
   Nearest n{from};
   for (Skami* chair : all)
-    if (!chair->isReserved() && !chair->hasCustomer && Listed(chairs, chair)) n.Offer(MatOf(chair->gameObject()));
+    if (!chair->isReserved() && !chair->hasCustomer && Listed(chairs, chair))
+      n.Offer(MatOf(chair->gameObject()));
   if (n.found) point = n.point;
   return n.found;
 }

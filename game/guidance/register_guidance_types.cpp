@@ -5,22 +5,23 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/build/construction.hpp"
 #include "game/guidance/achivement_system.hpp"
 #include "game/guidance/ceo.hpp"
-#include "game/build/construction.hpp"
 #include "game/guidance/goal_stage.hpp"
-#include "game/salon/skami.hpp"
 #include "game/guidance/quest.hpp"
 #include "game/guidance/quest_display.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/guidance/tutorial_stage.hpp"
+#include "game/salon/skami.hpp"
 
 namespace engine {
 // Scene data names the goals ("SeatCustomer").
 template <>
 struct EnumNames<game::GoalStage::Goal> {
   static const std::vector<std::string>* Names() {
-    static const std::vector<std::string> names{"PickUpCustomer", "SeatCustomer", "CollectMoney", "BuildSite"};
+    static const std::vector<std::string> names{"PickUpCustomer", "SeatCustomer", "CollectMoney",
+                                                "BuildSite"};
     return &names;
   }
 };
@@ -96,7 +97,10 @@ void RegisterGuidanceTypes() {
   auto example = RegisterComponent<ExampleStage>("ExampleStage");
   StageFields(example);
   auto goal = RegisterComponent<GoalStage>("GoalStage");
-  StageFields(goal).Field("goal", &GoalStage::goal).Field("chairs", &GoalStage::chairs).Field("sites", &GoalStage::sites);
+  StageFields(goal)
+      .Field("goal", &GoalStage::goal)
+      .Field("chairs", &GoalStage::chairs)
+      .Field("sites", &GoalStage::sites);
 
   RegisterAsset<QuestData>("QuestData")
       .Field("icon", &QuestData::icon)

@@ -1,9 +1,9 @@
 #pragma once
 // The tutorial: its stages run one after another through a state machine (one state per stage)
 // while a guide arrow points where the current one says, updated every frame. The machine starts
-// at the first frame tick, after the save has been loaded, in the saved stage. The current stage's index is saved; when the
-// last stage is done the index becomes -1, is saved at once, and the controller's object (arrow
-// included) goes away for good.
+// at the first frame tick, after the save has been loaded, in the saved stage. The current stage's index is
+// saved; when the last stage is done the index becomes -1, is saved at once, and the controller's object
+// (arrow included) goes away for good.
 #include <memory>
 #include <string>
 #include <vector>

@@ -25,7 +25,7 @@ class TutorialStage : public engine::Component {
   // The step's name in analytics: its start (with the stage's index) is reported at entry, its
   // completion when done. Empty: nothing is reported.
   std::string stepName;
-  bool hideWhenDone = false;     // objectToSpawn goes when the stage is done
+  bool hideWhenDone = false;      // objectToSpawn goes when the stage is done
   bool markFollowsArrow = false;  // objectToSpawn stands where the arrow points
 
   engine::Vec3 Position() const;

@@ -99,7 +99,8 @@ TEST_F(GuidanceRun, TheTutorialPlayedThroughIsGoneInTheNextRun) {
   ASSERT_TRUE(first.is_object());
   EXPECT_EQ(ReadAt(first, 0.5, "Tutorial:TutorialController.currentStageIndex"), 0);
   EXPECT_EQ(ReadAt(first, 0.5, "QuestCanvas/QuestPanel.active"), true) << "the first stage starts a quest";
-  EXPECT_EQ(ReadAt(first, 1.0, "Player:PlayerMovementManager.currentMovementState"), "Player:PlayerNavmeshMovement")
+  EXPECT_EQ(ReadAt(first, 1.0, "Player:PlayerMovementManager.currentMovementState"),
+            "Player:PlayerNavmeshMovement")
       << "held while the camera shows the customers";
   EXPECT_EQ(ReadAt(first, 2.0, "Player:PlayerMovementManager.currentMovementState"), "Player:PlayerMovements")
       << "free again while the guide walks and talks";
@@ -109,8 +110,10 @@ TEST_F(GuidanceRun, TheTutorialPlayedThroughIsGoneInTheNextRun) {
   EXPECT_EQ(ReadAt(first, 3.0, "GuideCanvas/SpeechBox.active"), true) << "the guide talks meanwhile";
 
   EXPECT_EQ(ReadAt(first, 4.5, "Tutorial:TutorialController.currentStageIndex"), 1) << "any customer will do";
-  EXPECT_TRUE(At(ReadAt(first, 4.5, "Tutorial:GuideArrowRenderer.target"), -6, 4.5)) << "carrying: the chair's mat";
-  EXPECT_EQ(ReadAt(first, 4.5, "Tutorial/Stage0/Marker.active"), false) << "the first ring went with its stage";
+  EXPECT_TRUE(At(ReadAt(first, 4.5, "Tutorial:GuideArrowRenderer.target"), -6, 4.5))
+      << "carrying: the chair's mat";
+  EXPECT_EQ(ReadAt(first, 4.5, "Tutorial/Stage0/Marker.active"), false)
+      << "the first ring went with its stage";
   EXPECT_TRUE(At(ReadAt(first, 4.5, "Tutorial/Stage1/Marker.position"), -6, 4.5)) << "the ring marks the mat";
   EXPECT_EQ(ReadAt(first, 7.0, "Tutorial:TutorialController.currentStageIndex"), 2);
   EXPECT_TRUE(At(ReadAt(first, 7.0, "Tutorial:GuideArrowRenderer.target"), -3, 1)) << "the money stack";
@@ -118,7 +121,8 @@ TEST_F(GuidanceRun, TheTutorialPlayedThroughIsGoneInTheNextRun) {
   EXPECT_EQ(ReadAt(first, 10.0, "Tutorial:TutorialController.currentStageIndex"), 3);
   EXPECT_TRUE(At(ReadAt(first, 10.0, "Tutorial:GuideArrowRenderer.target"), 3, 1))
       << "the site is not paid for yet: the money still waiting in the pile";
-  EXPECT_TRUE(At(ReadAt(first, 12.0, "Tutorial:GuideArrowRenderer.target"), 0, 6)) << "now the site it pays for";
+  EXPECT_TRUE(At(ReadAt(first, 12.0, "Tutorial:GuideArrowRenderer.target"), 0, 6))
+      << "now the site it pays for";
   EXPECT_EQ(first["tutorialStage"], -1) << "the last stage completes by hand";
   EXPECT_EQ(first["sites"]["CutSite"]["built"], true);
   EXPECT_EQ(first["ceoTaskIndex"], 4) << "each stage released its own line";
@@ -206,7 +210,8 @@ TEST_F(GuidanceRun, ARestartMidTutorialResumesTheSavedStageAlone) {
         << "the money stage's quest, not the first stage's";
     EXPECT_EQ(ReadAt(back, 0.5, "Tutorial/Stage0/Marker.active"), false) << "stage 0 was not entered";
     EXPECT_EQ(ReadAt(back, 0.5, "Tutorial/Stage2/Marker.active"), true);
-    EXPECT_EQ(ReadAt(back, 4, "GuideCanvas/SpeechBox.active"), false) << "the money stage's line was said before";
+    EXPECT_EQ(ReadAt(back, 4, "GuideCanvas/SpeechBox.active"), false)
+        << "the money stage's line was said before";
     EXPECT_EQ(StepsStarted(log, from), (std::vector<int>{2})) << "one step started, under the stage's number";
     EXPECT_FALSE(back["analytics"].contains("Tutorial: Customer"));
     EXPECT_EQ(back["analytics"].value("Tutorial: Money", 0), 1);

@@ -96,8 +96,8 @@ TEST_F(TutorialScene, WalkingWhereTheArrowPointsFinishesTheTutorial) {
     if (Stage() != stages.back()) stages.push_back(Stage());
   }
   input().SetScriptedJoystick(Vec2(0.0f));
-  EXPECT_TRUE(Gone()) << "stuck at stage " << Stage() << " after " << limit << " s, arrow at " << arrow->target.x
-                      << "," << arrow->target.z;
+  EXPECT_TRUE(Gone()) << "stuck at stage " << Stage() << " after " << limit << " s, arrow at "
+                      << arrow->target.x << "," << arrow->target.z;
   EXPECT_EQ(stages, (std::vector<int>{0, 1, 2, 3, -1}));
   EXPECT_GT(carriedFrames, 0);
   EXPECT_EQ(carriedAtChair, carriedFrames) << "while carrying, the arrow is on the chair";

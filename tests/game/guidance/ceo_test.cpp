@@ -110,7 +110,7 @@ TEST_F(CeoTest, ATypedLineStaysAtLeastAsLongAsItTakesToRead) {
   };
   const Case cases[] = {
       {"0123456789", 10, 20, 0.5f, 1, 0.06 * 10 + 2},
-      {"0123456789", 10, 20, 0.5f, 5, 5},                 // the designer's wait is longer
+      {"0123456789", 10, 20, 0.5f, 5, 5},                            // the designer's wait is longer
       {"caf\xC3\xA9 cr\xC3\xA8me", 10, 20, 0.5f, 1, 0.06 * 10 + 2},  // a character, not a byte
       {"", 0, 20, 0.5f, 1, 2},
   };
@@ -205,7 +205,8 @@ TEST_F(CeoTest, ThePlayerIsHeldOnlyWhileAPlaceIsShownAndAtMostThreeSeconds) {
     });
     EXPECT_EQ(spoken, (std::vector<std::string>{"first", "second"})) << c.label;
     ASSERT_EQ(holds.size(), c.held[0] > 0 ? 2u : 0u) << c.label;
-    for (size_t i = 0; i < holds.size(); ++i) EXPECT_NEAR(holds[i], c.held[i], 2 * dt()) << c.label << ", task " << i;
+    for (size_t i = 0; i < holds.size(); ++i)
+      EXPECT_NEAR(holds[i], c.held[i], 2 * dt()) << c.label << ", task " << i;
     EXPECT_EQ(manager->currentMovementState.Get(), movements) << c.label;
     EXPECT_EQ(navmesh->follow.Get(), nullptr) << c.label;
   }
@@ -566,7 +567,8 @@ TEST_F(CeoTapTest, TappingTheQuietGuideShowsTheLastLineAgain) {
 // released before it.
 TEST_F(CeoTapTest, AfterARestartTheGuideRepeatsTheLastLineReleasedBefore) {
   ceo->tasksSequences = {{{TaskHere("one"), TaskHere("two")}}, {{TaskHere("three")}}};
-  for (const auto& [saved, expected] : std::vector<std::pair<int, std::string>>{{0, ""}, {1, "two"}, {2, "three"}}) {
+  for (const auto& [saved, expected] :
+       std::vector<std::pair<int, std::string>>{{0, ""}, {1, "two"}, {2, "three"}}) {
     tw->store().SetInt("inttaskIndex", saved);
     ceo->Load();
     EXPECT_EQ(ceo->lastLine(), expected) << "saved " << saved;

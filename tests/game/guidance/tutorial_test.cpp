@@ -74,7 +74,8 @@ class TutorialTest : public ::testing::Test {
     }
     entries.assign(static_cast<size_t>(stageCount), 0);
     for (int i = 0; i < stageCount; ++i)
-      controller->stages[static_cast<size_t>(i)]->onStageEnter.AddListener([this, i] { ++entries[static_cast<size_t>(i)]; });
+      controller->stages[static_cast<size_t>(i)]->onStageEnter.AddListener(
+          [this, i] { ++entries[static_cast<size_t>(i)]; });
     if (withSaveHandler) w.CreateObject("Saver").AddComponent<game::SaveLoadHandler>();
     t.SetActive(true);
     tutorialObject = &t;
@@ -209,7 +210,8 @@ TEST_F(TutorialTest, TheSavedStageDecidesWhereTheTutorialResumes) {
         EXPECT_EQ(markers[i]->activeSelf(), static_cast<int>(i) == c.stage)
             << "saved " << c.saved << ": the saved stage is entered alone, marker " << i;
       for (size_t i = 0; i < entries.size(); ++i)
-        EXPECT_EQ(entries[i], static_cast<int>(i) == c.stage ? 1 : 0) << "saved " << c.saved << ", stage " << i;
+        EXPECT_EQ(entries[i], static_cast<int>(i) == c.stage ? 1 : 0)
+            << "saved " << c.saved << ", stage " << i;
     }
     tw->world().PostFocus(false);
     tw->Step();
