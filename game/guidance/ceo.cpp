@@ -276,9 +276,9 @@ void CEO::Save() { SaveSystemManager::SaveField("taskIndex", currentTasksIndex);
 void CEO::Load() {
   currentTasksIndex = SaveSystemManager::LoadField("taskIndex", currentTasksIndex);
   // The last line said before the restart, for a tap on the guide.
-  const int last = currentTasksIndex - 1;
-  if (last >= 0 && last < static_cast<int>(tasksSequences.size()))
-    if (const auto& seq = tasksSequences[static_cast<size_t>(last)].tasks; !seq.empty())
+  // A damaged save may hold any number: only one within the list names a line.
+  if (currentTasksIndex > 0 && currentTasksIndex <= static_cast<int>(tasksSequences.size()))
+    if (const auto& seq = tasksSequences[static_cast<size_t>(currentTasksIndex - 1)].tasks; !seq.empty())
       lastLine_ = seq.back().speech;
 }
 
