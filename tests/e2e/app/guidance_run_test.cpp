@@ -220,6 +220,40 @@ TEST_F(GuidanceRun, ARestartMidTutorialResumesTheSavedStageAlone) {
   }
 }
 
+// On the shipped salon: the first shot holds the player at most its length, a tap anywhere ends
+// the guide's line, a tap on the guide's badge says it again, and a drag is no tap.
+TEST_F(GuidanceRun, ATapSkipsTheGuidesLineAndTheBadgeSaysItAgain) {
+  constexpr const char* kTaps = R"([
+    {"at": 3.0, "read": "GuideCanvas/SpeechBox.active"},
+    {"at": 3.1, "pointer": "press", "position": [900, 300]},
+    {"at": 3.2, "pointer": "release", "position": [900, 300]},
+    {"at": 3.4, "read": "GuideCanvas/SpeechBox.active"},
+    {"at": 4.0, "pointer": "press", "position": [74, 620]},
+    {"at": 4.1, "pointer": "release", "position": [74, 620]},
+    {"at": 4.3, "read": "GuideCanvas/SpeechBox.active"},
+    {"at": 4.3, "read": "GuideCanvas/SpeechBox/Text:Text.text"},
+    {"at": 4.3, "read": "Player:PlayerMovementManager.currentMovementState"},
+    {"at": 5.0, "pointer": "press", "position": [640, 500]},
+    {"at": 5.6, "pointer": "release", "position": [500, 500]},
+    {"at": 5.8, "read": "GuideCanvas/SpeechBox.active"},
+    {"at": 6.0, "pointer": "press", "position": [900, 300]},
+    {"at": 6.1, "pointer": "release", "position": [900, 300]},
+    {"at": 6.3, "read": "GuideCanvas/SpeechBox.active"},
+    {"at": 6.5, "quit": true}
+  ])";
+  const Json r = Run(kTaps);
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(ReadAt(r, 3.0, "GuideCanvas/SpeechBox.active"), true) << "the welcome is being said";
+  EXPECT_EQ(ReadAt(r, 3.4, "GuideCanvas/SpeechBox.active"), false) << "tapped away";
+  EXPECT_EQ(ReadAt(r, 4.3, "GuideCanvas/SpeechBox.active"), true) << "the badge says it again";
+  EXPECT_EQ(ReadAt(r, 4.3, "GuideCanvas/SpeechBox/Text:Text.text"),
+            "Welcome to your salon!\nCustomers wait over here: walk into one to pick it up.");
+  EXPECT_EQ(ReadAt(r, 4.3, "Player:PlayerMovementManager.currentMovementState"), "Player:PlayerMovements");
+  EXPECT_EQ(ReadAt(r, 5.8, "GuideCanvas/SpeechBox.active"), true) << "a drag is a walk, not a tap";
+  EXPECT_EQ(ReadAt(r, 6.3, "GuideCanvas/SpeechBox.active"), false);
+  EXPECT_EQ(r["ceoTaskIndex"], 1) << "tapping says nothing new";
+}
+
 TEST_F(GuidanceRun, TheDebugPanelButtonIsThereUnlessTheRunSaysOtherwise) {
   const Json report = Run(kLookAround);
   ASSERT_TRUE(report.is_object());
