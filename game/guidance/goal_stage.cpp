@@ -67,10 +67,8 @@ bool GoalStage::CarryingCustomer() const {
 }
 
 bool GoalStage::FreeChair(Vec3 from, Vec3& point) {
-  std::vector<Skami*> all;
-  world().FindAll(all);
   Nearest n{from};
-  for (Skami* chair : all)
+  for (Skami* chair : Found(chairsFound_))
     if (!chair->isReserved() && !chair->hasCustomer && Listed(chairs, chair))
       n.Offer(MatOf(chair->gameObject()));
   if (n.found) point = n.point;
@@ -78,10 +76,8 @@ bool GoalStage::FreeChair(Vec3 from, Vec3& point) {
 }
 
 bool GoalStage::WaitingMoney(Vec3 from, Vec3& point) {
-  std::vector<MoneyStacker*> all;
-  world().FindAll(all);
   Nearest n{from};
-  for (MoneyStacker* stack : all)
+  for (MoneyStacker* stack : Found(stacksFound_))
     if (stack->money > 0) n.Offer(stack->transform().position());
   if (n.found) point = n.point;
   return n.found;
@@ -90,10 +86,8 @@ bool GoalStage::WaitingMoney(Vec3 from, Vec3& point) {
 bool GoalStage::AffordableSite(Vec3 from, Vec3& point) {
   const ResourceManager* bank = ResourceManager::Instance();
   if (!bank) return false;
-  std::vector<Construction*> all;
-  world().FindAll(all);
   Nearest n{from};
-  for (Construction* site : all)
+  for (Construction* site : Found(sitesFound_))
     if (!site->built() && Listed(sites, site) && bank->stats.money >= site->moneyCost - site->currentMoney)
       n.Offer(site->transform().position());
   if (n.found) point = n.point;
@@ -102,10 +96,8 @@ bool GoalStage::AffordableSite(Vec3 from, Vec3& point) {
 
 // A desk paid by hand with somebody in its line: the player's place is on its mat.
 bool GoalStage::PayingCustomer(Vec3 from, Vec3& point) {
-  std::vector<Cashier*> all;
-  world().FindAll(all);
   Nearest n{from};
-  for (Cashier* desk : all) {
+  for (Cashier* desk : Found(desksFound_)) {
     const AiTile* line = desk->tile.Get();
     const engine::GameObject* mat = desk->triggerObj.Get();
     if (desk->automateCashing || !line || line->IsEmpty() || !mat || !mat->activeInHierarchy()) continue;
@@ -116,10 +108,8 @@ bool GoalStage::PayingCustomer(Vec3 from, Vec3& point) {
 }
 
 bool GoalStage::CustomerToPickUp(Vec3 from, Vec3& point) {
-  std::vector<PickupableAi*> all;
-  world().FindAll(all);
   Nearest n{from};
-  for (PickupableAi* c : all) {
+  for (PickupableAi* c : Found(customersFound_)) {
     if (c->type != Pickupable::Type::humanoid || !c->canBePickedUp) continue;
     const engine::Collider* collider = c->collider.Get();
     if (collider && !collider->enabled()) continue;  // carried or seated already
@@ -169,18 +159,14 @@ bool GoalStage::CompleteCondition() {
     case Goal::PickUpCustomer:
       return CarryingCustomer();
     case Goal::SeatCustomer: {
-      std::vector<Skami*> all;
-      world().FindAll(all);
-      for (Skami* chair : all)
+      for (Skami* chair : Found(chairsFound_))
         if ((chair->isReserved() || chair->hasCustomer) && Listed(chairs, chair)) return true;
       return false;
     }
     case Goal::CollectMoney:
       return collected_;
     case Goal::BuildSite: {
-      std::vector<Construction*> all;
-      world().FindAll(all, /*includeInactive=*/true);
-      for (Construction* site : all)
+      for (Construction* site : Found(sitesFound_, /*includeInactive=*/true))
         if (site->built() && Listed(sites, site)) return true;
       return false;
     }

@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "engine/core/event.hpp"
+#include "engine/core/world.hpp"
 #include "game/guidance/tutorial_stage.hpp"
 
 namespace game {
 
+class Cashier;
 class Construction;
+class MoneyStacker;
+class PickupableAi;
 class Skami;
 
 class GoalStage : public TutorialStage {
@@ -44,10 +48,22 @@ class GoalStage : public TutorialStage {
   bool PayingCustomer(engine::Vec3 from, engine::Vec3& point);
   bool CustomerToPickUp(engine::Vec3 from, engine::Vec3& point);
   void StopCounting();
+  // The scene's components of a kind, in a vector kept between frames (no allocation per frame).
+  template <class T>
+  std::vector<T*>& Found(std::vector<T*>& scratch, bool includeInactive = false) {
+    scratch.clear();
+    world().FindAll(scratch, includeInactive);
+    return scratch;
+  }
 
   bool collected_ = false;  // money came in since the stage began (a money stage)
   engine::SubscriptionId moneyListener_ = 0;
   bool listening_ = false;
+  std::vector<Skami*> chairsFound_;
+  std::vector<MoneyStacker*> stacksFound_;
+  std::vector<Construction*> sitesFound_;
+  std::vector<Cashier*> desksFound_;
+  std::vector<PickupableAi*> customersFound_;
 };
 
 }  // namespace game
