@@ -93,6 +93,9 @@ void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
     if (!s->enabled()) continue;
     MeshDraw d;
     d.kind = static_cast<PrimitiveKind>(s->kind);
+    d.mesh = s->MeshId();
+    d.tiles = s->tiles;
+    d.castShadow = s->castShadow;
     d.model = s->transform().localToWorld();
     // Shapes of one body come one after another, so one cached pose serves the whole body.
     if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
