@@ -849,6 +849,17 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
 void Renderer::Finish() { glFinish(); }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 int Renderer::multisampling() const { return impl_->msaaSamples; }
+
+void Renderer::SetOptions(const RendererOptions& options) {
+  Impl& r = *impl_;
+  if (options.shadowMapSize != r.options.shadowMapSize) {
+    glDeleteTextures(1, &r.shadowTexture);
+    glDeleteFramebuffers(1, &r.shadowFramebuffer);
+    r.shadowTexture = r.shadowFramebuffer = 0;
+  }
+  r.msaaSize = glm::ivec2(0);  // remade with the new sample count on the next frame
+  r.options = options;
+}
 bool Renderer::isGles() const { return impl_->gles; }
 
 }  // namespace engine

@@ -68,6 +68,8 @@ class Renderer {
   const RenderStats& stats() const;
   bool isGles() const;
   int multisampling() const;  // samples per pixel of the last frame's scene target, 0 for none
+  // Takes effect from the next frame (benchmarks compare settings on one window).
+  void SetOptions(const RendererOptions& options);
 
  private:
   struct Impl;

@@ -77,11 +77,11 @@ vec3 Tiled(vec3 base, vec3 n) {
   vec2 f = fract(g);
   vec2 edge = min(f, 1.0 - f);
   vec2 w = fwidth(g);
-  vec2 line = 1.0 - smoothstep(vec2(0.02), vec2(0.02) + max(w, vec2(1e-4)), edge);
+  vec2 line = 1.0 - smoothstep(vec2(0.012), vec2(0.012) + max(w, vec2(1e-4)), edge);
   float grout = max(line.x, line.y);
   vec2 cell = floor(g);
   float checker = mod(cell.x + cell.y, 2.0);
-  return base * mix(0.97 + 0.03 * checker, 0.8, grout);
+  return base * mix(0.975 + 0.025 * checker, 0.9, grout);
 }
 
 void main() {
