@@ -140,7 +140,8 @@ PrimitiveMesh RoundedBox(glm::vec3 size, float radius) {
     for (int k = 0; k <= kBand; ++k) c.push_back(in + r * std::tan(0.25f * kPi * k / kBand));
     c.front() = -h;
     c.back() = h;
-    c.erase(std::unique(c.begin(), c.end(), [](float a, float b) { return std::abs(a - b) < 1e-6f; }), c.end());
+    c.erase(std::unique(c.begin(), c.end(), [](float a, float b) { return std::abs(a - b) < 1e-6f; }),
+            c.end());
     return c;
   };
   const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -165,8 +166,8 @@ PrimitiveMesh RoundedBox(glm::vec3 size, float radius) {
     auto at = [&](int i, int j) { return static_cast<std::uint16_t>(base + i * rows + j); };
     for (int i = 0; i + 1 < static_cast<int>(cu.size()); ++i)
       for (int j = 0; j + 1 < rows; ++j)
-        mesh.indices.insert(mesh.indices.end(),
-                            {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        mesh.indices.insert(mesh.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
+                                                 at(i + 1, j + 1), at(i, j + 1)});
   }
   return mesh;
 }
@@ -245,9 +246,8 @@ PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind, const ShapeParams& params) 
       return RoundedBox(params.size, params.radius);
     case PrimitiveKind::Lathe:
       // Without a profile: a closed unit cylinder (diameter 1, height 1).
-      return params.profile.empty()
-                 ? LatheOf({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, segments)
-                 : LatheOf(params.profile, segments);
+      return params.profile.empty() ? LatheOf({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, segments)
+                                    : LatheOf(params.profile, segments);
     case PrimitiveKind::Torus:
       return Torus(params.radius, segments);
     case PrimitiveKind::Box:

@@ -23,7 +23,17 @@
 
 namespace engine {
 
-enum class PrimitiveKind : std::uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane, RoundedBox, Lathe, Torus };
+enum class PrimitiveKind : std::uint8_t {
+  Box,
+  Sphere,
+  Capsule,
+  Cylinder,
+  Cone,
+  Plane,
+  RoundedBox,
+  Lathe,
+  Torus
+};
 inline constexpr int kPrimitiveKindCount = 9;
 
 struct MeshVertex {

@@ -28,10 +28,10 @@ struct Light {
 
 struct MeshDraw {
   PrimitiveKind kind = PrimitiveKind::Box;
-  glm::mat4 model{1.0f};  // scale, rotation, translation of the unit primitive
-  glm::vec4 color{1.0f};  // alpha < 1 draws it translucent, after the opaque meshes
-  int mesh = -1;          // a shaped mesh's id (ShapedMeshId) drawn instead of `kind`'s unit mesh
-  float tiles = 0.0f;     // > 0: square tiles of this size (world units) with grout lines
+  glm::mat4 model{1.0f};   // scale, rotation, translation of the unit primitive
+  glm::vec4 color{1.0f};   // alpha < 1 draws it translucent, after the opaque meshes
+  int mesh = -1;           // a shaped mesh's id (ShapedMeshId) drawn instead of `kind`'s unit mesh
+  float tiles = 0.0f;      // > 0: square tiles of this size (world units) with grout lines
   bool castShadow = true;  // opaque meshes only; translucent ones never cast
 };
 

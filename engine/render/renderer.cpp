@@ -508,8 +508,8 @@ void Renderer::Impl::DrawShadowMap(const RenderFrame& frame, const glm::mat4& vi
   centre = glm::round(centre / shadowTexel) * shadowTexel;
   const float half = 0.5f * extent;
   // Looking down -z in light view: the nearest point has the largest z.
-  const glm::mat4 lightProjection =
-      glm::ortho(centre.x - half, centre.x + half, centre.y - half, centre.y + half, -hi.z - 30.0f, -lo.z + 1.0f);
+  const glm::mat4 lightProjection = glm::ortho(centre.x - half, centre.x + half, centre.y - half,
+                                               centre.y + half, -hi.z - 30.0f, -lo.z + 1.0f);
   lightViewProjection = lightProjection * lightView;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
@@ -555,7 +555,8 @@ void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewP
   Uniform(mesh.ambient, frame.light.ambient);
   Uniform(mesh.cameraPosition, frame.camera.position);
   Uniform(mesh.lightViewProjection, lightViewProjection);
-  glUniform1f(mesh.shadowStrength, shadowThisFrame ? std::clamp(frame.light.shadowStrength, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(mesh.shadowStrength,
+              shadowThisFrame ? std::clamp(frame.light.shadowStrength, 0.0f, 1.0f) : 0.0f);
   glUniform1f(mesh.shadowTexel, shadowTexel);
   glUniform1i(mesh.shadowMap, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -783,7 +784,8 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, std::string* error) {
   return Create(window, RendererOptions{}, error);
 }
 
-std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererOptions& options, std::string* error) {
+std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererOptions& options,
+                                           std::string* error) {
   auto impl = std::make_unique<Impl>(window);
   impl->options = options;
   std::string why;

@@ -3,10 +3,10 @@
 // vignette, UI) into the window's back buffer with OpenGL 3.3 core or OpenGL ES 3.
 //
 // Guarantees: Render draws exactly what the frame lists, in a fixed order: the sun's shadow
-// map, opaque meshes, blob shadows, translucent meshes, the guide arrow, particles (far to near), the vignette, the UI
-// commands in list order, then any Dear ImGui windows the caller made after BeginUi. It keeps no
-// scene state between frames, so the same frame gives the same picture. Create fails with one
-// line (a shader that does not compile, say) rather than drawing garbage later.
+// map, opaque meshes, blob shadows, translucent meshes, the guide arrow, particles (far to near), the
+// vignette, the UI commands in list order, then any Dear ImGui windows the caller made after BeginUi. It
+// keeps no scene state between frames, so the same frame gives the same picture. Create fails with one line
+// (a shader that does not compile, say) rather than drawing garbage later.
 //
 // Assumes: the window's context is current and outlives the renderer; the caller reads pixels
 // (Window::ReadPixels) before Window::Swap. Mesh draws come from the unit primitives of
@@ -14,14 +14,13 @@
 //
 // Algorithm: meshes whose bounding sphere lies wholly outside the view are skipped; the rest
 // are bucketed by mesh (the unit kinds, then the shaped meshes, uploaded the first frame each
-// appears), by whether they cast into the shadow map, by mirroring (a negative-determinant model flips the winding,
-// so those draw with the other front face) and by translucency; all instance data of a frame
-// goes up in one buffer and each bucket is one instanced draw. The shadow map is a depth-only
-// pass of the casting buckets from the sun, fitted to the ground the camera sees; the scene
-// then draws into a multisampled target that is resolved into the window's buffer before the
-// vignette and the UI (which Dear ImGui smooths itself). Shadows and particles are
-// instanced quads; the arrow is a handful of triangles built on the CPU. The UI goes through
-// Dear ImGui's background draw list so debug windows stay on top.
+// appears), by whether they cast into the shadow map, by mirroring (a negative-determinant model flips the
+// winding, so those draw with the other front face) and by translucency; all instance data of a frame goes up
+// in one buffer and each bucket is one instanced draw. The shadow map is a depth-only pass of the casting
+// buckets from the sun, fitted to the ground the camera sees; the scene then draws into a multisampled target
+// that is resolved into the window's buffer before the vignette and the UI (which Dear ImGui smooths itself).
+// Shadows and particles are instanced quads; the arrow is a handful of triangles built on the CPU. The UI
+// goes through Dear ImGui's background draw list so debug windows stay on top.
 //
 // Data: one vertex and index buffer per unit kind made at start-up and per shaped mesh when
 // first drawn, the shadow map and the multisampled target when first needed, plus streaming

@@ -24,10 +24,10 @@ class Shape : public Component {
   // A floor or wall pattern in world units: square tiles of this size with darker grout lines,
   // on whichever faces it has; 0 draws the plain colour.
   float tiles = 0.0f;
-  Vec3 size{1.0f};                // RoundedBox: full extent
-  float radius = 0.1f;            // RoundedBox: corner radius; Torus: tube radius (ring radius 0.5)
-  std::vector<Vec2> profile;      // Lathe: (radius, height) points, bottom to top along the outside
-  int segments = 24;              // Lathe, Torus: steps around the axis
+  Vec3 size{1.0f};            // RoundedBox: full extent
+  float radius = 0.1f;        // RoundedBox: corner radius; Torus: tube radius (ring radius 0.5)
+  std::vector<Vec2> profile;  // Lathe: (radius, height) points, bottom to top along the outside
+  int segments = 24;          // Lathe, Torus: steps around the axis
 
   // The renderer's mesh for this shape: -1 for the plain kinds (drawn from the unit primitive
   // of the same kind), else the id of its shaped mesh.
