@@ -9,6 +9,10 @@ namespace game {
 
 void Constructor::Build() { StartRoutine(BuildRoutine()); }
 
+void Constructor::Show() {
+  for (engine::Transform* child : transform().children()) child->gameObject().SetActive(true);
+}
+
 engine::Routine Constructor::BuildRoutine() {
   const double wait = stats.buildInterval;
   // The children as they stand now: one that is re-parented or destroyed mid-build is skipped.

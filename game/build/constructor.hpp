@@ -1,7 +1,8 @@
 #pragma once
 // A structure that puts itself together: on Build its children appear one after another, each
 // dropping from `maxHeight` above its place back into it. Drops overlap when a drop lasts longer
-// than the interval; building again lifts every child again from wherever it stands.
+// than the interval; building again lifts every child again from wherever it stands. Show puts
+// every child in its place at once, with no drop: a structure bought in an earlier session.
 #include "engine/core/component.hpp"
 #include "engine/routine/routine.hpp"
 
@@ -18,6 +19,7 @@ class Constructor : public engine::Component {
   Stats stats;
 
   void Build();
+  void Show();
   // Taking a structure down has no look yet.
   void UnBuild() {}
 
