@@ -12,6 +12,7 @@
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/autoplay/salon_sight.hpp"
 #include "game/build/construction.hpp"
 #include "game/build/upgrade.hpp"
 #include "game/build/upgrade_building.hpp"
@@ -43,26 +44,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
-
-// Where a station reacts to the player: the centre of the first trigger box on it or below it,
-// on the floor, and how far that box reaches. A station with no trigger is reached at its position.
-Vec3 MatOf(const engine::GameObject& station, float* reach = nullptr) {
-  static thread_local std::vector<engine::Collider*> colliders;
-  colliders.clear();
-  station.GetComponentsInChildren(colliders);
-  for (engine::Collider* c : colliders) {
-    if (!c->isTrigger || !c->isActiveAndEnabled()) continue;
-    Vec3 centre, half;
-    c->WorldBounds(centre, half);
-    if (reach) *reach = std::max(half.x, half.z);
-    return {centre.x, 0.0f, centre.z};
-  }
-  if (reach) *reach = 0.5f;
-  Vec3 p = station.transform().position();
-  return {p.x, 0.0f, p.z};
-}
-
 Trigger* TriggerBelow(const engine::GameObject& station) { return station.GetComponentInChildren<Trigger>(); }
 
 bool Carrying(const Stacker* s, Pickupable::Type type) {
@@ -80,23 +61,7 @@ int CarriedCount(const Stacker* s) {
   return n;
 }
 
-bool ChairFree(const Skami& chair) {
-  return chair.isActiveAndEnabled() && !chair.hasCustomer && !chair.isReserved() && chair.dropPoint.Get() &&
-         chair.mesh.Get();
-}
-
 int Kind(const Skami& chair) { return chair.haircutSkam ? 1 : chair.manikurshka ? 2 : 0; }
-
-// A customer that is standing about: not carried, not seated, not sent to the desk and the exit.
-bool Waiting(const AI& ai) {
-  const PickupableAi* p = ai.gameObject().GetComponent<PickupableAi>();
-  if (!p || !p->canBePickedUp) return false;
-  for (const engine::Transform* t = ai.transform().parent(); t; t = t->parent())
-    if (t->gameObject().GetComponent<Skami>() || t->gameObject().GetComponent<Stacker>() ||
-        t->gameObject().GetComponent<Player>())
-      return false;
-  return true;
-}
 
 // A mat with no station above it: stepping on it changes what the player carries.
 bool PlainMat(const Trigger& mat) {

@@ -115,16 +115,28 @@ void Skami::GetCustomer() {
     if (!top || !top->GetComponent<AI>()) return;
     if (!SetupComplete()) return;
     stack->GetLastPickup();
-    customerPickupable = top;
-    reserved_ = true;
-    engine::Transform& seat = dropPoint->transform();
-    if (washerSkam) DropWasher(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
-    if (haircutSkam) DropHaircut(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
-    if (manikurshka) DropManikur(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
-    PlayChairSound();
+    TakeCustomer(*top);
     return;
   }
   if (needsItemToStart && !itemReceived) DropItem();
+}
+
+bool Skami::SeatCustomer(PickupableAi& customer) {
+  if ((reserved_ || hasCustomer) && !customerPickupable) FreeChair();
+  if (!isActiveAndEnabled() || hasCustomer || reserved_ || !customer.GetComponent<AI>() || !SetupComplete())
+    return false;
+  TakeCustomer(customer);
+  return true;
+}
+
+void Skami::TakeCustomer(PickupableAi& customer) {
+  customerPickupable = &customer;
+  reserved_ = true;
+  engine::Transform& seat = dropPoint->transform();
+  if (washerSkam) DropWasher(customer.transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+  if (haircutSkam) DropHaircut(customer.transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+  if (manikurshka) DropManikur(customer.transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+  PlayChairSound();
 }
 
 void Skami::DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,

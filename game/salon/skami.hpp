@@ -82,6 +82,9 @@ class Skami : public engine::Component {
   void OnDestroy() override;
 
   void GetCustomer();
+  // Seats a customer brought by someone other than the player (a hired helper); false, and
+  // nothing changes, when the chair is taken or cannot serve.
+  bool SeatCustomer(PickupableAi& customer);
   void DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
                   engine::Ease e, float power, float time);
   void DropHaircut(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
@@ -112,6 +115,7 @@ class Skami : public engine::Component {
  private:
   enum class Role { Wash, Haircut, Manikur };
   bool SetupComplete();
+  void TakeCustomer(PickupableAi& customer);
   void Seat(Role role, engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
             engine::Ease e, float power, float time);
   void OnSeated(Role role, engine::Ref<PickupableAi> customer);
