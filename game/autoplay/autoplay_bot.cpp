@@ -288,8 +288,15 @@ AutoplayBot::Target AutoplayBot::Choose() {
         itemMat = PlainMatNear(MatOf(item->gameObject()), nullptr);
     return PlainMatNear(me, itemMat);
   };
+  // The customer on top of the stack is seated first, and only at a chair of its service.
+  const AI* topCustomer = nullptr;
+  if (customerStack && !customerStack->pickups.empty())
+    if (const Pickupable* top = customerStack->pickups.back().Get()) topCustomer = top->GetComponent<AI>();
+  auto ChairForTop = [topCustomer](Skami& c) {
+    return ChairFree(c) && (!topCustomer || topCustomer->Wants(c.Service()));
+  };
   if (withCustomer) {
-    if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); })) {
+    if (Skami* chair = Nearest(chairs, ChairForTop, [](Skami& c) { return MatOf(c.gameObject()); })) {
       if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->objectId(), false};
       if (Trigger* mat = CustomerMat())
         return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
@@ -345,55 +352,8 @@ AutoplayBot::Target AutoplayBot::Choose() {
     return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()),
             car->objectId(), false};
 
-  int freeChairs = 0;
-  for (Skami* c : chairs)
-    if (ChairFree(*c)) ++freeChairs;
-  const int room = customerStack ? customerStack->Capacity() - CarriedCount(customerStack) : 0;
-  // Items and customers share a stack only where the player has a single one.
-  const bool handsFull = withItem && customerStack == carried;
-  if (freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
-    std::vector<AI*>& customers = customers_;
-    customers.clear();
-    world().FindAll(customers);
-    if (AI* c = Nearest(customers, Waiting, [](AI& a) { return a.transform().position(); })) {
-      if (onItems)
-        if (Trigger* mat = CustomerMat())
-          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
-      const Vec3 p = c->transform().position();
-      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->objectId(), false};
-    }
-  }
-
-  std::vector<MoneyStacker*>& stacks = stacks_;
-  stacks.clear();
-  world().FindAll(stacks);
-  auto HasMoney = [this](MoneyStacker& s) {
-    return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.objectId()));
-  };
-  if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
-    return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
-
   std::vector<Construction*>& sites = sites_;
   const int built = FindSites();
-
-  // One level a built site, and one to start with, so the money goes to both.
-  std::vector<UpgradeBuilding*>& offices = offices_;
-  offices.clear();
-  world().FindAll(offices);
-  int levels = 0;
-  for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
-  if (levels < built + 1) {
-    auto Affordable = [balance](UpgradeBuilding& o) {
-      if (!o.isActiveAndEnabled()) return false;
-      for (const Upgrade& u : o.upgrades)
-        if (!u.isMaxed && u.NextPrice() <= balance) return true;
-      return false;
-    };
-    if (UpgradeBuilding* o =
-            Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
-      return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->objectId(), false};
-  }
-
   auto Payable = [&](Construction& s) {
     if (s.built() || !s.gameObject().activeInHierarchy() || balance <= 0) return false;
     const int remaining = s.moneyCost - s.currentMoney;
@@ -421,6 +381,68 @@ AutoplayBot::Target AutoplayBot::Choose() {
         (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
          s->objectId() == target_.id))
       cheapest = s;
+  // With customers coming for ever there is always one to fetch: a site paid for in full in one
+  // visit goes first, or nothing would ever be built.
+  const bool siteInReach =
+      !withCustomer && cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance;
+  // Free chairs by service, less the customers already carried to them.
+  std::array<int, AI::kServiceCount> spare{};
+  int freeChairs = 0;
+  for (Skami* c : chairs)
+    if (ChairFree(*c) && c->Service() >= 0 && c->Service() < AI::kServiceCount)
+      ++spare[c->Service()], ++freeChairs;
+  if (customerStack)
+    for (const auto& r : customerStack->pickups)
+      if (const Pickupable* p = r.Get())
+        if (const AI* ai = p->GetComponent<AI>(); ai && ai->wantedService >= 0) --spare[ai->wantedService];
+  const int room = customerStack ? customerStack->Capacity() - CarriedCount(customerStack) : 0;
+  // Items and customers share a stack only where the player has a single one.
+  const bool handsFull = withItem && customerStack == carried;
+  auto Seatable = [&spare](AI& a) {
+    if (!Waiting(a)) return false;
+    if (a.wantedService >= 0) return spare[a.wantedService] > 0;
+    return spare[0] + spare[1] + spare[2] > 0;
+  };
+  if (!siteInReach && freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
+    std::vector<AI*>& customers = customers_;
+    customers.clear();
+    world().FindAll(customers);
+    if (AI* c = Nearest(customers, Seatable, [](AI& a) { return a.transform().position(); })) {
+      if (onItems)
+        if (Trigger* mat = CustomerMat())
+          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
+      const Vec3 p = c->transform().position();
+      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->objectId(), false};
+    }
+  }
+
+  std::vector<MoneyStacker*>& stacks = stacks_;
+  stacks.clear();
+  world().FindAll(stacks);
+  auto HasMoney = [this](MoneyStacker& s) {
+    return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.objectId()));
+  };
+  if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
+    return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
+
+  // One level a built site, and one to start with, so the money goes to both.
+  std::vector<UpgradeBuilding*>& offices = offices_;
+  offices.clear();
+  world().FindAll(offices);
+  int levels = 0;
+  for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
+  if (levels < built + 1) {
+    auto Affordable = [balance](UpgradeBuilding& o) {
+      if (!o.isActiveAndEnabled()) return false;
+      for (const Upgrade& u : o.upgrades)
+        if (!u.isMaxed && u.NextPrice() <= balance) return true;
+      return false;
+    };
+    if (UpgradeBuilding* o =
+            Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
+      return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->objectId(), false};
+  }
+
   if (cheapest) {
     // Near the pad's edge on the near side: the finished building rises from its middle, and a
     // player standing there would be inside it.

@@ -15,15 +15,7 @@ namespace game {
 
 namespace {
 
-int CustomersCarriedByPlayer() {
-  const Player* player = Player::Instance();
-  const Stacker* stack = player ? player->ai_stacker.Get() : nullptr;
-  if (!stack) return 0;
-  int n = 0;
-  for (const auto& r : stack->pickups)
-    if (const Pickupable* p = r.Get(); p && p->type == Pickupable::Type::humanoid) ++n;
-  return n;
-}
+const AI* CustomerOf(const Pickupable* p) { return p ? p->GetComponent<AI>() : nullptr; }
 
 }  // namespace
 
@@ -78,41 +70,57 @@ void SalonHelper::Walk(engine::Vec3 to) {
   a->SetDestination(to);
 }
 
-int SalonHelper::FreeChairsForMe() const {
+// Free chairs by service, less what the player carries to them: the player is not left with a
+// customer on its back and nowhere to seat it.
+std::array<int, AI::kServiceCount> SalonHelper::SpareChairs() const {
+  std::array<int, AI::kServiceCount> spare{};
   chairs_.clear();
   world().FindAll(chairs_);
-  int free = 0;
   for (const Skami* c : chairs_)
-    if (ChairFree(*c)) ++free;
-  return free - CustomersCarriedByPlayer();
+    if (ChairFree(*c) && c->Service() >= 0 && c->Service() < AI::kServiceCount) ++spare[c->Service()];
+  const Player* player = Player::Instance();
+  if (const Stacker* stack = player ? player->ai_stacker.Get() : nullptr)
+    for (const auto& r : stack->pickups)
+      if (const AI* ai = CustomerOf(r.Get()); ai && ai->wantedService >= 0 && ai->wantedService < AI::kServiceCount)
+        --spare[ai->wantedService];
+  return spare;
 }
 
-Skami* SalonHelper::NearestFreeChair() const {
+Skami* SalonHelper::NearestChairFor(const AI& customer) const {
   chairs_.clear();
   world().FindAll(chairs_);
   const engine::Vec3 me = transform().position();
   Skami* best = nullptr;
   float bestD = 1e9f;
   for (Skami* c : chairs_) {
-    if (!ChairFree(*c)) continue;
+    if (!ChairFree(*c) || !customer.Wants(c->Service())) continue;
     const float d = FlatDistance(me, MatOf(c->gameObject()));
     if (d < bestD) best = c, bestD = d;
   }
   return best;
 }
 
-AI* SalonHelper::NearestWaitingCustomer() const {
+AI* SalonHelper::NearestSeatableCustomer(const std::array<int, AI::kServiceCount>& spare) const {
   customers_.clear();
   world().FindAll(customers_);
   const engine::Vec3 me = transform().position();
   AI* best = nullptr;
   float bestD = 1e9f;
   for (AI* c : customers_) {
-    if (!c->isActiveAndEnabled() || !Waiting(*c)) continue;
+    if (!c->isActiveAndEnabled() || !Seatable(*c, spare)) continue;
     const float d = FlatDistance(me, c->transform().position());
     if (d < bestD) best = c, bestD = d;
   }
   return best;
+}
+
+bool SalonHelper::Seatable(const AI& customer, const std::array<int, AI::kServiceCount>& spare) {
+  if (!Waiting(customer)) return false;
+  if (customer.wantedService >= 0 && customer.wantedService < AI::kServiceCount)
+    return spare[customer.wantedService] > 0;
+  for (int n : spare)
+    if (n > 0) return true;
+  return false;
 }
 
 void SalonHelper::Take(AI& customer) {
@@ -133,7 +141,8 @@ void SalonHelper::Look() {
   if (!carried_ && state_ == State::Carrying) state_ = State::Idle;
 
   if (state_ == State::Carrying) {
-    Skami* chair = NearestFreeChair();
+    const AI* who = CustomerOf(carried_.Get());
+    Skami* chair = who ? NearestChairFor(*who) : nullptr;
     if (!chair) {
       Walk(me);  // wait where it is for a chair to come free
       return;
@@ -149,10 +158,10 @@ void SalonHelper::Look() {
     return;
   }
 
+  const std::array<int, AI::kServiceCount> spare = SpareChairs();
   AI* target = customer_.Get();
-  if (target && !Waiting(*target)) target = nullptr;
-  if (FreeChairsForMe() <= 0) target = nullptr;
-  else if (!target) target = NearestWaitingCustomer();
+  if (target && !Seatable(*target, spare)) target = nullptr;
+  if (!target) target = NearestSeatableCustomer(spare);
   customer_ = target;
   if (!target) {
     state_ = State::Idle;

@@ -3,9 +3,9 @@
 // customer and carries it to a free chair, as the player does, while the player does the rest.
 //
 // Guarantees. Before it is hired (level 0) the helper is not seen and does not move. Once hired
-// it takes a customer only while more chairs are free than the player carries customers, so it
-// never leaves the player with nowhere to seat the ones on its back; it seats its customer at the
-// first free chair it reaches, and carries one customer at a time. A customer it was going for
+// it takes a customer only when a chair of the customer's service is free beyond those the
+// player's carried customers need, so it never leaves the player with nowhere to seat them; it
+// seats its customer only at a chair of its service, and carries one customer at a time. A customer it was going for
 // that is taken, leaves or is destroyed, and a chair taken before it arrives, make it choose
 // again; a customer destroyed on its back leaves it free. Its speed at each level is data.
 // Assumptions. The salon's chairs and customers are those the bot sees (salon_sight.hpp); the
@@ -13,10 +13,12 @@
 // Algorithm. Four times a second it looks: carrying, it heads for the nearest free chair's mat
 // and seats its customer there; otherwise, when a chair is free for it, it heads for the nearest
 // waiting customer and takes it within `reach`; with nothing to do it walks back to `home`.
+#include <array>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
+#include "game/salon/ai.hpp"
 
 namespace engine {
 class NavMeshAgent;
@@ -24,7 +26,6 @@ class NavMeshAgent;
 
 namespace game {
 
-class AI;
 class PickupableAi;
 class Skami;
 
@@ -55,9 +56,10 @@ class SalonHelper : public engine::Component {
   void Look();
   void Walk(engine::Vec3 to);
   void Take(AI& customer);
-  Skami* NearestFreeChair() const;
-  AI* NearestWaitingCustomer() const;
-  int FreeChairsForMe() const;
+  std::array<int, AI::kServiceCount> SpareChairs() const;
+  Skami* NearestChairFor(const AI& customer) const;
+  AI* NearestSeatableCustomer(const std::array<int, AI::kServiceCount>& spare) const;
+  static bool Seatable(const AI& customer, const std::array<int, AI::kServiceCount>& spare);
 
   State state_ = State::NotHired;
   engine::Ref<PickupableAi> carried_;

@@ -112,7 +112,9 @@ void Skami::GetCustomer() {
     if (!stack || stack->pickups.empty()) return;
     // Looked at, not taken: walking past with an item (or nothing) leaves the stack alone.
     auto* top = dynamic_cast<PickupableAi*>(stack->pickups.back().Get());
-    if (!top || !top->GetComponent<AI>()) return;
+    AI* ai = top ? top->GetComponent<AI>() : nullptr;
+    // A customer who came for another service is not seated here.
+    if (!ai || !ai->Wants(Service())) return;
     if (!SetupComplete()) return;
     stack->GetLastPickup();
     TakeCustomer(*top);
@@ -123,13 +125,19 @@ void Skami::GetCustomer() {
 
 bool Skami::SeatCustomer(PickupableAi& customer) {
   if ((reserved_ || hasCustomer) && !customerPickupable) FreeChair();
-  if (!isActiveAndEnabled() || hasCustomer || reserved_ || !customer.GetComponent<AI>() || !SetupComplete())
+  const AI* ai = customer.GetComponent<AI>();
+  if (!isActiveAndEnabled() || hasCustomer || reserved_ || !ai || !ai->Wants(Service()) || !SetupComplete())
     return false;
   TakeCustomer(customer);
   return true;
 }
 
 void Skami::TakeCustomer(PickupableAi& customer) {
+  if (AI* ai = customer.GetComponent<AI>()) {
+    // The scene's own customers take what the first chair gives; a restart needs to know which.
+    if (ai->wantedService == AI::kNoService) ai->wantedService = Service();
+    if (ai->wantBadge) ai->wantBadge->gameObject().SetActive(false);
+  }
   customerPickupable = &customer;
   reserved_ = true;
   engine::Transform& seat = dropPoint->transform();
@@ -151,6 +159,8 @@ void Skami::DropManikur(engine::Transform& customer, engine::Transform& parent, 
                         engine::Ease e, float power, float time) {
   Seat(Role::Manikur, customer, parent, desLocalPos, e, power, time);
 }
+
+int Skami::Service() const { return washerSkam ? AI::kWash : haircutSkam ? AI::kHaircut : AI::kManikur; }
 
 engine::Animator* Skami::CustomerAnimator(PickupableAi& customer) const {
   return customer.animator ? customer.animator.Get() : customer.anim.Get();
@@ -301,7 +311,8 @@ void Skami::DropItem() {
         if (!self) return;
         self->itemReceived = true;
         self->ScaleMesh();
-        if (item) self->world().Destroy(*item);
+        // Used up: switched off, it goes back to the shelf that stocked it.
+        if (item) item->SetActive(false);
       });
   PlayChairSound();
 }

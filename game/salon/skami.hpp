@@ -96,6 +96,8 @@ class Skami : public engine::Component {
   // Taken from the moment GetCustomer takes a customer until the released one lands.
   bool isReserved() const { return reserved_; }
   bool receiveItemOnce() const { return receiveItemOnce_; }
+  // The service this chair gives (AI::kWash, kHaircut or kManikur), by its role flags.
+  int Service() const;
 
   static constexpr int kLivePriority = 2;
   static constexpr float kVignetteSmoothness = 0.5f;

@@ -75,8 +75,10 @@ TEST_F(YardScene, NoWalkLeavesTheFloors) {
       input().SetScriptedJoystick(Vec2(std::cos(a), std::sin(a)));
       tw.Advance(8);
       const Vec3 p = player->transform().position();
-      EXPECT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
-          << "at " << p.x << ", " << p.y << ", " << p.z;
+      const bool indoors = p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f;
+      // Out through the customers' door, the street in front of it is fenced in.
+      const bool street = p.x > -19.0f && p.x <= -12.0f && p.z > -9.9f && p.z < -6.5f;
+      EXPECT_TRUE(indoors || street) << "at " << p.x << ", " << p.y << ", " << p.z;
     }
   input().SetScriptedJoystick(std::nullopt);
 }
