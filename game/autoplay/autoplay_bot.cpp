@@ -331,7 +331,10 @@ AutoplayBot::Target AutoplayBot::Choose() {
     const AiTile* tile = d.tile.Get();
     return !d.automateCashing && tile && !tile->IsEmpty() && TriggerBelow(d.gameObject());
   };
-  if (Cashier* desk = Nearest(desks, LineWaits,
+  // On the way to buy something, the desk and the car wait: a far site (the annex) would never be
+  // reached if every customer reaching the desk turned the bot back.
+  const bool buying = !withCustomer && (target_.goal == Goal::PaySite || target_.goal == Goal::BuyUpgrade);
+  if (Cashier* desk = buying ? nullptr : Nearest(desks, LineWaits,
                               [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
     return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->objectId(), true};
 
@@ -346,14 +349,14 @@ AutoplayBot::Target AutoplayBot::Choose() {
     return car.isActiveAndEnabled() && stop && !stop->IsEmpty() &&
            stop->follow.Get() == &stop->gameObject() && car.gameObject().GetComponentInChildren<Trigger>();
   };
-  if (AiCar* car = Nearest(cars, Waits, [](AiCar& c) {
+  if (AiCar* car = buying ? nullptr : Nearest(cars, Waits, [](AiCar& c) {
         return MatOf(c.gameObject().GetComponentInChildren<Trigger>()->gameObject());
       }))
     return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()),
             car->objectId(), false};
 
   std::vector<Construction*>& sites = sites_;
-  const int built = FindSites();
+  FindSites();
   auto Payable = [&](Construction& s) {
     if (s.built() || !s.gameObject().activeInHierarchy() || balance <= 0) return false;
     const int remaining = s.moneyCost - s.currentMoney;
@@ -385,6 +388,24 @@ AutoplayBot::Target AutoplayBot::Choose() {
   // visit goes first, or nothing would ever be built.
   const bool siteInReach =
       !withCustomer && cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance;
+  // The cheapest level the balance buys goes before a site it cannot pay in full, and before a
+  // dearer one: money waits for nothing dearer while something is in reach.
+  std::vector<UpgradeBuilding*>& offices = offices_;
+  offices.clear();
+  world().FindAll(offices);
+  UpgradeBuilding* levelOffice = nullptr;
+  int levelPrice = 0;
+  for (UpgradeBuilding* o : offices) {
+    if (!o->isActiveAndEnabled() || Blacklisted(o->objectId())) continue;
+    for (const Upgrade& u : o->upgrades)
+      if (!u.isMaxed && u.NextPrice() <= balance && (!levelOffice || u.NextPrice() < levelPrice))
+        levelOffice = o, levelPrice = u.NextPrice();
+  }
+  const bool siteFirst = cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance &&
+                         cheapest->moneyCost - cheapest->currentMoney < levelPrice;
+  // A level in reach goes before more customers too, or with customers coming for ever no level
+  // would be bought after the first minutes.
+  const bool levelInReach = !withCustomer && levelOffice && !siteFirst;
   // Free chairs by service, less the customers already carried to them.
   std::array<int, AI::kServiceCount> spare{};
   int freeChairs = 0;
@@ -403,7 +424,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
     if (a.wantedService >= 0) return spare[a.wantedService] > 0;
     return spare[0] + spare[1] + spare[2] > 0;
   };
-  if (!siteInReach && freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
+  if (!siteInReach && !levelInReach && freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
     std::vector<AI*>& customers = customers_;
     customers.clear();
     world().FindAll(customers);
@@ -422,26 +443,14 @@ AutoplayBot::Target AutoplayBot::Choose() {
   auto HasMoney = [this](MoneyStacker& s) {
     return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.objectId()));
   };
-  if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
-    return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
+  // Money enough for a purchase goes to it first: with many stations some stack always holds a
+  // little, and the bot would go from stack to stack for ever.
+  if (!siteInReach && !levelInReach)
+    if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
+      return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
 
-  // One level a built site, and one to start with, so the money goes to both.
-  std::vector<UpgradeBuilding*>& offices = offices_;
-  offices.clear();
-  world().FindAll(offices);
-  int levels = 0;
-  for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
-  if (levels < built + 1) {
-    auto Affordable = [balance](UpgradeBuilding& o) {
-      if (!o.isActiveAndEnabled()) return false;
-      for (const Upgrade& u : o.upgrades)
-        if (!u.isMaxed && u.NextPrice() <= balance) return true;
-      return false;
-    };
-    if (UpgradeBuilding* o =
-            Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
-      return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->objectId(), false};
-  }
+  if (levelOffice && !siteFirst && target_.goal != Goal::PaySite)
+    return {Goal::BuyUpgrade, MatOf(levelOffice->gameObject()), levelOffice->objectId(), false};
 
   if (cheapest) {
     // Near the pad's edge on the near side: the finished building rises from its middle, and a
@@ -566,7 +575,9 @@ void AutoplayBot::Steer() {
   Vec3 d = aim - me;
   d.y = 0;
   const float len = glm::length(d);
-  const float stop = target_.stay ? 0.25f : 0.05f;
+  // A place to stand at is reached well inside its mat: a fast player (speed levels bought) would
+  // otherwise swing about a tighter mark and never stand still on a site long enough to pay.
+  const float stop = target_.stay ? 0.5f : 0.05f;
   if (len < stop || goal_ == Goal::Idle || goal_ == Goal::FollowGuide) {
     SetStick(Vec2(0.0f));
     return;
@@ -607,13 +618,13 @@ void AutoplayBot::PlayOffice() {
   if (++officeFrames_ < 20) return;
   officeFrames_ = 0;
   const int balance = ResourceManager::Instance()->stats.money;
-  const int built = FindSites();
+  FindSites();
   int levels = 0;
   for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
   if (officeStep_ == OfficeStep::Released && levels > officeLevelsBefore_) ++tally_.levelsBought;
 
   UpgradePanel* panel = office->upgradePanel.Get();
-  if (officeStep_ != OfficeStep::Closing && levels < built + 1 && panel) {
+  if (officeStep_ != OfficeStep::Closing && panel) {
     // The cheapest level the balance pays, by the price its button shows.
     UpgradeButton* pick = nullptr;
     int pickPrice = 0;
