@@ -610,6 +610,13 @@ void AutoplayBot::PlayOffice() {
   officeSeen_ = office != nullptr;
   if (!office) {
     officeStep_ = OfficeStep::None;
+    officeWalkOff_ = false;
+    officeCloseTries_ = 0;
+    return;
+  }
+  if (officeWalkOff_) {
+    // Movement is back (the tap's release): walking away with the stick closes the office.
+    SetStick(Vec2(0.0f, -1.0f));
     return;
   }
   SetStick(Vec2(0.0f));
@@ -650,25 +657,35 @@ void AutoplayBot::PlayOffice() {
   officeStep_ = OfficeStep::Closing;
   const Vec2 screen = input.screenSize();
   // The lower middle first, where a thumb rests; then anywhere on a coarse grid.
-  for (int i = -1; i < 25; ++i) {
+  // A press that has not closed it twice running did not reach the joystick: walk off instead.
+  for (int i = -1; i < 25 && officeCloseTries_ < 2; ++i) {
     const Vec2 c = i < 0 ? Vec2(0.5f, 0.85f) : Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5));
     const Vec2 p = c * screen;
     if (ui && dynamic_cast<engine::Joystick*>(ui->HandlerAt(p))) {
+      ++officeCloseTries_;
       pointerAt_ = p;
       input.PressPointer(p);
       pointerDown_ = true;
       officeStep_ = OfficeStep::None;
       // Walk off before choosing again, so the mat is left and can open the office later.
       const Vec3 me = Player::Instance()->transform().position();
-      unstickPoint_ = me + glm::normalize(me - MatOf(office->gameObject()) + Vec3(0.01f, 0, 0.01f)) * 3.0f;
+      // Away from the office itself: the stand may lie between the mat's middle and the desk.
+      Vec3 away = me - office->transform().position();
+      away.y = 0;
+      unstickPoint_ = me + glm::normalize(away + Vec3(0.01f, 0, 0.01f)) * 3.0f;
       unstickUntil_ = world().time.time + 1.5;
       goal_ = Goal::Unstick;
       target_ = {};
       return;
     }
   }
-  // No joystick anywhere on screen: nothing a player could press either; try again later.
+  // No joystick anywhere on screen (the panel covers it): a tap where no button is gives
+  // movement back, and walking off closes the office, as keys or a gamepad do.
+  pointerAt_ = Vec2(2.0f, 2.0f);
+  input.PressPointer(pointerAt_);
+  pointerDown_ = true;
   officeStep_ = OfficeStep::None;
+  officeWalkOff_ = true;
 }
 
 // --- the walkable grid ----------------------------------------------------------------------
