@@ -29,14 +29,6 @@ const CustomerFlow::Step& CustomerFlow::StepFor(int stations) const {
 
 namespace {
 
-bool Under(const engine::Transform& t, bool (*is)(const engine::GameObject&)) {
-  for (const engine::Transform* p = t.parent(); p; p = p->parent())
-    if (is(p->gameObject())) return true;
-  return false;
-}
-bool IsStack(const engine::GameObject& o) { return o.GetComponent<Stacker>() != nullptr; }
-bool IsChair(const engine::GameObject& o) { return o.GetComponent<Skami>() != nullptr; }
-
 engine::ObjectId ParentId(const engine::Transform& t) {
   return t.parent() ? t.parent()->gameObject().objectId() : engine::ObjectId{};
 }
@@ -111,8 +103,8 @@ void CustomerSpawner::Warm() {
   const int poolSize = f ? std::max(0, f->poolSize) : 0;
   pool_.reserve(static_cast<size_t>(poolSize) * 2);
   members_.reserve(spots_.size() + 8);
-  for (int i = 0; i < poolSize; ++i)
-    if (!TakeFromPool()) break;
+  while (static_cast<int>(pool_.size()) < poolSize)
+    if (!MakeOne()) break;
   // What a restart brought back: taken placed customers stay away, the visits come back.
   for (const std::string& name : takenNames_)
     for (const Placed& p : placed_)
@@ -130,11 +122,11 @@ void CustomerSpawner::Warm() {
 
 AI* CustomerSpawner::TakeFromPool() {
   for (const auto& p : pool_)
-    if (AI* ai = p.Get(); ai && !ai->gameObject().activeSelf()) {
-      // Taken back by an exit while its jump into a car was still under way, say: only an idle
-      // one is handed out.
-      return ai;
-    }
+    if (AI* ai = p.Get(); ai && !ai->gameObject().activeSelf()) return ai;
+  return MakeOne();
+}
+
+AI* CustomerSpawner::MakeOne() {
   if (!template_ && !templateFailed_) {
     const CustomerFlow* f = flow.Get();
     template_ = f ? templates_.Get(transform(), f->prefab) : nullptr;
@@ -315,33 +307,31 @@ void CustomerSpawner::CollectVisits(std::vector<Visit>& out) const {
     v.at = ai.transform().position();
     return v;
   };
-  // The line first, front first, so it comes back in its order.
-  for (const Member& m : members_)
-    if (const AI* ai = m.ai.Get()) out.push_back(visitOf(*ai, Visit::State::Waiting));
+  // Taken from the line but not served yet (carried, seated, in the seating jump): the front of
+  // the line again, then the line in its order, then the served.
+  std::vector<Visit> served;
   auto consider = [&](const AI& ai) {
     if (!ai.gameObject().activeInHierarchy()) return;
     for (const Member& m : members_)
       if (m.ai.Get() == &ai) return;
     const auto* target = ai.GetComponent<AiTileTarget>();
     if (target && target->paid()) return;  // paid at a desk: on its way out, gone for good
-    if (ai.servicePaid) {
-      out.push_back(visitOf(ai, Visit::State::Served));
-      return;
-    }
     const auto* p = ai.GetComponent<PickupableAi>();
-    // Served before this visit was recorded (none of ours); it still walks to a desk.
-    if (p && !p->canBePickedUp) {
-      out.push_back(visitOf(ai, Visit::State::Served));
+    // Served (and, by a chair of ours, marked so), still walking to a desk or in its line.
+    if (ai.servicePaid || (p && !p->canBePickedUp)) {
+      served.push_back(visitOf(ai, Visit::State::Served));
       return;
     }
-    // Carried, or seated with the service still to be paid: it waits again.
-    if (Under(ai.transform(), IsStack) || Under(ai.transform(), IsChair) || IsPooled(ai))
-      out.push_back(visitOf(ai, Visit::State::Waiting));
+    // Carried, seated with the service still to be paid, walking in: it waits again.
+    out.push_back(visitOf(ai, Visit::State::Waiting));
   };
   for (const auto& ref : pool_)
     if (const AI* ai = ref.Get()) consider(*ai);
   for (const Placed& p : placed_)
     if (const AI* ai = p.ai.Get(); ai && PlacedTaken(p)) consider(*ai);
+  for (const Member& m : members_)
+    if (const AI* ai = m.ai.Get()) out.push_back(visitOf(*ai, Visit::State::Waiting));
+  out.insert(out.end(), served.begin(), served.end());
 }
 
 void CustomerSpawner::Save() {

@@ -88,6 +88,7 @@ class CustomerSpawner : public engine::Component, public ISaveable {
   int PlacedWaiting() const;
   bool PlacedTaken(const Placed& p) const;
   AI* TakeFromPool();
+  AI* MakeOne();
   AI* Arrive(int service, int skin, int hair, engine::Vec3 at);
   int ChooseService();
   void Steer();
