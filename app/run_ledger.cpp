@@ -83,14 +83,16 @@ void RunLedger::NotePurchases() {
     const auto* office = Resolve<game::UpgradeBuilding>(u.office);
     if (!office || u.index >= office->upgrades.size()) continue;
     const game::Upgrade& up = office->upgrades[u.index];
-    for (; u.seenLevel < up.levelIndex; ++u.seenLevel) purchases_.push_back({seconds, up.upgradeName, u.seenLevel + 1});
+    for (; u.seenLevel < up.levelIndex; ++u.seenLevel)
+      purchases_.push_back({seconds, up.upgradeName, u.seenLevel + 1});
     u.seenLevel = up.levelIndex;
   }
 }
 
 nlohmann::json RunLedger::PurchasesJson() const {
   nlohmann::json out = nlohmann::json::array();
-  for (const Purchase& p : purchases_) out.push_back({{"time", p.seconds}, {"what", p.what}, {"level", p.level}});
+  for (const Purchase& p : purchases_)
+    out.push_back({{"time", p.seconds}, {"what", p.what}, {"level", p.level}});
   return out;
 }
 

@@ -334,8 +334,9 @@ AutoplayBot::Target AutoplayBot::Choose() {
   // On the way to buy something, the desk and the car wait: a far site (the annex) would never be
   // reached if every customer reaching the desk turned the bot back.
   const bool buying = !withCustomer && (target_.goal == Goal::PaySite || target_.goal == Goal::BuyUpgrade);
-  if (Cashier* desk = buying ? nullptr : Nearest(desks, LineWaits,
-                              [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
+  if (Cashier* desk = buying ? nullptr : Nearest(desks, LineWaits, [](Cashier& d) {
+        return MatOf(TriggerBelow(d.gameObject())->gameObject());
+      }))
     return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->objectId(), true};
 
   // Paid customers wait at a car stop until someone calls the car; a long line there blocks the

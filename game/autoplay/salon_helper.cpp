@@ -81,7 +81,8 @@ std::array<int, AI::kServiceCount> SalonHelper::SpareChairs() const {
   const Player* player = Player::Instance();
   if (const Stacker* stack = player ? player->ai_stacker.Get() : nullptr)
     for (const auto& r : stack->pickups)
-      if (const AI* ai = CustomerOf(r.Get()); ai && ai->wantedService >= 0 && ai->wantedService < AI::kServiceCount)
+      if (const AI* ai = CustomerOf(r.Get());
+          ai && ai->wantedService >= 0 && ai->wantedService < AI::kServiceCount)
         --spare[ai->wantedService];
   return spare;
 }

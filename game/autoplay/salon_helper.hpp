@@ -5,14 +5,14 @@
 // Guarantees. Before it is hired (level 0) the helper is not seen and does not move. Once hired
 // it takes a customer only when a chair of the customer's service is free beyond those the
 // player's carried customers need, so it never leaves the player with nowhere to seat them; it
-// seats its customer only at a chair of its service, and carries one customer at a time. A customer it was going for
-// that is taken, leaves or is destroyed, and a chair taken before it arrives, make it choose
-// again; a customer destroyed on its back leaves it free. Its speed at each level is data.
-// Assumptions. The salon's chairs and customers are those the bot sees (salon_sight.hpp); the
-// helper's agent and body are set in the scene; its level is set by the upgrade that hires it.
-// Algorithm. Four times a second it looks: carrying, it heads for the nearest free chair's mat
-// and seats its customer there; otherwise, when a chair is free for it, it heads for the nearest
-// waiting customer and takes it within `reach`; with nothing to do it walks back to `home`.
+// seats its customer only at a chair of its service, and carries one customer at a time. A customer it was
+// going for that is taken, leaves or is destroyed, and a chair taken before it arrives, make it choose again;
+// a customer destroyed on its back leaves it free. Its speed at each level is data. Assumptions. The salon's
+// chairs and customers are those the bot sees (salon_sight.hpp); the helper's agent and body are set in the
+// scene; its level is set by the upgrade that hires it. Algorithm. Four times a second it looks: carrying, it
+// heads for the nearest free chair's mat and seats its customer there; otherwise, when a chair is free for
+// it, it heads for the nearest waiting customer and takes it within `reach`; with nothing to do it walks back
+// to `home`.
 #include <array>
 #include <vector>
 

@@ -28,7 +28,8 @@ std::vector<Upgrade::PriceValue> Upgrade::CurveTable(const PriceCurve& curve) {
 }
 
 std::string Upgrade::CheckCurve(const PriceCurve& c) {
-  if (c.levels < 1 || c.levels > 1000) return "levels must be from 1 to 1000, got " + std::to_string(c.levels);
+  if (c.levels < 1 || c.levels > 1000)
+    return "levels must be from 1 to 1000, got " + std::to_string(c.levels);
   if (c.basePrice < 0) return "basePrice must not be negative, got " + std::to_string(c.basePrice);
   if (!(c.priceRatio >= 1.0f) || !std::isfinite(c.priceRatio))
     return "priceRatio must be a number of at least 1, got " + std::to_string(c.priceRatio);

@@ -64,7 +64,9 @@ TEST(EconomyRun, AnHourOfPlayKeepsBuyingServingAndAccountsForEveryUnit) {
   for (size_t m = 1; m < timeline.size(); ++m) {
     flat = timeline[m]["balance"] == timeline[m - 1]["balance"] ? flat + 1 : 0;
     const bool nothingLeft = allBought && timeline[m]["minute"].get<double>() * 60.0 > lastPurchase;
-    if (!nothingLeft) EXPECT_LE(flat, 3) << "the balance sat still to minute " << m;
+    if (!nothingLeft) {
+      EXPECT_LE(flat, 3) << "the balance sat still to minute " << m;
+    }
   }
 }
 
