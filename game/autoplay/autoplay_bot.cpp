@@ -616,8 +616,11 @@ void AutoplayBot::PlayOffice() {
     return;
   }
   if (officeWalkOff_) {
-    // Movement is back (the tap's release): walking away with the stick closes the office.
-    SetStick(Vec2(0.0f, -1.0f));
+    // Movement is back (the tap's release): the stick let go for a few frames, then pushed away,
+    // closes the office as the keys do; a walk that has not closed it gives the press another go.
+    ++officeWalkOffFrames_;
+    SetStick(officeWalkOffFrames_ < 6 ? Vec2(0.0f) : Vec2(0.0f, -1.0f));
+    if (officeWalkOffFrames_ > 60) officeWalkOff_ = false, officeCloseTries_ = 0;
     return;
   }
   SetStick(Vec2(0.0f));
@@ -687,6 +690,7 @@ void AutoplayBot::PlayOffice() {
   pointerDown_ = true;
   officeStep_ = OfficeStep::None;
   officeWalkOff_ = true;
+  officeWalkOffFrames_ = 0;
 }
 
 // --- the walkable grid ----------------------------------------------------------------------
