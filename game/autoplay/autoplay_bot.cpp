@@ -691,7 +691,22 @@ void AutoplayBot::PlayOffice() {
       return;
     }
   }
-  // No joystick anywhere on screen: nothing a player could press either; try again later.
+  // No joystick to be seen (the panel lies over it): any tap off the buttons closes the panel too.
+  for (int i = 0; i < 25; ++i) {
+    const Vec2 p = Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5)) * screen;
+    if (ui && dynamic_cast<engine::Button*>(ui->HandlerAt(p))) continue;
+    pointerAt_ = p;
+    input.PressPointer(p);
+    pointerDown_ = true;
+    officeStep_ = OfficeStep::None;
+    const Vec3 me = Player::Instance()->transform().position();
+    unstickPoint_ = me + glm::normalize(me - MatOf(office->gameObject()) + Vec3(0.01f, 0, 0.01f)) * 3.0f;
+    unstickUntil_ = world().time.time + 1.5;
+    goal_ = Goal::Unstick;
+    target_ = {};
+    return;
+  }
+  // Buttons everywhere: nothing a player could press either; try again later.
   officeStep_ = OfficeStep::None;
 }
 
