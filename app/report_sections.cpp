@@ -115,7 +115,13 @@ Json ReadCustomers(const engine::World& world) {
     const Json n = FieldOr(*c, "customersServed", 0);
     if (n.is_number_integer()) served += n.get<int>();
   }
-  return {{"served", served}, {"gone", gone}};
+  // Seated at a chair: a service started (whether its worker has been paid yet or not).
+  int seated = 0;
+  for (engine::Component* c : ComponentsOfTypes(world, {"Skami"})) {
+    const Json n = FieldOr(*c, "customersSeated", 0);
+    if (n.is_number_integer()) seated += n.get<int>();
+  }
+  return {{"served", served}, {"gone", gone}, {"seated", seated}};
 }
 
 Json ReadAnalytics(const engine::World& world) {

@@ -683,8 +683,26 @@ void AutoplayBot::PlayOffice() {
       return;
     }
   }
-  // No joystick anywhere on screen (the panel covers it): a tap where no button is gives
-  // movement back, and walking off closes the office, as keys or a gamepad do.
+  // No joystick to be seen (the panel lies over it): any tap off the buttons closes the panel too.
+  for (int i = 0; i < 25 && officeCloseTries_ < 4; ++i) {
+    const Vec2 p = Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5)) * screen;
+    if (ui && dynamic_cast<engine::Button*>(ui->HandlerAt(p))) continue;
+    ++officeCloseTries_;
+    pointerAt_ = p;
+    input.PressPointer(p);
+    pointerDown_ = true;
+    officeStep_ = OfficeStep::None;
+    const Vec3 me = Player::Instance()->transform().position();
+    Vec3 away = me - office->transform().position();
+    away.y = 0;
+    unstickPoint_ = me + glm::normalize(away + Vec3(0.01f, 0, 0.01f)) * 3.0f;
+    unstickUntil_ = world().time.time + 1.5;
+    goal_ = Goal::Unstick;
+    target_ = {};
+    return;
+  }
+  // Buttons everywhere, or taps that have not closed it: a tap gives movement back, and walking
+  // off closes the office, as keys or a gamepad do.
   pointerAt_ = Vec2(2.0f, 2.0f);
   input.PressPointer(pointerAt_);
   pointerDown_ = true;

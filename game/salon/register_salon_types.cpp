@@ -144,6 +144,7 @@ void RegisterSalonTypes() {
       .Field("globalVolume", &Skami::globalVolume)
       .Field("displayPopUp", &Skami::displayPopUp)
       .Field("delayOnCustomerGo", &Skami::delayOnCustomerGo)
+      .Field("customersSeated", &Skami::customersSeated)
       .Op("GetCustomer", &Skami::GetCustomer)
       .Op("UnJumpCustomer", &Skami::UnJumpCustomer);
 

@@ -192,6 +192,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
   engine::Animator* anim = CustomerAnimator(*customer);
   customerr = &customer->gameObject();
   hasCustomer = true;
+  ++customersSeated;
   switch (role) {
     case Role::Wash:
       if (anim) anim->SetTrigger("Sit2");

@@ -76,6 +76,8 @@ class Skami : public engine::Component {
   engine::Ref<engine::Volume> globalVolume;
   bool displayPopUp = false;
   bool delayOnCustomerGo = false;
+  // Customers seated here since the start (the seating jump landed).
+  int customersSeated = 0;
 
   void OnStart() override;
   void OnUpdate() override;

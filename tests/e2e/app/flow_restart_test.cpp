@@ -41,12 +41,6 @@ std::string PathOf(const Json& node, const std::string& name, const std::string&
   return {};
 }
 
-int Seated(const Json& report) {
-  int n = 0;
-  for (const auto& [kind, count] : report["autoplay"]["seated"].items()) n += count.get<int>();
-  return n;
-}
-
 constexpr const char* kReception = "Salon/Reception:Cashier.customersServed";
 constexpr const char* kAutoDesk = "Yard/DeskSite/Building/AutoDesk:Cashier.customersServed";
 
@@ -114,7 +108,7 @@ TEST_P(FlowRestart, TheServedCountGoesOnAndNobodyIsServedOrPaysTwice) {
   const int served2 = r2["customers"]["served"].get<int>();
   EXPECT_GT(served2, served1) << "customers keep coming after the restart";
   // Each pay of the second run is a customer restored served, or one seated in this run.
-  EXPECT_LE(served2 - served1, restoredServed + Seated(r2))
+  EXPECT_LE(served2 - served1, restoredServed + r2["customers"]["seated"].get<int>())
       << restoredServed << " restored served, " << restoredWaiting << " restored waiting";
   EXPECT_EQ(r2["timeline"][0]["served"].get<int>(), served1);
 }
