@@ -3,8 +3,15 @@
 // dropping from `maxHeight` above its place back into it. Drops overlap when a drop lasts longer
 // than the interval; building again lifts every child again from wherever it stands. Show puts
 // every child in its place at once, with no drop: a structure bought in an earlier session.
+// Bought from somewhere it cannot be seen (an office whose camera looks elsewhere), a structure
+// with a `showCamera` has it live for `showTime` seconds of its build, so the player sees it rise.
 #include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/routine/routine.hpp"
+
+namespace engine {
+class VirtualCamera;
+}
 
 namespace game {
 
@@ -17,6 +24,8 @@ class Constructor : public engine::Component {
   };
 
   Stats stats;
+  engine::Ref<engine::VirtualCamera> showCamera;  // none: the build is not shown
+  float showTime = 0.0f;
 
   void Build();
   void Show();
@@ -25,6 +34,8 @@ class Constructor : public engine::Component {
 
  private:
   engine::Routine BuildRoutine();
+  engine::Routine ShowRoutine();
+  engine::RoutineHandle showRoutine_;
 };
 
 }  // namespace game

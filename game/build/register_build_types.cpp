@@ -112,6 +112,8 @@ void RegisterBuildTypes() {
       .Field("maxHeight", &CS::maxHeight);
   RegisterComponent<Constructor>("Constructor")
       .Field("stats", &Constructor::stats)
+      .Field("showCamera", &Constructor::showCamera)
+      .Field("showTime", &Constructor::showTime)
       .Op("Build", &Constructor::Build)
       .Op("Show", &Constructor::Show)
       .Op("UnBuild", &Constructor::UnBuild);
