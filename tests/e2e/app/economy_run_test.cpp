@@ -1,6 +1,6 @@
 // An hour of the bot's play from an empty store, headless in the real executable: purchases keep
 // coming after the first minutes, money does not sit idle while something it buys is unbought,
-// customers keep being served, and the ledger accounts for every unit of the balance.
+// customers are served in every minute, and the ledger accounts for every unit of the balance.
 //
 // The full simulated hour runs in a few seconds of wall time, so the test plays all of it.
 #include <gtest/gtest.h>
@@ -19,9 +19,6 @@ namespace {
 using e2e::Json;
 
 constexpr int kSeconds = 3600;
-// Customers are served in every minute while the salon is still growing; the stall after the
-// last purchase is known and the check stops short of it.
-constexpr int kServedEveryMinuteUntil = 45;
 
 TEST(EconomyRun, AnHourOfPlayKeepsBuyingServingAndAccountsForEveryUnit) {
   testing_support::TempFolder folder;
@@ -44,7 +41,7 @@ TEST(EconomyRun, AnHourOfPlayKeepsBuyingServingAndAccountsForEveryUnit) {
 
   const Json& timeline = j["timeline"];
   ASSERT_GE(timeline.size(), static_cast<size_t>(kSeconds / 60)) << timeline.dump();
-  for (int m = 1; m <= kServedEveryMinuteUntil; ++m)
+  for (int m = 1; m < static_cast<int>(timeline.size()); ++m)
     EXPECT_GT(timeline[m]["served"].get<int>(), timeline[m - 1]["served"].get<int>()) << "minute " << m;
 
   const Json& purchases = j["purchases"];
