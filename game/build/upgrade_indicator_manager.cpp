@@ -29,7 +29,8 @@ float UpgradeIndicatorManager::FitScale(int count, const engine::GameObject& mar
   const auto* rowRect = GetComponent<engine::UiRect>();
   const auto* markRect = mark.GetComponent<engine::UiRect>();
   const auto* row = GetComponent<engine::LayoutGroup>();
-  if (!rowRect || !markRect || !row || count <= 0 || row->direction != engine::LayoutGroup::Direction::Horizontal)
+  if (!rowRect || !markRect || !row || count <= 0 ||
+      row->direction != engine::LayoutGroup::Direction::Horizontal)
     return 1.0f;
   const float width = rowRect->sizeDelta.x - row->padding.x - row->padding.y;
   const float needed = count * markRect->sizeDelta.x + (count - 1) * row->spacing;

@@ -2,8 +2,8 @@
 // that show when the player walks into them and stay shown across a restart.
 #include <gtest/gtest.h>
 
-#include "engine/storage/key_value_store.hpp"
 #include "engine/camera/virtual_camera.hpp"
+#include "engine/storage/key_value_store.hpp"
 #include "game/build/constructor.hpp"
 #include "game/build/house_part.hpp"
 #include "tests/game/money/money_rig.hpp"

@@ -414,7 +414,8 @@ TEST(UpgradeCurve, ACurveInTheSceneReplacesTheTableWhenTheOfficeIsMade) {
                     "priceCurve": {"basePrice": 200, "priceRatio": 1.1, "levels": 3, "value": 5}},
                    {"upgradeName": "Speed", "priceValues": [{"price": 30, "value": 1}]}]}]}]})";
   std::string error;
-  ASSERT_TRUE(engine::LoadSceneText(world, scene, "office.json", /*place=*/true, &error).has_value()) << error;
+  ASSERT_TRUE(engine::LoadSceneText(world, scene, "office.json", /*place=*/true, &error).has_value())
+      << error;
   auto* office = world.Find("Office")->GetComponent<game::UpgradeBuilding>();
   ASSERT_NE(office, nullptr);
   ASSERT_EQ(office->upgrades[0].levelCount(), 3);
@@ -428,15 +429,18 @@ TEST(UpgradeCurve, ACurveInTheSceneReplacesTheTableWhenTheOfficeIsMade) {
 INSTANTIATE_TEST_SUITE_P(
     Curves, UpgradeBadScene,
     ::testing::Values(
-        BadUpgradeCase{"FallingRatio",
-                       R"({"upgradeName": "Pay", "priceCurve": {"basePrice": 10, "priceRatio": 0.5, "levels": 3}})",
-                       "priceRatio must be a number of at least 1"},
-        BadUpgradeCase{"NegativeLevels",
-                       R"({"upgradeName": "Pay", "priceCurve": {"basePrice": 10, "priceRatio": 1.2, "levels": -2}})",
-                       "levels must be from 1 to 1000, got -2"},
-        BadUpgradeCase{"NegativeBase",
-                       R"({"upgradeName": "Pay", "priceCurve": {"basePrice": -10, "priceRatio": 1.2, "levels": 2}})",
-                       "basePrice must not be negative, got -10"}),
+        BadUpgradeCase{
+            "FallingRatio",
+            R"({"upgradeName": "Pay", "priceCurve": {"basePrice": 10, "priceRatio": 0.5, "levels": 3}})",
+            "priceRatio must be a number of at least 1"},
+        BadUpgradeCase{
+            "NegativeLevels",
+            R"({"upgradeName": "Pay", "priceCurve": {"basePrice": 10, "priceRatio": 1.2, "levels": -2}})",
+            "levels must be from 1 to 1000, got -2"},
+        BadUpgradeCase{
+            "NegativeBase",
+            R"({"upgradeName": "Pay", "priceCurve": {"basePrice": -10, "priceRatio": 1.2, "levels": 2}})",
+            "basePrice must not be negative, got -10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a level bought in an earlier session -------------------------------------------------
