@@ -256,4 +256,28 @@ TEST_F(FlowTest, ATakenPlacedCustomerStaysAwayAndAnUnreadableVisitIsLeftOut) {
   EXPECT_EQ(t.Waiting(0)->wantedService, game::AI::kNoService) << "it wanted any service";
 }
 
+// A save that comes before the spawner's first frame (a focus loss as the game opens) writes back
+// what was loaded, so quitting at once loses nobody.
+TEST_F(FlowTest, ASaveBeforeTheFirstFrameKeepsWhatWasLoaded) {
+  testing_support::TestWorld first;
+  game::CustomerSpawner& s = Open(first);
+  first->Find("Placed")->SetActive(false);
+  first.Advance(3);
+  ASSERT_EQ(s.waitingCount(), 3);
+  s.Save();
+  first.store().Commit();
+
+  testing_support::TestWorld second(&first.store());
+  game::CustomerSpawner& t = Open(second);
+  t.Load();  // as the handler would; no frame has run
+  t.Save();
+  second.store().Commit();
+
+  testing_support::TestWorld third(&first.store());
+  game::CustomerSpawner& u = Open(third);
+  third.Step(2);
+  EXPECT_EQ(u.waitingCount(), 3);
+  EXPECT_FALSE(third->Find("Placed")->activeSelf());
+}
+
 }  // namespace
