@@ -274,8 +274,10 @@ TEST_F(YardScene, NoDriveLeavesTheFloors) {
         input().SetScriptedJoystick(Vec2(std::cos(a + turn), std::sin(a + turn)));
         tw.Step();
         const Vec3 p = car->transform().position();
-        ASSERT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
-            << "at " << p.x << ", " << p.y << ", " << p.z;
+        const bool indoors = p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f;
+        // Out through the customers' door, the street in front of it is fenced in.
+        const bool street = p.x > -19.0f && p.x <= -12.0f && p.z > -9.9f && p.z < -6.5f;
+        ASSERT_TRUE(indoors || street) << "at " << p.x << ", " << p.y << ", " << p.z;
         farthest = std::max(farthest, glm::distance(p, spot));
       }
     }
