@@ -5,6 +5,7 @@
 #include "engine/analytics/analytics_service.hpp"
 #include "engine/core/field_codec.hpp"
 #include "game/core/save/save_system_manager.hpp"
+#include "game/money/money_stacker.hpp"
 
 namespace app {
 
@@ -48,10 +49,16 @@ Json ReadBalance(const engine::World& world) {
   return c ? FieldOr(*c, "stats.money", 0) : Json(0);
 }
 
+// What each stack holds with the payments still flying in and the collections not yet credited,
+// as the save counts it: without them a report taken mid-payment loses that money from its sums.
 Json ReadMoneyStackers(const engine::World& world) {
   Json out = Json::object();
-  for (engine::Component* c : ComponentsOfTypes(world, {"MoneyStackerBasic", "MoneyPile"}))
-    out[c->gameObject().name] = FieldOr(*c, "money", 0);
+  for (engine::Component* c : ComponentsOfTypes(world, {"MoneyStackerBasic", "MoneyPile"})) {
+    if (const auto* stack = dynamic_cast<const game::MoneyStacker*>(c))
+      out[c->gameObject().name] = stack->SavedMoney();
+    else
+      out[c->gameObject().name] = FieldOr(*c, "money", 0);
+  }
   return out;
 }
 

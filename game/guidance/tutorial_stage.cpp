@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/core/save/save_load_handler.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/player/player.hpp"
 
@@ -26,6 +27,7 @@ FsmState* TutorialStage::SetupFsmState(TutorialStage* nextStage) {
       s->OnComplete();
     else if (TutorialController* c = TutorialController::Instance())
       c->currentStageIndex += 1;
+    SaveLoadHandler::SaveSoon();
   };
   auto done = [self] {
     TutorialStage* s = self.Get();
@@ -71,6 +73,7 @@ engine::Vec3 TutorialStage::Position() const {
 
 void TutorialStage::OnComplete() {
   if (TutorialController* c = TutorialController::Instance()) c->currentStageIndex += 1;
+  SaveLoadHandler::SaveSoon();
 }
 
 bool ExampleStage::CompleteCondition() {
