@@ -109,6 +109,7 @@ int RunGame(const AppOptions& options) {
   if (options.autoplay) {
     auto& bot = world.Service<game::AutoplayBot>();
     progress = &world.Service<AutoplayProgress>();
+    progress->SetLineEvery(options.progressEvery);
     progress->Attach(ledger, bot, stdout, isatty(fileno(stdout)) != 0);
   }
   // The report reads the scene as the quit arrives, before singletons take their objects down.
