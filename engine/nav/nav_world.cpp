@@ -225,7 +225,7 @@ struct NavWorld::State {
   NavBakeSettings settings;
   std::vector<float> polyLift;         // mesh height above the baked floor, per polygon
   float syncDistance = kSyncDistance;  // for agents walking alone on this mesh
-  SlotPool<Agent> agents;              // slot 0 names none
+  SlotPool<Agent, NavAgentId> agents;  // slot 0 names none
   std::string error;
 
   Agent* Get(NavAgentId id) { return agents.Get(id); }
@@ -1312,7 +1312,7 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   }
 
   // Swap in the new mesh: the old crowd goes first, it points into the old mesh.
-  st.agents.ForEachLive([](SlotId, Agent& a) { a.crowdIndex = -1; });
+  st.agents.ForEachLive([](NavAgentId, Agent& a) { a.crowdIndex = -1; });
   st.crowd.reset();
   st.query = std::move(detour.query);
   st.mesh = std::move(detour.mesh);
@@ -1321,7 +1321,7 @@ bool NavWorld::Bake(const NavBakeInput& input) {
   MeasureLift(*st.mesh, *st.query, input, geometry, st.polyLift, st.syncDistance);
 
   baked_ = true;
-  st.agents.ForEachLive([&](SlotId, Agent& a) {
+  st.agents.ForEachLive([&](NavAgentId, Agent& a) {
     if (a.enabled) st.Place(a, a.position);
   });
   return true;
