@@ -10,7 +10,8 @@ void AutoplayProgress::Attach(RunLedger& ledger, const game::AutoplayBot& bot, s
   bot_ = &bot;
   out_ = out;
   terminal_ = terminal;
-  if (!terminal_ && lineEvery_ <= 0) ledger.onMinute = [this](const TimelinePoint& p) { PrintLine(p, false); };
+  if (!terminal_ && lineEvery_ <= 0)
+    ledger.onMinute = [this](const TimelinePoint& p) { PrintLine(p, false); };
 }
 
 void AutoplayProgress::PrintLine(const TimelinePoint& p, bool inPlace) {

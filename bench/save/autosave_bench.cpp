@@ -92,7 +92,8 @@ void BM_SalonSaveAndCommit(benchmark::State& state) {
   state.counters["saveables"] = static_cast<double>(s.handler->objectsToSave.size());
   // The write-ahead log stays bounded: the background checkpoints keep up with the saves.
   std::error_code ec;
-  state.counters["wal_kb"] = static_cast<double>(std::filesystem::file_size(s.folder + "/save.db-wal", ec)) / 1024.0;
+  state.counters["wal_kb"] =
+      static_cast<double>(std::filesystem::file_size(s.folder + "/save.db-wal", ec)) / 1024.0;
   state.counters["saves"] = static_cast<double>(state.iterations());
   slowest.Report(state);
 }

@@ -276,7 +276,8 @@ class Checkpointer {
 #else
     if (sqlite3_threadsafe() == 0) return nullptr;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
       sqlite3_close_v2(db);
       return nullptr;
     }
@@ -358,7 +359,7 @@ struct KeyValueStore::Impl {
   bool deleteAllPending = false;
   std::string lastWarning;
   std::string lastError;
-  bool failing = false;  // inside a run of failures that has been logged already
+  bool failing = false;                        // inside a run of failures that has been logged already
   std::unique_ptr<Checkpointer> checkpointer;  // after `database`: gone before it closes
 
   void ReportError(const char* what) {

@@ -46,7 +46,8 @@ void WelcomeBack::OnUpdate() {
 
 void WelcomeBack::Offer() {
   SaveLoadHandler* handler = world().FindFirst<SaveLoadHandler>();
-  const int64_t cap = EarningsFor(std::max(static_cast<double>(capSeconds), static_cast<double>(minimumSeconds)));
+  const int64_t cap =
+      EarningsFor(std::max(static_cast<double>(capSeconds), static_cast<double>(minimumSeconds)));
   const int64_t now = EarningsFor(handler ? handler->secondsAway() : 0.0);
   // A saved offer stays whole even past today's cap (a desk may be gone since): it was promised.
   offer_ = offer_ >= cap ? offer_ : ClampMoney(std::min<int64_t>(static_cast<int64_t>(offer_) + now, cap));

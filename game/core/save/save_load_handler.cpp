@@ -208,7 +208,8 @@ void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
   }
 }
 
-void RegisterSaveLoadHandlerType() { engine::RegisterComponent<SaveLoadHandler>("SaveLoadHandler")
+void RegisterSaveLoadHandlerType() {
+  engine::RegisterComponent<SaveLoadHandler>("SaveLoadHandler")
       .Field("autosaveInterval", &SaveLoadHandler::autosaveInterval);
 }
 

@@ -49,8 +49,8 @@ class SaveLoadHandler : public engine::Component {
   float autosaveInterval = 10;
 
   // Stored keys of the handler's own (SaveField keys; the store adds the type's name).
-  static constexpr const char* kSavedAtKey = "savedAt";        // wall clock of the save, seconds
-  static constexpr const char* kPlayTimeKey = "playTime";      // seconds played over all runs
+  static constexpr const char* kSavedAtKey = "savedAt";    // wall clock of the save, seconds
+  static constexpr const char* kPlayTimeKey = "playTime";  // seconds played over all runs
 
   void OnStart() override;
   void OnFocusChanged(bool hasFocus) override;

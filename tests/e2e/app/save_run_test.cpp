@@ -160,7 +160,8 @@ TEST(SaveRun, AKillAtAnyMomentLosesAtMostTenSecondsAndLeavesTheStoreWhole) {
       EXPECT_EQ(opened->lastWarning(), "");
       const double saved = opened->GetFloat("floatplayTime", -1000);
       // The run was at `last` or within one line after it when the kill landed.
-      EXPECT_LE(last + kLineEvery - saved, 10.0 + kLineEvery + 0.05) << "saved at " << saved << ", last seen " << last;
+      EXPECT_LE(last + kLineEvery - saved, 10.0 + kLineEvery + 0.05)
+          << "saved at " << saved << ", last seen " << last;
       EXPECT_LE(saved, last + kLineEvery + 0.05) << "a save from after the kill?";
     }
     EXPECT_FALSE(AnyMovedAside(folder.path()));

@@ -124,7 +124,7 @@ TEST(Autosave, ClearingTheStoreIsWholeUntilTheNextSceneStarts) {
     ASSERT_EQ(s.tally.value, 40);
     SaveSystemManager::ClearAllData();
     s.tally.value = 41;
-    t.Advance(25);  // two autosaves' worth
+    t.Advance(25);                                 // two autosaves' worth
     SaveSystemManager::SaveField("tutorial", -1);  // a direct write (the tutorial's end)
     SaveLoadHandler::SaveSoon();
     t->PostFocus(false);  // and the quit's focus loss
@@ -166,7 +166,8 @@ TEST(Autosave, ASceneSwapSavesAndCommitsTheSceneItReplaces) {
   t.Step();
   ASSERT_TRUE(scenes.LoadScene(salon, &error)) << error;
   t.Step(2);
-  EXPECT_EQ(t->Find("Balance")->GetComponent<Tally>()->value, 405) << "the reloaded salon lost what was played";
+  EXPECT_EQ(t->Find("Balance")->GetComponent<Tally>()->value, 405)
+      << "the reloaded salon lost what was played";
 }
 
 // Each signal ends the run as a closed window does: the focus loss saves, the loop returns.

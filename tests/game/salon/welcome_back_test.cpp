@@ -85,8 +85,7 @@ TEST_P(WelcomeBackAway, OffersWhatTheAutomaticDesksEarnedCappedAndNothingForShor
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WelcomeBackAway,
-    ::testing::Values(AwayCase{"NeverSaved", false, 0, true, 0},
-                      AwayCase{"UnderAMinute", true, 59, true, 0},
+    ::testing::Values(AwayCase{"NeverSaved", false, 0, true, 0}, AwayCase{"UnderAMinute", true, 59, true, 0},
                       AwayCase{"ClockSetBack", true, -3600, true, 0},
                       AwayCase{"TenMinutes", true, 600, true, 30 * 30},         // 30 pays of 30
                       AwayCase{"PastTheCap", true, 10 * 3600, true, 360 * 30},  // two hours count
