@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/key_value_store.hpp"
+#include "tests/e2e/app/picture.hpp"
 #include "tests/e2e/app/salon_process.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -233,4 +235,66 @@ TEST(SaveRun, AFinalSaveThatCannotBeWrittenExitsNonZeroWithOneLine) {
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("salon: the game could not be saved"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("commits work again"), std::string::npos);
+}
+
+namespace {
+
+// A store whose yard desk (the automatic one) is built and whose last save was `away` seconds ago
+// by this machine's clock.
+void AwayStore(const std::string& folder, double away) {
+  auto store = engine::KeyValueStore::Open(folder + "/save.db");
+  ASSERT_NE(store, nullptr);
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", now - away);
+  store->SetInt("boolDeskSite", 1);
+  store->SetString("stringsavedAt", text);
+}
+
+bool Green(engine::Vec3 c) { return c.y > 150 && c.x < 120 && c.z < 130; }
+
+}  // namespace
+
+// An hour away with the yard desk built: the panel shows (its green button, in the picture the
+// window draws), and a tap on the button credits the hour's pay to the balance, once. A start a
+// few seconds after the last save shows nothing.
+TEST(SaveRun, AStartAfterAnHourAwayOffersTheDesksPayAndOneTapCreditsIt) {
+  struct Case {
+    const char* name;
+    double away;
+    bool panel;
+  };
+  long long balances[2] = {0, 0};
+  int index = 0;
+  for (const Case& c : {Case{"an hour", 3600, true}, Case{"seconds", 5, false}}) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempFolder folder;
+    AwayStore(folder.path(), c.away);
+    const e2e::RunResult shot = e2e::Salon("--headless --scene salon --seconds 1 --screenshot " +
+                                           folder.File("shot.png") + " --data-dir " + folder.path());
+    ASSERT_EQ(shot.status, 0) << shot.output;
+    e2e::Picture picture;
+    ASSERT_TRUE(e2e::LoadPicture(folder.File("shot.png"), picture));
+    // The button sits under the middle of the screen; its label is white, so left of it.
+    const engine::Vec2 button(picture.width * 0.5f - 95.0f, picture.height * 0.5f + 35.0f);
+    EXPECT_EQ(Green(picture.At(button)), c.panel);
+
+    testing_support::TempFolder again;  // a store without the offer the screenshot's run saved
+    AwayStore(again.path(), c.away);
+    std::ofstream(folder.File("tap.json"))
+        << R"([{"at": 0.5, "pointer": "press", "position": [640, 395]}, {"at": 0.6, "pointer": "release"},
+              {"at": 1.0, "pointer": "press", "position": [640, 395]}, {"at": 1.1, "pointer": "release"},
+              {"at": 1.5, "quit": true}])";
+    const e2e::RunResult tap =
+        e2e::Salon("--headless --scene salon --script " + folder.File("tap.json") + " --report " +
+                   folder.File("r.json") + " --data-dir " + again.path());
+    ASSERT_EQ(tap.status, 0) << tap.output;
+    const Json report = ReadJson(folder.File("r.json"));
+    balances[index++] = report.value("balance", 0LL);
+    auto store = engine::KeyValueStore::Open(again.File("save.db"));
+    EXPECT_EQ(store->GetInt("intawayMoney", -1), 0) << "the offer is still saved after the tap";
+  }
+  // 3600 s at one pay of 30 a minute; the second tap found no panel.
+  EXPECT_EQ(balances[0] - balances[1], 60 * 30);
 }
