@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -23,14 +24,21 @@ void WelcomeBack::OnCreate() {
 }
 
 int64_t WelcomeBack::EarningsFor(double seconds) const {
-  if (!std::isfinite(seconds) || seconds < minimumSeconds || secondsPerCustomer <= 0) return 0;
+  // Values out of their sense (a cap or a pace that is no number, a pace of 0) give nothing
+  // rather than an endless offer, and the count of pays stays far inside what a sum can hold.
+  if (!std::isfinite(seconds) || !std::isfinite(capSeconds) || !(secondsPerCustomer > 0) ||
+      seconds < minimumSeconds)
+    return 0;
   const double counted = std::min(seconds, static_cast<double>(std::max(capSeconds, 0.0f)));
-  const auto pays = static_cast<int64_t>(std::floor(counted / secondsPerCustomer));
+  const double payCount = std::floor(counted / secondsPerCustomer);
+  const auto pays = static_cast<int64_t>(std::min(payCount, 1e9));
   std::vector<Cashier*> desks;
   world().FindAll(desks);  // active only: a desk in a building not built yet earns nothing
   int64_t sum = 0;
   for (const Cashier* d : desks)
-    if (d->automateCashing && d->enabled()) sum += pays * std::max(d->stats.moneyPerPay, 0);
+    if (d->automateCashing && d->enabled())
+      sum =
+          std::min<int64_t>(sum + pays * std::max(d->stats.moneyPerPay, 0), std::numeric_limits<int>::max());
   return sum;
 }
 

@@ -2,7 +2,9 @@
 // once and credited with one tap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "engine/ui/button.hpp"
@@ -91,6 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
                       AwayCase{"PastTheCap", true, 10 * 3600, true, 360 * 30},  // two hours count
                       AwayCase{"DeskNotBuilt", true, 600, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Designer values out of their sense give nothing, never an endless or wrapped offer.
+TEST(WelcomeBack, ValuesOutOfTheirSenseOfferNothingAndHugePaysStopAtTheLimit) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  SavedAt(*store, kWallNow - 3600);
+  Start s(store.get());
+  s.away->capSeconds = std::nanf("");
+  EXPECT_EQ(s.away->EarningsFor(3600), 0);
+  s.away->capSeconds = 7200;
+  s.away->secondsPerCustomer = 0;
+  EXPECT_EQ(s.away->EarningsFor(3600), 0);
+  s.away->secondsPerCustomer = 1e-30f;
+  s.desk->stats.moneyPerPay = std::numeric_limits<int>::max();
+  EXPECT_EQ(s.away->EarningsFor(3600), std::numeric_limits<int>::max());
+}
 
 TEST(WelcomeBack, OneTapCreditsTheOfferOnceAndAnOfferNotTakenComesBack) {
   testing_support::TempFolder folder;
