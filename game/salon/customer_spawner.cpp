@@ -35,9 +35,16 @@ engine::ObjectId ParentId(const engine::Transform& t) {
 
 // A served customer walks off toward -z as a chair lets it go, as far as the floor goes, and
 // finds a desk's line on the way.
-void WalkOn(engine::NavMeshAgent& agent, engine::Vec3 from) {
+bool WalkOn(engine::NavMeshAgent& agent, engine::Vec3 from) {
   for (float d = Skami::kWalkAwayDistance; d > 0.0f; d -= 1.0f)
-    if (agent.SetDestination(from + engine::Vec3(0, 0, -d))) return;
+    if (agent.SetDestination(from + engine::Vec3(0, 0, -d))) return true;
+  return false;
+}
+
+bool Seated(const engine::Transform& t) {
+  for (const engine::Transform* p = t.parent(); p; p = p->parent())
+    if (p->gameObject().GetComponent<Skami>()) return true;
+  return false;
 }
 
 std::string Encode(const CustomerSpawner::Visit& v) {
@@ -178,7 +185,8 @@ void CustomerSpawner::Restore(const Visit& v, int& waitingSpot) {
   ai->servicePaid = true;
   ai->ShowServed(v.service);
   if (auto* p = ai->GetComponent<PickupableAi>()) p->canBePickedUp = false;
-  if (auto* agent = ai->GetComponent<engine::NavMeshAgent>()) WalkOn(*agent, v.at);
+  // Sent on once its agent stands on the floor (the agent of an object just woken may not yet).
+  walkingOn_.push_back({engine::Ref<AI>(ai), v.at});
 }
 
 void CustomerSpawner::Look() {
@@ -235,7 +243,19 @@ void CustomerSpawner::LeaveLine(Pickupable& pickupable) {
   std::erase_if(members_, [ai](const Member& m) { return m.ai.Get() == ai; });
 }
 
+void CustomerSpawner::SendServedOn() {
+  std::erase_if(walkingOn_, [](const Served& w) {
+    AI* ai = w.ai.Get();
+    if (!ai || !ai->gameObject().activeInHierarchy()) return true;
+    auto* agent = ai->GetComponent<engine::NavMeshAgent>();
+    if (!agent || !agent->enabled()) return false;
+    agent->Warp(w.at);
+    return WalkOn(*agent, ai->transform().position());
+  });
+}
+
 void CustomerSpawner::Steer() {
+  if (!walkingOn_.empty()) SendServedOn();
   std::erase_if(members_, [](const Member& m) {
     const AI* ai = m.ai.Get();
     if (!ai || !ai->gameObject().activeInHierarchy() || ai->transform().parent()) return true;
@@ -305,6 +325,9 @@ void CustomerSpawner::CollectVisits(std::vector<Visit>& out) const {
         }
       }
     v.at = ai.transform().position();
+    // A seated customer comes back where a chair lets one go, on the floor in front of it.
+    if (Seated(ai.transform())) v.at += engine::Vec3(0, 0, -Skami::kDirectJumpBack);
+    v.at.y = 0.0f;
     return v;
   };
   // Taken from the line but not served yet (carried, seated, in the seating jump): the front of

@@ -82,6 +82,10 @@ class CustomerSpawner : public engine::Component, public ISaveable {
     engine::Ref<AI> ai;
     engine::ObjectId parent;
   };
+  struct Served {
+    engine::Ref<AI> ai;
+    engine::Vec3 at;
+  };
 
   void Warm();
   void Look();
@@ -92,6 +96,7 @@ class CustomerSpawner : public engine::Component, public ISaveable {
   AI* Arrive(int service, int skin, int hair, engine::Vec3 at);
   int ChooseService();
   void Steer();
+  void SendServedOn();
   void LeaveLine(Pickupable& pickupable);
   void Restore(const Visit& v, int& waitingSpot);
   bool IsPooled(const AI& ai) const;
@@ -102,6 +107,7 @@ class CustomerSpawner : public engine::Component, public ISaveable {
   std::vector<engine::Ref<AI>> pool_;
   std::vector<Member> members_;
   std::vector<Placed> placed_;
+  std::vector<Served> walkingOn_;
   std::vector<engine::Vec3> spots_;
   std::vector<Skami*> chairs_;
   std::vector<Visit> loaded_;

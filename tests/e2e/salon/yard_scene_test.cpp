@@ -276,10 +276,12 @@ TEST_F(YardScene, NoDriveLeavesTheFloors) {
         input().SetScriptedJoystick(Vec2(std::cos(a + turn), std::sin(a + turn)));
         tw.Step();
         const Vec3 p = car->transform().position();
-        const bool yard = p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f;
+        const bool indoors = p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f;
+        // Out through the customers' door, the street in front of it is fenced in.
+        const bool street = p.x > -19.0f && p.x <= -12.0f && p.z > -9.9f && p.z < -6.5f;
         // The yard's east doorway leads into the annex, floored and walled as the yard is.
         const bool annex = p.x >= 34.0f && p.x < 46.0f && p.z > -6.0f && p.z < 6.0f;
-        ASSERT_TRUE(yard || annex) << "at " << p.x << ", " << p.y << ", " << p.z;
+        ASSERT_TRUE(indoors || street || annex) << "at " << p.x << ", " << p.y << ", " << p.z;
         farthest = std::max(farthest, glm::distance(p, spot));
       }
     }

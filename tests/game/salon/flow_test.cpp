@@ -230,6 +230,13 @@ TEST_F(FlowTest, ARestartKeepsTheLineAndTheServedAndDropsThePaid) {
   for (game::AI* ai : served)
     if (ai->wantedService == seatedService) ++withSeatedService;
   EXPECT_GE(withSeatedService, 1);
+  // Both walk on toward a desk (toward -z, as a chair lets one go), the seated one from the floor
+  // in front of its chair, not from the seat.
+  std::vector<float> startZ;
+  for (game::AI* ai : served) startZ.push_back(ai->transform().position().z);
+  second.Advance(2.0);
+  for (size_t i = 0; i < served.size(); ++i)
+    EXPECT_LT(served[i]->transform().position().z, startZ[i] - 1.0f) << "walking on";
   // No more customers are out than before the restart, less the one that paid.
   EXPECT_EQ(static_cast<int>(all.size()), 1 + 4) << "the placed one and four restored";
 }
