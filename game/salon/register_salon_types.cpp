@@ -18,12 +18,16 @@
 #include "game/salon/ai_tile_target.hpp"
 #include "game/salon/anim_event.hpp"
 #include "game/salon/cashier.hpp"
+#include "game/salon/customer_flow.hpp"
 #include "game/salon/customer_skin.hpp"
+#include "game/salon/customer_spawner.hpp"
 #include "game/salon/exchange_building.hpp"
+#include "game/salon/item_supply.hpp"
 #include "game/salon/player_ai_tile.hpp"
 #include "game/salon/skami.hpp"
 #include "game/salon/trash_bin.hpp"
 #include "game/salon/trigger.hpp"
+#include "game/salon/welcome_back.hpp"
 
 namespace game {
 
@@ -62,7 +66,10 @@ void RegisterSalonTypes() {
       .Field("hairCutParticle", &AI::hairCutParticle)
       .Field("hairCutImpactParticle", &AI::hairCutImpactParticle)
       .Field("nailMakingParticle", &AI::nailMakingParticle)
-      .Field("popUpTrans", &AI::popUpTrans);
+      .Field("popUpTrans", &AI::popUpTrans)
+      .Field("wantedService", &AI::wantedService)
+      .Field("servicePaid", &AI::servicePaid)
+      .Field("wantBadge", &AI::wantBadge);
 
   RegisterComponent<AiAnimator>("AiAnimator")
       .Field("anim", &AiAnimator::anim)
@@ -77,7 +84,30 @@ void RegisterSalonTypes() {
 
   RegisterTile<AiTile>("AiTile");
   RegisterTile<PlayerAiTile>("PlayerAiTile");
-  RegisterComponent<AiExit>("AiExit");
+  RegisterComponent<AiExit>("AiExit").Field("customersGone", &AiExit::customersGone);
+
+  using FS = CustomerFlow::Step;
+  RegisterRecord<FS>("CustomerFlow.Step")
+      .Field("stations", &FS::stations)
+      .Field("arrivalInterval", &FS::arrivalInterval)
+      .Field("lineLength", &FS::lineLength);
+  RegisterAsset<CustomerFlow>("CustomerFlow")
+      .Field("prefab", &CustomerFlow::prefab)
+      .Field("poolSize", &CustomerFlow::poolSize)
+      .Field("firstArrivalDelay", &CustomerFlow::firstArrivalDelay)
+      .Field("steps", &CustomerFlow::steps)
+      .Field("hairColors", &CustomerFlow::hairColors)
+      .Field("serviceColors", &CustomerFlow::serviceColors);
+  RegisterComponent<CustomerSpawner>("CustomerSpawner")
+      .Field("flow", &CustomerSpawner::flow)
+      .Field("street", &CustomerSpawner::street)
+      .Field("line", &CustomerSpawner::line)
+      .Field("seed", &CustomerSpawner::seed);
+  RegisterComponent<ItemSupply>("ItemSupply")
+      .Field("items", &ItemSupply::items)
+      .Field("prefab", &ItemSupply::prefab)
+      .Field("restockInterval", &ItemSupply::restockInterval)
+      .Field("restocked", &ItemSupply::restocked);
 
   RegisterComponent<Skami>("Skami")
       .Field("hasCustomer", &Skami::hasCustomer)
@@ -115,6 +145,7 @@ void RegisterSalonTypes() {
       .Field("globalVolume", &Skami::globalVolume)
       .Field("displayPopUp", &Skami::displayPopUp)
       .Field("delayOnCustomerGo", &Skami::delayOnCustomerGo)
+      .Field("customersSeated", &Skami::customersSeated)
       .Op("GetCustomer", &Skami::GetCustomer)
       .Op("UnJumpCustomer", &Skami::UnJumpCustomer);
 
@@ -195,8 +226,18 @@ void RegisterSalonTypes() {
       .Field("aiStandPoint", &AiCar::aiStandPoint)
       .Field("animController", &AiCar::animController)
       .Field("aiTile", &AiCar::aiTile)
+      .Field("customersBoarded", &AiCar::customersBoarded)
       .Op("StartPickingUp", &AiCar::TestPickUp)
       .Op("TestPickUp", &AiCar::TestPickUp);
+
+  RegisterComponent<WelcomeBack>("WelcomeBack")
+      .Field("capSeconds", &WelcomeBack::capSeconds)
+      .Field("minimumSeconds", &WelcomeBack::minimumSeconds)
+      .Field("secondsPerCustomer", &WelcomeBack::secondsPerCustomer)
+      .Field("panel", &WelcomeBack::panel)
+      .Field("amountTxt", &WelcomeBack::amountTxt)
+      .Field("collectBtn", &WelcomeBack::collectBtn)
+      .Op("Collect", &WelcomeBack::Collect);
 }
 
 }  // namespace game
