@@ -8,9 +8,18 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-constexpr int kSegments = 16;     // around the Y axis
-constexpr int kSphereBands = 10;  // pole to pole
-constexpr int kCapBands = 4;      // per capsule hemisphere
+// How finely curves are cut: the drawn meshes, and the coarse stand-ins the shadow map takes
+// (a shadow's outline on the floor needs far fewer steps than a lit surface).
+struct Detail {
+  int segments;     // around the Y axis, for the unit kinds
+  int sphereBands;  // pole to pole
+  int capBands;     // per capsule hemisphere
+  int roundBand;    // grid steps across a rounded box's rounded rim
+  int divide;       // a shaped lathe's or torus's own step count is divided by this
+};
+constexpr Detail kFine{16, 10, 4, 2, 1};
+constexpr Detail kCoarse{8, 4, 1, 1, 3};
+constexpr int kSegments = kFine.segments;
 
 // One ring of a surface of revolution: radius and height, and the normal in the (r, y) plane.
 struct ProfilePoint {
@@ -42,15 +51,15 @@ void Lathe(PrimitiveMesh& mesh, const std::vector<ProfilePoint>& profile, int se
   }
 }
 
-void Cap(PrimitiveMesh& mesh, float radius, float y, bool up) {
+void Cap(PrimitiveMesh& mesh, float radius, float y, bool up, int segments) {
   const std::uint16_t centre = Index(mesh);
   const glm::vec3 n(0.0f, up ? 1.0f : -1.0f, 0.0f);
   mesh.vertices.push_back({{0.0f, y, 0.0f}, n});
-  for (int j = 0; j <= kSegments; ++j) {
-    float a = 2.0f * kPi * static_cast<float>(j) / kSegments;
+  for (int j = 0; j <= segments; ++j) {
+    float a = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(segments);
     mesh.vertices.push_back({{radius * std::cos(a), y, radius * std::sin(a)}, n});
   }
-  for (int j = 0; j < kSegments; ++j) {
+  for (int j = 0; j < segments; ++j) {
     auto rim = [&](int col) { return static_cast<std::uint16_t>(centre + 1 + col); };
     if (up)
       mesh.indices.insert(mesh.indices.end(), {centre, rim(j + 1), rim(j)});
@@ -92,48 +101,48 @@ PrimitiveMesh Box() {
   return mesh;
 }
 
-PrimitiveMesh Sphere() {
+PrimitiveMesh Sphere(const Detail& detail) {
   PrimitiveMesh mesh;
   std::vector<ProfilePoint> profile;
-  AddArc(profile, 0.0f, -kPi / 2, kPi / 2, kSphereBands);
-  Lathe(mesh, profile);
+  AddArc(profile, 0.0f, -kPi / 2, kPi / 2, detail.sphereBands);
+  Lathe(mesh, profile, detail.segments);
   return mesh;
 }
 
-PrimitiveMesh Capsule() {
+PrimitiveMesh Capsule(const Detail& detail) {
   PrimitiveMesh mesh;
   std::vector<ProfilePoint> profile;
-  AddArc(profile, -0.5f, -kPi / 2, 0.0f, kCapBands);
-  AddArc(profile, 0.5f, 0.0f, kPi / 2, kCapBands);  // the gap between the equators is the body
-  Lathe(mesh, profile);
+  AddArc(profile, -0.5f, -kPi / 2, 0.0f, detail.capBands);
+  AddArc(profile, 0.5f, 0.0f, kPi / 2, detail.capBands);  // the gap between the equators is the body
+  Lathe(mesh, profile, detail.segments);
   return mesh;
 }
 
-PrimitiveMesh Cylinder() {
+PrimitiveMesh Cylinder(const Detail& detail) {
   PrimitiveMesh mesh;
-  Lathe(mesh, {{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}});
-  Cap(mesh, 0.5f, 1.0f, true);
-  Cap(mesh, 0.5f, -1.0f, false);
+  Lathe(mesh, {{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}}, detail.segments);
+  Cap(mesh, 0.5f, 1.0f, true, detail.segments);
+  Cap(mesh, 0.5f, -1.0f, false, detail.segments);
   return mesh;
 }
 
-PrimitiveMesh Cone() {
+PrimitiveMesh Cone(const Detail& detail) {
   PrimitiveMesh mesh;
   const glm::vec2 n = glm::normalize(glm::vec2(1.0f, 0.5f));  // perpendicular to the slope
-  Lathe(mesh, {{0.5f, -0.5f, n.x, n.y}, {0.0f, 0.5f, n.x, n.y}});
-  Cap(mesh, 0.5f, -0.5f, false);
+  Lathe(mesh, {{0.5f, -0.5f, n.x, n.y}, {0.0f, 0.5f, n.x, n.y}}, detail.segments);
+  Cap(mesh, 0.5f, -0.5f, false, detail.segments);
   return mesh;
 }
 
 // Each face is a grid whose lines crowd into the rounded band at its rims; every grid point is
 // pushed out from the inner box (the box shrunk by the radius) to the radius, so faces meet in
 // shared rims without seams. A band step of tan(angle) keeps the arc's steps even.
-PrimitiveMesh RoundedBox(glm::vec3 size, float radius) {
+PrimitiveMesh RoundedBox(glm::vec3 size, float radius, int band) {
   PrimitiveMesh mesh;
   const glm::vec3 half = 0.5f * glm::max(size, glm::vec3(1e-4f));
   const float r = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
   const glm::vec3 inner = half - r;
-  constexpr int kBand = 3;
+  const int kBand = std::max(band, 1);
   auto coordinates = [&](float h, float in) {
     std::vector<float> c;
     for (int k = kBand; k >= 0; --k) c.push_back(-in - r * std::tan(0.25f * kPi * k / kBand));
@@ -206,11 +215,10 @@ PrimitiveMesh LatheOf(const std::vector<glm::vec2>& points, int segments) {
 }
 
 // Seen from outside, (tube step, ring step) turns towards the surface normal.
-PrimitiveMesh Torus(float tube, int segments) {
+PrimitiveMesh Torus(float tube, int segments, int sides) {
   PrimitiveMesh mesh;
   const float ring = 0.5f;
   const float r = std::clamp(tube, 1e-3f, ring);
-  const int sides = std::max(8, segments / 2);
   const std::uint16_t base = Index(mesh);
   for (int i = 0; i <= segments; ++i) {
     const float u = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
@@ -235,35 +243,43 @@ PrimitiveMesh Plane() {
   return mesh;
 }
 
-}  // namespace
-
-PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind) { return BuildPrimitiveMesh(kind, ShapeParams{}); }
-
-PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind, const ShapeParams& params) {
-  const int segments = std::clamp(params.segments, 3, 128);
+PrimitiveMesh Build(PrimitiveKind kind, const ShapeParams& params, const Detail& detail) {
+  const int segments = std::max(std::clamp(params.segments, 3, 128) / detail.divide, 3);
   switch (kind) {
+    case PrimitiveKind::Box:
+      return Box();
+    case PrimitiveKind::Sphere:
+      return Sphere(detail);
+    case PrimitiveKind::Capsule:
+      return Capsule(detail);
+    case PrimitiveKind::Cylinder:
+      return Cylinder(detail);
+    case PrimitiveKind::Cone:
+      return Cone(detail);
+    case PrimitiveKind::Plane:
+      return Plane();
     case PrimitiveKind::RoundedBox:
-      return RoundedBox(params.size, params.radius);
+      return RoundedBox(params.size, params.radius, detail.roundBand);
     case PrimitiveKind::Lathe:
       // Without a profile: a closed unit cylinder (diameter 1, height 1).
       return params.profile.empty() ? LatheOf({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, segments)
                                     : LatheOf(params.profile, segments);
     case PrimitiveKind::Torus:
-      return Torus(params.radius, segments);
-    case PrimitiveKind::Box:
-      return Box();
-    case PrimitiveKind::Sphere:
-      return Sphere();
-    case PrimitiveKind::Capsule:
-      return Capsule();
-    case PrimitiveKind::Cylinder:
-      return Cylinder();
-    case PrimitiveKind::Cone:
-      return Cone();
-    case PrimitiveKind::Plane:
-      return Plane();
+      return Torus(params.radius, segments, detail.divide > 1 ? 4 : std::max(8, segments / 2));
   }
   return {};
+}
+
+}  // namespace
+
+PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind) { return Build(kind, ShapeParams{}, kFine); }
+
+PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind, const ShapeParams& params) {
+  return Build(kind, params, kFine);
+}
+
+PrimitiveMesh BuildShadowMesh(PrimitiveKind kind, const ShapeParams& params) {
+  return Build(kind, params, kCoarse);
 }
 
 const char* PrimitiveKindName(PrimitiveKind kind) {
@@ -295,7 +311,7 @@ namespace {
 struct ShapedEntry {
   PrimitiveKind kind;
   ShapeParams params;
-  PrimitiveMesh mesh;
+  PrimitiveMesh mesh, shadow;
 };
 
 std::vector<ShapedEntry>& ShapedLibrary() {
@@ -309,12 +325,14 @@ int ShapedMeshId(PrimitiveKind kind, const ShapeParams& params) {
   std::vector<ShapedEntry>& library = ShapedLibrary();
   for (size_t i = 0; i < library.size(); ++i)
     if (library[i].kind == kind && library[i].params == params) return static_cast<int>(i);
-  library.push_back({kind, params, BuildPrimitiveMesh(kind, params)});
+  library.push_back({kind, params, BuildPrimitiveMesh(kind, params), BuildShadowMesh(kind, params)});
   return static_cast<int>(library.size()) - 1;
 }
 
 int ShapedMeshCount() { return static_cast<int>(ShapedLibrary().size()); }
 
 const PrimitiveMesh& ShapedMesh(int id) { return ShapedLibrary().at(static_cast<size_t>(id)).mesh; }
+
+const PrimitiveMesh& ShapedShadowMesh(int id) { return ShapedLibrary().at(static_cast<size_t>(id)).shadow; }
 
 }  // namespace engine

@@ -51,12 +51,15 @@ struct ShapeParams {
   glm::vec3 size{1.0f};  // RoundedBox: full extent
   float radius = 0.1f;   // RoundedBox: corner radius (clamped to half the smallest side); Torus: tube
   std::vector<glm::vec2> profile;  // Lathe: (radius, height) points; empty takes a unit cylinder
-  int segments = 24;               // Lathe and Torus: steps around the axis (3..128)
+  int segments = 16;               // Lathe and Torus: steps around the axis (3..128)
   bool operator==(const ShapeParams&) const = default;
 };
 
 PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind);
 PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind, const ShapeParams& params);
+// The same shape cut into far fewer steps round (its outline within a few percent), for the
+// sun's shadow map, where a silhouette on the floor is all that shows.
+PrimitiveMesh BuildShadowMesh(PrimitiveKind kind, const ShapeParams& params);
 const char* PrimitiveKindName(PrimitiveKind kind);
 
 // Shaped meshes made once per distinct design and kept for the process's life (a handful per
@@ -65,5 +68,6 @@ const char* PrimitiveKindName(PrimitiveKind kind);
 int ShapedMeshId(PrimitiveKind kind, const ShapeParams& params);
 int ShapedMeshCount();
 const PrimitiveMesh& ShapedMesh(int id);
+const PrimitiveMesh& ShapedShadowMesh(int id);
 
 }  // namespace engine

@@ -237,7 +237,8 @@ struct Renderer::Impl {
   ParticleProgram particle;
   FlatProgram flat;
   VignetteProgram vignette;
-  std::vector<GpuMesh> primitives;  // the unit kinds, then every shaped mesh in id order
+  std::vector<GpuMesh> primitives;    // the unit kinds, then every shaped mesh in id order
+  std::vector<GpuMesh> shadowMeshes;  // their coarse stand-ins, in the same order
   GLuint instanceBuffer = 0;
   GLuint quadBuffer = 0;  // four corners (-1..1) shared by blobs and particles
   GLuint blobVao = 0, blobBuffer = 0;
@@ -274,10 +275,11 @@ struct Renderer::Impl {
   bool Init(std::string* error);
   int MeshCount() const { return static_cast<int>(primitives.size()); }
   void UploadShapedMeshes();
-  void PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection);
-  void DrawShadowMap(const RenderFrame& frame, const glm::mat4& viewProjection, float aspect);
+  bool FitSunView(const RenderFrame& frame, const glm::mat4& viewProjection);
+  void PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows);
+  void DrawShadowMap();
   void DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection);
-  void DrawBucketRange(int first, int last);
+  void DrawBucketRange(int first, int last, bool shadowPass = false);
   void BindSceneTarget(int width, int height);
   void ResolveSceneTarget(int width, int height);
   void DrawBlobs(const RenderFrame& frame, const glm::mat4& viewProjection);
@@ -290,11 +292,12 @@ struct Renderer::Impl {
 
 Renderer::Impl::~Impl() {
   if (uiBackend) ImGui_ImplOpenGL3_Shutdown();
-  for (GpuMesh& m : primitives) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (std::vector<GpuMesh>* list : {&primitives, &shadowMeshes})
+    for (GpuMesh& m : *list) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ibo);
+    }
   GLuint buffers[] = {instanceBuffer, quadBuffer, blobBuffer, particleBuffer, arrowBuffer};
   glDeleteBuffers(5, buffers);
   GLuint arrays[] = {blobVao, particleVao, arrowVao, emptyVao};
@@ -341,8 +344,10 @@ bool Renderer::Impl::Init(std::string* error) {
   vignette.smoothness = glGetUniformLocation(vignette.id, "uSmoothness");
 
   glGenBuffers(1, &instanceBuffer);
-  for (int k = 0; k < kPrimitiveKindCount; ++k)
+  for (int k = 0; k < kPrimitiveKindCount; ++k) {
     primitives.push_back(UploadMesh(BuildPrimitiveMesh(static_cast<PrimitiveKind>(k))));
+    shadowMeshes.push_back(UploadMesh(BuildShadowMesh(static_cast<PrimitiveKind>(k), ShapeParams{})));
+  }
   UploadShapedMeshes();
 
   const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};  // a triangle strip
@@ -386,11 +391,14 @@ bool Renderer::Impl::Init(std::string* error) {
 }
 
 void Renderer::Impl::UploadShapedMeshes() {
-  while (MeshCount() < kPrimitiveKindCount + ShapedMeshCount())
-    primitives.push_back(UploadMesh(ShapedMesh(MeshCount() - kPrimitiveKindCount)));
+  while (MeshCount() < kPrimitiveKindCount + ShapedMeshCount()) {
+    const int id = MeshCount() - kPrimitiveKindCount;
+    primitives.push_back(UploadMesh(ShapedMesh(id)));
+    shadowMeshes.push_back(UploadMesh(ShapedShadowMesh(id)));
+  }
 }
 
-void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection) {
+void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows) {
   UploadShapedMeshes();
   const int meshes = MeshCount();
   const int bucketTotal = meshes * kClassCount;
@@ -404,6 +412,7 @@ void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& vi
   std::vector<int>& buckets = meshBucket;
   buckets.assign(frame.meshes.size(), -1);
   const std::array<glm::vec4, 6> planes = FrustumPlanes(viewProjection);
+  const std::array<glm::vec4, 6> sunPlanes = FrustumPlanes(lightViewProjection);
   for (size_t i = 0; i < frame.meshes.size(); ++i) {
     const MeshDraw& d = frame.meshes[i];
     if (d.color.a <= 0.0f) continue;
@@ -413,11 +422,12 @@ void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& vi
     // A mesh outside the view can still throw a shadow into it, so only non-casters are culled
     // here; the shadow map's own bounds clip the rest.
     const bool translucent = d.color.a < 0.999f;
-    const bool casts = !translucent && d.castShadow && frame.light.shadows;
+    const bool casts = !translucent && d.castShadow && shadows;
     int cls = translucent ? kTranslucent : casts ? kCasting : kNotCasting;
-    if (OutsideFrustum(planes, d, primitives[static_cast<size_t>(m)].radius)) {
+    const float radius = primitives[static_cast<size_t>(m)].radius;
+    if (OutsideFrustum(planes, d, radius)) {
       ++stats.culled;
-      if (!casts) continue;
+      if (!casts || OutsideFrustum(sunPlanes, d, radius)) continue;
       cls = kShadowOnly;
     }
     cls += det < 0.0f ? 1 : 0;
@@ -442,11 +452,8 @@ void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& vi
 // four corner rays cut at the floor and a little above head height), stretched back towards
 // the sun so tall things outside the view still cast into it. The box moves in whole texels,
 // so shadow edges stand still while the camera glides.
-void Renderer::Impl::DrawShadowMap(const RenderFrame& frame, const glm::mat4& viewProjection, float aspect) {
-  shadowThisFrame = false;
-  const int meshes = MeshCount();
-  if (!frame.light.shadows || frame.light.shadowStrength <= 0.0f || options.shadowMapSize <= 0) return;
-  if (bucketStart[static_cast<size_t>(kNotCasting * meshes)] == 0) return;  // nothing casts
+bool Renderer::Impl::FitSunView(const RenderFrame& frame, const glm::mat4& viewProjection) {
+  if (!frame.light.shadows || frame.light.shadowStrength <= 0.0f || options.shadowMapSize <= 0) return false;
   const int size = options.shadowMapSize;
   if (!shadowTexture) {
     glGenTextures(1, &shadowTexture);
@@ -467,14 +474,13 @@ void Renderer::Impl::DrawShadowMap(const RenderFrame& frame, const glm::mat4& vi
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       options.shadowMapSize = 0;  // this driver cannot: draw without shadows from now on
-      return;
+      return false;
     }
   }
 
   const float length = glm::length(frame.light.direction);
   const glm::vec3 dir = length > 0.0f ? frame.light.direction / length : glm::vec3(0, -1, 0);
   const glm::mat4 inverse = glm::inverse(viewProjection);
-  (void)aspect;
   std::vector<glm::vec3> points;
   for (glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
     glm::vec4 nearPoint = inverse * glm::vec4(c, -1, 1), farPoint = inverse * glm::vec4(c, 1, 1);
@@ -512,6 +518,14 @@ void Renderer::Impl::DrawShadowMap(const RenderFrame& frame, const glm::mat4& vi
                                                centre.y + half, -hi.z - 30.0f, -lo.z + 1.0f);
   lightViewProjection = lightProjection * lightView;
 
+  return true;
+}
+
+void Renderer::Impl::DrawShadowMap() {
+  shadowThisFrame = false;
+  const int meshes = MeshCount();
+  if (bucketStart[static_cast<size_t>(kNotCasting * meshes)] == 0) return;  // nothing casts
+  const int size = options.shadowMapSize;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
   glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
@@ -532,7 +546,7 @@ void Renderer::Impl::DrawShadowMap(const RenderFrame& frame, const glm::mat4& vi
   glUseProgram(shadow.id);
   Uniform(shadow.lightViewProjection, lightViewProjection);
   const int drawsBefore = stats.drawCalls;
-  DrawBucketRange(kShadowOnly * meshes, kNotCasting * meshes);
+  DrawBucketRange(kShadowOnly * meshes, kNotCasting * meshes, /*shadowPass=*/true);
   stats.shadowDraws = stats.drawCalls - drawsBefore;
   glDisable(GL_POLYGON_OFFSET_FILL);
   glCullFace(GL_BACK);
@@ -570,11 +584,11 @@ void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewP
   DrawBucketRange(kCasting * meshes, kTranslucent * meshes);
 }
 
-void Renderer::Impl::DrawBucketRange(int first, int last) {
+void Renderer::Impl::DrawBucketRange(int first, int last, bool shadowPass) {
   const int meshes = MeshCount();
   for (int b = first; b < last; ++b) {
     if (bucketCount[b] == 0) continue;
-    const GpuMesh& m = primitives[static_cast<size_t>(b % meshes)];
+    const GpuMesh& m = (shadowPass ? shadowMeshes : primitives)[static_cast<size_t>(b % meshes)];
     const bool mirrored = (b / meshes) % 2 == 1;
     // Our meshes wind clockwise on screen when seen from outside (left-handed view, GL window y up).
     glFrontFace(mirrored ? GL_CCW : GL_CW);
@@ -811,8 +825,12 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
   height = std::max(height, 1);
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   const glm::mat4 viewProjection = frame.camera.Projection(aspect) * frame.camera.View();
-  r.PrepareMeshes(frame, viewProjection);
-  r.DrawShadowMap(frame, viewProjection, aspect);
+  const bool shadows = r.FitSunView(frame, viewProjection);
+  r.PrepareMeshes(frame, viewProjection, shadows);
+  if (shadows)
+    r.DrawShadowMap();
+  else
+    r.shadowThisFrame = false;
 
   r.BindSceneTarget(width, height);
   glViewport(0, 0, width, height);

@@ -27,7 +27,7 @@ class Shape : public Component {
   Vec3 size{1.0f};            // RoundedBox: full extent
   float radius = 0.1f;        // RoundedBox: corner radius; Torus: tube radius (ring radius 0.5)
   std::vector<Vec2> profile;  // Lathe: (radius, height) points, bottom to top along the outside
-  int segments = 24;          // Lathe, Torus: steps around the axis
+  int segments = 16;          // Lathe, Torus: steps around the axis
 
   // The renderer's mesh for this shape: -1 for the plain kinds (drawn from the unit primitive
   // of the same kind), else the id of its shaped mesh.
