@@ -82,8 +82,6 @@ BENCHMARK(BM_RenderFrame)
     ->Args({500, 50, 2048, 0})  // without multisampling
     ->Args({500, 50, 0, 0})     // neither: the frame before either existed
     ->Args({500, 50, 1024, 4})
-    ->Args({500, 50, 1024, 0})
-    ->Args({500, 50, 512, 0})
     ->Args({100, 50, 2048, 4})
     ->Args({500, 0, 2048, 4})
     ->Unit(benchmark::kMillisecond)
