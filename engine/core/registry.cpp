@@ -284,6 +284,13 @@ std::string MinimumProblem(double minimum, const Json& value) {
   return "must be at least " + m.dump() + ", got " + value.dump();
 }
 
+std::string MaximumProblem(double maximum, const Json& value) {
+  const Json m = maximum == std::trunc(maximum) && std::abs(maximum) < 1e15
+                     ? Json(static_cast<int64_t>(maximum))
+                     : Json(maximum);
+  return "must be at most " + m.dump() + ", got " + value.dump();
+}
+
 std::string DataDepthProblem(std::string_view text) {
   // Measured on the raw text: the parser itself recurses once per level.
   int depth = 0;
