@@ -44,6 +44,9 @@ struct LoadContext {
     std::string componentType;
     std::string file;  // the file the reference was written in (a prefab's own file)
     std::string jsonPath;
+    // Where the prefab holding it was instanced in the file being loaded ("scenes/a.json: at
+    // /objects/3"): a scene's overrides can break a reference the prefab file has right.
+    std::string instancedAt;
     GameObject* scope;
     const void* slot = nullptr;            // the Ref it fills
     std::vector<const void*> withinLists;  // the lists holding that Ref, outermost first

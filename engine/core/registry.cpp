@@ -201,7 +201,9 @@ void LoadContext::ResolveRefs() {
   for (auto& r : refs) {
     GameObject* go = ResolveObject(r.objectPath, r.scope);
     auto fail = [&](const std::string& problem) {
-      throw LoadError(OneLine((r.file.empty() ? file : r.file) + ": at " + r.jsonPath + ": " + problem));
+      throw LoadError(
+          OneLine((r.file.empty() ? file : r.file) + ": at " + r.jsonPath + ": " + problem +
+                  (r.instancedAt.empty() ? "" : " (the prefab instanced in " + r.instancedAt + ")")));
     };
     if (!go) fail("reference '" + r.objectPath + "' resolves to no object");
     Component* comp = nullptr;

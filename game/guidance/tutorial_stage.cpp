@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/saturating.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/player/player.hpp"
 
@@ -25,7 +26,7 @@ FsmState* TutorialStage::SetupFsmState(TutorialStage* nextStage) {
     if (TutorialStage* s = self.Get())
       s->OnComplete();
     else if (TutorialController* c = TutorialController::Instance())
-      c->currentStageIndex += 1;
+      c->currentStageIndex = engine::SaturatingAdd(c->currentStageIndex, 1);
   };
   auto done = [self] {
     TutorialStage* s = self.Get();
@@ -70,7 +71,8 @@ engine::Vec3 TutorialStage::Position() const {
 }
 
 void TutorialStage::OnComplete() {
-  if (TutorialController* c = TutorialController::Instance()) c->currentStageIndex += 1;
+  if (TutorialController* c = TutorialController::Instance())
+    c->currentStageIndex = engine::SaturatingAdd(c->currentStageIndex, 1);
 }
 
 bool ExampleStage::CompleteCondition() {

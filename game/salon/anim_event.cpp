@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/saturating.hpp"
 #include "engine/core/world.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/setup_report.hpp"
@@ -17,7 +18,9 @@ void AnimEvent::Pay() {
   moneyStacker->ReceiveMoney(from, stats.meshPerPay, stats.moneyPerPay);
 }
 
-void AnimEvent::AddMoneyPerPay(int amount) { stats.moneyPerPay = std::max(0, stats.moneyPerPay + amount); }
+void AnimEvent::AddMoneyPerPay(int amount) {
+  stats.moneyPerPay = engine::SaturatingAdd(stats.moneyPerPay, amount, 0);
+}
 
 void AnimEvent::Release() {
   if (!SetupReport::Require(*this, "AnimEvent", "ownerSkami", bool(ownerSkami),

@@ -1,5 +1,6 @@
 #include "game/salon/cashier.hpp"
 
+#include "engine/core/saturating.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai_tile.hpp"
@@ -98,7 +99,7 @@ engine::Routine Cashier::CashingCoroutine() {
     if (!taken->paid()) {
       Pay(taken->transform());
       taken->MarkPaid();
-      ++customersServed;
+      customersServed = engine::SaturatingAdd(customersServed, 1);
     }
     if (engine::NavMeshAgent* a = taken->Agent(); a && exitPoint)
       a->SetDestination(exitPoint->transform().position());

@@ -121,7 +121,9 @@ void RegisterSalonTypes() {
   using CS = Cashier::Stats;
   RegisterRecord<CS>("Cashier.Stats")
       .Field("meshPerPay", &CS::meshPerPay)
-      .Field("moneyPerPay", &CS::moneyPerPay);
+      .Range(0, CS::kMaxBillsPerPay)
+      .Field("moneyPerPay", &CS::moneyPerPay)
+      .Min(0);
 
   RegisterComponent<AnimEvent>("AnimEvent")
       .Field("particleObj", &AnimEvent::particleObj)
@@ -149,6 +151,7 @@ void RegisterSalonTypes() {
       .Field("testTargets", &Cashier::testTargets)
       .Field("triggerObj", &Cashier::triggerObj)
       .Field("customersServed", &Cashier::customersServed)
+      .Min(0)
       .Op("StartCashing", &Cashier::StartCashing)
       .Op("StopCashing", &Cashier::StopCashing)
       .Op("TestTile", &Cashier::TestTile);

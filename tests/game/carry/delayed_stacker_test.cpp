@@ -331,3 +331,41 @@ TEST_F(DelayedStackerTest, AnInactiveStackStartsNoRing) {
   EXPECT_EQ(delayed->remainingPickup, nullptr);
   EXPECT_FALSE(Shown(*ring));
 }
+
+// Carrying items, the player brushes a customer and steps onto the rug that switches to the
+// customer stack before the ring over the customer fills: the ring is cancelled, and nothing
+// lands on the stack that is now hidden.
+class SwitchedAwayMidRing : public DelayedStackerTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SwitchedAwayMidRing, CancelsTheRingAndStacksNothingOnTheHiddenStack) {
+  MakeDelayedPlayer(/*multiple=*/GetParam(), 4);
+  game::Stacker& customers =
+      MakeStacker<game::Stacker>("AiStack", *delayed->transform().parent(), Grid(1, 1, 4));
+  customers.gameObject().SetActive(false);
+  player->ai_stacker = &customers;
+  Pickupable& bottle = MakeItem("Bottle", {1, 0, 2});
+  game::PickupableAi& customer = MakeCustomer("Customer", {-1, 0, 2});
+  Step();
+  Touch(bottle);
+  StepUntilStacked(bottle);
+  ASSERT_TRUE(Stacked(bottle));
+  Touch(customer);
+  Advance(kCoolDown * 0.6);
+  player->ChangeStackerTo_AI();
+  Advance(kCoolDown * 2);
+  EXPECT_FALSE(Stacked(customer));
+  EXPECT_EQ(delayed->pickups.size(), 1u) << "the bottle only";
+  EXPECT_NE(customer.transform().parent(), &delayed->transform());
+  EXPECT_TRUE(customer.collider->enabled()) << "the customer waits for the next touch";
+  for (Cooldown* c : Rings()) EXPECT_FALSE(Shown(*c)) << "no ring left up";
+  // Back on the item stack, the next touch rings in full and lands there.
+  player->ChangeStackerTo_Item();
+  Pickupable& second = MakeItem("Second", {0, 0, 3});
+  Step();
+  Touch(second);
+  EXPECT_NEAR(StepUntilStacked(second), kCoolDown, 0.05);
+  EXPECT_EQ(second.transform().parent(), &delayed->transform());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SwitchedAwayMidRing, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Multiple" : "Single"; });
