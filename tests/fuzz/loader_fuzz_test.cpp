@@ -73,7 +73,8 @@ std::vector<fs::path> SortedJson(const fs::path& folder) {
 std::vector<Seed> Corpus(const fs::path& assets) {
   std::vector<Seed> seeds;
   auto add = [&](Kind kind, const fs::path& folder, const fs::path& base) {
-    for (const fs::path& f : SortedJson(folder)) seeds.push_back({kind, fs::relative(f, base).string(), ReadText(f)});
+    for (const fs::path& f : SortedJson(folder))
+      seeds.push_back({kind, fs::relative(f, base).string(), ReadText(f)});
   };
   add(Kind::Scene, assets / "scenes", assets);
   add(Kind::Prefab, assets / "prefabs", assets);
@@ -415,19 +416,27 @@ Outcome Feed(Kind kind, const std::string& relative, const std::string& seedText
 
 const char* KindName(Kind kind) {
   switch (kind) {
-    case Kind::Scene: return "scene";
-    case Kind::Prefab: return "prefab";
-    case Kind::Resource: return "resource";
-    case Kind::Animator: return "animator";
-    case Kind::Script: return "script";
-    case Kind::Run: return "run";
-    case Kind::Store: return "store";
+    case Kind::Scene:
+      return "scene";
+    case Kind::Prefab:
+      return "prefab";
+    case Kind::Resource:
+      return "resource";
+    case Kind::Animator:
+      return "animator";
+    case Kind::Script:
+      return "script";
+    case Kind::Run:
+      return "run";
+    case Kind::Store:
+      return "store";
   }
   return "?";
 }
 
 std::optional<Kind> KindNamed(const std::string& name) {
-  for (Kind k : {Kind::Scene, Kind::Prefab, Kind::Resource, Kind::Animator, Kind::Script, Kind::Run, Kind::Store})
+  for (Kind k :
+       {Kind::Scene, Kind::Prefab, Kind::Resource, Kind::Animator, Kind::Script, Kind::Run, Kind::Store})
     if (name == KindName(k)) return k;
   return std::nullopt;
 }
@@ -456,7 +465,8 @@ std::string EntryText(const Json& entry) {
   if (entry.contains("text")) return entry["text"].get<std::string>();
   const std::string hex = entry.value("hex", "");
   std::string text;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return text;
 }
 
@@ -479,7 +489,8 @@ struct Campaign {
   int failureLimit = 5;
 
   explicit Campaign(int defaultInputs) : inputsPerSeed(defaultInputs) {
-    if (const char* env = std::getenv("SALON_FUZZ_INPUTS"); env && *env) inputsPerSeed = std::max(1, std::atoi(env));
+    if (const char* env = std::getenv("SALON_FUZZ_INPUTS"); env && *env)
+      inputsPerSeed = std::max(1, std::atoi(env));
     if (const char* env = std::getenv("SALON_FUZZ_SEED"); env && *env)
       seeds = {static_cast<uint32_t>(std::strtoul(env, nullptr, 10))};
     if (const char* env = std::getenv("SALON_FUZZ_SECONDS"); env && *env) {
@@ -493,7 +504,8 @@ struct Campaign {
   }
 
   bool More(int i, std::chrono::steady_clock::time_point start) const {
-    if (seconds > 0) return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;
+    if (seconds > 0)
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;
     return i < inputsPerSeed;
   }
 
@@ -530,7 +542,8 @@ class Watchdog {
 
  private:
   static int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
   void Watch() {
@@ -571,8 +584,8 @@ Tally Fuzz(const std::vector<Seed>& corpus, const fs::path& assets, const Campai
       if (const std::string bad = BadRefusal(o); !bad.empty()) {
         ++t.failures;
         campaign.Keep("failure-" + std::to_string(seed) + "-" + std::to_string(i) + ".json", entry);
-        ADD_FAILURE() << "seed " << seed << ", input " << i << " (" << s.relative << "): " << bad << ": " << o.error
-                      << "\ninput:\n"
+        ADD_FAILURE() << "seed " << seed << ", input " << i << " (" << s.relative << "): " << bad << ": "
+                      << o.error << "\ninput:\n"
                       << text.substr(0, 2000);
       }
     }
