@@ -172,6 +172,7 @@ void RegisterSalonTypes() {
       .Field("exchangeInterval", &ES::exchangeInterval)
       .Field("transferDuration", &ES::transferDuration)
       .Field("moneyPerTransfer", &ES::moneyPerTransfer)
+      .Min(0)
       .Field("itemJumpPower", &ES::itemJumpPower);
   RegisterComponent<ExchangeBuilding>("ExchangeBuilding")
       .Field("stats", &ExchangeBuilding::stats)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 
 #include "engine/script/script.hpp"
@@ -59,6 +60,8 @@ struct Refusal {
   const char* field;  // the message names it
   bool newGame = false;
 };
+// Cases print as what they set, so test names stay the same from build to build.
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.target << " = " << r.value; }
 
 class ScriptEdgesRefused : public ScriptEdges, public ::testing::WithParamInterface<Refusal> {
  protected:
@@ -83,8 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Salon/WashChair/Worker:AnimEvent.stats.moneyPerPay", "-40", "moneyPerPay"},
         Refusal{"Salon/WashChair/Worker:AnimEvent.stats.meshPerPay", "2147483647", "meshPerPay"},
         Refusal{"Salon/Reception:Cashier.customersServed", "-1", "customersServed"},
+        Refusal{"Salon/Exchange:ExchangeBuilding.stats.moneyPerTransfer", "-5", "moneyPerTransfer"},
         Refusal{"Tutorial:TutorialController.currentStageIndex", "2147483647", "currentStageIndex", true},
-        Refusal{"Tutorial:TutorialController.currentStageIndex", "-2", "currentStageIndex", true}));
+        Refusal{"Tutorial:TutorialController.currentStageIndex", "-2", "currentStageIndex", true}),
+    [](const auto& info) {
+      std::string name = std::string(info.param.field) + (info.param.value[0] == '-' ? "Negative" : "Large");
+      return name + std::to_string(info.index);
+    });
 
 TEST_F(ScriptEdges, AddingLayersToAStackStopsAtItsLimitBothWays) {
   auto* stack = Find<game::Stacker>("Player/Stacks/AiStack");

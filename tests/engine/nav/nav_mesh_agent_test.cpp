@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
@@ -285,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FarFromTheFloor,
                          testing::Values(FarCollider{"FarFloor", {4294967295.0f, 0, 0}, true},
                                          FarCollider{"FarCrate", {0, 0, -4294967295.0f}, false},
                                          FarCollider{"HighFloor", {0, 20000, 0}, true},
-                                         FarCollider{"JustPastTheLimit", {10000, 0, 0}, true}));
+                                         FarCollider{"JustPastTheLimit", {10000, 0, 0}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Floors within the limit but too far apart for the grid are refused with a message, counted
 // without wrapping round.

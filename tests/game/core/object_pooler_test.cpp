@@ -219,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         OversizedPool{
             "Particles",
             R"({"type": "ParticleManagerData", "particles": [{"tag": "walk", "options": {"template": "WalkDustFx", "poolSize": 5000}}]})",
-            "poolSize"}));
+            "poolSize"}),
+    [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace
