@@ -23,10 +23,13 @@ job() {
     local left=$((end - $(date +%s)))
     [ "$left" -le 0 ] && break
     local log="$out/job$k-seed$seed.log"
-    if ! SALON_FUZZ_SECONDS=$left SALON_FUZZ_SEED=$seed SALON_FUZZ_FINDINGS="$out/job$k" \
-        "$bin" --gtest_filter="$filter" >"$log" 2>&1; then
+    SALON_FUZZ_SECONDS=$left SALON_FUZZ_SEED=$seed SALON_FUZZ_FINDINGS="$out/job$k" \
+      "$bin" --gtest_filter="$filter" >"$log" 2>&1
+    # A run that got to gtest's summary ended on its own (refusals that failed are kept as
+    # failure-*.json); one that did not was killed by a crash, an abort or the watchdog.
+    if ! grep -q '^\[==========\] .* ran\.' "$log"; then
       [ -f "$out/job$k/current-$seed.json" ] && cp "$out/job$k/current-$seed.json" "$out/crash-$seed.json"
-      echo "job $k: seed $seed ended badly, see $log"
+      echo "job $k: seed $seed crashed, see $log"
     fi
     seed=$((seed + 1))
   done
