@@ -9,7 +9,7 @@
 // modes the items already stacked, the items under a ring and (single mode) the waiting items
 // all count against the capacity, so the stack never ends over capacity; a touch beyond it shows
 // the full-stack pop-up and queues nothing. An item already waiting or under a ring is not taken
-// twice. Putting the stack away (the player switching to its sibling) cancels every ring and
+// twice. A stack switched off (with the player, getting into the car) cancels every ring and
 // empties the queue: a ring that filled later would land its item on a hidden stack.
 // Assumptions. As Stacker; the Player singleton exists by the start hook. Rings call back into
 // the stacker only while it lives.
@@ -23,6 +23,9 @@ namespace game {
 
 class DelayedStacker : public Stacker {
  public:
+  bool IsCarrying() const override {
+    return HasItems() || !pickupsDict.empty() || !pickupsQueue.empty() || remainingPickup;
+  }
   struct RunningRing {
     engine::Ref<Pickupable> pickupable;
     engine::Ref<Cooldown> cooldown;
