@@ -186,11 +186,9 @@ class Builder {
     }
     if (++depth_ > kMaxPrefabDepth) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
     const std::string instancedAt = ctx_.file + ": at " + ctx_.JsonPath();
-    load_->chain.push_back(name);
-    struct Unchain {
-      std::vector<std::string>& chain;
-      ~Unchain() { chain.pop_back(); }
-    } unchain{load_->chain};
+    // Only the prefab's own file counts towards a cycle: the instance's children given by this
+    // file (built below) may hold the same prefab again, one level further out.
+    load_->chain.push_back(name);  // a failed load ends here, so only success pops it
 
     // The prefab's own entries report errors against its own file, with its root as scope.
     LoadContext inner;
@@ -218,6 +216,7 @@ class Builder {
       ctx_.refs.push_back(std::move(r));
     }
     --depth_;
+    load_->chain.pop_back();
 
     ApplyObjectKeys(root, entry, /*isInstance=*/true);
     if (entry.contains("overrides")) {

@@ -423,6 +423,18 @@ TEST_F(PrefabFixture, APrefabThatContainsItselfIsRefusedNamingTheCycle) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// The same prefab inside an instance's children given by the scene is one level further out,
+// no cycle: a site whose building holds another site.
+TEST_F(PrefabFixture, AnInstanceMayHoldAnotherInstanceOfItsPrefabAmongTheScenesChildren) {
+  std::string error;
+  const auto r = LoadSceneText(
+      world,
+      R"({"objects": [{"prefab": "Chair", "name": "Outer", "children": [{"prefab": "Chair", "name": "Inner"}]}]})",
+      "scene.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_NE(world.Find("Outer/Inner"), nullptr);
+}
+
 TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {
   const std::string oldRoot = AssetDatabase::Root();
   AssetDatabase::SetRoot(testing_support::AssetsFolder());
