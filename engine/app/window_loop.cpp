@@ -1,6 +1,7 @@
 #include "engine/app/window_loop.hpp"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "engine/anim/animator.hpp"
@@ -123,37 +124,27 @@ void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
   ToUiCommands(list, frame.ui);
 }
 
-}  // namespace
-
-int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
-  WindowDesc desc;
-  desc.visible = options.visible;
-  std::string why;
-  auto window = Window::Open(desc, &why);
-  if (!window && why == kNoDisplay && !options.screenshot.empty()) {
-    // A screenshot needs no screen: without a display it is drawn offscreen, as --headless does.
-    desc.visible = false;
-    window = Window::Open(desc, &why);
-  }
-  const bool visible = desc.visible;
-  if (!window) {
-    if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
-    return 1;
-  }
-  auto renderer = Renderer::Create(*window, &why);
-  if (!renderer) {
-    if (error) *error = "no renderer: " + why;
-    return 1;
-  }
-  // Sound and rumble; a machine without them plays silently. Closed before the window.
-  auto devices = visible ? OpenDesktopDevices(world, window.get()) : nullptr;
-  auto& input = world.Service<Input>();
+// The loop's state between frames. The browser calls the frame step itself and the stack of the
+// call that set the loop up is gone by then, so all of it lives on the heap.
+struct WindowLoop {
+  World& world;
+  const WindowLoopOptions& options;
+  std::string* error;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<DesktopDevices> devices;
+  bool visible = true;
+  Input& input;
   PlatformEvents events;
   RenderFrame frame;
-  const double stopAt = !options.screenshot.empty() && options.seconds < 0 ? 3.0 : options.seconds;
-  auto last = std::chrono::steady_clock::now();
+  double stopAt = -1;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool shotTaken = false;
-  while (!world.quitRequested()) {
+  std::string why;
+
+  // One frame. Returns the loop's result once it is over, -1 while it goes on.
+  int Step() {
+    if (world.quitRequested()) return 0;
     window->PollEvents(events);
     const glm::ivec2 size = window->size();
     input.SetScreenSize(Vec2(size));
@@ -201,12 +192,45 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
         return 1;
       }
     }
+    return -1;
+  }
+};
+
+}  // namespace
+
+int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
+  WindowDesc desc;
+  desc.visible = options.visible;
+  std::string why;
+  auto window = Window::Open(desc, &why);
+  if (!window && why == kNoDisplay && !options.screenshot.empty()) {
+    // A screenshot needs no screen: without a display it is drawn offscreen, as --headless does.
+    desc.visible = false;
+    window = Window::Open(desc, &why);
+  }
+  const bool visible = desc.visible;
+  if (!window) {
+    if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
+    return 1;
+  }
+  auto renderer = Renderer::Create(*window, &why);
+  if (!renderer) {
+    if (error) *error = "no renderer: " + why;
+    return 1;
+  }
+  // Sound and rumble; a machine without them plays silently. Closed before the window.
+  auto devices = visible ? OpenDesktopDevices(world, window.get()) : nullptr;
+  auto loop = std::unique_ptr<WindowLoop>(new WindowLoop{world, options, error, std::move(window),
+                                                         std::move(renderer), std::move(devices), visible,
+                                                         world.Service<Input>()});
+  loop->stopAt = !options.screenshot.empty() && options.seconds < 0 ? 3.0 : options.seconds;
+  for (;;) {
+    const auto frameStart = std::chrono::steady_clock::now();
+    if (const int result = loop->Step(); result >= 0) return result;
     // Frame pacing: sleep off what is left of the target frame.
     const int fps = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 80;
-    const auto frameEnd = now + std::chrono::duration<double>(1.0 / fps);
-    if (visible) std::this_thread::sleep_until(frameEnd);
+    if (visible) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / fps));
   }
-  return 0;
 }
 
 }  // namespace engine
