@@ -4,6 +4,11 @@
 #include <memory>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/stack.h>
+#endif
+
 #include "engine/anim/animator.hpp"
 #include "engine/app/app_loop.hpp"
 #include "engine/camera/camera.hpp"
@@ -196,7 +201,25 @@ struct WindowLoop {
   }
 };
 
+#ifdef __EMSCRIPTEN__
+WindowLoop* gPageLoop = nullptr;  // the loop the browser steps
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page calls these as it is hidden (another tab, the app switcher, a reload) and shown again.
+// No frame may follow a hide, so the focus loss is delivered by running one frame at once: what
+// the game saves on a focus loss is committed before the page goes.
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_hidden() {
+  if (!gPageLoop || gPageLoop->world.quitRequested()) return;
+  gPageLoop->world.PostFocus(false);
+  gPageLoop->Step();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_shown() {
+  if (gPageLoop) gPageLoop->world.PostFocus(true);
+}
+#endif
 
 int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
   WindowDesc desc;
@@ -224,6 +247,37 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
                                                          std::move(renderer), std::move(devices), visible,
                                                          world.Service<Input>()});
   loop->stopAt = !options.screenshot.empty() && options.seconds < 0 ? 3.0 : options.seconds;
+#ifdef __EMSCRIPTEN__
+  gPageLoop = loop.release();
+  // The browser paces the frames and calls the step once each; this call does not return: it
+  // unwinds to the browser, and the callers' frames (the world, the store, the options) stay in
+  // the stack's memory. The unwinding moves the stack pointer back above them, though, so the
+  // page's calls would write over them: once the program's start is over, the stack pointer is
+  // set back below them, where every later call then starts.
+  EM_ASM(
+      {
+        var below = $0;
+        addOnPostRun(function() { stackRestore(below); });
+      },
+      emscripten_stack_get_current());
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* loop = static_cast<WindowLoop*>(arg);
+        const int result = loop->Step();
+        if (result < 0) return;
+        emscripten_cancel_main_loop();
+        gPageLoop = nullptr;
+        const std::string message = result == 0 ? std::string() : loop->error ? *loop->error : "stopped";
+        // The page says why the game stopped; the loop state lives on with the page.
+        EM_ASM(
+            {
+              if (Module.onLoopEnd) Module.onLoopEnd($0, UTF8ToString($1));
+            },
+            result, message.c_str());
+      },
+      gPageLoop, 0, true);
+  return 0;
+#else
   for (;;) {
     const auto frameStart = std::chrono::steady_clock::now();
     if (const int result = loop->Step(); result >= 0) return result;
@@ -231,6 +285,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     const int fps = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 80;
     if (visible) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / fps));
   }
+#endif
 }
 
 }  // namespace engine
