@@ -103,6 +103,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* engine_write(const char* target, con
   return out.c_str();
 }
 
+// A focus loss and its return, delivered in the next frame: the game saves as it does when the
+// player leaves. The page makes one every few seconds, since a reload or a closed tab gives the
+// save no time to reach lasting storage.
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_save_point() {
+  if (engine::World* world = engine::World::Current()) {
+    world->PostFocus(false);
+    world->PostFocus(true);
+  }
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE double engine_frame_count() {
   engine::World* world = engine::World::Current();
   return world ? static_cast<double>(world->time.frameCount) : 0.0;

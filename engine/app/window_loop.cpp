@@ -1,5 +1,6 @@
 #include "engine/app/window_loop.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -129,6 +130,17 @@ void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
   ToUiCommands(list, frame.ui);
 }
 
+#ifdef __EMSCRIPTEN__
+// Pixels per UI unit in a page: the device's pixels per CSS pixel, times a shrink that fits a
+// layout made for a 1280x720 window into a phone's screen (800 units across, 720 down; never
+// grown past its own size on a larger one).
+float PageUiScale(glm::ivec2 pixels) {
+  const float density = std::max(1.0f, static_cast<float>(emscripten_get_device_pixel_ratio()));
+  const float fit = std::min({1.0f, pixels.x / density / 800.0f, pixels.y / density / 720.0f});
+  return density * std::max(fit, 0.25f);
+}
+#endif
+
 // The loop's state between frames. The browser calls the frame step itself and the stack of the
 // call that set the loop up is gone by then, so all of it lives on the heap.
 struct WindowLoop {
@@ -154,6 +166,9 @@ struct WindowLoop {
     const glm::ivec2 size = window->size();
     input.SetScreenSize(Vec2(size));
     world.Service<CameraSystem>().SetScreenSize(size.x, size.y);
+#ifdef __EMSCRIPTEN__
+    world.Service<UiSystem>().SetScreenScale(PageUiScale(size));
+#endif
     RawInput raw;
     raw.keysHeld = events.keysHeld;
     raw.keysPressed = events.keysDown;

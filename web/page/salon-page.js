@@ -114,6 +114,13 @@
     hidden = false;
     Module._engine_page_shown();
   }
+  // A save point every few seconds of play: what a reload or a closed tab would lose.
+  let savePoints = 0;
+  setInterval(() => {
+    if (hidden || !Module.running) return;
+    Module._engine_save_point();
+    savePoints++;
+  }, 5000);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') pageHidden(); else pageShown();
   });
@@ -141,7 +148,7 @@
   // The time each frame's step takes (the busy part of a frame), the last few hundred frames.
   const stepTimes = [];
   let stepStart = 0;
-  window.salonPage = { hide: pageHidden, show: pageShown, saved, stepTimes };
+  window.salonPage = { hide: pageHidden, show: pageShown, saved, stepTimes, savePoints: () => savePoints };
 
   window.Module = {
     canvas,

@@ -119,7 +119,10 @@ async function main() {
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     check(size[0] === 390 * 3 && size[1] === 844 * 3, 'the canvas is at the device pixel ratio', `${size[0]}x${size[1]}`);
 
-    // The player walks where the finger drags: down the screen is towards the camera.
+    // The player walks where the finger drags, once the guide's welcome has handed over the
+    // joystick.
+    await page.waitForFunction(() => JSON.parse(Module.ccall('engine_read', 'string', ['string'],
+        ['Canvas/Joystick.active'])).value === true, null, { timeout: 180000, polling: 200 });
     const before = await read(page, 'Player.position');
     await drag(page, cdp, [195, 500], [195, 640], 40);
     const after = await read(page, 'Player.position');
@@ -145,12 +148,16 @@ async function main() {
     const back = await read(page, balancePath);
     check(back === balance, 'after a reload the saved balance is back', `${back} (saved ${balance})`);
 
-    // A reload on its own (no help from the test): the page's hide handler saves as it goes.
+    // A reload on its own, with no hide first: the page's save points have kept the balance.
     await write(page, balancePath, balance + 1);
+    const points = await page.evaluate(() => salonPage.savePoints());
+    await page.waitForFunction((n) => salonPage.savePoints() > n, points, { timeout: 30000, polling: 100 });
+    await waitFrames(page, 2);  // the save point's frames: the game saves, the store commits
+    await page.evaluate(() => salonPage.saved());
     await page.reload();
     await waitForGame(page, 30);
     const again = await read(page, balancePath);
-    check(again === balance + 1, 'a plain reload keeps the balance too', `${again} (had ${balance + 1})`);
+    check(again === balance + 1, 'a plain reload keeps the balance of the last save point', `${again} (had ${balance + 1})`);
 
     // Landscape: the same phone turned.
     await page.setViewportSize({ width: 844, height: 390 });
