@@ -208,7 +208,7 @@ struct WindowLoop {
     if (options.stopReason) {
       if (std::string reason = options.stopReason(); !reason.empty()) {
         // The player sees why the game stops, not just a window that vanishes.
-        if (visible) window->ShowError("Salon", reason);
+        if (visible) window->ShowError(options.title, reason);
         return 1;
       }
     }
@@ -239,6 +239,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_shown() {
 int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
   WindowDesc desc;
   desc.visible = options.visible;
+  desc.title = options.title;
   std::string why;
   auto window = Window::Open(desc, &why);
   if (!window && why == kNoDisplay && !options.screenshot.empty()) {
