@@ -407,7 +407,9 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
   impl->context = opened.context;
   impl->gles = opened.gles;
 
+#ifndef __EMSCRIPTEN__  // in a page the browser paces the frames
   SDL_GL_SetSwapInterval(0);
+#endif
   impl->ui = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini in whatever folder the game runs from

@@ -6,6 +6,7 @@
 // Exits 0 when every check passed; prints one line per check and a closing tally.
 'use strict';
 const http = require('http');
+const zlib = require('zlib');
 const fs = require('fs');
 const path = require('path');
 const {chromium} = require('playwright-core');
@@ -116,6 +117,11 @@ async function drag(page, cdp, from, to, frames) {
 async function main() {
   if (!fs.existsSync(path.join(site, 'salon.wasm')))
     throw new Error(`${site}: no built game (salon.wasm) there`);
+  // What a phone downloads, compressed as a server would send it.
+  const gz = (name) => zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
+  const download = gz('salon.wasm') + gz('salon.data');
+  check(download <= 5 * 1024 * 1024, 'salon.wasm + salon.data are at most 5 MB gzip-compressed',
+        `${(download / 1048576).toFixed(2)} MB`);
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
@@ -208,6 +214,25 @@ async function main() {
         `web: ${((f1 - f0) * 1000 / (Date.now() - t0)).toFixed(1)} frames/s in headless Chromium ` +
         `(SwiftShader, 844x390 at 3x), a frame's step ${median.toFixed(1)} ms median`);
     await phone.close();
+
+    // A browser without WebGL 2: one clear message, and the game is not even downloaded.
+    const old = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    await old.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+      };
+    });
+    const o = await old.newPage();
+    const fetched = [];
+    o.on('request', (req) => fetched.push(path.basename(new URL(req.url()).pathname)));
+    await o.goto(url);
+    await o.waitForFunction(() => document.getElementById('loading').classList.contains('failed'), null,
+                            { timeout: 30000 });
+    const said = await o.evaluate(() => document.getElementById('loading-text').textContent);
+    check(/needs WebGL 2/.test(said) && !fetched.includes('salon.wasm'),
+          'without WebGL 2 the page says so and downloads nothing more', said);
+    await old.close();
 
     // A browser that refuses storage: one notice on the page, and the game plays on.
     const refusing =
