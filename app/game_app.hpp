@@ -14,6 +14,7 @@ struct AppOptions {
   std::string report;
   std::string chart;
   bool noDebugPanel = false;
+  double progressEvery = 0;  // > 0: an autoplay line every N simulated seconds
   std::string executable;
 };
 
