@@ -159,5 +159,9 @@ step "Dear ImGui" build_imgui
 printf '%s\n' "${versions[@]}" >"$stage/VERSIONS"
 touch "$stage/.complete"
 rm -rf "$work"
+# Prefixes of older versions are never used again.
+for old in "$cache"/libs-*; do
+  [ "$old" != "$prefix" ] && rm -rf "$old"
+done
 echo "web: web libraries built in $((SECONDS - t0)) s" >&2
 echo "$prefix"
