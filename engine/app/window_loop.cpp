@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include <spdlog/spdlog.h>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/stack.h>
@@ -130,6 +132,34 @@ void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
   ToUiCommands(list, frame.ui);
 }
 
+// Smooth edges are the first thing to go on a machine too slow for them: a software rasteriser
+// (or a weak phone) may pay more for multisampling than for everything else. Over each second
+// of a visible window, if the frames' own work (not the pacing sleep) averages over a 60 Hz
+// frame, the scene target drops to one sample per pixel for the rest of the run; it never
+// flips back, so the picture does not flicker between the two.
+class EdgeSmoothingBudget {
+ public:
+  void Add(Renderer& renderer, double workSeconds) {
+    if (given_up_ || renderer.multisampling() == 0) return;
+    total_ += workSeconds;
+    if (++frames_ < 60) return;
+    if (total_ / frames_ > 1.0 / 60.0) {
+      RendererOptions options;
+      options.msaaSamples = 0;
+      renderer.SetOptions(options);
+      given_up_ = true;
+      spdlog::info("frames take {:.1f} ms: drawing without multisampling", 1000.0 * total_ / frames_);
+    }
+    frames_ = 0;
+    total_ = 0.0;
+  }
+
+ private:
+  int frames_ = 0;
+  double total_ = 0.0;
+  bool given_up_ = false;
+};
+
 #ifdef __EMSCRIPTEN__
 // Pixels per UI unit in a page: the device's pixels per CSS pixel, times a shrink that fits a
 // layout made for a 1280x720 window into a phone's screen (800 units across, 720 down; never
@@ -157,6 +187,7 @@ struct WindowLoop {
   double stopAt = -1;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool shotTaken = false;
+  EdgeSmoothingBudget smoothing;
   std::string why;
 
   // One frame. Returns the loop's result once it is over, -1 while it goes on.
@@ -205,6 +236,9 @@ struct WindowLoop {
       shotTaken = true;
     }
     window->Swap();
+    // Offscreen runs (screenshots, tests) keep their samples whatever the machine's speed.
+    if (visible)
+      smoothing.Add(*renderer, std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
     if (options.stopReason) {
       if (std::string reason = options.stopReason(); !reason.empty()) {
         // The player sees why the game stops, not just a window that vanishes.
