@@ -6,6 +6,10 @@
 #include <GLES3/gl3.h>
 // OpenGL ES has only the float version.
 inline void glClearDepth(double depth) { glClearDepthf(static_cast<float>(depth)); }
+// Desktop-only names the renderer spells out in its desktop branches (never used in a page).
+#ifndef GL_BACK_LEFT
+#define GL_BACK_LEFT 0x0402
+#endif
 #else
 #include <epoxy/gl.h>
 #endif
