@@ -20,3 +20,7 @@ cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-gl-driver.supp" \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize -j"$jobs" --output-on-failure
+
+# The web build, played in headless Chromium as a phone. A fresh machine builds the web
+# libraries first (about 8 minutes on 4 cores), into a cache that later runs reuse.
+./web/test/run.sh

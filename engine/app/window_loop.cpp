@@ -1,9 +1,16 @@
 #include "engine/app/window_loop.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <spdlog/spdlog.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/stack.h>
+#endif
 
 #include "engine/anim/animator.hpp"
 #include "engine/app/app_loop.hpp"
@@ -95,9 +102,6 @@ void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
     if (!s->enabled()) continue;
     MeshDraw d;
     d.kind = static_cast<PrimitiveKind>(s->kind);
-    d.mesh = s->MeshId();
-    d.tiles = s->tiles;
-    d.castShadow = s->castShadow;
     d.model = s->transform().localToWorld();
     // Shapes of one body come one after another, so one cached pose serves the whole body.
     if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
@@ -156,43 +160,46 @@ class EdgeSmoothingBudget {
   bool given_up_ = false;
 };
 
-}  // namespace
+#ifdef __EMSCRIPTEN__
+// Pixels per UI unit in a page: the device's pixels per CSS pixel, times a shrink that fits a
+// layout made for a 1280x720 window into a phone's screen (800 units across, 720 down; never
+// grown past its own size on a larger one).
+float PageUiScale(glm::ivec2 pixels) {
+  const float density = std::max(1.0f, static_cast<float>(emscripten_get_device_pixel_ratio()));
+  const float fit = std::min({1.0f, pixels.x / density / 800.0f, pixels.y / density / 720.0f});
+  return density * std::max(fit, 0.25f);
+}
+#endif
 
-int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
-  WindowDesc desc;
-  desc.visible = options.visible;
-  desc.title = options.title;
-  std::string why;
-  auto window = Window::Open(desc, &why);
-  if (!window && why == kNoDisplay && !options.screenshot.empty()) {
-    // A screenshot needs no screen: without a display it is drawn offscreen, as --headless does.
-    desc.visible = false;
-    window = Window::Open(desc, &why);
-  }
-  const bool visible = desc.visible;
-  if (!window) {
-    if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
-    return 1;
-  }
-  auto renderer = Renderer::Create(*window, &why);
-  if (!renderer) {
-    if (error) *error = "no renderer: " + why;
-    return 1;
-  }
-  // Sound and rumble; a machine without them plays silently. Closed before the window.
-  auto devices = visible ? OpenDesktopDevices(world, window.get()) : nullptr;
-  auto& input = world.Service<Input>();
+// The loop's state between frames. The browser calls the frame step itself and the stack of the
+// call that set the loop up is gone by then, so all of it lives on the heap.
+struct WindowLoop {
+  World& world;
+  const WindowLoopOptions& options;
+  std::string* error;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<DesktopDevices> devices;
+  bool visible = true;
+  Input& input;
   PlatformEvents events;
   RenderFrame frame;
-  const double stopAt = !options.screenshot.empty() && options.seconds < 0 ? 3.0 : options.seconds;
-  auto last = std::chrono::steady_clock::now();
+  double stopAt = -1;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool shotTaken = false;
   EdgeSmoothingBudget smoothing;
-  while (!world.quitRequested()) {
+  std::string why;
+
+  // One frame. Returns the loop's result once it is over, -1 while it goes on.
+  int Step() {
+    if (world.quitRequested()) return 0;
     window->PollEvents(events);
     const glm::ivec2 size = window->size();
     input.SetScreenSize(Vec2(size));
     world.Service<CameraSystem>().SetScreenSize(size.x, size.y);
+#ifdef __EMSCRIPTEN__
+    world.Service<UiSystem>().SetScreenScale(PageUiScale(size));
+#endif
     RawInput raw;
     raw.keysHeld = events.keysHeld;
     raw.keysPressed = events.keysDown;
@@ -239,12 +246,96 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
         return 1;
       }
     }
+    return -1;
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+WindowLoop* gPageLoop = nullptr;  // the loop the browser steps
+#endif
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page calls these as it is hidden (another tab, the app switcher, a reload) and shown again.
+// No frame may follow a hide, so the focus loss is delivered by running one frame at once: what
+// the game saves on a focus loss is committed before the page goes.
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_hidden() {
+  if (!gPageLoop || gPageLoop->world.quitRequested()) return;
+  gPageLoop->world.PostFocus(false);
+  gPageLoop->Step();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_shown() {
+  if (gPageLoop) gPageLoop->world.PostFocus(true);
+}
+#endif
+
+int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
+  WindowDesc desc;
+  desc.visible = options.visible;
+  desc.title = options.title;
+  std::string why;
+  auto window = Window::Open(desc, &why);
+  if (!window && why == kNoDisplay && !options.screenshot.empty()) {
+    // A screenshot needs no screen: without a display it is drawn offscreen, as --headless does.
+    desc.visible = false;
+    window = Window::Open(desc, &why);
+  }
+  const bool visible = desc.visible;
+  if (!window) {
+    if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
+    return 1;
+  }
+  auto renderer = Renderer::Create(*window, &why);
+  if (!renderer) {
+    if (error) *error = "no renderer: " + why;
+    return 1;
+  }
+  // Sound and rumble; a machine without them plays silently. Closed before the window.
+  auto devices = visible ? OpenDesktopDevices(world, window.get()) : nullptr;
+  auto loop = std::unique_ptr<WindowLoop>(new WindowLoop{world, options, error, std::move(window),
+                                                         std::move(renderer), std::move(devices), visible,
+                                                         world.Service<Input>()});
+  loop->stopAt = !options.screenshot.empty() && options.seconds < 0 ? 3.0 : options.seconds;
+#ifdef __EMSCRIPTEN__
+  gPageLoop = loop.release();
+  // The browser paces the frames and calls the step once each; this call does not return: it
+  // unwinds to the browser, and the callers' frames (the world, the store, the options) stay in
+  // the stack's memory. The unwinding moves the stack pointer back above them, though, so the
+  // page's calls would write over them: once the program's start is over, the stack pointer is
+  // set back below them, where every later call then starts.
+  EM_ASM(
+      {
+        var below = $0;
+        addOnPostRun(function() { stackRestore(below); });
+      },
+      emscripten_stack_get_current());
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* loop = static_cast<WindowLoop*>(arg);
+        const int result = loop->Step();
+        if (result < 0) return;
+        emscripten_cancel_main_loop();
+        gPageLoop = nullptr;
+        const std::string message = result == 0 ? std::string() : loop->error ? *loop->error : "stopped";
+        // The page says why the game stopped; the loop state lives on with the page.
+        EM_ASM(
+            {
+              if (Module.onLoopEnd) Module.onLoopEnd($0, UTF8ToString($1));
+            },
+            result, message.c_str());
+      },
+      gPageLoop, 0, true);
+  return 0;
+#else
+  for (;;) {
+    const auto frameStart = std::chrono::steady_clock::now();
+    if (const int result = loop->Step(); result >= 0) return result;
     // Frame pacing: sleep off what is left of the target frame.
     const int fps = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 80;
-    const auto frameEnd = now + std::chrono::duration<double>(1.0 / fps);
-    if (visible) std::this_thread::sleep_until(frameEnd);
+    if (visible) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / fps));
   }
-  return 0;
+#endif
 }
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #include "engine/nav/navigation_system.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -180,7 +179,13 @@ inline void NavigationSystem::PushChangedFields(NavMeshAgent& a) {
   // Read straight off the fields: every phase asks this of every agent.
   // Compared by their bits, without a branch per field.
   const NavAgentParams& was = a.applied_;
-  auto differ = [](float x, float y) { return std::bit_cast<uint32_t>(x) ^ std::bit_cast<uint32_t>(y); };
+  // memcpy, not std::bit_cast: the web toolchain's standard library has no bit_cast.
+  auto bits = [](float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  auto differ = [&bits](float x, float y) { return bits(x) ^ bits(y); };
   const uint32_t changed = differ(a.speed, was.speed) | differ(a.acceleration, was.acceleration) |
                            differ(a.angularSpeed, was.angularSpeed) |
                            differ(a.stoppingDistance, was.stoppingDistance) | differ(a.radius, was.radius) |

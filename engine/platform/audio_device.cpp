@@ -15,6 +15,7 @@ extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char
 // caller logs that one line) but libasound first prints its own eight lines of configuration
 // errors to stderr. Its handler is process-wide and only ever prints; point it at nothing.
 void QuietAlsa() {
+#ifndef __EMSCRIPTEN__  // no ALSA in a browser, and dlopen aborts there
   static const bool done = [] {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept: SDL loads the same one
@@ -24,6 +25,7 @@ void QuietAlsa() {
     return true;
   }();
   (void)done;
+#endif
 }
 
 }  // namespace

@@ -8,8 +8,13 @@
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
+
+#include "engine/platform/gl.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -306,6 +311,10 @@ bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, 
   SetContextAttributes(gles, samples);
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+  // The canvas's backing store at the device's pixel ratio, so text is sharp on a phone.
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         desc.width, desc.height, flags);
   if (!window) return fail(SDL_GetError());
@@ -317,8 +326,14 @@ bool TryOpen(const WindowDesc& desc, bool gles, int samples, OpenedWindow& out, 
   }
   SDL_GL_MakeCurrent(window, context);
   PinDriverLibraries();
+#ifdef __EMSCRIPTEN__
+  // A WebGL 2 context is OpenGL ES 3.0; without WebGL 2 the context above already failed.
+  const bool isDesktop = false;
+  const int version = 30;
+#else
   const bool isDesktop = epoxy_is_desktop_gl();
   const int version = epoxy_gl_version();
+#endif
   if (isDesktop == gles || version < (gles ? 30 : 33)) {
     const GLubyte* got = glGetString(GL_VERSION);
     std::string why = std::string(gles ? "OpenGL ES 3" : "OpenGL 3.3") + " is not available (got " +
@@ -348,12 +363,14 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
   // Without a display SDL quietly falls back to a driver that draws nowhere: a visible window
   // there would be a game nobody sees, running until killed. Checked before SDL starts, so the
   // display libraries' own complaints are not printed either.
+#ifndef __EMSCRIPTEN__  // a page always has its canvas
   auto unset = [](const char* name) {
     const char* v = std::getenv(name);
     return !v || !*v;
   };
   if (desc.visible && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
     return noDisplay();
+#endif
   // Gamepads keep reporting while a hidden or unfocused window runs (tests, autoplay).
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(kSubsystems) != 0) {
@@ -373,8 +390,12 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
   impl->deadzone = std::clamp(desc.stickDeadzone, 0.0f, 0.95f);
 
   std::vector<bool> apis;
+#ifdef __EMSCRIPTEN__
+  apis.push_back(true);  // WebGL 2 is all a browser offers
+#else
   if (desc.api != GlApi::Gles) apis.push_back(false);
   if (desc.api != GlApi::DesktopCore) apis.push_back(true);
+#endif
   std::string why;
   OpenedWindow opened;
   for (bool gles : apis) {
@@ -386,7 +407,9 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc, std::string* error)
   impl->context = opened.context;
   impl->gles = opened.gles;
 
+#ifndef __EMSCRIPTEN__  // in a page the browser paces the frames
   SDL_GL_SetSwapInterval(0);
+#endif
   impl->ui = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini in whatever folder the game runs from
@@ -412,6 +435,10 @@ void Window::PollEvents(PlatformEvents& events) {
     s.Take(e, windowSize, events);
   }
   s.Report(events);
+  // Pointer events come in window units, the game draws in pixels: they differ on a screen with
+  // more than one pixel per unit (a phone's browser).
+  const glm::ivec2 pixels = size();
+  if (windowW > 0 && windowH > 0) events.pointer.position *= glm::vec2(pixels) / windowSize;
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(impl_->window); }
@@ -443,6 +470,18 @@ PixelImage Window::ReadPixels() const {
 }
 
 bool Window::Rumble(int milliseconds, float strength) {
+#ifdef __EMSCRIPTEN__
+  // A phone's browser vibrates, once the player has touched the page (it refuses before).
+  if (!impl_->gamepad && milliseconds > 0)
+    return EM_ASM_INT(
+               {
+                 if (!navigator.vibrate ||
+                     (navigator.userActivation && !navigator.userActivation.hasBeenActive))
+                   return 0;
+                 return navigator.vibrate($0) ? 1 : 0;
+               },
+               milliseconds) != 0;
+#endif
   if (!impl_->gamepad || milliseconds <= 0) return false;
   const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
   return SDL_GameControllerRumble(impl_->gamepad, level, level, static_cast<Uint32>(milliseconds)) == 0;

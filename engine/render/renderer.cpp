@@ -6,9 +6,9 @@
 #include <cstddef>
 
 #include <backends/imgui_impl_opengl3.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
+#include "engine/platform/gl.hpp"
 #include "engine/render/shader_sources.hpp"
 #include "engine/render/ui_painter.hpp"
 

@@ -179,7 +179,7 @@ void Scheduler::Finish(RoutineHandle handle) {
   Slot* s = slots_.Get(handle);
   if (!s) return;
   if (s->hostCount) --*s->hostCount;
-  const Routine::Handle h = s->handle;
+  Routine::Handle h = s->handle;  // not const: resume and destroy are not const on the web
   slots_.Release(handle);
   // Destroyed last: its locals' destructors may start or stop routines.
   if (h) h.destroy();
@@ -298,7 +298,7 @@ void Scheduler::ResumeDelays() {
   Scheduler* previous = gCurrent;
   gCurrent = this;
   for (size_t i = 0; i < dueDelays_.size(); ++i) {
-    const PendingDelay d = dueDelays_[i];
+    PendingDelay d = dueDelays_[i];  // not const: resume and destroy are not const on the web
     // A host destroyed earlier in this phase cancels the rest of its methods.
     if (d.host.index != 0 && !ObjectTable::Resolve(d.host)) {
       d.handle.destroy();

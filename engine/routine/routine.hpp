@@ -16,7 +16,6 @@
 // Data: the routines in the engine's SlotPool (a handle is its SlotId), an order vector of
 // handles (a slot reused by a restart must not inherit the entry of the routine that left it),
 // a delay vector. Once warm, a frame allocates nothing.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -26,6 +25,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/slot_pool.hpp"
+#include "engine/routine/coroutine.hpp"
 #include "engine/routine/frame_pool.hpp"
 
 namespace engine {

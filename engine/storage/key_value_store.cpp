@@ -21,6 +21,10 @@
 #include <variant>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -206,8 +210,10 @@ bool Exists(const std::string& path) {
 
 // rename() that refuses to replace an existing file.
 int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__  // the browser's file system has no renameat2: the check below serves
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
   // The file system cannot rename atomically without replacing: check first instead.
   if (Exists(to)) {
     errno = EEXIST;
@@ -557,6 +563,12 @@ bool KeyValueStore::Commit() {
   s.pending.clear();
   s.deleteAllPending = false;
   s.lastError.clear();
+#ifdef __EMSCRIPTEN__
+  // In a browser the file lives in memory: the page copies it to lasting storage after each commit.
+  EM_ASM({
+    if (Module.onStoreCommit) Module.onStoreCommit();
+  });
+#endif
   if (s.failing) spdlog::info("Save store '{}': commits work again", s.path);
   s.failing = false;
   return true;

@@ -302,14 +302,15 @@ bool IsRootCanvas(const Canvas& c) {
   return !parent || !parent->gameObject().GetComponentInParent<Canvas>();
 }
 
-void RunCanvas(Canvas& canvas, Vec2 screenSize, const WorldToScreenFn& worldToScreen, UiDrawList* draw,
-               std::vector<UiHitTarget>* hits) {
+void RunCanvas(Canvas& canvas, Vec2 screenSize, float screenScale, const WorldToScreenFn& worldToScreen,
+               UiDrawList* draw, std::vector<UiHitTarget>* hits) {
   GameObject& go = canvas.gameObject();
   CanvasSpace space;
   UiBox rect;
   Vec2 pivot;
   if (canvas.isScreenSpace()) {
-    space.scaleFactor = canvas.ScaleFactor(screenSize);
+    // The canvas's own scaling works in layout units; the screen's scale turns those to pixels.
+    space.scaleFactor = canvas.ScaleFactor(screenSize / screenScale) * screenScale;
     const Vec2 size = screenSize / space.scaleFactor;
     space.height = size.y;
     rect = {Vec2(0.0f), size};
@@ -353,7 +354,8 @@ void RunUiPass(World& world, Vec2 screenSize, const WorldToScreenFn& worldToScre
     if (ra == 1 && a->planeDistance != b->planeDistance) return a->planeDistance > b->planeDistance;
     return x.second < y.second;
   });
-  for (const auto& [c, index] : order) RunCanvas(*c, screenSize, worldToScreen, draw, hits);
+  for (const auto& [c, index] : order)
+    RunCanvas(*c, screenSize, ui->screenScale(), worldToScreen, draw, hits);
 }
 
 void CollectUiDrawList(World& world, Vec2 screenSize, const WorldToScreenFn& worldToScreen, UiDrawList& out) {

@@ -47,6 +47,10 @@ class UiSystem final : public WorldService {
 
   void SetWorldToScreen(WorldToScreenFn fn) { worldToScreen_ = std::move(fn); }
   const WorldToScreenFn& worldToScreen() const { return worldToScreen_; }
+  // Screen pixels per layout unit, times every screen canvas's own scale (1 by default): a
+  // phone's browser has several pixels to a unit, and a small screen shrinks the layout.
+  void SetScreenScale(float scale) { screenScale_ = scale > 0.0f ? scale : 1.0f; }
+  float screenScale() const { return screenScale_; }
 
   // Canvases register while enabled; the pass draws them from this list.
   void AddCanvas(Canvas& canvas);
@@ -68,6 +72,7 @@ class UiSystem final : public WorldService {
 
   Input& input_;
   WorldToScreenFn worldToScreen_;
+  float screenScale_ = 1.0f;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<UiHitTarget> hits_;
   Ref<Button> pressed_;

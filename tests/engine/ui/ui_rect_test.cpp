@@ -190,4 +190,23 @@ TEST_F(UiRectTest, ReferenceResolutionScalesTheCanvas) {
   EXPECT_NEAR(canvas->ScaleFactor({3840, 1080}), 1.0f, 1e-5f);
 }
 
+// A phone's page draws several pixels to a layout unit: the screen scale multiplies every screen
+// canvas's own factor, and a reference resolution is matched against the screen in layout units.
+TEST_F(UiRectTest, ScreenScaleMultipliesTheCanvasFactor) {
+  engine::GameObject& box = Element("Box", {300, 0}, {300, 150});
+  ui().SetScreenScale(2.0f);
+  world.Step();
+  ExpectBox(box.GetComponent<UiRect>()->screenRect(), {{940, 210}, {1540, 510}});
+  EXPECT_NEAR(box.GetComponent<UiRect>()->pixelsPerUnit(), 2.0f, 1e-5f);
+  // 1280 x 720 pixels at 2 per unit is a 640 x 360 layout: a third of 1920 x 1080, times 2.
+  canvas->referenceResolution = {1920, 1080};
+  world.Step();
+  ExpectBox(box.GetComponent<UiRect>()->screenRect(), {{740, 310}, {940, 410}});
+  // A scale of 0 or less is no scale: one pixel per unit again.
+  canvas->referenceResolution = {0, 0};
+  ui().SetScreenScale(0.0f);
+  world.Step();
+  EXPECT_NEAR(box.GetComponent<UiRect>()->pixelsPerUnit(), 1.0f, 1e-5f);
+}
+
 }  // namespace
