@@ -14,6 +14,7 @@ struct AppOptions {
   std::string report;
   std::string chart;
   bool noDebugPanel = false;
+  bool debug = false;  // the testers' corner button on screen
   std::string executable;
 };
 

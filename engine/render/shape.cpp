@@ -17,6 +17,10 @@ void RegisterShapeTypes() {
       .Field("kind", &Shape::kind)
       .Field("color", &Shape::color)
       .Field("shadow", &Shape::shadow);
+  RegisterComponent<ShapeGhost>("ShapeGhost")
+      .Field("source", &ShapeGhost::source)
+      .Field("alpha", &ShapeGhost::alpha)
+      .Field("whiten", &ShapeGhost::whiten);
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@ void RegisterSettingsType() {
       .Field("timeScale", &Settings::timeScale)
       .Field("targetFrameRate", &Settings::targetFrameRate)
       .Field("enableDebugger", &Settings::enableDebugger)
+      .Field("showDebugButton", &Settings::showDebugButton)
       .Op("ClearData", &Settings::ClearData);
 }
 

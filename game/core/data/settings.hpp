@@ -10,7 +10,8 @@ class Settings : public engine::Asset {
   bool enableTutorial = false;
   float timeScale = 1;
   int targetFrameRate = 80;
-  bool enableDebugger = true;  // the testers' panel (see Debugger)
+  bool enableDebugger = true;    // the testers' panel (see Debugger)
+  bool showDebugButton = false;  // its corner button, for testers on a touch screen without F1
 
   // Deletes every saved value: a designer command with no caller in the game.
   void ClearData();
