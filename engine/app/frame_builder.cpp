@@ -112,10 +112,12 @@ void AddGhosts(World& world, RenderFrame& frame) {
     if (!g->isActiveAndEnabled() || !g->source || g->alpha <= 0.0f) continue;
     shapes.clear();
     g->source->GetComponentsInChildren(shapes, true);
+    // The picture stands where the ghost stands, as the source stands to its own shapes.
+    const Mat4 place = g->transform().localToWorld() * glm::inverse(g->source->transform().localToWorld());
     for (const Shape* s : shapes) {
       MeshDraw d;
       d.kind = static_cast<PrimitiveKind>(s->kind);
-      d.model = s->transform().localToWorld();
+      d.model = place * s->transform().localToWorld();
       d.color = Color(glm::mix(Vec3(s->color), Vec3(1.0f), glm::clamp(g->whiten, 0.0f, 1.0f)),
                       glm::clamp(g->alpha, 0.0f, 1.0f) * s->color.a);
       frame.meshes.push_back(d);

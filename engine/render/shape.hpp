@@ -16,9 +16,10 @@ class Shape : public Component {
   bool shadow = false;  // a soft blob on the ground under it
 };
 
-// A faint, see-through picture of another object's shapes where they stand, whether that object
-// is active or not: what a place will become before it is there. Drawn while this component is
-// active and enabled; the source's own shapes draw as usual when it is active.
+// A faint, see-through picture of another object's shapes, whether that object is active or not:
+// what a place will become before it is there. The picture stands at this object as the source's
+// shapes stand to the source (a ghost placed where the source will be shows it in place; scaling
+// the ghost scales the picture). Drawn while this component is active and enabled.
 class ShapeGhost : public Component {
  public:
   Ref<GameObject> source;

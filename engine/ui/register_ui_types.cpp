@@ -61,7 +61,9 @@ void RegisterUiTypes() {
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("sortingOrder", &Canvas::sortingOrder)
       .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("keepOnScreen", &Canvas::keepOnScreen)
+      .Field("screenMargin", &Canvas::screenMargin);
 
   RegisterComponent<UiRect>("UiRect")
       .Field("anchorMin", &UiRect::anchorMin)

@@ -67,6 +67,8 @@ TEST_F(WorldPicture, TheGuideArrowPointsAtTheCurrentStage) {
   ASSERT_TRUE(frame.guideArrow.has_value()) << "no arrow in the frame";
   const engine::PixelImage without = DrawEdited([](engine::RenderFrame& f) { f.guideArrow.reset(); });
   const Difference d = Compare(shown, without, 12);
+  if (const char* keep = std::getenv("SALON_KEEP_PICTURES"))
+    engine::WritePng(std::string(keep) + "/arrow.png", shown);
   ASSERT_GT(d.count, 300) << "the arrow hardly reaches the picture";
 
   const Vec2 from = Project(game::Player::Instance()->transform().position());
