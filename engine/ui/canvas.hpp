@@ -30,6 +30,9 @@ class Canvas : public Component {
   // under the screen's own overlays stays readable. Wholly off screen it is left where it is.
   bool keepOnScreen = false;
   Vec4 screenMargin{0.0f};
+  // WorldSpace only: a picture taller than this many pixels (a board right under a close camera)
+  // is drawn smaller about its own point, text and all; 0 never shrinks it.
+  float maxScreenHeight = 0.0f;
 
   // Pixels per canvas unit of a screen canvas on a screen of this size.
   float ScaleFactor(Vec2 screenSize) const;

@@ -63,7 +63,8 @@ void RegisterUiTypes() {
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("keepOnScreen", &Canvas::keepOnScreen)
-      .Field("screenMargin", &Canvas::screenMargin);
+      .Field("screenMargin", &Canvas::screenMargin)
+      .Field("maxScreenHeight", &Canvas::maxScreenHeight);
 
   RegisterComponent<UiRect>("UiRect")
       .Field("anchorMin", &UiRect::anchorMin)

@@ -12,6 +12,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/layout_group.hpp"
+#include "engine/ui/pictogram.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -59,14 +60,17 @@ struct CanvasSpace {
   float height = 0.0f;  // screen canvases: the canvas height in canvas units
   const Transform* root = nullptr;
   const WorldToScreenFn* project = nullptr;
-  Vec2 shift{0.0f};  // world canvases: pixels added to every projected point
+  // World canvases: every projected point p is drawn at centre + shrink * (p - centre) + shift.
+  Vec2 centre{0.0f};
+  float shrink = 1.0f;
+  Vec2 shift{0.0f};
   // Transforms of screen canvases hold y-down pixels, those of world canvases y-up units.
   float TransformYSign() const { return screen ? -1.0f : 1.0f; }
 
   std::optional<Vec2> ToScreen(Vec2 p) const {
     if (screen) return Vec2(p.x * scaleFactor, (height - p.y) * scaleFactor);
     const std::optional<Vec2> s = (*project)(root->TransformPoint(Vec3(p, 0.0f)));
-    return s ? std::optional<Vec2>(*s + shift) : std::nullopt;
+    return s ? std::optional<Vec2>(centre + shrink * (*s - centre) + shift) : std::nullopt;
   }
   std::optional<UiBox> ToScreen(const UiBox& b) const {
     if (screen) return UiBox::FromCorners(*ToScreen(b.min), *ToScreen(b.max));
@@ -214,6 +218,10 @@ class Pass {
   // text once a frame for nothing.
   void DrawImage(const Image& image, const UiBox& box, Color color, float alpha) {
     if (!draw_) return;
+    if (IsPictogram(image.sprite)) {
+      AppendPictogram(image.sprite, box, color.a * alpha, draw_->commands);
+      return;
+    }
     color.a *= alpha;
     const Vec2 size = box.size();
     if (color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
@@ -301,6 +309,15 @@ Vec2 ShiftOnScreen(const CanvasSpace& space, const UiBox& rect, Vec2 screenSize,
   return shift;
 }
 
+// Shrinks a world canvas's picture about its own point to at most `height` pixels tall.
+void FitHeight(CanvasSpace& space, const UiBox& rect, float height) {
+  const std::optional<Vec2> anchor = (*space.project)(space.root->position());
+  const std::optional<UiBox> box = space.ToScreen(rect);
+  if (!anchor || !box || box->size().y <= height) return;
+  space.centre = *anchor;
+  space.shrink = height / box->size().y;
+}
+
 void RunCanvas(Canvas& canvas, Vec2 screenSize, const WorldToScreenFn& worldToScreen, UiDrawList* draw,
                std::vector<UiHitTarget>* hits) {
   GameObject& go = canvas.gameObject();
@@ -326,6 +343,7 @@ void RunCanvas(Canvas& canvas, Vec2 screenSize, const WorldToScreenFn& worldToSc
     const Vec2 p = r ? r->pivot : Vec2(0.5f);
     rect = {-p * size, (Vec2(1.0f) - p) * size};
     pivot = Vec2(0.0f);
+    if (canvas.maxScreenHeight > 0.0f) FitHeight(space, rect, canvas.maxScreenHeight);
     if (canvas.keepOnScreen) space.shift = ShiftOnScreen(space, rect, screenSize, canvas.screenMargin);
   }
   Pass(space, draw, hits).Root(go, rect, pivot);

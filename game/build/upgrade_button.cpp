@@ -21,6 +21,7 @@ void UpgradeButton::Setup(Upgrade& up, const engine::Component& owner) {
   owner_ = const_cast<engine::Component*>(&owner);
   if (engine::Image* icon = iconImg.Get()) icon->sprite = up.icon;
   if (engine::Text* name = upgradeName.Get()) name->SetText(up.upgradeName);
+  if (engine::Text* line = descriptionTxt.Get()) line->SetText(up.description);
   if (engine::Text* price = priceText.Get()) priceColor_ = price->color;
   if (UpgradeIndicatorManager* m = indicatorManager.Get()) m->InitializeIndicators(up.levelCount());
   // The greyed price follows the balance while the panel is up.

@@ -62,8 +62,10 @@ TEST_F(GuidanceScreenshot, TheWelcomeShowsTheSpeechBoxTheQuestPanelAndTheTesters
   for (int y = 530; y < 600; ++y)
     for (int x = 280; x < 1000; ++x) textPixels += pic.Brightness(x, y) > 600;
   EXPECT_GT(textPixels, 200) << "no typed speech in the box";
-  // The quest panel at the top left, below its progress bar (the salon there is far brighter).
-  EXPECT_LT(pic.Brightness(240, 108), 300) << pic.Rgb(240, 108);
+  // The quest panel at the top left, between its line and its progress bar (the salon there is
+  // far brighter); a compact card, clear of the salon below it.
+  EXPECT_LT(pic.Brightness(160, 49), 300) << pic.Rgb(160, 49);
+  EXPECT_GT(pic.Brightness(160, 100), 500) << pic.Rgb(160, 100);
   // The testers' button: Dear ImGui's blue in the top-right corner.
   EXPECT_GT(pic.Channel(1232, 14, 2), pic.Channel(1232, 14, 0) + 20) << pic.Rgb(1232, 14);
   // A player's run: the salon's own colours there, no button.
@@ -77,8 +79,8 @@ TEST_F(GuidanceScreenshot, F1OpensTheTestersPanelOverTheGame) {
   if (!Shoot(closed, 2, "")) GTEST_SKIP() << "no offscreen display";
   ASSERT_TRUE(Shoot(open, 2, R"([{"at": 0.5, "key": "F1"}])"));
   // Inside the panel, right of its dial: the window's dark background instead of the salon.
-  EXPECT_GT(closed.Brightness(800, 160), 300) << closed.Rgb(800, 160);
-  EXPECT_LT(open.Brightness(800, 160), 120) << open.Rgb(800, 160);
+  EXPECT_GT(closed.Brightness(700, 240), 300) << closed.Rgb(700, 240);
+  EXPECT_LT(open.Brightness(700, 240), 120) << open.Rgb(700, 240);
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ TEST_F(DebuggerTest, TheSpeedDialSetsTheTimeScaleZeroPausesAndResetGivesOne) {
 }
 
 TEST_F(DebuggerTest, TheCornerButtonAndF1ToggleTheWindow) {
+  game::Debugger::buttonShownThisRun = true;
   Build(false);
   debugger->button->Click();
   EXPECT_TRUE(Open());
