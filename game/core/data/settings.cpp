@@ -16,6 +16,8 @@ void RegisterSettingsType() {
       .Field("targetFrameRate", &Settings::targetFrameRate)
       .Field("enableDebugger", &Settings::enableDebugger)
       .Field("showDebugButton", &Settings::showDebugButton)
+      .Field("musicVolume", &Settings::musicVolume)
+      .Field("effectsVolume", &Settings::effectsVolume)
       .Op("ClearData", &Settings::ClearData);
 }
 
