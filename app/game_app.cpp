@@ -30,6 +30,10 @@ namespace app {
 
 namespace {
 
+// What the engine is told to call this game: the data folder name and the window title.
+constexpr const char* kAppFolder = "salon";
+constexpr const char* kAppTitle = "Salon";
+
 // The assets beside the executable's source tree, else ./assets, unless $SALON_ASSETS says.
 std::string FindAssets(const std::string& executable) {
   if (const char* env = std::getenv("SALON_ASSETS"); env && *env) return env;
@@ -76,7 +80,8 @@ int RunGame(const AppOptions& options) {
     if (const std::string problem = ReportFolderProblem(options.chart); !problem.empty())
       return Fail(problem);
 
-  const std::string folder = options.dataDir.empty() ? engine::DefaultDataFolder() : options.dataDir;
+  const std::string folder =
+      options.dataDir.empty() ? engine::DefaultDataFolder(kAppFolder) : options.dataDir;
   std::string message;
   // The store says itself, in one line naming the file, why it cannot open or what it moved aside.
   auto store = engine::KeyValueStore::Open(folder + "/save.db", &message);
@@ -141,6 +146,7 @@ int RunGame(const AppOptions& options) {
     // A script's times are game time: a loaded machine must not let the stop overtake its steps.
     loop.fixedStep = !options.script.empty();
     loop.stopReason = [&] { return failedLoad; };
+    loop.title = kAppTitle;
     if (engine::RunWindowed(world, loop, &error) != 0) return Fail(failedLoad.empty() ? error : failedLoad);
   } else {
     engine::RunHeadless(world, options.seconds);

@@ -17,6 +17,7 @@ namespace engine {
 int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
   WindowDesc desc;
   desc.visible = options.visible;
+  desc.title = options.title;
   std::string why;
   auto window = Window::Open(desc, &why);
   if (!window && why == kNoDisplay && !options.screenshot.empty()) {
@@ -82,7 +83,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     if (options.stopReason) {
       if (std::string reason = options.stopReason(); !reason.empty()) {
         // The player sees why the game stops, not just a window that vanishes.
-        if (visible) window->ShowError("Salon", reason);
+        if (visible) window->ShowError(options.title, reason);
         return 1;
       }
     }

@@ -18,6 +18,8 @@ struct WindowLoopOptions {
   // Polled after each frame: a non-empty reason ends the run at once, shown in a message box
   // on a visible window (the caller prints it too).
   std::function<std::string()> stopReason;
+  // The window's title, and the title of the box that says why the game stopped.
+  std::string title;
 };
 
 // Returns 0 after a normal run; 1 with `error` set when no window can be opened, 1 when

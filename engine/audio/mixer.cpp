@@ -60,7 +60,7 @@ int Mixer::PickSlot() const {
 }
 
 Mixer::Slot* Mixer::Find(VoiceId voice) {
-  if (!voice.isValid() || voice.slot >= slots_.size()) return nullptr;
+  if (!voice || voice.slot >= slots_.size()) return nullptr;
   Slot& slot = slots_[voice.slot];
   return slot.active && slot.generation == voice.generation ? &slot : nullptr;
 }

@@ -48,7 +48,8 @@ namespace engine {
 struct VoiceId {
   std::uint32_t slot = 0;
   std::uint32_t generation = 0;  // 0: no voice (a refused play)
-  bool isValid() const { return generation != 0; }
+  // As every engine id: `if (voice)` names a voice, `!voice` none (a refused play).
+  explicit operator bool() const { return generation != 0; }
   friend bool operator==(VoiceId, VoiceId) = default;
 };
 

@@ -18,7 +18,7 @@ namespace engine {
 
 class Object;
 
-using ObjectId = SlotId;
+using ObjectId = SlotIdOf<Object>;
 
 class ObjectTable {
  public:
@@ -32,8 +32,8 @@ class ObjectTable {
 
  private:
   // Never destroyed: objects held by other statics (the asset cache) die after ordinary statics.
-  static SlotPool<Object*>& Table() {
-    static auto* table = new SlotPool<Object*>();
+  static SlotPool<Object*, ObjectId>& Table() {
+    static auto* table = new SlotPool<Object*, ObjectId>();
     return *table;
   }
 };

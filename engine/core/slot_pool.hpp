@@ -1,6 +1,6 @@
 #pragma once
 // Generational slots: the one id shape the engine's pools share (objects, routines, tweens,
-// colliders, vehicles, navigation agents).
+// colliders, vehicles, navigation agents), each pool with an id type of its own.
 //
 // Guarantee: an id names the thing it was made for or nothing. Slot 0 is never handed out, so a
 // zero id ({0, 0}) is "none"; a generation is never 0, so even a forged {index, 0} is never live.
@@ -10,20 +10,29 @@
 // Data: one {value, live, generation} per slot plus a free list, reused last-in first-out so the
 // hottest slot comes back first. Either grows by doubling, never shrinks, and
 // `Reserve` lets a pool grow once before the frames that must not allocate.
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "engine/core/assert.hpp"
+
 namespace engine {
 
-struct SlotId {
+// An id of one kind of pool. The tag keeps kinds apart: an object's id does not convert to a
+// routine's, so `ObjectId object = routine;` does not compile. Every id tests for "none" the same
+// way: `if (id)` names something, `!id` names nothing. Ids order by index first.
+template <class Tag>
+struct SlotIdOf {
   uint32_t index = 0;       // 0: none
   uint32_t generation = 0;  // 0: none
   explicit operator bool() const { return index != 0; }
-  bool operator==(const SlotId&) const = default;
+  auto operator<=>(const SlotIdOf&) const = default;
 };
+
+// For pools that hand their ids to no one else (a system's own bookkeeping, tests).
+struct AnySlot;
+using SlotId = SlotIdOf<AnySlot>;
 
 constexpr uint32_t NextSlotGeneration(uint32_t generation) {
   return generation == UINT32_MAX ? 1 : generation + 1;
@@ -33,12 +42,14 @@ constexpr uint32_t NextSlotGeneration(uint32_t generation) {
 // A released slot's value is reset to `T{}` so what it held (memory, handles) goes with it.
 // `SlotIds` is the pool without values, for systems that keep their state in arrays of their own
 // indexed by the slot.
-template <class T>
+template <class T, class Id = SlotId>
 class SlotPool {
  public:
+  using IdType = Id;
+
   SlotPool() : slots_(1) {}
 
-  SlotId Acquire(T value = T{}) {
+  Id Acquire(T value = T{}) {
     uint32_t index;
     if (!free_.empty()) {
       index = free_.back();
@@ -55,7 +66,7 @@ class SlotPool {
     s.value = std::move(value);
     return {index, s.generation};
   }
-  bool Release(SlotId id) {
+  bool Release(Id id) {
     if (!IsLive(id)) return false;
     Slot& s = slots_[id.index];
     s.live = false;
@@ -65,21 +76,23 @@ class SlotPool {
     return true;
   }
 
-  T* Get(SlotId id) { return IsLive(id) ? &slots_[id.index].value : nullptr; }
+  T* Get(Id id) { return IsLive(id) ? &slots_[id.index].value : nullptr; }
   // For ids this pool handed out itself, which always index a slot: no bounds test, for the walks
   // that check a thousand entries a frame.
-  T* GetIssued(SlotId id) {
-    assert(id.index < slots_.size());
+  T* GetIssued(Id id) {
+    ENGINE_ASSERT(id.index < slots_.size(),
+                  "this id was not handed out by this pool; look it up with Get, which checks its bounds");
+    if (id.index >= slots_.size()) return nullptr;
     Slot& s = slots_[id.index];
     return s.live && s.generation == id.generation ? &s.value : nullptr;
   }
-  const T* Get(SlotId id) const { return IsLive(id) ? &slots_[id.index].value : nullptr; }
-  bool IsLive(SlotId id) const {
+  const T* Get(Id id) const { return IsLive(id) ? &slots_[id.index].value : nullptr; }
+  bool IsLive(Id id) const {
     if (id.index >= slots_.size()) return false;  // slot 0 is never live
     const Slot& s = slots_[id.index];
     return s.live && s.generation == id.generation;
   }
-  SlotId IdAt(uint32_t index) const {
+  Id IdAt(uint32_t index) const {
     if (!IsLiveIndex(index)) return {};
     return {index, slots_[index].generation};
   }
@@ -99,7 +112,7 @@ class SlotPool {
   template <class F>
   void ForEachLive(F&& f) {
     for (uint32_t i = 1; i < slots_.size(); ++i) {
-      if (slots_[i].live) f(SlotId{i, slots_[i].generation}, slots_[i].value);
+      if (slots_[i].live) f(Id{i, slots_[i].generation}, slots_[i].value);
     }
   }
 
@@ -122,6 +135,8 @@ class SlotPool {
 };
 
 struct NoSlotValue {};
-using SlotIds = SlotPool<NoSlotValue>;
+template <class Id = SlotId>
+using SlotIdsOf = SlotPool<NoSlotValue, Id>;
+using SlotIds = SlotIdsOf<>;
 
 }  // namespace engine

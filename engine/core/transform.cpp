@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/assert.hpp"
 #include "engine/core/game_object.hpp"
 
 namespace engine {
@@ -40,9 +41,14 @@ void Transform::LookAt(Vec3 worldPoint, Vec3 up) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
-  // Refuse cycles: a transform cannot become a child of its own descendant.
-  for (Transform* p = newParent; p; p = p->parent_)
-    if (p == this) return;
+  // A transform under its own descendant would make a loop of parents, which every walk up or down
+  // the tree would follow for ever.
+  if (newParent && newParent->IsChildOf(*this)) {
+    ENGINE_ASSERT(false,
+                  "the new parent is this transform or one of its descendants; detach that one first "
+                  "(SetParent(nullptr)) or pick another parent");
+    return;
+  }
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossyScale();

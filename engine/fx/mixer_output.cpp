@@ -5,7 +5,7 @@
 namespace engine {
 
 uint64_t MixerOutput::ToId(VoiceId voice) {
-  if (!voice.isValid()) return 0;
+  if (!voice) return 0;
   return (static_cast<uint64_t>(voice.generation) << 32) | voice.slot;
 }
 

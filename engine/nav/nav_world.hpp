@@ -148,7 +148,8 @@ struct NavAgentParams {
 };
 
 // An agent's id: a slot of the world's agent pool. The zero id names no agent.
-using NavAgentId = SlotId;
+struct NavAgent;
+using NavAgentId = SlotIdOf<NavAgent>;
 
 class NavWorld {
  public:

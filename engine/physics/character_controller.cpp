@@ -17,7 +17,7 @@ ShapeDesc CharacterController::ScaledShape(Vec3 lossyScale) const {
 
 CharacterCollisions CharacterController::Move(Vec3 delta) {
   PhysicsSystem* physics = system();
-  if (!physics || !isActiveAndEnabled() || id().isNull()) return {};
+  if (!physics || !isActiveAndEnabled() || !id()) return {};
   const Vec3 before = transform().position();
   const Vec3 after = physics->MoveCharacter(*this, delta, collisions_);
   const float dt = world().time.deltaTime;

@@ -110,7 +110,7 @@ PhysicsSystem::PhysicsSystem(World& world) : WorldService(world) {
 PhysicsSystem::~PhysicsSystem() = default;
 
 PhysicsSystem::ColliderRecord* PhysicsSystem::Record(ColliderId id) {
-  if (id.isNull() || id.index >= colliderRecords_.size()) return nullptr;
+  if (!id || id.index >= colliderRecords_.size()) return nullptr;
   ColliderRecord& r = colliderRecords_[id.index];
   return r.component && r.id == id ? &r : nullptr;
 }
@@ -198,7 +198,7 @@ void PhysicsSystem::RefreshBodies() {
     b.candidateRank = 4;
     b.appliedKinematic = b.component->isKinematic;
     // Keep the motion of a body whose main collider may change below.
-    if (!b.main.isNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
+    if (b.main && world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
       b.velocity = world_.GetLinearVelocity(b.main);
       b.angularVelocity = world_.GetAngularVelocity(b.main);
     }
@@ -270,7 +270,7 @@ void PhysicsSystem::BindBody(BodyRecord& b, Collider* main) {
 }
 
 void PhysicsSystem::UnbindBody(BodyRecord& b) {
-  if (b.main.isNull()) return;
+  if (!b.main) return;
   if (world_.GetBodyKind(b.main) == BodyKind::Dynamic) {
     b.velocity = world_.GetLinearVelocity(b.main);
     b.angularVelocity = world_.GetAngularVelocity(b.main);
@@ -282,18 +282,18 @@ void PhysicsSystem::UnbindBody(BodyRecord& b) {
   wheelsDirty_ = true;
 }
 
-SlotId PhysicsSystem::CreateBody(Rigidbody& body) {
+BodyId PhysicsSystem::CreateBody(Rigidbody& body) {
   BodyRecord record;
   record.component = &body;
   return bodyRecords_.Acquire(record);
 }
 
-void PhysicsSystem::DestroyBody(SlotId id) {
+void PhysicsSystem::DestroyBody(BodyId id) {
   RemoveBody(id);
   bodyRecords_.Release(id);
 }
 
-void PhysicsSystem::AddBody(SlotId id) {
+void PhysicsSystem::AddBody(BodyId id) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b || b->listed) return;
   b->listed = true;
@@ -303,7 +303,7 @@ void PhysicsSystem::AddBody(SlotId id) {
   bodiesDirty_ = true;
 }
 
-void PhysicsSystem::RemoveBody(SlotId id) {
+void PhysicsSystem::RemoveBody(BodyId id) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b) return;
   UnbindBody(*b);
@@ -316,7 +316,7 @@ void PhysicsSystem::RemoveBody(SlotId id) {
   bodiesDirty_ = true;
 }
 
-ColliderId PhysicsSystem::BodyCollider(SlotId id) const {
+ColliderId PhysicsSystem::BodyCollider(BodyId id) const {
   const BodyRecord* b = bodyRecords_.Get(id);
   return b ? b->main : ColliderId{};
 }
@@ -326,48 +326,48 @@ ColliderId PhysicsSystem::BodyCollider(SlotId id) const {
 bool PhysicsSystem::Simulated(BodyRecord& b) {
   if (!b.component->isActiveAndEnabled()) return false;
   EnsureBodies();
-  return !b.main.isNull() && world_.GetBodyKind(b.main) == BodyKind::Dynamic;
+  return b.main && world_.GetBodyKind(b.main) == BodyKind::Dynamic;
 }
 
-bool PhysicsSystem::IsSimulated(SlotId id) {
+bool PhysicsSystem::IsSimulated(BodyId id) {
   BodyRecord* b = bodyRecords_.Get(id);
   return b && Simulated(*b);
 }
 
-Vec3 PhysicsSystem::BodyVelocity(SlotId id) {
+Vec3 PhysicsSystem::BodyVelocity(BodyId id) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b) return Vec3(0.0f);
   return Simulated(*b) ? world_.GetLinearVelocity(b->main) : b->velocity;
 }
 
-void PhysicsSystem::SetBodyVelocity(SlotId id, Vec3 v) {
+void PhysicsSystem::SetBodyVelocity(BodyId id, Vec3 v) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b) return;
   b->velocity = v;
   if (Simulated(*b)) world_.SetLinearVelocity(b->main, v);
 }
 
-Vec3 PhysicsSystem::BodyAngularVelocity(SlotId id) {
+Vec3 PhysicsSystem::BodyAngularVelocity(BodyId id) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b) return Vec3(0.0f);
   return Simulated(*b) ? world_.GetAngularVelocity(b->main) : b->angularVelocity;
 }
 
-void PhysicsSystem::SetBodyAngularVelocity(SlotId id, Vec3 v) {
+void PhysicsSystem::SetBodyAngularVelocity(BodyId id, Vec3 v) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b) return;
   b->angularVelocity = v;
   if (Simulated(*b)) world_.SetAngularVelocity(b->main, v);
 }
 
-bool PhysicsSystem::BodyCenterOfMass(SlotId id, Vec3& local) const {
+bool PhysicsSystem::BodyCenterOfMass(BodyId id, Vec3& local) const {
   const BodyRecord* b = bodyRecords_.Get(id);
   if (!b || !b->customCenterOfMass) return false;
   local = b->centerOfMass;
   return true;
 }
 
-void PhysicsSystem::SetBodyCenterOfMass(SlotId id, Vec3 local) {
+void PhysicsSystem::SetBodyCenterOfMass(BodyId id, Vec3 local) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b) return;
   b->centerOfMass = local;
@@ -375,7 +375,7 @@ void PhysicsSystem::SetBodyCenterOfMass(SlotId id, Vec3 local) {
   if (Simulated(*b)) PushCenterOfMass(*b);
 }
 
-Vec3 PhysicsSystem::BodyWorldCenterOfMass(SlotId id) {
+Vec3 PhysicsSystem::BodyWorldCenterOfMass(BodyId id) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b) return Vec3(0.0f);
   if (Simulated(*b)) return world_.GetWorldCenterOfMass(b->main);
@@ -383,7 +383,7 @@ Vec3 PhysicsSystem::BodyWorldCenterOfMass(SlotId id) {
   return t.position() + t.rotation() * b->centerOfMass;
 }
 
-void PhysicsSystem::AddBodyForce(SlotId id, Vec3 force, ForceMode mode) {
+void PhysicsSystem::AddBodyForce(BodyId id, Vec3 force, ForceMode mode) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b || !Simulated(*b)) return;
   PushSettings(*b);
@@ -403,7 +403,7 @@ void PhysicsSystem::AddBodyForce(SlotId id, Vec3 force, ForceMode mode) {
   }
 }
 
-void PhysicsSystem::AddBodyTorque(SlotId id, Vec3 torque, ForceMode mode) {
+void PhysicsSystem::AddBodyTorque(BodyId id, Vec3 torque, ForceMode mode) {
   BodyRecord* b = bodyRecords_.Get(id);
   if (!b || !Simulated(*b)) return;
   PushSettings(*b);
@@ -423,13 +423,13 @@ void PhysicsSystem::AddBodyTorque(SlotId id, Vec3 torque, ForceMode mode) {
   }
 }
 
-bool PhysicsSystem::IsBodySleeping(SlotId id) {
+bool PhysicsSystem::IsBodySleeping(BodyId id) {
   BodyRecord* b = bodyRecords_.Get(id);
   return b && Simulated(*b) && world_.IsSleeping(b->main);
 }
 
 void PhysicsSystem::PushSettings(BodyRecord& b) {
-  if (b.main.isNull()) return;
+  if (!b.main) return;
   const Rigidbody& rb = *b.component;
   const bool all = !b.settingsApplied;
   b.settingsApplied = true;
@@ -451,7 +451,7 @@ void PhysicsSystem::PushSettings(BodyRecord& b) {
 
 // The centre of mass is given in the body's frame; the world wants it in the main collider's.
 void PhysicsSystem::PushCenterOfMass(BodyRecord& b) {
-  if (b.main.isNull() || !b.customCenterOfMass) return;
+  if (!b.main || !b.customCenterOfMass) return;
   const Transform& bodyT = b.component->transform();
   const Pose pose = world_.GetColliderPose(b.main);
   const Vec3 world = bodyT.position() + bodyT.rotation() * b.centerOfMass;
@@ -461,7 +461,7 @@ void PhysicsSystem::PushCenterOfMass(BodyRecord& b) {
 // Before a step: a transform moved by the game (not by our write-back) teleports the body, and
 // forces queued since the last step act over this one.
 void PhysicsSystem::PrepareBody(BodyRecord& b, float dt) {
-  if (b.main.isNull()) return;
+  if (!b.main) return;
   PushSettings(b);
   const Transform& t = b.component->transform();
   if (!b.written || t.position() != b.writtenPosition || t.rotation() != b.writtenRotation) {
@@ -482,7 +482,7 @@ void PhysicsSystem::PrepareBody(BodyRecord& b, float dt) {
 // After a step: the body's transform follows its main collider, keeping the main collider's
 // object where it sits relative to the body.
 void PhysicsSystem::WriteBack(BodyRecord& b) {
-  if (b.main.isNull() || world_.GetBodyKind(b.main) != BodyKind::Dynamic) return;
+  if (!b.main || world_.GetBodyKind(b.main) != BodyKind::Dynamic) return;
   Rigidbody& rb = *b.component;
   Transform& t = rb.transform();
   const Pose pose = world_.GetColliderPose(b.main);
@@ -666,7 +666,7 @@ bool PhysicsSystem::HasChassis(const WheelCollider& wheel) const {
   const Rigidbody* rb = wheel.attachedRigidbody();
   if (!rb) return false;
   const ColliderId main = rb->bodyId();
-  return !main.isNull() && world_.GetBodyKind(main) == BodyKind::Dynamic;
+  return main && world_.GetBodyKind(main) == BodyKind::Dynamic;
 }
 
 // Bullet cannot take a wheel off a vehicle, so any change of wheels rebuilds them all.
@@ -692,7 +692,7 @@ void PhysicsSystem::RebuildVehicles() {
 
 void PhysicsSystem::ApplyWheels() {
   for (WheelCollider* w : wheels_) {
-    if (w->wheel_.isNull()) {
+    if (!w->wheel_) {
       // A wheel with no chassis waits for one without rebuilding every other car each phase
       // (which would reset their suspension and spin).
       if (HasChassis(*w)) wheelsDirty_ = true;
@@ -704,7 +704,7 @@ void PhysicsSystem::ApplyWheels() {
   }
   if (wheelsDirty_) RebuildVehicles();
   for (WheelCollider* w : wheels_) {
-    if (w->wheel_.isNull()) continue;
+    if (!w->wheel_) continue;
     world_.SetWheelMotorTorque(w->wheel_, w->motorTorque);
     world_.SetWheelBrakeTorque(w->wheel_, w->brakeTorque);
     world_.SetWheelSteerAngle(w->wheel_, w->steerAngle);

@@ -117,27 +117,27 @@ class PhysicsSystem final : public WorldService {
 
   // A Rigidbody's record, made once and kept until DestroyBody; AddBody and RemoveBody follow
   // its enable and disable.
-  SlotId CreateBody(Rigidbody& body);
-  void DestroyBody(SlotId body);
-  void AddBody(SlotId body);
-  void RemoveBody(SlotId body);
+  BodyId CreateBody(Rigidbody& body);
+  void DestroyBody(BodyId body);
+  void AddBody(BodyId body);
+  void RemoveBody(BodyId body);
   // Binds bodies to world colliders now if anything changed since the last phase.
   void EnsureBodies();
   // The world collider carrying the body, null while it has none.
-  ColliderId BodyCollider(SlotId body) const;
+  ColliderId BodyCollider(BodyId body) const;
   // Binds pending changes first; true when the world simulates the body now.
-  bool IsSimulated(SlotId body);
+  bool IsSimulated(BodyId body);
   // What the Rigidbody's calls of the same names do (see rigidbody.hpp).
-  Vec3 BodyVelocity(SlotId body);
-  void SetBodyVelocity(SlotId body, Vec3 v);
-  Vec3 BodyAngularVelocity(SlotId body);
-  void SetBodyAngularVelocity(SlotId body, Vec3 v);
-  bool BodyCenterOfMass(SlotId body, Vec3& local) const;  // false while none was set
-  void SetBodyCenterOfMass(SlotId body, Vec3 local);
-  Vec3 BodyWorldCenterOfMass(SlotId body);
-  void AddBodyForce(SlotId body, Vec3 force, ForceMode mode);
-  void AddBodyTorque(SlotId body, Vec3 torque, ForceMode mode);
-  bool IsBodySleeping(SlotId body);
+  Vec3 BodyVelocity(BodyId body);
+  void SetBodyVelocity(BodyId body, Vec3 v);
+  Vec3 BodyAngularVelocity(BodyId body);
+  void SetBodyAngularVelocity(BodyId body, Vec3 v);
+  bool BodyCenterOfMass(BodyId body, Vec3& local) const;  // false while none was set
+  void SetBodyCenterOfMass(BodyId body, Vec3 local);
+  Vec3 BodyWorldCenterOfMass(BodyId body);
+  void AddBodyForce(BodyId body, Vec3 force, ForceMode mode);
+  void AddBodyTorque(BodyId body, Vec3 torque, ForceMode mode);
+  bool IsBodySleeping(BodyId body);
 
   void AddWheel(WheelCollider& wheel);
   void RemoveWheel(WheelCollider& wheel);
@@ -227,7 +227,7 @@ class PhysicsSystem final : public WorldService {
   PhysicsWorld world_;
   std::vector<ColliderRecord> colliderRecords_;  // by world collider index
   std::vector<Collider*> colliders_;             // enabled ones
-  SlotPool<BodyRecord> bodyRecords_;
+  SlotPool<BodyRecord, BodyId> bodyRecords_;
   std::vector<uint32_t> bodies_;  // enabled ones, by record index
   std::vector<WheelCollider*> wheels_;
   std::vector<VehicleId> vehicles_;

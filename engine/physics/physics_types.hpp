@@ -6,31 +6,27 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/slot_pool.hpp"
+
 namespace engine {
 
 // Ids are the engine's slot ids (engine/core/slot_pool.hpp) under names of their own: a stale id
 // (its collider destroyed, the slot reused) reads as gone, index 0 is never a live slot so a
 // default id is the null id, and a generation is never 0, even after it wraps. Ids order by index
 // first, which is the order trigger events come out in.
-struct ColliderId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  bool isNull() const { return index == 0; }
-  auto operator<=>(const ColliderId&) const = default;
-};
-
-struct VehicleId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  bool isNull() const { return index == 0; }
-  auto operator<=>(const VehicleId&) const = default;
-};
+struct PhysicsCollider;
+struct PhysicsVehicle;
+using ColliderId = SlotIdOf<PhysicsCollider>;
+using VehicleId = SlotIdOf<PhysicsVehicle>;
+// A rigid body's record in the physics system (not a collider of the world).
+struct PhysicsBody;
+using BodyId = SlotIdOf<PhysicsBody>;
 
 // A wheel is its vehicle plus the order it was added in (0, 1, ...).
 struct WheelId {
   VehicleId vehicle;
   uint32_t wheel = 0;
-  bool isNull() const { return vehicle.isNull(); }
+  explicit operator bool() const { return static_cast<bool>(vehicle); }
   auto operator<=>(const WheelId&) const = default;
 };
 

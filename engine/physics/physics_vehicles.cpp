@@ -21,7 +21,7 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
 }
 
 VehicleSlot* PhysicsWorld::Impl::FindVehicle(VehicleId id) {
-  return vehicleIds.IsLive({id.index, id.generation}) ? &vehicles[id.index] : nullptr;
+  return vehicleIds.IsLive(id) ? &vehicles[id.index] : nullptr;
 }
 
 const VehicleSlot* PhysicsWorld::Impl::FindVehicle(VehicleId id) const {
@@ -84,10 +84,10 @@ VehicleId PhysicsWorld::CreateVehicle(ColliderId chassis) {
   ColliderSlot* s = w.Find(chassis);
   if (!s) return {};
   if (s->vehicle) {
-    const SlotId existing = w.vehicleIds.IdAt(s->vehicle);
+    const VehicleId existing = w.vehicleIds.IdAt(s->vehicle);
     return {existing.index, existing.generation};
   }
-  const SlotId id = w.vehicleIds.Acquire();
+  const VehicleId id = w.vehicleIds.Acquire();
   const uint32_t index = id.index;
   if (index >= w.vehicles.size()) w.vehicles.resize(index + 1);
   VehicleSlot& v = w.vehicles[index];

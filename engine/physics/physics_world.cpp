@@ -352,7 +352,7 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
   w.RemoveFromBullet(id.index);
   w.contacts.Erase(id.index);
   *s = ColliderSlot{};
-  w.colliderIds.Release({id.index, id.generation});
+  w.colliderIds.Release(id);
 }
 
 bool PhysicsWorld::IsValid(ColliderId id) const { return impl_->Find(id) != nullptr; }

@@ -122,14 +122,12 @@ struct PhysicsWorld::Impl {
 
   // Colliders.
   // Inline: every id call and every character move starts here.
-  ColliderSlot* Find(ColliderId id) {
-    return colliderIds.IsLive({id.index, id.generation}) ? &slots[id.index] : nullptr;
-  }
+  ColliderSlot* Find(ColliderId id) { return colliderIds.IsLive(id) ? &slots[id.index] : nullptr; }
   const ColliderSlot* Find(ColliderId id) const {
-    return colliderIds.IsLive({id.index, id.generation}) ? &slots[id.index] : nullptr;
+    return colliderIds.IsLive(id) ? &slots[id.index] : nullptr;
   }
   ColliderId IdOf(uint32_t index) const {
-    const SlotId id = colliderIds.IdAt(index);
+    const ColliderId id = colliderIds.IdAt(index);
     return {id.index, id.generation};
   }
   const WorldShape& ShapeOf(const ColliderSlot& s) const {
@@ -202,7 +200,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDiscreteDynamicsWorld> world;
 
   // Collider ids come from the engine's slot pool; a slot's state sits at its index here.
-  SlotIds colliderIds;
+  SlotIdsOf<ColliderId> colliderIds;
   std::vector<ColliderSlot> slots;  // slot 0 unused
   std::vector<uint32_t> contactsDirty;
   std::vector<uint32_t> bulletDirty;
@@ -219,7 +217,7 @@ struct PhysicsWorld::Impl {
   std::vector<ContactChange> changes;
   std::vector<TriggerEvent> events;
 
-  SlotIds vehicleIds;
+  SlotIdsOf<VehicleId> vehicleIds;
   std::vector<VehicleSlot> vehicles;  // slot 0 unused
 };
 

@@ -48,7 +48,7 @@ class Rigidbody : public Component {
   // The world collider that carries the body (null while it has none).
   ColliderId bodyId() const;
   // The physics system's key for this body's record (none before the first enable).
-  SlotId bodyRecord() const { return record_; }
+  BodyId bodyRecord() const { return record_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -60,7 +60,7 @@ class Rigidbody : public Component {
   // call that needs it; none until then.
   PhysicsSystem& physics();
   PhysicsSystem* system_ = nullptr;
-  SlotId record_;
+  BodyId record_;
 };
 
 }  // namespace engine

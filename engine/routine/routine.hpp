@@ -33,7 +33,8 @@ class Scheduler;
 
 enum class WaitKind : uint8_t { None, Frame, GameSeconds, RealSeconds, Condition, Routine };
 
-using RoutineHandle = SlotId;
+class Routine;
+using RoutineHandle = SlotIdOf<Routine>;
 
 class Routine {
  public:
@@ -208,7 +209,7 @@ class Scheduler {
   void Resume(RoutineHandle handle);
   void Finish(RoutineHandle handle);
 
-  SlotPool<Slot> slots_;
+  SlotPool<Slot, RoutineHandle> slots_;
   std::vector<RoutineHandle> order_;
   std::vector<PendingDelay> delays_;
   std::vector<PendingDelay> dueDelays_;

@@ -37,6 +37,10 @@ class TweenHandle {
   void Kill(bool complete = false) const;
   bool IsActive() const;
 
+  // As every engine id: `if (handle)` was handed out by a tween call, `!handle` is the default
+  // one. Whether the tween still runs is IsActive().
+  explicit operator bool() const { return index_ != 0; }
+
   uint32_t system() const { return system_; }
   uint32_t index() const { return index_; }
   uint32_t generation() const { return generation_; }

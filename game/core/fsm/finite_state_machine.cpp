@@ -1,6 +1,6 @@
 #include "game/core/fsm/finite_state_machine.hpp"
 
-#include <cassert>
+#include "engine/core/assert.hpp"
 
 namespace game {
 
@@ -24,7 +24,8 @@ void FiniteStateMachine::ActionQueue::Push(const FsmAction* action) {
 }
 
 const FsmAction* FiniteStateMachine::ActionQueue::Pop() {
-  assert(count > 0);
+  ENGINE_ASSERT(count > 0, "the action queue is empty; pop only while it holds actions (test its count)");
+  if (count == 0) return nullptr;
   const FsmAction* action = slots[head];
   head = (head + 1) & (slots.size() - 1);
   --count;
@@ -42,18 +43,22 @@ void FiniteStateMachine::ActionQueue::Grow() {
 }
 
 FiniteStateMachine::FiniteStateMachine(FsmState* initialState) : currentState(initialState) {
-  assert(initialState != nullptr);
-  actions.Push(&initialState->entryAction);
+  ENGINE_ASSERT(initialState != nullptr,
+                "a state machine needs a state to start in; pass the owner's first state");
+  if (initialState != nullptr) actions.Push(&initialState->entryAction);
 }
 
 void FiniteStateMachine::SetState(FsmState* state) {
-  assert(state != nullptr);
+  ENGINE_ASSERT(state != nullptr, "SetState needs a state; keep the current one by not calling it");
+  if (state == nullptr) return;
   currentState = state;
   actions.Push(&state->entryAction);
 }
 
 void FiniteStateMachine::SwitchState(FsmState* newState, const FsmAction* transitionAction) {
-  assert(newState != nullptr);
+  ENGINE_ASSERT(newState != nullptr,
+                "SwitchState needs a state to switch to; a transition with no target is a data fault");
+  if (newState == nullptr) return;
   actions.Push(&currentState->exitAction);
   actions.Push(transitionAction);
   actions.Push(&newState->entryAction);
@@ -62,6 +67,11 @@ void FiniteStateMachine::SwitchState(FsmState* newState, const FsmAction* transi
 
 FiniteStateMachine::ActionQueue& FiniteStateMachine::Tick() {
   triggeredTransition = nullptr;
+  if (currentState == nullptr) {
+    ENGINE_ASSERT(false,
+                  "the machine has no state; give its constructor or SetState a state before ticking it");
+    return actions;
+  }
   for (const FsmTransition& transition : currentState->transitions) {
     if (transition.IsTriggered()) {
       triggeredTransition = &transition;

@@ -248,7 +248,7 @@ TEST(MixerVoices, OldestOneShotIsStolenWhenFull) {
   std::vector<float> first(2 * 10);
   mixer.Mix(first.data(), 10);
   VoiceId fifth = mixer.Play(clip, 0.3f);
-  ASSERT_TRUE(fifth.isValid());
+  ASSERT_TRUE(fifth);
   EXPECT_FALSE(mixer.IsPlaying(voices[0]));
   for (int i = 1; i < 4; ++i) EXPECT_TRUE(mixer.IsPlaying(voices[i]));
   EXPECT_TRUE(mixer.IsPlaying(fifth));
@@ -275,11 +275,11 @@ TEST(MixerVoices, LoopsAreNeverStolen) {
   VoiceId loopC = mixer.Play(clip, 1, 1, true);  // takes the one-shot's slot
   EXPECT_FALSE(mixer.IsPlaying(shot));
   VoiceId refused = mixer.Play(clip);
-  EXPECT_FALSE(refused.isValid());
+  EXPECT_FALSE(refused);
   EXPECT_FALSE(mixer.IsPlaying(refused));
   for (VoiceId v : {loopA, loopB, loopC}) EXPECT_TRUE(mixer.IsPlaying(v));
   mixer.Stop(loopB);
-  EXPECT_TRUE(mixer.Play(clip).isValid());
+  EXPECT_TRUE(mixer.Play(clip));
 }
 
 TEST(MixerVoices, EndedVoiceFreesItsSlotForTheNext) {
@@ -299,7 +299,7 @@ TEST(MixerVoices, EmptyClipGivesNoVoice) {
   AudioClip empty;
   empty.name = "empty";
   VoiceId voice = mixer.Play(empty);
-  EXPECT_FALSE(voice.isValid());
+  EXPECT_FALSE(voice);
   EXPECT_EQ(mixer.PlayingCount(), 0);
 }
 

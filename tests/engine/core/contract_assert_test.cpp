@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/assert.hpp"
+#include "engine/core/slot_pool.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/tween_system.hpp"
 
@@ -110,6 +111,34 @@ TEST(EngineAssert, BrokenContractsReachTheHandlerWithTheFix) {
          world.Step(2);
        },
        "game object"},
+      {"a transform made its own parent",
+       [] {
+         World world;
+         GameObject& self = world.CreateObject("Self");
+         self.transform().SetParent(&self.transform());
+       },
+       "descendants"},
+      {"a transform put under its own grandchild",
+       [] {
+         World world;
+         GameObject& top = world.CreateObject("Top");
+         GameObject& child = world.CreateObject("Child");
+         GameObject& grandchild = world.CreateObject("Grandchild");
+         child.transform().SetParent(&top.transform());
+         grandchild.transform().SetParent(&child.transform());
+         top.transform().SetParent(&grandchild.transform());
+       },
+       "detach"},
+      {"an unchecked lookup with an id another pool made",
+       [] {
+         SlotPool<int> small;
+         (void)small.Acquire(1);
+         SlotPool<int> large;
+         SlotId far{};
+         for (int i = 0; i < 40; ++i) far = large.Acquire(i);
+         (void)small.GetIssued(far);
+       },
+       "Get"},
   };
   const AssertHandler previous = SetAssertHandler(&RecordAndThrow);
   for (const Case& c : cases) {
@@ -143,5 +172,20 @@ TEST(EngineAssert, LiveRefsAndRunningRoutinesPassUntouched) {
     EXPECT_EQ(world.scheduler().routineCount(), 0u);
   }
   EXPECT_EQ(gFailures, 0);
+  SetAssertHandler(previous);
+}
+
+// What the handler's return leaves behind: the refused call changed nothing.
+TEST(EngineAssert, ARefusedParentLeavesTheTreeAsItWas) {
+  const AssertHandler previous = SetAssertHandler([](const AssertInfo&) {});
+  World world;
+  GameObject& top = world.CreateObject("Top");
+  GameObject& child = world.CreateObject("Child");
+  child.transform().SetParent(&top.transform());
+  top.transform().SetParent(&child.transform());
+  EXPECT_EQ(top.transform().parent(), nullptr);
+  EXPECT_EQ(child.transform().parent(), &top.transform());
+  SlotPool<int> pool;
+  EXPECT_EQ(pool.GetIssued(SlotId{7, 1}), nullptr);
   SetAssertHandler(previous);
 }

@@ -325,6 +325,8 @@ void Harness::RandomAction() {
     case 11: {
       GameObject* o = AnyObject();
       GameObject* parent = rng.Chance(25) ? nullptr : AnyObject();
+      // Under its own descendant is a broken contract (the assert test has it), not a move.
+      if (o && parent && parent->transform().IsChildOf(o->transform())) break;
       if (o) o->transform().SetParent(parent ? &parent->transform() : nullptr, rng.Chance(50));
       break;
     }

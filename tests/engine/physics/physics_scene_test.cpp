@@ -48,7 +48,7 @@ TEST(PhysicsScene, LoadsEveryTypeWithItsFieldsAndRuns) {
   ASSERT_NE(pillar, nullptr);
   EXPECT_FLOAT_EQ(pillar->height, 2.5f);
   EXPECT_FALSE(pillar->enabled());
-  EXPECT_TRUE(pillar->id().isNull());  // never enabled, never created
+  EXPECT_FALSE(pillar->id());  // never enabled, never created
 
   GameObject& crate = *w.world.Find("Crate");
   auto* rb = crate.GetComponent<Rigidbody>();

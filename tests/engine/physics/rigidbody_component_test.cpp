@@ -217,7 +217,7 @@ TEST_F(RigidbodyComponent, BodyWithoutColliderStillFalls) {
   w.Step(40);
   EXPECT_LT(body.transform().position().y, 3.0f);
   EXPECT_LT(rb.velocity().y, -3.0f);
-  EXPECT_FALSE(rb.bodyId().isNull());
+  EXPECT_TRUE(rb.bodyId());
 }
 
 TEST_F(RigidbodyComponent, KinematicFollowsItsTransformAndSwitchesAtRunTime) {

@@ -148,6 +148,8 @@ struct Sequence {
         break;
       case 2: {
         GameObject* p = rng.Chance(30) ? nullptr : rng.AnyOf(live);
+        // Under its own descendant is a broken contract (the assert test has it), not a move.
+        if (p && p->transform().IsChildOf(t)) break;
         t.SetParent(p ? &p->transform() : nullptr, rng.Chance(70));
         break;
       }

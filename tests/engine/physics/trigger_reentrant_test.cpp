@@ -80,7 +80,8 @@ void Meddler::Meddle(Collider& other, const char* what) {
       c.world.Instantiate(self);
       break;
     case 6:
-      other.transform().SetParent(&self.transform());
+      // Under its own descendant is a broken contract (the assert test has it), not a move.
+      if (!self.transform().IsChildOf(other.transform())) other.transform().SetParent(&self.transform());
       break;
     case 7:
       c.world.Destroy(other);

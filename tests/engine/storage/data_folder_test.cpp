@@ -1,5 +1,7 @@
 #include "engine/storage/data_folder.hpp"
 
+#include "engine/core/assert.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,7 +23,7 @@ class DataFolder : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(DataFolder, FollowsTheEnvironment) {
   const FolderCase& c = GetParam();
-  EXPECT_EQ(engine::DataFolderFor(c.xdgDataHome, c.home, "/work/dir"), c.expected);
+  EXPECT_EQ(engine::DataFolderFor(c.xdgDataHome, c.home, "/work/dir", "salon"), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,10 +64,33 @@ class ScopedEnv {
 
 TEST(DefaultStorePath, ReadsTheProcessEnvironment) {
   ScopedEnv xdg("XDG_DATA_HOME", "/tmp/salon-xdg");
-  EXPECT_EQ(engine::DefaultStorePath(), "/tmp/salon-xdg/salon/save.db");
+  EXPECT_EQ(engine::DefaultStorePath("salon"), "/tmp/salon-xdg/salon/save.db");
   ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
   ScopedEnv home("HOME", "/home/ana");
-  EXPECT_EQ(engine::DefaultStorePath(), "/home/ana/.local/share/salon/save.db");
+  EXPECT_EQ(engine::DefaultStorePath("salon"), "/home/ana/.local/share/salon/save.db");
+  EXPECT_EQ(engine::DefaultStorePath("other-game"), "/home/ana/.local/share/other-game/save.db");
+}
+
+}  // namespace
+
+namespace {
+
+// The app's folder is a name inside the user's data folder: a path there would put the save
+// anywhere, so it is a broken contract that names the fix.
+TEST(DataFolderFor, AnAppFolderThatIsAPathIsABrokenContract) {
+  struct Broken {};
+  static std::string message;
+  const engine::AssertHandler previous = engine::SetAssertHandler([](const engine::AssertInfo& info) {
+    message = std::string(info.message);
+    throw Broken{};
+  });
+  for (const char* bad : {"", "..", "../elsewhere", "a/b"}) {
+    SCOPED_TRACE(bad);
+    message.clear();
+    EXPECT_THROW(engine::DataFolderFor("/xdg", "/home/ana", "/work/dir", bad), Broken);
+    EXPECT_NE(message.find("plain name"), std::string::npos) << message;
+  }
+  engine::SetAssertHandler(previous);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/assert.hpp"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -330,6 +332,38 @@ INSTANTIATE_TEST_SUITE_P(Rotations, ActionQueueGrowTest,
                          ::testing::Values(GrowCase{0, 16}, GrowCase{0, 17}, GrowCase{5, 16}, GrowCase{5, 40},
                                            GrowCase{15, 16}, GrowCase{15, 100}, GrowCase{16, 33},
                                            GrowCase{31, 64}));
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// Misuse is said in every build type (the default build drops plain assert()), with the fix, and
+// the machine stays as it was.
+TEST_F(FsmTest, MisuseReachesTheAssertHandlerAndChangesNothing) {
+  static std::vector<std::string> messages;
+  messages.clear();
+  const engine::AssertHandler previous =
+      engine::SetAssertHandler([](const engine::AssertInfo& info) { messages.emplace_back(info.message); });
+  FsmState a(Log("A.entry"), Log("A.update"), Log("A.exit"));
+  FiniteStateMachine fsm(&a);
+  fsm.SetState(nullptr);
+  fsm.SwitchState(nullptr, nullptr);
+  EXPECT_EQ(fsm.currentState, &a);
+  EXPECT_EQ(fsm.actions.Size(), 1u);
+  FiniteStateMachine none(nullptr);
+  Frame(none);
+  FiniteStateMachine::ActionQueue empty;
+  EXPECT_EQ(empty.Pop(), nullptr);
+  engine::SetAssertHandler(previous);
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_NE(messages[0].find("SetState"), std::string::npos);
+  EXPECT_NE(messages[1].find("SwitchState"), std::string::npos);
+  EXPECT_NE(messages[2].find("state to start in"), std::string::npos);
+  EXPECT_NE(messages[3].find("before ticking"), std::string::npos);
+  EXPECT_NE(messages[4].find("empty"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace game
