@@ -29,7 +29,7 @@ float SoundSettings::NextStep(float volume) {
   return 1.0f;
 }
 
-void SoundSettings::OnStart() {
+void SoundSettings::OnCreate() {
   const Settings* s = DataManager::GetSettings();
   music_ = Clamp(SaveSystemManager::LoadField<float>(musicKey, s ? s->musicVolume : 1.0f));
   effects_ = Clamp(SaveSystemManager::LoadField<float>(effectsKey, s ? s->effectsVolume : 1.0f));

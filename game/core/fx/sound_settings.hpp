@@ -34,7 +34,9 @@ class SoundSettings : public engine::Component {
   // The next step of a setting's cycle.
   static float NextStep(float volume);
 
-  void OnStart() override;
+  // At creation, so sounds that play on awake and the loops that start as the sound device
+  // opens (before the first frame) already play at the player's volume.
+  void OnCreate() override;
 
  private:
   void Apply();

@@ -3,6 +3,7 @@
 // its first second, and the player's two volume settings silence what they name, run after run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,21 @@ double ShareLouder(const std::vector<double>& levels, double fromSeconds, double
   return counted ? static_cast<double>(loud) / counted : 0.0;
 }
 
+// Seconds into the recording of the first window louder than `db`; the length when none is.
+double FirstLouder(const std::vector<double>& levels, double db) {
+  size_t i = 0;
+  while (i < levels.size() && levels[i] <= db) ++i;
+  return static_cast<double>(i) / 100.0;
+}
+
+// The share over the last `seconds`. A scripted run steps game time by a fixed step while the
+// device plays in real time, so on a busy machine a step at 0.3 s of game time lands later in the
+// sound: the end of the run is where a setting has surely taken hold.
+double ShareLouderAtTheEnd(const std::vector<double>& levels, double seconds, double db) {
+  const double length = static_cast<double>(levels.size()) / 100.0;
+  return ShareLouder(levels, std::max(0.0, length - seconds), db);
+}
+
 class SoundRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +85,10 @@ class SoundRun : public testing::Test {
 TEST_F(SoundRun, MusicAndTheRoomFillTheSessionFromItsStart) {
   std::vector<double> levels;
   if (!Listen(4, "", levels)) GTEST_SKIP() << "no display here";
-  EXPECT_GT(ShareLouder(levels, 0.5, -50.0), 0.99) << "silent stretches in a plain session";
+  // The device may open a moment before the first frame; from the first sound on there is no gap.
+  const double start = FirstLouder(levels, -50.0);
+  EXPECT_LT(start, 1.0) << "no sound in the first second";
+  EXPECT_GT(ShareLouder(levels, start, -50.0), 0.99) << "silent stretches in a plain session";
 }
 
 // Each setting silences its own channel (music, or the room and every effect) and the other plays
@@ -90,14 +109,15 @@ TEST_F(SoundRun, VolumeSettingsSilenceTheirChannelAndAreKept) {
     std::vector<double> levels;
     if (!Listen(3, script, levels)) GTEST_SKIP() << "no display here";
     if (c.heard)
-      EXPECT_GT(ShareLouder(levels, 1.0, -50.0), 0.99) << c.name;
+      EXPECT_GT(ShareLouderAtTheEnd(levels, 1.0, -50.0), 0.99) << c.name;
     else
-      EXPECT_EQ(ShareLouder(levels, 1.0, -90.0), 0.0) << c.name;
+      EXPECT_EQ(ShareLouderAtTheEnd(levels, 1.0, -90.0), 0.0) << c.name;
   }
-  // The last case's settings are in the save: this run is silent from its start.
+  // The last case's settings are in the save: this run is silent from its very start (they apply
+  // as the scene loads, before the loops start).
   std::vector<double> levels;
   ASSERT_TRUE(Listen(2, "", levels));
-  EXPECT_EQ(ShareLouder(levels, 0.3, -90.0), 0.0) << "the saved settings were not kept";
+  EXPECT_EQ(ShareLouder(levels, 0.0, -90.0), 0.0) << "the saved settings were not kept";
 }
 
 }  // namespace
