@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -43,19 +44,31 @@ TEST_P(SynthesizedClip, IsShortAudibleAndWithinLevel) {
   for (float s : clip->samples) ASSERT_TRUE(std::isfinite(s));
 }
 
-// A clip that starts or stops away from zero clicks when a voice starts it or runs off its end.
-TEST_P(SynthesizedClip, StartsAndEndsAtSilence) {
-  if (IsLoop(GetParam())) GTEST_SKIP() << "a loop wraps instead (LoopsWrapWithoutAJump)";
-  AudioClip clip = *SynthesizeClip(GetParam());
-  EXPECT_LT(std::fabs(clip.samples.front()), 0.005f);
-  EXPECT_LT(std::fabs(clip.samples.back()), 0.005f);
-}
-
 TEST_P(SynthesizedClip, IsTheSameOnEveryRun) {
   EXPECT_EQ(SynthesizeClip(GetParam())->samples, SynthesizeClip(GetParam())->samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SynthesizedClip, ::testing::ValuesIn(SynthesizedClipNames()),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A clip that starts or stops away from zero clicks when a voice starts it or runs off its end.
+// (A loop wraps instead: LoopsWrapWithoutAJump.)
+class OneShotClip : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(OneShotClip, StartsAndEndsAtSilence) {
+  AudioClip clip = *SynthesizeClip(GetParam());
+  EXPECT_LT(std::fabs(clip.samples.front()), 0.005f);
+  EXPECT_LT(std::fabs(clip.samples.back()), 0.005f);
+}
+
+std::vector<std::string_view> OneShotNames() {
+  std::vector<std::string_view> names;
+  for (std::string_view name : SynthesizedClipNames())
+    if (!IsLoop(name)) names.push_back(name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, OneShotClip, ::testing::ValuesIn(OneShotNames()),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(ClipSynth, NamesTheWholePalette) {
