@@ -1,4 +1,4 @@
-// Pictures of a new game: the guide's speech box and the quest panel are on screen at the start,
+// Pictures of a new game: the guide's speech box and the quest card are on screen at the start,
 // the testers' button sits in the top-right corner of a testers' run only, and F1 opens the panel
 // over the game.
 #include <gtest/gtest.h>
@@ -62,10 +62,10 @@ TEST_F(GuidanceScreenshot, TheWelcomeShowsTheSpeechBoxTheQuestPanelAndTheTesters
   for (int y = 530; y < 600; ++y)
     for (int x = 280; x < 1000; ++x) textPixels += pic.Brightness(x, y) > 600;
   EXPECT_GT(textPixels, 200) << "no typed speech in the box";
-  // The quest panel at the top left, between its line and its progress bar (the salon there is
-  // far brighter); a compact card, clear of the salon below it.
-  EXPECT_LT(pic.Brightness(160, 49), 300) << pic.Rgb(160, 49);
-  EXPECT_GT(pic.Brightness(160, 100), 500) << pic.Rgb(160, 100);
+  // The quest card at the bottom left, between its line and its progress bar (the salon there is
+  // far brighter); the top-left corner is the salon's own.
+  EXPECT_LT(pic.Brightness(160, 680), 300) << pic.Rgb(160, 680);
+  EXPECT_GT(pic.Brightness(160, 49), 500) << pic.Rgb(160, 49);
   // The testers' button: Dear ImGui's blue in the top-right corner.
   EXPECT_GT(pic.Channel(1232, 14, 2), pic.Channel(1232, 14, 0) + 20) << pic.Rgb(1232, 14);
   // A player's run: the salon's own colours there, no button.
