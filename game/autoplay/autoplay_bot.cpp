@@ -21,6 +21,7 @@
 #include "game/carry/pickupable_ai.hpp"
 #include "game/carry/stacker.hpp"
 #include "game/core/frame/helpers.hpp"
+#include "game/guidance/goal_stage.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/guidance/tutorial_stage.hpp"
 #include "game/money/money_pile.hpp"
@@ -283,7 +284,9 @@ AutoplayBot::Target AutoplayBot::Choose() {
   if (TutorialController* tutorial = TutorialController::Instance(); tutorial && !tutorial->removed()) {
     const int i = tutorial->currentStageIndex;
     if (i >= 0 && i < static_cast<int>(tutorial->stages.size()))
-      if (TutorialStage* stage = tutorial->stages[i].Get(); stage && !Blacklisted(stage->objectId())) {
+      // A stage done by the work itself (a pick-up, a seat, money, a site) is the bot's own play.
+      if (TutorialStage* stage = tutorial->stages[i].Get();
+          stage && !dynamic_cast<GoalStage*>(stage) && !Blacklisted(stage->objectId())) {
         Vec3 p = stage->Position();
         return {Goal::Tutorial, {p.x, 0.0f, p.z}, stage->objectId(), false};
       }

@@ -51,6 +51,7 @@ void UpgradeBuilding::Open() {
   movementDisabled = true;
   open_ = true;
   keysLetGo_ = false;
+  stickPushed_ = !StickAtRest();
   if (Player* player = Player::Instance()) {
     if (engine::GameObject* stand = playerStand.Get()) {
       engine::Tweens::Kill(playerTweenRot);
@@ -73,8 +74,11 @@ void UpgradeBuilding::Close() {
   open_ = false;
   if (engine::VirtualCamera* cam = virtualCamera.Get()) cam->gameObject().SetActive(false);
   if (UpgradePanel* p = upgradePanel.Get()) p->Close();
+  // Walking already (movement came back, the press that closes is a drag on the joystick):
+  // switching again would release the joystick under the finger and stop the walk away.
   if (PlayerMovementManager* movement = PlayerMovementManager::Instance())
-    movement->SwitchMovementState(movement->playerMovement.Get());
+    if (movement->currentMovementState.Get() != movement->playerMovement.Get())
+      movement->SwitchMovementState(movement->playerMovement.Get());
   movementDisabled = false;
   engine::Tweens::Kill(playerTweenRot);
   engine::Tweens::Kill(playerTweenPos);
@@ -89,22 +93,40 @@ void UpgradeBuilding::OnUpdate() {
     CloseOnKeys();
     return;
   }
-  if (!world().Service<engine::Input>().pointerReleased()) return;
+  // Movement comes back when whatever walked the player in lets go: the finger lifts, or (with
+  // the keys or a gamepad, which hold no pointer) the stick comes to rest. Waiting for a pointer
+  // release alone froze a desktop player for good.
+  const engine::Input& input = world().Service<engine::Input>();
+  const bool atRest = StickAtRest();
+  if (!atRest) stickPushed_ = true;
+  const bool keysLetGo = stickPushed_ && atRest && !input.pointerHeld();
+  if (!input.pointerReleased() && !keysLetGo) return;
   if (PlayerMovementManager* movement = PlayerMovementManager::Instance())
     movement->SwitchMovementState(movement->playerMovement.Get());
   movementDisabled = false;
+  keysLetGo_ = StickAtRest();
+}
+
+void UpgradeBuilding::OnTriggerExit(engine::Collider& other) {
+  // Walked off the mat by any means (the stick, the keys, the guide leading): the office closes.
+  if (open_ && !movementDisabled && other.gameObject().GetComponent<Player>()) Close();
+}
+
+bool UpgradeBuilding::StickAtRest() {
+  const UiManager* ui = UiManager::Instance();
+  const engine::Joystick* stick = ui ? ui->joystick.Get() : nullptr;
+  return !stick || glm::length(stick->Direction()) <= 0.0f;
 }
 
 // The keys and the gamepad walk the joystick without pressing it, so they never raise its click:
 // a desktop player would walk off with this building's camera and panel still up. Walking with
-// them counts as the press, once they have been let go after movement came back (keys still
-// held from walking in do not close it at once).
+// them counts as the press, once they have been let go after movement came back.
 void UpgradeBuilding::CloseOnKeys() {
   if (!open_) return;
   const UiManager* ui = UiManager::Instance();
   const engine::Joystick* stick = ui ? ui->joystick.Get() : nullptr;
   if (!stick || stick->dragging()) return;  // a finger on it pressed it, and that closes
-  if (glm::length(stick->Direction()) <= 0.0f)
+  if (StickAtRest())
     keysLetGo_ = true;
   else if (keysLetGo_)
     Close();

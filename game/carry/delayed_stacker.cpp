@@ -25,9 +25,8 @@ bool DelayedStacker::HasCapacity(Pickupable& /*pickupable*/) {
 }
 
 void DelayedStacker::OnPlayerEnterTrigger(engine::Collider& collider) {
-  if (!gameObject().activeInHierarchy()) return;
   Pickupable* pickupable = OfferedItem(collider);
-  if (!pickupable || IsWaiting(*pickupable)) return;
+  if (!pickupable || IsWaiting(*pickupable) || !Answers(*pickupable)) return;
   if (!HasCapacity(*pickupable)) return;
 
   if (enableMultiplePickup) {

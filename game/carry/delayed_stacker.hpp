@@ -22,6 +22,9 @@ namespace game {
 
 class DelayedStacker : public Stacker {
  public:
+  bool IsCarrying() const override {
+    return HasItems() || !pickupsDict.empty() || !pickupsQueue.empty() || remainingPickup;
+  }
   struct RunningRing {
     engine::Ref<Pickupable> pickupable;
     engine::Ref<Cooldown> cooldown;

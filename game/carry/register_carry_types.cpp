@@ -51,6 +51,8 @@ engine::TypeBuilder<T> RegisterStacker(const char* name) {
   b.Field("overrideStats", &Stacker::overrideStats)
       .Field("stats", &Stacker::stats)
       .Field("pickups", &Stacker::pickups)
+      .Field("takesOnlyType", &Stacker::takesOnlyType)
+      .Field("takenType", &Stacker::takenType)
       .Op("FixPositions", &Stacker::FixPositions)
       // For designer-wired effects (upgrades): the stack grows by the given number of layers.
       .Op("AddMaxHeight", std::function<void(T&, const engine::OpArg&)>([](T& s, const engine::OpArg& arg) {

@@ -19,11 +19,21 @@ void Stacker::OnStart() {
 }
 
 void Stacker::OnPlayerEnterTrigger(engine::Collider& collider) {
-  // A stack that is put away (the player switched to its sibling) takes nothing.
-  if (!gameObject().activeInHierarchy()) return;
   Pickupable* pickupable = OfferedItem(collider);
-  if (!pickupable) return;
+  if (!pickupable || !Answers(*pickupable)) return;
   if (HasCapacity(*pickupable)) Pickup(*pickupable);
+}
+
+bool Stacker::Answers(const Pickupable& pickupable) {
+  if (!Takes(pickupable)) return false;
+  Player* player = Player::Instance();
+  if (!player || !player->Owns(*this)) return gameObject().activeInHierarchy();
+  Stacker* current = player->stacker.Get();
+  if (current == this) return gameObject().activeInHierarchy();
+  // The current stack takes this kind itself (or none is set): not ours to take.
+  if (!current || current->Takes(pickupable)) return false;
+  player->ChangeStackerTo(this);
+  return gameObject().activeInHierarchy();
 }
 
 bool Stacker::HasCapacity(Pickupable& /*pickupable*/) {

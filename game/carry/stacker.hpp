@@ -7,9 +7,12 @@
 // first and an item's index is its slot. The class-wide OnPikcupAction is raised after every
 // pick-up of any stacker; OnDropAction is raised by GetLastPickup while the handed-out item is
 // still counted. GetPickup(type) raises nothing and closes the gap at once.
-// Assumptions. The Player singleton exists by the stacker's start hook. Only the player's current
-// stack is active among the player's stacks (Player::ChangeStackerTo_*), so an inactive stack
-// ignoring contacts makes the current one the taker.
+// A stacker with `takesOnlyType` set takes only things of `takenType` and is silent about the
+// rest (no full-stack pop-up for a customer touched while bottles are carried). Among the
+// player's two stacks the current one takes what it can; a thing it does not take goes to the
+// other stack if that one takes it, which then becomes the current stack (shown again if it
+// was put away). Any other stacker takes while its object is active.
+// Assumptions. The Player singleton exists by the stacker's start hook.
 // Slots. Index i sits in column i mod sizeX, row (i div sizeX) mod sizeZ, layer i div
 // (sizeX * sizeZ): a row is centred on the stacker's origin along local x, rows go back along
 // local -z and layers rise along y, each by its component of itemSpacing.
@@ -32,6 +35,8 @@ class Stacker : public engine::Component {
 
   bool overrideStats = false;
   Stats stats;
+  bool takesOnlyType = false;
+  Pickupable::Type takenType = Pickupable::Type::basic;
   std::vector<engine::Ref<Pickupable>> pickups;
 
   static inline engine::Event<Pickupable&> OnPikcupAction;
@@ -45,6 +50,10 @@ class Stacker : public engine::Component {
   // The topmost item of `type`, taken out without an event; the items above it drop a slot.
   Pickupable* GetPickup(Pickupable::Type type);
   bool HasItems() const { return !pickups.empty(); }
+  // Holds something or has something on its way in (a ring filling over an item): a stack the
+  // player must keep on show.
+  virtual bool IsCarrying() const { return HasItems(); }
+  bool Takes(const Pickupable& pickupable) const { return !takesOnlyType || pickupable.type == takenType; }
   int Capacity() const { return stats.sizeX * stats.sizeZ * stats.maxHeight; }
   engine::Vec3 GetPickupPosition(int index) const;
   void FixPositions();
@@ -57,6 +66,9 @@ class Stacker : public engine::Component {
   // not been switched off by an earlier pick-up. Null otherwise.
   static Pickupable* OfferedItem(engine::Collider& collider);
   static void ShowFullPopUp();
+  // Whether this stacker, rather than another of the player's, answers a touch of `pickupable`;
+  // a stack of the player's that answers in place of the current one becomes current.
+  bool Answers(const Pickupable& pickupable);
   // Items destroyed while carried leave the list, and the items above them move down a slot.
   void DropDeadPickups();
 };

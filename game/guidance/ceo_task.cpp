@@ -1,5 +1,7 @@
 #include "game/guidance/ceo_task.hpp"
 
+#include <algorithm>
+
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/camera/vantage_controller.hpp"
@@ -52,7 +54,8 @@ engine::Routine CeoTask::SpeechCoroutine(CEO& ceo) {
   } else {
     Show(speech);
   }
-  co_await engine::WaitForSeconds{stats.delayAfterSpeech};
+  // Typed at any speed, the line stays until it can have been read.
+  co_await engine::WaitForSeconds{std::max(stats.delayAfterSpeech, CEO::ReadTime(stats, speech))};
   finishedSpeech = true;
 }
 

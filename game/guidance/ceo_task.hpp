@@ -33,7 +33,8 @@ class CeoTask {
   void GoToDestination(engine::NavMeshAgent& agent);
   // Types the speech into ceo.text. Clears finishedSpeech first, so a task spoken before (queued
   // again) waits for its new typing instead of ending its talk at once. A typing speed of 0 or
-  // less shows the whole text at once instead of never finishing.
+  // less shows the whole text at once instead of never finishing. The typed line stays for
+  // CEO::ReadTime (or delayAfterSpeech when longer).
   engine::Routine SpeechCoroutine(CEO& ceo);
   bool FinishedSpeech() const { return finishedSpeech; }
 };

@@ -2,18 +2,45 @@
 
 #include "engine/core/field_codec.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/build/construction.hpp"
 #include "game/guidance/achivement_system.hpp"
 #include "game/guidance/ceo.hpp"
+#include "game/guidance/goal_stage.hpp"
 #include "game/guidance/quest.hpp"
 #include "game/guidance/quest_display.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/guidance/tutorial_stage.hpp"
+#include "game/salon/skami.hpp"
+
+namespace engine {
+// Scene data names the goals ("SeatCustomer").
+template <>
+struct EnumNames<game::GoalStage::Goal> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"PickUpCustomer", "SeatCustomer", "CollectMoney",
+                                                "BuildSite"};
+    return &names;
+  }
+};
+}  // namespace engine
 
 namespace game {
 
 namespace {
+template <class B>
+B& StageFields(B& b) {
+  b.Field("objectToSpawn", &TutorialStage::objectToSpawn)
+      .Field("target", &TutorialStage::target)
+      .Field("onStageEnter", &TutorialStage::onStageEnter)
+      .Field("stepName", &TutorialStage::stepName)
+      .Field("hideWhenDone", &TutorialStage::hideWhenDone)
+      .Field("markFollowsArrow", &TutorialStage::markFollowsArrow);
+  return b;
+}
+
 template <class B>
 B& QuestFields(B& b) {
   b.Field("questData", &Quest::questData)
@@ -35,7 +62,9 @@ void RegisterGuidanceTypes() {
   RegisterRecord<CEO::Stats>("CEO.Stats")
       .Field("typingSpeed", &CEO::Stats::typingSpeed)
       .Field("delayBeforeSpeech", &CEO::Stats::delayBeforeSpeech)
-      .Field("delayAfterSpeech", &CEO::Stats::delayAfterSpeech);
+      .Field("delayAfterSpeech", &CEO::Stats::delayAfterSpeech)
+      .Field("readTimePerCharacter", &CEO::Stats::readTimePerCharacter)
+      .Field("readTimeExtra", &CEO::Stats::readTimeExtra);
   RegisterRecord<CeoTask>("CeoTask")
       .Field("speech", &CeoTask::speech)
       .Field("destination", &CeoTask::destination)
@@ -54,7 +83,9 @@ void RegisterGuidanceTypes() {
       .Field("agent", &CEO::agent)
       .Field("playerAgent", &CEO::playerAgent)
       .Field("currentTasksIndex", &CEO::currentTasksIndex)
+      .Field("maxHoldTime", &CEO::maxHoldTime)
       .Op("DoNextTasks", &CEO::DoNextTasks)
+      .Op("TapGuide", &CEO::TapGuide)
       .Op("DoTasks", &CEO::DoTasks);
 
   RegisterComponent<TutorialController>("TutorialController")
@@ -63,10 +94,13 @@ void RegisterGuidanceTypes() {
       .Field("currentStageIndex", &TutorialController::currentStageIndex)
       .Op("CompleteAll", &TutorialController::CompleteAll)
       .Op("OnAllStagesComplete", &TutorialController::OnAllStagesComplete);
-  RegisterComponent<ExampleStage>("ExampleStage")
-      .Field("objectToSpawn", &TutorialStage::objectToSpawn)
-      .Field("target", &TutorialStage::target)
-      .Field("onStageEnter", &TutorialStage::onStageEnter);
+  auto example = RegisterComponent<ExampleStage>("ExampleStage");
+  StageFields(example);
+  auto goal = RegisterComponent<GoalStage>("GoalStage");
+  StageFields(goal)
+      .Field("goal", &GoalStage::goal)
+      .Field("chairs", &GoalStage::chairs)
+      .Field("sites", &GoalStage::sites);
 
   RegisterAsset<QuestData>("QuestData")
       .Field("icon", &QuestData::icon)

@@ -34,12 +34,39 @@ void TutorialController::OnCreate() {
     CompleteAll();
     return;
   }
-  fsm = std::make_unique<FiniteStateMachine>(first->GetFsmState());
+  // Every stage's state, built now from the first one asked for, so the chain stands before any
+  // load picks a stage. The machine itself starts at the first frame tick, in the stage the load
+  // left (or this one): a restart enters the saved stage alone, never the first one on the way.
+  first->GetFsmState();
+}
+
+void TutorialController::StartMachine() {
+  if (currentStageIndex < 0) currentStageIndex = 0;
+  TutorialStage* stage = StageAt(currentStageIndex);
+  if (!stage) {
+    CompleteAll();
+    return;
+  }
+  fsm = std::make_unique<FiniteStateMachine>(stage->GetFsmState());
 }
 
 void TutorialController::OnUpdate() {
-  if (removed_ || !fsm) return;
+  if (removed_) return;
+  if (!fsm) StartMachine();
+  if (!fsm) return;
   fsm->Execute(fsm->Tick());
+  if (!removed_) FollowCurrentStage();
+}
+
+// The arrow (and a marker that asks to) follows what the current stage points at: customers
+// walk, and what is worth doing next changes as the player works.
+void TutorialController::FollowCurrentStage() {
+  TutorialStage* stage = StageAt(currentStageIndex);
+  if (!stage) return;
+  const engine::Vec3 target = stage->ArrowTarget();
+  SetNewTarget(target);
+  if (stage->markFollowsArrow)
+    if (engine::GameObject* mark = stage->objectToSpawn.Get()) mark->transform().SetPosition(target);
 }
 
 void TutorialController::OnAllStagesComplete() {
@@ -80,7 +107,8 @@ void TutorialController::Load() {
     return;
   }
   currentStageIndex = saved < 0 ? 0 : saved;
-  // The stage the machine already stands in is not entered a second time: its entry has designer
+  // Before the first frame the machine is not running yet and starts in this stage. Loaded later,
+  // the stage the machine already stands in is not entered a second time: its entry has designer
   // calls (release the guide's tasks, start a quest) that must run once.
   if (TutorialStage* stage = StageAt(currentStageIndex);
       stage && fsm && fsm->currentState != stage->GetFsmState())

@@ -1,8 +1,9 @@
 #pragma once
 // The tutorial: its stages run one after another through a state machine (one state per stage)
-// while a guide arrow points at the current one. The current stage's index is saved; when the
-// last stage is done the index becomes -1, is saved at once, and the controller's object (arrow
-// included) goes away for good.
+// while a guide arrow points where the current one says, updated every frame. The machine starts
+// at the first frame tick, after the save has been loaded, in the saved stage. The current stage's index is
+// saved; when the last stage is done the index becomes -1, is saved at once, and the controller's object
+// (arrow included) goes away for good.
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ class TutorialController : public Singleton<TutorialController>, public ISaveabl
 
  private:
   TutorialStage* StageAt(int index) const;
+  void StartMachine();
+  void FollowCurrentStage();
   void Remove();
   bool removed_ = false;
   std::vector<std::shared_ptr<FsmState>> stageStates_;

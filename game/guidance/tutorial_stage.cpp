@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/analytics/tovin_events_manager.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/player/player.hpp"
 
@@ -39,7 +40,8 @@ FsmState* TutorialStage::SetupFsmState(TutorialStage* nextStage) {
     FsmState* next = nextStage->GetFsmState();
     state_->When(done, next);
   } else {
-    state_->When(done, nullptr, [] {
+    state_->When(done, nullptr, [self] {
+      if (TutorialStage* s = self.Get()) s->Finish();
       if (TutorialController* c = TutorialController::Instance()) c->OnAllStagesComplete();
     });
   }
@@ -60,8 +62,21 @@ void TutorialStage::OnStart() {
 
 void TutorialStage::OnEnter() {
   if (engine::GameObject* o = objectToSpawn.Get()) o->SetActive(true);
-  if (TutorialController* c = TutorialController::Instance()) c->SetNewTarget(Position());
+  TutorialController* c = TutorialController::Instance();
+  if (c) c->SetNewTarget(ArrowTarget());
+  // The stage's own index, not a count of entries: a restart resumes a stage under its number.
+  if (!stepName.empty() && c)
+    if (TovinEventsManager* analytics = TovinEventsManager::instance())
+      analytics->CallTutorialStepStarted(c->currentStageIndex, stepName);
   onStageEnter.Invoke();
+}
+
+void TutorialStage::Finish() {
+  if (hideWhenDone)
+    if (engine::GameObject* o = objectToSpawn.Get()) o->SetActive(false);
+  if (!stepName.empty())
+    if (TovinEventsManager* analytics = TovinEventsManager::instance())
+      analytics->CallTutorialStepCompleted(stepName);
 }
 
 engine::Vec3 TutorialStage::Position() const {
@@ -70,6 +85,7 @@ engine::Vec3 TutorialStage::Position() const {
 }
 
 void TutorialStage::OnComplete() {
+  Finish();
   if (TutorialController* c = TutorialController::Instance()) c->currentStageIndex += 1;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One place the tutorial leads to. Its state is built the first time the controller asks for it
 // and chains to the next stage's state, so asking for the first stage builds the whole chain.
+// While the stage is current the controller points the arrow at ArrowTarget() every frame.
 #include <memory>
+#include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
@@ -20,8 +22,16 @@ class TutorialStage : public engine::Component {
   // Designer calls made when the stage becomes current (release the guide's next tasks, start a
   // quest), after the arrow has moved.
   engine::UiEvent<> onStageEnter;
+  // The step's name in analytics: its start (with the stage's index) is reported at entry, its
+  // completion when done. Empty: nothing is reported.
+  std::string stepName;
+  bool hideWhenDone = false;      // objectToSpawn goes when the stage is done
+  bool markFollowsArrow = false;  // objectToSpawn stands where the arrow points
 
   engine::Vec3 Position() const;
+  // Where the arrow points while the stage is current; the stage's position unless a kind of
+  // stage knows better.
+  virtual engine::Vec3 ArrowTarget() { return Position(); }
 
   FsmState* GetFsmState();
 
@@ -30,6 +40,9 @@ class TutorialStage : public engine::Component {
   virtual void OnComplete();
 
   void OnStart() override;
+  // What being done means apart from the index: the step's analytics and the hidden object. Runs
+  // for the last stage too, whose OnComplete never does.
+  void Finish();
 
  private:
   FsmState* SetupFsmState(TutorialStage* nextStage);

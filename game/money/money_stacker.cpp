@@ -52,6 +52,8 @@ void MoneyStacker::Arrived(int moneyAmount) {
   arriving_ -= moneyAmount;
   money = AddMoney(money, moneyAmount);
   if (!loaded_) arrivedUnloaded_ += moneyAmount;
+  // A player waiting on the mat, anywhere on it, takes the money as it lands.
+  if (playerInside_ > 0 && moneyAmount > 0) Collect();
 }
 
 void MoneyStacker::TakeAll() {
@@ -60,8 +62,17 @@ void MoneyStacker::TakeAll() {
 }
 
 void MoneyStacker::OnTriggerEnter(engine::Collider& other) {
-  if (other.gameObject().GetComponent<Player>()) Collect();
+  if (!other.gameObject().GetComponent<Player>()) return;
+  ++playerInside_;
+  Collect();
 }
+
+void MoneyStacker::OnTriggerExit(engine::Collider& other) {
+  if (other.gameObject().GetComponent<Player>() && playerInside_ > 0) --playerInside_;
+}
+
+// Contacts end without exits when the stack is switched off; a new enter comes when it is back.
+void MoneyStacker::OnDisable() { playerInside_ = 0; }
 
 engine::GameObject* MoneyStacker::TakeBill(engine::Vec3 position, engine::Quat rotation) {
   ObjectPooler* pooler = ObjectPooler::Instance();

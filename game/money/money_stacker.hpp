@@ -3,8 +3,9 @@
 //
 // Guarantees. A payment (ReceiveMoney) flies its bills from the payer into the stack and adds its
 // money only once its closing wait is over; a collection credits everything held to the balance
-// in one UpdateMoney call. Only the player's collider entering the stack's trigger collects:
-// money that lands while the player stands inside waits for the next entry. The money held is
+// in one UpdateMoney call. The player's collider entering the stack's trigger collects, and so
+// does a payment landing while the player stands inside (anywhere on the mat, edges included):
+// nobody has to step off and on again to take what just arrived. The money held is
 // saved under "int" + <object name> + "money", so stack names must be unique in a scene.
 //
 // Assumptions. Bills are pooled objects (tag "money"): a stack never creates or destroys one, it
@@ -51,6 +52,8 @@ class MoneyStacker : public engine::Component, public ISaveable {
   void Save() final;
   void Load() final;
   void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+  void OnDisable() override;
 
   // What a save writes now: `money` with the money still on its way in or out.
   int SavedMoney() const;
@@ -97,6 +100,8 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // first time): the load puts it on top of the saved amount instead of overwriting it.
   int64_t arrivedUnloaded_ = 0;
   bool loaded_ = false;
+  // Player colliders inside the trigger now.
+  int playerInside_ = 0;
 };
 
 }  // namespace game

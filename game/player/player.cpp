@@ -27,11 +27,28 @@ void Player::ChangeStackerTo_AI() { ChangeStackerTo(ai_stacker.Get()); }
 
 void Player::ChangeStackerTo(Stacker* chosen) {
   if (!chosen) return;
-  // Carried items are children of their stack and vanish with it.
+  // Carried things are children of their stack and would vanish with it: a stack still carrying
+  // something stays on the player, only the empty ones are put away.
   if (engine::Transform* parent = chosen->transform().parent())
-    for (engine::Transform* child : parent->children()) child->gameObject().SetActive(false);
+    for (engine::Transform* child : parent->children()) {
+      const Stacker* sibling = child->gameObject().GetComponent<Stacker>();
+      if (sibling && sibling != chosen && sibling->IsCarrying()) continue;
+      child->gameObject().SetActive(false);
+    }
   chosen->gameObject().SetActive(true);
   stacker = chosen;
+}
+
+Stacker* Player::StackHolding(Pickupable::Type type) const {
+  const auto topIs = [type](Stacker* s) {
+    if (!s || !s->gameObject().activeInHierarchy() || s->pickups.empty()) return false;
+    const Pickupable* top = s->pickups.back().Get();
+    return top && top->type == type;
+  };
+  if (topIs(stacker.Get())) return stacker.Get();
+  for (Stacker* s : {ai_stacker.Get(), item_stacker.Get()})
+    if (s != stacker.Get() && topIs(s)) return s;
+  return nullptr;
 }
 
 }  // namespace game

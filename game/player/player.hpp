@@ -6,8 +6,10 @@
 // (onTriggerExitEvent), where the carrying stacks listen, and then handed to the nearest
 // IInteractable at or above the touched collider's object (StartInteracting / StopInteracting);
 // a collider with no station above it only raises the event. `stacker` is the current carrying
-// stack, the one stations take from; after a ChangeStackerTo_* call only the chosen stack is
-// active among its siblings.
+// stack, the one stations take from; after a ChangeStackerTo_* call the chosen stack is active
+// and its siblings are put away unless they still carry something: nothing carried ever
+// vanishes because the player walked onto a mat. A touched thing that the current stack does
+// not take goes to the player's stack that does, which becomes current (Stacker).
 // Assumptions. The two stacks are children of one common parent under the character. The start
 // hook picks the first active stack found on the character (depth first); if there is none,
 // `stacker` keeps what it held.
@@ -37,9 +39,12 @@ class Player : public Singleton<Player> {
 
   void ChangeStackerTo_Item();
   void ChangeStackerTo_AI();
-
- private:
   void ChangeStackerTo(Stacker* chosen);
+  // One of the player's two stacks (item_stacker or ai_stacker).
+  bool Owns(const Stacker& stack) const { return &stack == item_stacker.Get() || &stack == ai_stacker.Get(); }
+  // The stack to hand out a thing of `type` from: the current one if its top is of that type,
+  // else the other of the player's stacks whose top is; null when no top is.
+  Stacker* StackHolding(Pickupable::Type type) const;
 };
 
 }  // namespace game

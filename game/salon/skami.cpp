@@ -98,6 +98,16 @@ void Skami::OnUpdate() {
     virtualCM->priority = 0;
     LetGoOfVignette();
   }
+  // The close-up is of the player's own work: walking off to fetch something takes the view along.
+  if (cameraRaised_ && !PlayerNearby()) RestoreCamera();
+}
+
+bool Skami::PlayerNearby() const {
+  const Player* player = Player::Instance();
+  if (!player) return true;  // nobody to walk away
+  engine::Vec3 d = player->transform().position() - transform().position();
+  d.y = 0.0f;
+  return glm::length(d) <= kCameraLeaveDistance;
 }
 
 // ---- taking a customer --------------------------------------------------------------------------
@@ -108,7 +118,9 @@ void Skami::GetCustomer() {
   if ((reserved_ || hasCustomer) && !customerPickupable) FreeChair();
   if (!hasCustomer && !reserved_) {
     Player* player = Player::Instance();
-    Stacker* stack = player ? player->stacker.Get() : nullptr;
+    // From whichever of the player's stacks has a customer on top: one carried beside bottles
+    // is seated too.
+    Stacker* stack = player ? player->StackHolding(Pickupable::Type::humanoid) : nullptr;
     if (!stack || stack->pickups.empty()) return;
     // Looked at, not taken: walking past with an item (or nothing) leaves the stack alone.
     auto* top = dynamic_cast<PickupableAi*>(stack->pickups.back().Get());
@@ -239,6 +251,7 @@ engine::Routine Skami::HaircutWaitItem(engine::Ref<PickupableAi> customer) {
     engine::Tweens::Rotate(mesh->transform(), {0.0f, kFinishDegrees, 0.0f}, rotateTime * 0.5f,
                            engine::RotateMode::Fast)
         .SetEase(rotateEaseFinish);
+  RestoreCamera();  // the service is under way: the view goes back to the player
   if (workerAnimator) workerAnimator->SetTrigger("Chra");
   if (customer)
     if (AI* a = customer->GetComponent<AI>()) Play(a->hairCutParticle);
@@ -250,6 +263,7 @@ engine::Routine Skami::ManikurWaitItem(engine::Ref<PickupableAi> customer) {
     co_await landed;
   }
   if (haveCameraTransition) co_await engine::WaitForSeconds{kManikurCameraWait};
+  RestoreCamera();  // the service is under way: the view goes back to the player
   if (workerAnimator) workerAnimator->SetTrigger("Manikur");
   AI* ai = customer ? customer->GetComponent<AI>() : nullptr;
   if (ai) Play(ai->nailMakingParticle);
@@ -269,7 +283,7 @@ engine::Routine Skami::ManikurWaitItem(engine::Ref<PickupableAi> customer) {
 void Skami::DropItem() {
   if (!needsItemToStart || itemReceived || receiveItemOnce_) return;
   Player* player = Player::Instance();
-  Stacker* stack = player ? player->stacker.Get() : nullptr;
+  Stacker* stack = player ? player->StackHolding(Pickupable::Type::basic) : nullptr;
   if (!stack || stack->pickups.empty()) return;
   Pickupable* top = stack->pickups.back().Get();
   // Only a salon item is delivered; a customer on top is never flown in and destroyed.
@@ -309,7 +323,8 @@ void Skami::ScaleMesh() {
 }
 
 void Skami::CameraTransition() {
-  if (!haveCameraTransition) return;
+  // A player who walked off during the seating jump is not pulled back into the close-up.
+  if (!haveCameraTransition || !PlayerNearby()) return;
   if (!SetupReport::Require(*this, "Skami", "virtualCM", bool(virtualCM), "the chair keeps the current view"))
     return;
   if (!cameraRaised_) {

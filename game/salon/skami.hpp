@@ -12,7 +12,9 @@
 // chair with needsItemToStart whose item has not landed, and only when a plain item is on top of
 // the player's stack; nothing else is swallowed. A camera transition is undone (priority and
 // vignette) when the released customer lands; chairs sharing one volume restore its vignette
-// only when the last of them lets go. A customer destroyed anywhere between being taken and
+// only when the last of them lets go. The chair's camera is live only while the player stays
+// within kCameraLeaveDistance of the chair and until the worker starts: walking away or the
+// service starting gives the view back. A customer destroyed anywhere between being taken and
 // walking off frees the chair for the next one. Each release holds its own customer, so a delay
 // never sends away somebody seated in between. A released customer walks off with its collider
 // on (queue tiles and exits see it) and can no longer be picked up.
@@ -108,6 +110,7 @@ class Skami : public engine::Component {
   static constexpr float kDelayedWalkWait = 1.5f;
   static constexpr float kWalkAwayDistance = 20.0f;
   static constexpr float kDirectJumpBack = 4.0f;
+  static constexpr float kCameraLeaveDistance = 3.5f;
 
  private:
   enum class Role { Wash, Haircut, Manikur };
@@ -122,6 +125,7 @@ class Skami : public engine::Component {
   void RestoreCamera();
   void FreeChair();
   void LetGoOfVignette();
+  bool PlayerNearby() const;
   void ReleaseDirect(engine::Ref<PickupableAi> customer);
   void SpinBack();
   void OnReleaseLanded(engine::Ref<PickupableAi> customer);

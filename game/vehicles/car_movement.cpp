@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/camera/virtual_camera.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/ui/canvas_group.hpp"
@@ -20,8 +21,39 @@ void CarMovement::OnStart() {
   }
 }
 
+void CarMovement::OnEnable() { TakeDrivingAxes(); }
+
+// The car's own shot if it has one (the view the drive is seen in), else the main camera as it
+// stands now. Taken once: a shot that turned with the car would turn every turn again.
+void CarMovement::TakeDrivingAxes() {
+  engine::Quat view(1.0f, 0.0f, 0.0f, 0.0f);
+  bool found = false;
+  if (Car* car = gameObject().GetComponent<Car>())
+    if (engine::GameObject* cam = car->cameraObj.Get())
+      if (auto* shot = cam->GetComponent<engine::VirtualCamera>()) {
+        view = shot->pose().rotation;
+        found = true;
+      }
+  if (!found)
+    if (engine::Camera* main = Helpers::mainCamera()) {
+      view = main->transform().rotation();
+      found = true;
+    }
+  forward_ = found ? engine::GroundDirection(view * engine::Forward()) : engine::Forward();
+  right_ = found ? engine::GroundDirection(view * engine::Right()) : engine::Right();
+  // A shot looking straight down has no ground forward: its up on the screen is.
+  if (glm::length(forward_) <= 0.0f) forward_ = engine::GroundDirection(view * engine::Up());
+  if (glm::length(right_) <= 0.0f) right_ = engine::Right();
+}
+
+engine::Vec3 CarMovement::StickDirection() const {
+  const engine::Joystick* stick = joystick.Get();
+  if (!stick) return engine::Vec3(0.0f);
+  return forward_ * stick->Vertical() + right_ * stick->Horizontal();
+}
+
 void CarMovement::Move() {
-  const engine::Vec3 direction = Helpers::JoystickGroundDirection(joystick.Get());
+  const engine::Vec3 direction = StickDirection();
   const float length = glm::length(direction);
   if (engine::CanvasGroup* g = joystickCanvasGroup.Get()) g->SetAlpha(length);
   // A zero direction has no facing: with a minimum speed of 0 it would turn the car to NaN.

@@ -11,15 +11,30 @@ void GetInCarTrigger::OnStart() {
   if (Car* c = car.Get()) carStats = c->stats;
 }
 
+void GetInCarTrigger::OnEnable() {
+  shownAtFrame_ = world().time.frameCount;
+  waitForLeave_ = false;
+}
+
 void GetInCarTrigger::OnTriggerEnter(engine::Collider& other) {
   Player* player = other.gameObject().GetComponent<Player>();
   if (!player) return;
+  // Contacts are found in the physics step of the frame after the zone appears: an enter then
+  // is a player who was standing here already (the one the car just let out), not one who
+  // walked in.
+  if (world().time.frameCount <= shownAtFrame_ + 1) {
+    waitForLeave_ = true;
+    return;
+  }
+  if (waitForLeave_) return;
   StopRoutine(getInCoroutine);  // two colliders of one player fill once
   getInCoroutine = StartRoutine(GetIn(player));
 }
 
 void GetInCarTrigger::OnTriggerExit(engine::Collider& other) {
-  if (other.gameObject().GetComponent<Player>()) StopGetIn();
+  if (!other.gameObject().GetComponent<Player>()) return;
+  waitForLeave_ = false;
+  StopGetIn();
 }
 
 engine::Routine GetInCarTrigger::GetIn(engine::Ref<Player> player) {

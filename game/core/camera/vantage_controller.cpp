@@ -12,6 +12,10 @@ void VantageController::ShowPlace(engine::Transform& target, float duration) {
   ShowPlaceAsync(&target.gameObject(), ms);
 }
 
+void VantageController::EndShow() {
+  if (engine::VirtualCamera* cam = virtualCamera.Get()) cam->gameObject().SetActive(false);
+}
+
 engine::Async VantageController::ShowPlaceAsync(engine::Ref<engine::GameObject> target, int milliseconds) {
   co_await engine::HostedBy{*this};
   engine::VirtualCamera* cam = virtualCamera.Get();

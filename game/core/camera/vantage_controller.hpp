@@ -17,6 +17,9 @@ class VantageController : public Singleton<VantageController> {
 
   // Returns once the camera is on `target`; the hide waits duration x 1000 ms (truncated).
   void ShowPlace(engine::Transform& target, float duration);
+  // Gives the view back now (a player who tapped the shot away); the pending hides find the
+  // camera hidden already.
+  void EndShow();
 
  private:
   engine::Async ShowPlaceAsync(engine::Ref<engine::GameObject> target, int milliseconds);

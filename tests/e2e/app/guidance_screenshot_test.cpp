@@ -62,9 +62,9 @@ TEST_F(GuidanceScreenshot, TheWelcomeShowsTheSpeechBoxTheQuestPanelAndTheTesters
   for (int y = 530; y < 600; ++y)
     for (int x = 280; x < 1000; ++x) textPixels += pic.Brightness(x, y) > 600;
   EXPECT_GT(textPixels, 200) << "no typed speech in the box";
-  // The quest card at the bottom left, between its line and its progress bar (the salon there is
-  // far brighter); the top-left corner is the salon's own.
-  EXPECT_LT(pic.Brightness(160, 680), 300) << pic.Rgb(160, 680);
+  // The quest card at the bottom left beside the guide's badge, between its line and its progress
+  // bar (the salon there is far brighter); the top-left corner is the salon's own.
+  EXPECT_LT(pic.Brightness(292, 680), 300) << pic.Rgb(292, 680);
   EXPECT_GT(pic.Brightness(160, 49), 500) << pic.Rgb(160, 49);
   // The testers' button: Dear ImGui's blue in the top-right corner.
   EXPECT_GT(pic.Channel(1232, 14, 2), pic.Channel(1232, 14, 0) + 20) << pic.Rgb(1232, 14);

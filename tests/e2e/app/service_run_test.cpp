@@ -29,7 +29,7 @@ TEST(ServiceRun, ACustomerCarriedToTheWashChairIsServedOncePaysAtTheDeskAndLeave
     {"at": 24.0, "read": "Customer1.active"},
     {"at": 24.0, "place": "Player", "position": [-3, 0, 1]},
     {"at": 25.0, "place": "Player", "position": [6, 0, -2]},
-    {"at": 26.0, "place": "Player", "position": [4, 0, -5.5]},
+    {"at": 26.0, "place": "Player", "position": [-2, 0, -8.5]},
     {"at": 27.0, "place": "Player", "position": [6, 0, -2]},
     {"at": 28.0, "quit": true}
   ])";

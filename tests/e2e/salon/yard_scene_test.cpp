@@ -252,7 +252,10 @@ TEST_F(YardScene, NoDriveLeavesTheFloors) {
     const GameObject* zone = tw->Find("Yard/Parking/ParkingPoint/Car/GetInZone");
     if (!zone) zone = tw->Find("Yard/Car/GetInZone");
     if (!zone) return false;
-    Place({zone->transform().position().x, 0.0f, zone->transform().position().z});
+    // Let out in its zone, the player must walk off and back in to get in again.
+    const Vec3 at = zone->transform().position();
+    Place({at.x, 0.0f, at.z - 3.0f});
+    Place({at.x, 0.0f, at.z});
     tw.Advance(1.7);
     return car->state() == game::Car::State::Driven;
   };

@@ -323,6 +323,76 @@ TEST_F(UpgradeOffice, TheFingerThatWalkedInGivesMovementBackAndTheNextJoystickPr
   EXPECT_FALSE(r.panelCanvas->activeSelf());
 }
 
+// The keys and a gamepad hold no pointer: the hold on the stand lasts while they are down, and
+// the next push walks off and closes. Entered with nothing held (a jump onto the mat), the office
+// waits for a push and let-go of the stick, or a lifted pointer.
+TEST_F(UpgradeOffice, WithTheKeysTheHoldEndsWhenTheyAreLetGoAndTheNextPushCloses) {
+  struct Case {
+    const char* label;
+    bool keysDownWhenEntering;
+  };
+  for (const Case c : {Case{"walked in with the keys", true}, Case{"jumped onto the mat", false}}) {
+    SCOPED_TRACE(c.label);
+    if (c.keysDownWhenEntering) input().SetScriptedJoystick(engine::Vec2(0.0f, 1.0f));
+    WalkIn();
+    r.rig.t.Step(5);
+    ASSERT_TRUE(r.building->isOpen());
+    EXPECT_TRUE(r.building->movementDisabled) << "held while the keys are down (or nothing happened)";
+    if (!c.keysDownWhenEntering) {
+      input().SetScriptedJoystick(engine::Vec2(1.0f, 0.0f));  // a first push only ends the hold
+      r.rig.t.Step(2);
+      EXPECT_TRUE(r.building->movementDisabled);
+    }
+    input().SetScriptedJoystick(std::nullopt);
+    r.rig.t.Step(2);
+    EXPECT_FALSE(r.building->movementDisabled) << "let go: movement is back without any pointer";
+    EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
+    EXPECT_TRUE(r.building->isOpen()) << "letting go does not close";
+    input().SetScriptedJoystick(engine::Vec2(0.0f, -1.0f));
+    r.rig.t.Step();
+    EXPECT_FALSE(r.building->isOpen()) << "the next push closes";
+    input().SetScriptedJoystick(std::nullopt);
+    r.building->Close();
+    r.rig.PlacePlayer({0.0f, 0.0f, -10.0f});
+    r.rig.t.Step(2);
+  }
+}
+
+// A press on the joystick that closes the office is the start of a drag: the player walks on
+// under the same finger instead of stopping until a second press.
+TEST_F(UpgradeOffice, TheDragThatClosesTheOfficeKeepsWalking) {
+  WalkIn();
+  input().PressPointer({640, 400});
+  r.rig.t.Step();
+  input().ReleasePointer();
+  r.rig.t.Step(2);
+  ASSERT_FALSE(r.building->movementDisabled);
+  r.joystick->BeginDrag({640, 400});
+  r.joystick->Drag({640, 600});
+  EXPECT_FALSE(r.building->isOpen());
+  EXPECT_TRUE(r.joystick->dragging()) << "the closing press did not release the joystick";
+  const engine::Vec3 before = r.rig.player->transform().position();
+  r.rig.t.Advance(0.3);
+  EXPECT_GT(glm::distance(r.rig.player->transform().position(), before), 0.5f) << "walked off";
+  r.joystick->EndDrag();
+}
+
+// Walked off the office's trigger by any means once movement is back, the office closes.
+TEST_F(UpgradeOffice, LeavingTheTriggerClosesTheOffice) {
+  r.stand->transform().SetPosition(build_test::kOfficePosition);  // a stand inside the trigger
+  WalkIn();
+  input().PressPointer({640, 400});
+  r.rig.t.Step();
+  input().ReleasePointer();
+  r.rig.t.Advance(0.5);
+  ASSERT_TRUE(r.building->isOpen());
+  r.rig.PlacePlayer(build_test::kOfficePosition + engine::Vec3(0.0f, 0.0f, -4.0f));
+  r.rig.t.Step(2);
+  EXPECT_FALSE(r.building->isOpen());
+  EXPECT_FALSE(r.virtualCamera->gameObject().activeSelf());
+  EXPECT_EQ(r.manager->currentMovementState.Get(), r.walking);
+}
+
 TEST_F(UpgradeOffice, OpeningTwiceSubscribesCloseOnceSoLaterPressesLeaveMovementAlone) {
   const size_t before = engine::Joystick::OnClick.handlerCount();
   WalkIn();

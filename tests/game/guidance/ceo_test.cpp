@@ -5,7 +5,11 @@
 #include <climits>
 
 #include "engine/camera/virtual_camera.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_rect.hpp"
 #include "game/build/upgrade_building.hpp"
 #include "game/core/camera/vantage_controller.hpp"
 #include "game/core/save/save_system_manager.hpp"
@@ -29,8 +33,9 @@ class CeoTest : public MovementTest {
     vantage.SetActive(false);
     GameObject& vcam = w.CreateObject("VantageCam", &vantage.transform());
     vcam.SetActive(false);
-    vantage.AddComponent<game::VantageController>().virtualCamera =
-        &vcam.AddComponent<engine::VirtualCamera>();
+    auto& shot = vcam.AddComponent<engine::VirtualCamera>();
+    shot.followOffset = {0, 10, -10};  // a place seen from above, as the main camera sees the floor
+    vantage.AddComponent<game::VantageController>().virtualCamera = &shot;
     vantage.SetActive(true);
 
     closeUp = &w.CreateObject("CloseUp");
@@ -94,29 +99,52 @@ class CeoTest : public MovementTest {
   game::CEO* ceo = nullptr;
 };
 
-TEST_F(CeoTest, TenCharactersAtTwentyPerSecondTakeTwoSecondsFromTheTalkToTheEnd) {
-  ceo->GiveTask(TaskHere("0123456789"));
-  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
-  EXPECT_TRUE(closeUp->activeSelf());
-  EXPECT_TRUE(speechBox->activeSelf());
-  const double talkStart = tw->world().time.time;
-  std::vector<double> shownAt;  // when each new length of text first showed
-  while (!ceo->currentTask.finishedSpeech && tw->world().time.time - talkStart < 5) {
+// A line is typed one character per 1 / typingSpeed after the first delay, then stays until it
+// can have been read (0.06 s a character and 2 s more) or for delayAfterSpeech when that is longer.
+TEST_F(CeoTest, ATypedLineStaysAtLeastAsLongAsItTakesToRead) {
+  struct Case {
+    const char* speech;
+    int characters;
+    float typingSpeed, delayBefore, delayAfter;
+    double stays;  // after the last character
+  };
+  const Case cases[] = {
+      {"0123456789", 10, 20, 0.5f, 1, 0.06 * 10 + 2},
+      {"0123456789", 10, 20, 0.5f, 5, 5},                            // the designer's wait is longer
+      {"caf\xC3\xA9 cr\xC3\xA8me", 10, 20, 0.5f, 1, 0.06 * 10 + 2},  // a character, not a byte
+      {"", 0, 20, 0.5f, 1, 2},
+  };
+  for (const Case& c : cases) {
+    ceo->stats = {c.typingSpeed, c.delayBefore, c.delayAfter};
+    ceo->GiveTask(TaskHere(c.speech));
+    ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+    EXPECT_TRUE(speechBox->activeSelf());
+    const double talkStart = tw->world().time.time;
+    std::vector<double> shownAt;  // when each new length of text first showed
+    size_t shownLength = 0;
+    while (!ceo->currentTask.finishedSpeech && tw->world().time.time - talkStart < 10) {
+      tw->Step();
+      if (label->text.size() > shownLength) {
+        shownLength = label->text.size();
+        shownAt.push_back(tw->world().time.time - talkStart);
+      }
+    }
+    const double typed = c.delayBefore + c.characters / c.typingSpeed;
+    const double took = tw->world().time.time - talkStart;
+    const double step = dt();
+    EXPECT_GE(took, typed + c.stays - 1e-6) << c.speech;
+    EXPECT_LE(took, typed + c.stays + 2 * step) << c.speech;
+    ASSERT_EQ(shownAt.size(), static_cast<size_t>(c.characters)) << c.speech;
+    if (c.characters > 0) {
+      EXPECT_NEAR(shownAt[0], c.delayBefore + 1 / c.typingSpeed, 2 * step) << "the delay, then one character";
+      EXPECT_NEAR(shownAt.back(), typed, 2 * step) << c.speech;
+    }
+    EXPECT_EQ(label->text, c.speech);
     tw->Step();
-    if (label->text.size() > shownAt.size()) shownAt.push_back(tw->world().time.time - talkStart);
+    EXPECT_TRUE(Idle()) << c.speech;
+    EXPECT_FALSE(speechBox->activeSelf());
+    EXPECT_FALSE(closeUp->activeSelf());
   }
-  const double took = tw->world().time.time - talkStart;
-  const double step = dt();
-  EXPECT_GE(took, 2.0 - 1e-6);
-  EXPECT_LE(took, 2.0 + 2 * step);
-  ASSERT_EQ(shownAt.size(), 10u);
-  EXPECT_NEAR(shownAt[0], 0.55, 2 * step) << "the delay, then one character's wait";
-  EXPECT_NEAR(shownAt[9], 1.0, 2 * step);
-  EXPECT_EQ(label->text, "0123456789");
-  tw->Step();
-  EXPECT_TRUE(Idle());
-  EXPECT_FALSE(speechBox->activeSelf());
-  EXPECT_FALSE(closeUp->activeSelf());
 }
 
 TEST_F(CeoTest, TypingSpeedOfZeroOrLessShowsTheWholeTextAtOnce) {
@@ -125,40 +153,76 @@ TEST_F(CeoTest, TypingSpeedOfZeroOrLessShowsTheWholeTextAtOnce) {
     ceo->GiveTask(TaskHere("Hello"));
     ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
     const double talkStart = tw->world().time.time;
-    ASSERT_GE(StepUntil([&] { return Idle(); }, 200), 0) << "speed " << speed << " never finished";
-    EXPECT_NEAR(tw->world().time.time - talkStart, 0.5, 3 * dt());
-    EXPECT_EQ(label->text, "Hello");
+    tw->Step(static_cast<int>(0.3 / dt()));
+    EXPECT_EQ(label->text, "Hello") << "speed " << speed;
+    ASSERT_GE(StepUntil([&] { return Idle(); }, 400), 0) << "speed " << speed << " never finished";
+    EXPECT_NEAR(tw->world().time.time - talkStart, 0.25 + 0.06 * 5 + 2, 3 * dt());
   }
 }
 
-TEST_F(CeoTest, TwoTasksRunWithoutIdleAndTheJoystickComesBackAfterTheSecond) {
-  ceo->stats = {100, 0.1f, 0.1f};
-  ceo->tasksSequences = {{{TaskAt(0, "first", true), TaskAt(2, "second")}}};
-  ceo->DoNextTasks();
-  tw->Step(2);
-  EXPECT_EQ(manager->currentMovementState.Get(), navmesh) << "the guide leads";
-  EXPECT_EQ(navmesh->follow.Get(), &ceo->gameObject());
+// The player is held only while the camera shows a task's place, and never longer than
+// maxHoldTime at a time: a long shot is cut, a follow ends, and the walk and the talk leave the
+// player walking with the camera on them.
+TEST_F(CeoTest, ThePlayerIsHeldOnlyWhileAPlaceIsShownAndAtMostThreeSeconds) {
+  struct Case {
+    const char* label;
+    float showDuration;
+    bool follow;
+    double held[2];  // seconds the player stands, for each of the two tasks
+  };
+  const Case cases[] = {{"a short shot", 1.5f, false, {1.5, 1.5}},
+                        {"a long shot is cut", 10, false, {3, 3}},
+                        {"a follow ends too, the next task holds for its shot", 1, true, {3, 1}},
+                        {"no shot", 0, false, {0, 0}}};
+  GameObject* vantageCam = tw->world().Find("Vantage/VantageCam");
+  ASSERT_NE(vantageCam, nullptr);
+  for (const Case& c : cases) {
+    ceo->stats = {20, 0.1f, 0.1f};
+    game::CeoTask first = TaskAt(0, "first", c.follow);
+    game::CeoTask second = TaskAt(2, "second");
+    first.showDuration = second.showDuration = c.showDuration;
+    ceo->tasksSequences = {{{first, second}}};
+    ceo->currentTasksIndex = 0;
+    ceo->DoNextTasks();
+    std::vector<double> holds;  // length of each stretch the player stood held
+    double heldSince = -1;
+    std::vector<std::string> spoken;
+    StepUntil([&] {
+      const bool held = manager->currentMovementState.Get() == navmesh;
+      const double now = tw->world().time.unscaledTime;
+      if (held && heldSince < 0) heldSince = now;
+      if (!held && heldSince >= 0) {
+        holds.push_back(now - heldSince);
+        heldSince = -1;
+      }
+      if (!held) {
+        EXPECT_FALSE(vantageCam->activeSelf()) << c.label << ": the camera is with a free player";
+        EXPECT_FALSE(closeUp->activeSelf()) << c.label;
+      }
+      if (Talking() && (spoken.empty() || spoken.back() != ceo->currentTask.speech))
+        spoken.push_back(ceo->currentTask.speech);
+      return Idle() && spoken.size() == 2;
+    });
+    EXPECT_EQ(spoken, (std::vector<std::string>{"first", "second"})) << c.label;
+    ASSERT_EQ(holds.size(), c.held[0] > 0 ? 2u : 0u) << c.label;
+    for (size_t i = 0; i < holds.size(); ++i)
+      EXPECT_NEAR(holds[i], c.held[i], 2 * dt()) << c.label << ", task " << i;
+    EXPECT_EQ(manager->currentMovementState.Get(), movements) << c.label;
+    EXPECT_EQ(navmesh->follow.Get(), nullptr) << c.label;
+  }
+}
 
-  std::vector<std::string> spoken;
-  bool wentIdle = false;
-  StepUntil([&] {
-    if (Talking() && (spoken.empty() || spoken.back() != ceo->currentTask.speech)) {
-      spoken.push_back(ceo->currentTask.speech);
-      const Vec3 at = ceo->transform().position();
-      const Vec3 dest = ceo->currentTask.destination->transform().position();
-      EXPECT_LT(glm::distance(Vec3(at.x, 0, at.z), Vec3(dest.x, 0, dest.z)), 0.5f) << "talks where it went";
-    }
-    if (Idle()) wentIdle = true;
-    if (!wentIdle && spoken.size() < 2) {
-      EXPECT_EQ(manager->currentMovementState.Get(), navmesh);
-    }
-    return wentIdle;
-  });
-  EXPECT_EQ(spoken, (std::vector<std::string>{"first", "second"}));
-  EXPECT_EQ(manager->currentMovementState.Get(), movements) << "joystick movement given back";
-  EXPECT_EQ(navmesh->follow.Get(), nullptr);
-  // The player walked after the guide during the first task.
-  EXPECT_LT(glm::distance(PlayerPosition(), places[0]->transform().position()), 4.0f);
+// The player walks with the joystick during the guide's walk and talk.
+TEST_F(CeoTest, TheJoystickWalksThePlayerWhileTheGuideTalks) {
+  ceo->stats = {5, 0.1f, 0.1f};
+  ceo->GiveTask(TaskAt(0, "a line long enough to walk through"));
+  ASSERT_GE(StepUntil([&] { return Talking() && manager->currentMovementState.Get() == movements; }), 0);
+  const Vec3 before = PlayerPosition();
+  ScriptJoystick({1, 0});
+  tw->Step(static_cast<int>(0.5 / dt()));
+  ClearScriptedJoystick();
+  EXPECT_TRUE(Talking());
+  EXPECT_GT(glm::distance(PlayerPosition(), before), 1.0f);
 }
 
 TEST_F(CeoTest, TasksReleasedDuringARunAreSpokenInTheSameRun) {
@@ -247,6 +311,25 @@ TEST_F(CeoTest, ASequenceAskedForByNumberIsReleasedOnceAndAlone) {
     }
     EXPECT_EQ(ceo->currentTasksIndex, c.indexAfter) << "saved " << c.saved << ", asked " << c.asked;
   }
+}
+
+// A stage's line released while the guide still talks replaces the lines of earlier stages that
+// are still waiting (the player has done those steps); the line being said finishes.
+TEST_F(CeoTest, AStagesLineReplacesWaitingLinesOfStepsAlreadyDone) {
+  ceo->stats = {100, 0.1f, 0.1f};
+  ceo->tasksSequences = {{{TaskHere("welcome")}}, {{TaskHere("the chair")}}, {{TaskHere("the money")}}};
+  ceo->DoTasks(0);
+  ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+  ceo->DoTasks(1);  // the player picked a customer up during the welcome
+  tw->Step(5);
+  ceo->DoTasks(2);  // and seated it before the welcome was read
+  std::vector<std::string> spoken{ceo->currentTask.speech};
+  StepUntil([&] {
+    if (Talking() && spoken.back() != ceo->currentTask.speech) spoken.push_back(ceo->currentTask.speech);
+    return Idle();
+  });
+  EXPECT_EQ(spoken, (std::vector<std::string>{"welcome", "the money"}));
+  EXPECT_EQ(ceo->currentTasksIndex, 3);
 }
 
 // The upgrade office freezes the player and the car drives with the joystick, each while the
@@ -351,12 +434,148 @@ TEST_F(CeoTest, SequencesReleasedTwiceInOneFrameAndFromInsideARunMakeOneRun) {
   });
   EXPECT_EQ(spoken, (std::vector<std::string>{"one", "two", "three", "four"}));
   EXPECT_EQ(ceo->currentTasksIndex, 3);
-  EXPECT_EQ(switches, 2) << "to navigation at the start, back to the joystick at the end";
+  EXPECT_EQ(switches, 8) << "each of the four tasks holds the player for its shot and lets go";
   EXPECT_EQ(manager->currentMovementState.Get(), movements);
   ceo->DoNextTasks();  // all released: nothing more
   tw->Step(3);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(ceo->currentTasksIndex, 3);
+}
+
+// A guide held up on its way (crowded by customers in the salon, only slow here) still says its
+// line, after a few seconds of walking.
+TEST_F(CeoTest, AGuideKeptFromItsPlaceTalksWhereItStands) {
+  guideAgent->speed = 0.2f;
+  ceo->GiveTask(TaskAt(0, "from here"));
+  const double start = tw->world().time.unscaledTime;
+  ASSERT_GE(StepUntil([&] { return Talking(); }, 2000), 0);
+  EXPECT_NEAR(tw->world().time.unscaledTime - start, game::CEO::kMaxWalkSeconds, 3 * dt());
+  EXPECT_TRUE(speechBox->activeSelf());
+}
+
+// A press and release judged as a tap: a short one that stays put. Where the press goes down,
+// how far it drags and how long it is held decide whether the guide sees a tap at all.
+class CeoTapTest : public CeoTest {
+ protected:
+  engine::Input& input() { return tw->world().Service<engine::Input>(); }
+  void Tap(engine::Vec2 at, engine::Vec2 drag = {0, 0}, double hold = 0.05) {
+    input().PressPointer(at);
+    tw->Step();
+    const int frames = std::max(1, static_cast<int>(hold / dt()));
+    for (int i = 0; i < frames; ++i) {
+      input().MovePointer(at + drag * (static_cast<float>(i + 1) / static_cast<float>(frames)));
+      tw->Step();
+    }
+    input().ReleasePointer();
+    tw->Step();
+  }
+  engine::Vec2 GuideOnScreen() const {
+    return engine::Vec2(camera->WorldToScreenPoint(ceo->transform().position() + Vec3(0, 1, 0)));
+  }
+  engine::Vec2 AwayFromTheGuide() const { return GuideOnScreen() + engine::Vec2(300, 0); }
+  GameObject* VantageCam() { return tw->world().Find("Vantage/VantageCam"); }
+};
+
+TEST_F(CeoTapTest, ATapEndsTheLineOnScreenAndTheNextOneFollows) {
+  ceo->stats = {10, 0.1f, 0.1f};
+  ceo->tasksSequences = {{{TaskHere("a first line that takes a while"), TaskHere("second")}}};
+  ceo->DoNextTasks();
+  ASSERT_GE(StepUntil([&] { return Talking() && label->text.size() > 3; }), 0);
+  Tap(AwayFromTheGuide());
+  tw->Step();
+  EXPECT_EQ(ceo->currentTask.speech, "second") << "the tapped line ended, typing or not";
+  ASSERT_GE(StepUntil([&] { return label->text == "second"; }), 0);
+  Tap(GuideOnScreen());  // on the guide too: a line on screen is skipped first
+  tw->Step();
+  EXPECT_TRUE(Idle());
+  EXPECT_FALSE(speechBox->activeSelf());
+}
+
+TEST_F(CeoTapTest, ATapDuringTheShotGivesThePlayerAndTheViewBack) {
+  ceo->GiveTask(TaskAt(0, "over there"));
+  tw->Step(3);
+  ASSERT_EQ(manager->currentMovementState.Get(), navmesh);
+  ASSERT_TRUE(VantageCam()->activeSelf());
+  Tap(AwayFromTheGuide());
+  EXPECT_EQ(manager->currentMovementState.Get(), movements);
+  EXPECT_FALSE(VantageCam()->activeSelf());
+  ASSERT_GE(StepUntil([&] { return Idle(); }), 0) << "the line still comes and ends";
+  EXPECT_EQ(label->text, "over there");
+}
+
+// Not taps: a drag (walking), a long press, a press on a button. The line goes on.
+TEST_F(CeoTapTest, DragsLongPressesAndButtonPressesAreNoTaps) {
+  GameObject& hud = tw->world().CreateObject("Hud");
+  hud.AddComponent<engine::Canvas>();
+  GameObject& b = tw->world().CreateObject("Button", &hud.transform());
+  auto& rect = b.AddComponent<engine::UiRect>();
+  rect.anchorMin = rect.anchorMax = {0, 1};
+  rect.anchoredPosition = {100, -100};
+  rect.sizeDelta = {120, 120};
+  b.AddComponent<engine::Image>();
+  b.AddComponent<engine::Button>();
+  tw->Step();
+  struct Case {
+    const char* label;
+    engine::Vec2 at, drag;
+    double hold;
+  };
+  const Case cases[] = {{"a drag", AwayFromTheGuide(), {80, 0}, 0.1},
+                        {"a long press", AwayFromTheGuide(), {0, 0}, 0.6},
+                        {"a press on a button", {100, 100}, {0, 0}, 0.05}};
+  ceo->stats = {5, 0.1f, 0.1f};
+  for (const Case& c : cases) {
+    ceo->GiveTask(TaskHere("a line that goes on for a good while"));
+    ASSERT_GE(StepUntil([&] { return Talking(); }), 0);
+    Tap(c.at, c.drag, c.hold);
+    tw->Step();
+    EXPECT_TRUE(Talking()) << c.label;
+    EXPECT_FALSE(ceo->currentTask.finishedSpeech) << c.label;
+    Tap(AwayFromTheGuide());
+    ASSERT_GE(StepUntil([&] { return Idle(); }, 10), 0) << c.label;
+  }
+}
+
+// Once the guide is quiet, a tap on its figure (or its badge) shows the last line again until it
+// can have been read or is tapped away; a tap elsewhere shows nothing.
+TEST_F(CeoTapTest, TappingTheQuietGuideShowsTheLastLineAgain) {
+  ceo->stats = {100, 0.1f, 0.1f};
+  const std::string line = "walk into a customer";
+  ceo->GiveTask(TaskHere(line));
+  ASSERT_GE(StepUntil([&] { return Idle(); }), 0);
+  ASSERT_FALSE(speechBox->activeSelf());
+  label->SetText("");
+
+  Tap(AwayFromTheGuide());
+  EXPECT_FALSE(speechBox->activeSelf()) << "a tap elsewhere shows nothing";
+  Tap(GuideOnScreen());
+  EXPECT_TRUE(speechBox->activeSelf());
+  EXPECT_EQ(label->text, line);
+  EXPECT_EQ(manager->currentMovementState.Get(), movements) << "shown again, nothing holds the player";
+  const double shownAt = tw->world().time.time;
+  ASSERT_GE(StepUntil([&] { return !speechBox->activeSelf(); }), 0);
+  EXPECT_NEAR(tw->world().time.time - shownAt, 0.06 * line.size() + 2, 3 * dt());
+
+  ceo->TapGuide();  // the badge
+  EXPECT_TRUE(speechBox->activeSelf());
+  Tap(AwayFromTheGuide());
+  EXPECT_FALSE(speechBox->activeSelf()) << "tapped away";
+  EXPECT_TRUE(Idle());
+}
+
+// After a restart nothing has been said in this run; the last line is that of the last sequence
+// released before it.
+TEST_F(CeoTapTest, AfterARestartTheGuideRepeatsTheLastLineReleasedBefore) {
+  ceo->tasksSequences = {{{TaskHere("one"), TaskHere("two")}}, {{TaskHere("three")}}};
+  for (const auto& [saved, expected] :
+       std::vector<std::pair<int, std::string>>{{0, ""}, {1, "two"}, {2, "three"}}) {
+    tw->store().SetInt("inttaskIndex", saved);
+    ceo->Load();
+    EXPECT_EQ(ceo->lastLine(), expected) << "saved " << saved;
+  }
+  ceo->TapGuide();
+  EXPECT_TRUE(speechBox->activeSelf());
+  EXPECT_EQ(label->text, "three");
 }
 
 // A guide hidden in the middle of its lead (walking or talking) lets the player go and its

@@ -72,6 +72,10 @@ class TutorialTest : public ::testing::Test {
       stage.objectToSpawn = markers.back();
       controller->stages.push_back(&stage);
     }
+    entries.assign(static_cast<size_t>(stageCount), 0);
+    for (int i = 0; i < stageCount; ++i)
+      controller->stages[static_cast<size_t>(i)]->onStageEnter.AddListener(
+          [this, i] { ++entries[static_cast<size_t>(i)]; });
     if (withSaveHandler) w.CreateObject("Saver").AddComponent<game::SaveLoadHandler>();
     t.SetActive(true);
     tutorialObject = &t;
@@ -86,6 +90,7 @@ class TutorialTest : public ::testing::Test {
   engine::GuideArrowRenderer* arrow = nullptr;
   game::TutorialController* controller = nullptr;
   std::vector<GameObject*> markers;
+  std::vector<int> entries;  // entries of each stage so far
 };
 
 TEST_F(TutorialTest, StagesRunInOrderBehindTheArrowAndTheEndSavesMinusOneAndRemovesTheTutorial) {
@@ -112,6 +117,40 @@ TEST_F(TutorialTest, StagesRunInOrderBehindTheArrowAndTheEndSavesMinusOneAndRemo
   EXPECT_TRUE(Gone());
   EXPECT_EQ(engine::GuideArrowRenderer::FindDrawn(tw->world()), nullptr);
   EXPECT_EQ(game::TutorialController::Instance(), nullptr);
+}
+
+// A stage may take its object with it when done (the floor rings); the last one's goes too.
+TEST_F(TutorialTest, AStageThatHidesItsObjectWhenDoneLeavesNoneBehind) {
+  Build(3);
+  for (const auto& s : controller->stages) s->hideWhenDone = true;
+  tutorialObject->transform().SetPosition({0, 0, 0});
+  GameObject& outside = tw->world().CreateObject("Outside");  // not under the tutorial's object
+  markers[2]->transform().SetParent(&outside.transform());
+  PlacePlayer({-20, 0, -20});
+  tw->Step();
+  for (int i = 0; i < 3; ++i) {
+    PlacePlayer({5.0f * static_cast<float>(i), 0, 10});
+    tw->Step(2);
+    EXPECT_FALSE(markers[static_cast<size_t>(i)]->activeSelf()) << "stage " << i;
+  }
+  EXPECT_TRUE(Gone());
+}
+
+// The arrow follows the stage's target while it moves, and a marker that asks to stands under it.
+TEST_F(TutorialTest, TheArrowAndAFollowingMarkerTrackAMovingTarget) {
+  Build(1);
+  GameObject& walker = tw->world().CreateObject("Walker");
+  walker.transform().SetPosition({-10, 0, 0});
+  controller->stages[0]->target = &walker;
+  controller->stages[0]->markFollowsArrow = true;
+  PlacePlayer({-20, 0, -20});
+  tw->Step();
+  for (const Vec3 at : {Vec3(-10, 0, 0), Vec3(-8, 0, 3), Vec3(4, 0, -6)}) {
+    walker.transform().SetPosition(at);
+    tw->Step();
+    EXPECT_EQ(arrow->target, at);
+    EXPECT_EQ(markers[0]->transform().position(), at);
+  }
 }
 
 TEST_F(TutorialTest, ExactlyOneAndAHalfUnitsAwayDoesNotComplete) {
@@ -167,7 +206,12 @@ TEST_F(TutorialTest, TheSavedStageDecidesWhereTheTutorialResumes) {
     if (!c.gone) {
       EXPECT_EQ(controller->currentStageIndex, c.stage) << "saved " << c.saved;
       EXPECT_EQ(arrow->target, Vec3(5.0f * static_cast<float>(c.stage), 0, 10)) << "saved " << c.saved;
-      EXPECT_TRUE(markers[static_cast<size_t>(c.stage)]->activeSelf());
+      for (size_t i = 0; i < markers.size(); ++i)
+        EXPECT_EQ(markers[i]->activeSelf(), static_cast<int>(i) == c.stage)
+            << "saved " << c.saved << ": the saved stage is entered alone, marker " << i;
+      for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i], static_cast<int>(i) == c.stage ? 1 : 0)
+            << "saved " << c.saved << ", stage " << i;
     }
     tw->world().PostFocus(false);
     tw->Step();

@@ -95,17 +95,21 @@ TEST_F(MoneyScene, AWorkersPaymentFliesPooledBillsAndWalkingOverTheStackCreditsI
   ASSERT_NE(sparkle, nullptr);
   EXPECT_EQ(sparkle->transform().parent(), &rig.player->transform());
 
-  // Staying inside collects nothing more; only a new entry does.
+  // A payment landing while the player still stands on the mat is taken as it lands, once.
   WorkerPays(2, 30);
   rig.t.Advance(0.5);
-  EXPECT_EQ(stack->money, 30);
-  EXPECT_EQ(events.changes.size(), 1u);
-  rig.PlacePlayer(money_test::kPlayerAway);
-  rig.t.Step();
-  rig.PlacePlayer({0, 0, -0.5f});
-  rig.t.Step();
+  EXPECT_EQ(stack->money, 0);
   EXPECT_EQ(events.changes, (std::vector<int>{60, 30}));
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 2);
+  // Gone from the mat, the next payment waits for the next entry.
+  rig.PlacePlayer(money_test::kPlayerAway);
+  rig.t.Step();
+  WorkerPays(2, 20);
+  rig.t.Advance(0.5);
+  EXPECT_EQ(stack->money, 20);
+  rig.PlacePlayer({0, 0, -0.5f});
+  rig.t.Step();
+  EXPECT_EQ(events.changes, (std::vector<int>{60, 30, 20}));
 }
 
 TEST_F(MoneyScene, OnlyThePlayerCollectsAndAnEmptyStackDoesNothing) {

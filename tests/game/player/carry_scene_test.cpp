@@ -137,8 +137,8 @@ TEST_F(CarrySceneTest, WalkingThroughACustomerAndThreeItemsStacksEachWhereItBelo
   }
   EXPECT_EQ(Plays("pickUp_2"), 3);
   EXPECT_EQ(Plays("pickUp_1"), 1);
-  EXPECT_EQ(aiStack->pickups.size(), 1u) << "the put-away stack took none of them";
-  EXPECT_FALSE(customer.gameObject().activeInHierarchy());
+  EXPECT_EQ(aiStack->pickups.size(), 1u) << "the stack that is not current took none of them";
+  EXPECT_TRUE(customer.gameObject().activeInHierarchy()) << "still carried, still shown";
   EXPECT_FALSE(PopUpShown());
   EXPECT_GT(player->transform().position().z - start.z, 8.0f);
   EXPECT_NEAR(player->transform().position().x, start.x, 0.05f) << "nothing pushed it sideways";

@@ -151,7 +151,7 @@ TEST_F(PlayerTest, TheStartHookTakesTheFirstActiveStackOrKeepsWhatItHad) {
   }
 }
 
-TEST_F(PlayerTest, SwitchingStacksHidesTheOtherWithWhatItCarriesAndOnlyTheCurrentOneTakes) {
+TEST_F(PlayerTest, SwitchingStacksKeepsWhatIsCarriedShownAndOnlyTheCurrentOneTakes) {
   MakePlayer(Grid(1, 1, 4), Grid(1, 1, 4), /*aiActive=*/true);
   itemStack->gameObject().SetActive(false);
   GameObject& decor = world().CreateObject("Decor", itemStack->transform().parent());
@@ -166,22 +166,60 @@ TEST_F(PlayerTest, SwitchingStacksHidesTheOtherWithWhatItCarriesAndOnlyTheCurren
   player->ChangeStackerTo_Item();
   EXPECT_EQ(player->stacker, itemStack);
   EXPECT_TRUE(itemStack->gameObject().activeSelf());
-  EXPECT_FALSE(aiStack->gameObject().activeSelf());
-  EXPECT_FALSE(decor.activeSelf()) << "every sibling is put away";
-  EXPECT_FALSE(customer.gameObject().activeInHierarchy()) << "carried customers vanish with their stack";
+  EXPECT_TRUE(aiStack->gameObject().activeSelf()) << "it still carries somebody";
+  EXPECT_FALSE(decor.activeSelf()) << "siblings carrying nothing are put away";
+  EXPECT_TRUE(customer.gameObject().activeInHierarchy()) << "a carried customer never vanishes";
 
   Step();  // the item stack's start hook subscribes it
   Touch(towel);
   EXPECT_EQ(itemStack->pickups.size(), 1u);
-  EXPECT_EQ(aiStack->pickups.size(), 1u) << "the hidden stack still listens but takes nothing";
+  EXPECT_EQ(aiStack->pickups.size(), 1u) << "the shown stack that is not current takes nothing";
 
   EXPECT_TRUE(Registry::Invoke(*player, "ChangeStackerTo_AI", {}));
   EXPECT_EQ(player->stacker, aiStack);
   EXPECT_TRUE(customer.gameObject().activeInHierarchy());
-  EXPECT_FALSE(towel.gameObject().activeInHierarchy());
+  EXPECT_TRUE(towel.gameObject().activeInHierarchy()) << "the towel stays carried too";
   Touch(comb);
   EXPECT_EQ(aiStack->pickups.size(), 2u);
   EXPECT_EQ(itemStack->pickups.size(), 1u);
+}
+
+// Stacks that each take one kind: a thing the current stack does not take goes, silently, to
+// the player's stack that does, which becomes current; the other keeps what it carries on show.
+// Stations find a customer, or an item, on top of whichever stack has one.
+TEST_F(PlayerTest, EachStackTakesItsOwnKindAndATouchOfTheOtherKindSwitchesWithoutAFullPopUp) {
+  MakePlayer(Grid(1, 1, 1), Grid(1, 1, 1), /*aiActive=*/true);
+  aiStack->takesOnlyType = true;
+  aiStack->takenType = Pickupable::Type::humanoid;
+  itemStack->takesOnlyType = true;
+  itemStack->takenType = Pickupable::Type::basic;
+  game::PickupableAi& customer = MakeCustomer("Customer", {0, 0, 2});
+  game::PickupableAi& second = MakeCustomer("Second", {1, 0, 2});
+  Pickupable& bottle = MakeItem("Bottle", {2, 0, 2});
+  Pickupable& spare = MakeItem("Spare", {3, 0, 2});
+  Step();
+  player->ChangeStackerTo_Item();
+  Step();
+  Touch(bottle);
+  ASSERT_EQ(itemStack->pickups.size(), 1u);
+  EXPECT_EQ(player->StackHolding(Pickupable::Type::humanoid), nullptr);
+
+  Touch(customer);  // the item stack, current and full, does not take customers at all
+  EXPECT_FALSE(PopUpShown()) << "no full-stack pop-up for a thing of the other kind";
+  ASSERT_EQ(aiStack->pickups.size(), 1u);
+  EXPECT_EQ(player->stacker, aiStack) << "the stack that took it is current";
+  EXPECT_TRUE(itemStack->gameObject().activeSelf()) << "the bottle is still carried";
+  EXPECT_TRUE(bottle.gameObject().activeInHierarchy());
+  EXPECT_EQ(player->StackHolding(Pickupable::Type::humanoid), aiStack);
+  EXPECT_EQ(player->StackHolding(Pickupable::Type::basic), itemStack) << "found beside the current one";
+
+  Touch(second);  // the current stack, full, of this kind: that is what the pop-up is for
+  EXPECT_TRUE(PopUpShown());
+  EXPECT_EQ(aiStack->pickups.size(), 1u);
+  Touch(spare);
+  EXPECT_EQ(player->stacker, itemStack);
+  EXPECT_EQ(itemStack->pickups.size(), 1u) << "full: the spare stays";
+  EXPECT_TRUE(customer.gameObject().activeInHierarchy()) << "the customer is still on the back";
 }
 
 TEST_F(PlayerTest, CarryingACustomerSwitchesTheWalkUntilTheLastItemLeavesTheRigsStack) {

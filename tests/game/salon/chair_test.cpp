@@ -389,6 +389,8 @@ TEST_F(ChairTest, ASecondEndEventForOneServiceReleasesNobodyTwice) {
 TEST_F(ChairTest, TheCameraTransitionIsUndoneWhenTheCustomerLandsAndKeyCLowersIt) {
   game::Skami& chair = MakeChair({.role = Role::Manikur, .haveCameraTransition = true});
   game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 0});
+  MakeCarrier();
+  player->transform().SetPosition({0, 0, 4.5f});  // at the table: the close-up is of this work
   Carry(customer);
   chair.GetCustomer();
   Advance(kJumpTime + 1.2);
@@ -408,6 +410,47 @@ TEST_F(ChairTest, TheCameraTransitionIsUndoneWhenTheCustomerLandsAndKeyCLowersIt
   Key("C");
   Step(2);
   EXPECT_EQ(chair.virtualCM->priority, 0);
+}
+
+// The close-up is the player's view of its own work: walking away from the table (to fetch the
+// polish) gives the view back at once, and so does the worker starting; a player who walked off
+// during the seating jump is not pulled into it.
+TEST_F(ChairTest, TheCloseUpEndsWhenThePlayerWalksAwayOrTheServiceStarts) {
+  struct Case {
+    const char* label;
+    bool needsItem;
+    float leaveAt;  // seconds after GetCustomer; < 0: stays
+  };
+  const float away = game::Skami::kCameraLeaveDistance + 0.5f;
+  for (const Case& c : {Case{"walks off while waiting for the polish", true, kJumpTime + 0.3f},
+                        Case{"stays, the worker starts", false, -1.0f},
+                        Case{"walks off during the seating jump", true, kJumpTime * 0.5f}}) {
+    SCOPED_TRACE(c.label);
+    Rebuild();
+    BuildFloor();
+    pays = nullptr;
+    player = nullptr;
+    game::Skami& chair =
+        MakeChair({.role = Role::Manikur, .needsItemToStart = c.needsItem, .haveCameraTransition = true});
+    game::AI& customer = MakeSalonCustomer("Customer", {0, 0, 0});
+    MakeCarrier();
+    const Vec3 atTable = chair.transform().position() - Vec3(0, 0, 1.5f);
+    player->transform().SetPosition(atTable);
+    Carry(customer);
+    chair.GetCustomer();
+    bool raised = false;
+    for (float t = 0.0f; t < kJumpTime + 2.5f; t += 1.0f / 80.0f) {
+      if (c.leaveAt >= 0.0f && t >= c.leaveAt) player->transform().SetPosition(atTable - Vec3(0, 0, away));
+      Step();
+      raised = raised || chair.virtualCM->priority == game::Skami::kLivePriority;
+      if (t > kJumpTime + 0.1f && t < kJumpTime + 1.4f && c.leaveAt < 0.0f) {
+        EXPECT_EQ(chair.virtualCM->priority, game::Skami::kLivePriority) << "at " << t;
+      }
+    }
+    EXPECT_EQ(raised, c.leaveAt < 0.0f || c.leaveAt > kJumpTime) << "the close-up came";
+    EXPECT_EQ(chair.virtualCM->priority, 0) << "the view is the player's again";
+    EXPECT_TRUE(chair.hasCustomer) << "the customer is still served";
+  }
 }
 
 TEST_F(ChairTest, KeyIGivesThePlayerItsDefaultAnimationBack) {

@@ -171,12 +171,16 @@ TEST_F(ReentryTest, ACustomerSwitchedOffInTheSeatIsStillLetGoAndTheChairTakesThe
 // Two chairs sharing the salon's one post-processing volume: overlapping services must leave the
 // vignette as it was before either began.
 TEST_F(ReentryTest, OverlappingCameraTransitionsOnOneVolumeGiveItsVignetteBack) {
-  game::Skami& a = MakeChair({.role = Role::Manikur, .haveCameraTransition = true}, {0, 0, 6});
-  game::Skami& b = MakeChair({.role = Role::Manikur, .haveCameraTransition = true}, {4, 0, 6});
+  // Waiting for their polish, neither service starts (which would give the view back early).
+  const ChairOptions waiting{.role = Role::Manikur, .needsItemToStart = true, .haveCameraTransition = true};
+  game::Skami& a = MakeChair(waiting, {0, 0, 6});
+  game::Skami& b = MakeChair(waiting, {4, 0, 6});
   for (game::Skami* chair : {&a, &b})
     chair->workerAnimator = &world().CreateObject("Idle").AddComponent<Animator>();
   b.globalVolume = a.globalVolume;
   const float before = a.globalVolume->vignette.smoothness;
+  MakeCarrier();
+  player->transform().SetPosition({2, 0, 5});  // between the tables, near enough to both
   game::AI& first = MakeSalonCustomer("First", {0, 0, 0});
   game::AI& second = MakeSalonCustomer("Second", {0, 0, 1});
   Seat(a, first);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/camera/camera.hpp"
+#include "engine/camera/virtual_camera.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/joystick.hpp"
@@ -203,12 +204,49 @@ TEST_F(CarRig, DrivingOntoAPlatformParksTheCarAndLetsThePlayerOut) {
   EXPECT_EQ(car->playerInCar.Get(), nullptr);
 }
 
+// The stick steers in the world. A shot that hangs off the car and turns with it (as the
+// salon's first car camera did) would turn every turn again when read as the steering frame:
+// held left, the car went round in a small circle. Held to one side, it goes that way straight.
+TEST_F(CarRig, HeldToOneSideTheCarDrivesStraightThatWayEvenUnderACameraThatTurnsWithIt) {
+  auto& shot = carCamera->AddComponent<engine::VirtualCamera>();
+  shot.priority = 100;
+  shot.follow = &car->gameObject();
+  shot.followOffset = {0.0f, 16.0f, -11.0f};
+  carCamera->transform().SetLocalEulerAngles({50.0f, 0.0f, 0.0f});
+  GetIn();
+  const Vec3 start = car->transform().position();
+  struct Case {
+    engine::Vec2 stick;
+    Vec3 way;
+  };
+  for (const Case& c : {Case{{-1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}}, Case{{0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}},
+                        Case{{1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}) {
+    SCOPED_TRACE(testing::Message() << c.stick.x << ", " << c.stick.y);
+    const Vec3 from = car->transform().position();
+    joystick->SetScriptedInput(c.stick);
+    rig.t.Advance(1.5);
+    joystick->SetScriptedInput(std::nullopt);
+    const Vec3 moved = car->transform().position() - from;
+    const float along = glm::dot(moved, c.way);
+    const Vec3 across = moved - c.way * along;
+    EXPECT_GT(along, 6.5f) << "went the way the stick points";
+    EXPECT_LT(std::hypot(across.x, across.z), 0.3f) << "in a straight line";
+  }
+  EXPECT_LT(glm::distance(car->transform().position(), start + Vec3(0.0f, 0.0f, -7.5f)), 0.5f)
+      << "left, down, right: back under where it set off";
+}
+
 TEST_F(CarRig, GettingInAndParkingAgainAndAgainEndsTheSameWayEachTime) {
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE(cycle);
-    // Out of the car the player stands in the zone again, which fills from empty.
+    // Out of the car the player stands in the zone again, which stays empty until the player
+    // has walked off and back in.
     if (cycle > 0) {
+      rig.t.Advance(2.1);
+      EXPECT_EQ(car->state(), Car::State::Parked) << "not taken straight back in";
       EXPECT_LT(fill->fillAmount(), 0.1f);
+      rig.PlacePlayer(car->transform().TransformPoint(kZone) + engine::Vec3(-3.0f, 0.0f, 0.0f));
+      rig.t.Step();
     }
     StepIntoZone();
     rig.t.Advance(2.1);

@@ -1,0 +1,112 @@
+// The tutorial of the shipped salon for a new player, in-process: the player walks with the
+// joystick only, steered at whatever the arrow points at.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <glm/geometric.hpp>
+
+#include "engine/fx/guide_arrow_renderer.hpp"
+#include "game/carry/stacker.hpp"
+#include "game/guidance/tutorial_controller.hpp"
+#include "game/money/money_stacker.hpp"
+#include "game/money/resource_manager.hpp"
+#include "tests/e2e/salon/shipped_salon.hpp"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+class TutorialScene : public ::testing::Test {
+ protected:
+  void SetUp() override { NewGame(); }
+  // A fresh save and the salon loaded on it.
+  void NewGame() {
+    game_.reset();
+    game_.emplace();
+    tw.LoadScene(e2e::ReadSalon());
+    input().SetScreenSize({1280, 720});
+    tw.Step(2);
+    player = game::Player::Instance();
+    ASSERT_NE(player, nullptr);
+    tutorial = game::TutorialController::Instance();
+    ASSERT_NE(tutorial, nullptr);
+    arrow = tutorial->arrowRenderer.Get();
+    ASSERT_NE(arrow, nullptr);
+  }
+  engine::Input& input() { return tw->Service<engine::Input>(); }
+  Vec3 PlayerAt() const { return player->transform().position(); }
+  bool Gone() const { return game::TutorialController::Instance() == nullptr; }
+  int Stage() const { return Gone() ? -1 : tutorial->currentStageIndex; }
+  static float Flat(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+  // One frame of walking straight at `to` (the camera looks along +z, so the stick's up is +z).
+  void StepTowards(Vec3 to) {
+    const Vec3 d = to - PlayerAt();
+    const Vec2 flat(d.x, d.z);
+    input().SetScriptedJoystick(glm::length(flat) > 0.05f ? glm::normalize(flat) : Vec2(0.0f));
+    tw.Step();
+  }
+  bool Carrying() const {
+    const game::Stacker* s = player->ai_stacker.Get();
+    return s && s->HasItems();
+  }
+
+  std::optional<testing_support::TestWorld> game_;
+  testing_support::TestWorld& tw = game_.emplace();
+  game::Player* player = nullptr;
+  game::TutorialController* tutorial = nullptr;
+  engine::GuideArrowRenderer* arrow = nullptr;
+};
+
+// Whichever customer the player walks into, the first stage is done, and the arrow goes to the
+// wash chair's mat at once.
+TEST_F(TutorialScene, AnyCustomerCompletesTheFirstStage) {
+  const char* customers[] = {"Customer1", "Customer2", "Customer3", "Customer4", "Customer5", "Customer6"};
+  for (const char* name : customers) {
+    SCOPED_TRACE(name);
+    NewGame();
+    engine::GameObject* customer = tw->Find(std::string("Salon/Customers/") + name);
+    ASSERT_NE(customer, nullptr);
+    for (int f = 0; f < 800 && !Carrying(); ++f) StepTowards(customer->transform().position());
+    ASSERT_TRUE(Carrying());
+    tw.Step(2);
+    EXPECT_EQ(Stage(), 1);
+    EXPECT_LT(Flat(arrow->target, Vec3(-6, 0, 4.5f)), 0.01f) << "the wash chair's mat";
+    EXPECT_FALSE(tw->Find("Tutorial/Stage0/Marker")->activeSelf()) << "the first ring went with its stage";
+  }
+  input().SetScriptedJoystick(Vec2(0.0f));
+}
+
+// A new player who only ever walks where the arrow points gets through the whole tutorial: a
+// customer, the chair, the money, as many rounds as the site needs, the site. On the way the arrow
+// points at the chair whenever a customer is carried and at money whenever some waits.
+TEST_F(TutorialScene, WalkingWhereTheArrowPointsFinishesTheTutorial) {
+  std::vector<int> stages{0};
+  int carriedFrames = 0, carriedAtChair = 0;
+  const double limit = 240;  // seconds of play
+  const double start = tw->time.time;
+  while (!Gone() && tw->time.time - start < limit) {
+    const Vec3 target = arrow->target;
+    if (Carrying()) {
+      ++carriedFrames;
+      if (Flat(target, Vec3(-6, 0, 4.5f)) < 0.01f) ++carriedAtChair;
+    }
+    StepTowards(target);
+    if (Stage() != stages.back()) stages.push_back(Stage());
+  }
+  input().SetScriptedJoystick(Vec2(0.0f));
+  EXPECT_TRUE(Gone()) << "stuck at stage " << Stage() << " after " << limit << " s, arrow at "
+                      << arrow->target.x << "," << arrow->target.z;
+  EXPECT_EQ(stages, (std::vector<int>{0, 1, 2, 3, -1}));
+  EXPECT_GT(carriedFrames, 0);
+  EXPECT_EQ(carriedAtChair, carriedFrames) << "while carrying, the arrow is on the chair";
+  EXPECT_EQ(tw.store().GetInt("inttutorial", -99), -1);
+  for (const char* ring : {"Tutorial/Stage0/Marker", "Tutorial/Stage1/Marker", "Tutorial/Stage2/Marker",
+                           "Tutorial/Stage3/Marker"})
+    EXPECT_EQ(tw->Find(ring), nullptr) << ring << " stays on the floor";
+  auto* site = tw->Find("Salon/CutSite");
+  ASSERT_NE(site, nullptr);
+}
+
+}  // namespace
