@@ -60,22 +60,28 @@ TEST_F(WorldPicture, TheGuideArrowPointsAtTheCurrentStage) {
   auto* tutorial = game::TutorialController::Instance();
   ASSERT_NE(tutorial, nullptr);
   ASSERT_EQ(tutorial->currentStageIndex, 1);
-  const game::TutorialStage* stage = tutorial->stages[1].Get();
+  game::TutorialStage* stage = tutorial->stages[1].Get();
   ASSERT_NE(stage, nullptr);
 
   const engine::PixelImage shown = Draw();
   ASSERT_TRUE(frame.guideArrow.has_value()) << "no arrow in the frame";
-  const engine::PixelImage without = DrawEdited([](engine::RenderFrame& f) { f.guideArrow.reset(); });
-  const Difference d = Compare(shown, without, 12);
   if (const char* keep = std::getenv("SALON_KEEP_PICTURES"))
     engine::WritePng(std::string(keep) + "/arrow.png", shown);
+  // The same frame with and without its arrow, both without the UI: the guide's speech box may
+  // lie over the arrow's far end.
+  const engine::PixelImage ground = DrawEdited([](engine::RenderFrame& f) { f.ui.clear(); });
+  const engine::PixelImage bare = DrawEdited([](engine::RenderFrame& f) {
+    f.ui.clear();
+    f.guideArrow.reset();
+  });
+  const Difference d = Compare(ground, bare, 12);
   ASSERT_GT(d.count, 300) << "the arrow hardly reaches the picture";
 
   const Vec2 from = Project(game::Player::Instance()->transform().position());
-  const Vec2 to = Project(stage->Position());
+  const Vec2 to = Project(stage->ArrowTarget());
   const Vec2 way = glm::normalize(to - from);
-  // Every arrow pixel lies along the way from the player to the stage, and the farthest reaches
-  // most of the way there.
+  // Every arrow pixel lies along the way from the player to what the stage points at (its target,
+  // or the next thing to do there), and the farthest reaches most of the way.
   float reach = 0;
   int offTrack = 0;
   for (Vec2 p : d.pixels) {
