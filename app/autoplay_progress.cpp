@@ -1,5 +1,7 @@
 #include "app/autoplay_progress.hpp"
 
+#include <cmath>
+
 namespace app {
 
 void AutoplayProgress::Attach(RunLedger& ledger, const game::AutoplayBot& bot, std::FILE* out,
@@ -8,22 +10,35 @@ void AutoplayProgress::Attach(RunLedger& ledger, const game::AutoplayBot& bot, s
   bot_ = &bot;
   out_ = out;
   terminal_ = terminal;
-  if (!terminal_) ledger.onMinute = [this](const TimelinePoint& p) { PrintLine(p, false); };
+  if (!terminal_ && lineEvery_ <= 0)
+    ledger.onMinute = [this](const TimelinePoint& p) { PrintLine(p, false); };
 }
 
 void AutoplayProgress::PrintLine(const TimelinePoint& p, bool inPlace) {
   const int minute = static_cast<int>(p.minute);
-  const int second = static_cast<int>((p.minute - minute) * 60.0);
+  const double second = (p.minute - minute) * 60.0;
   if (inPlace) std::fputs("\r\033[K", out_);
-  std::fprintf(out_, "autoplay %02d:%02d  money %lld  served %d  sites %d  levels %d  %s", minute, second,
-               p.balance, p.served, p.sitesBuilt, p.upgradeLevels, game::AutoplayBot::GoalName(bot_->goal()));
+  if (lineEvery_ > 0)
+    std::fprintf(out_, "autoplay %02d:%04.1f", minute, std::floor(second * 10.0) / 10.0);
+  else
+    std::fprintf(out_, "autoplay %02d:%02d", minute, static_cast<int>(second));
+  std::fprintf(out_, "  money %lld  served %d  sites %d  levels %d  %s", p.balance, p.served, p.sitesBuilt,
+               p.upgradeLevels, game::AutoplayBot::GoalName(bot_->goal()));
   if (!inPlace) std::fputc('\n', out_);
   std::fflush(out_);
   lineOpen_ = inPlace;
 }
 
 void AutoplayProgress::OnPhase(engine::FramePhase) {
-  if (!terminal_ || !ledger_ || !ledger_->started()) return;
+  if (!ledger_ || !ledger_->started()) return;
+  if (lineEvery_ > 0) {
+    const double now = ledger_->minutes() * 60.0;
+    if (now + 1e-9 < nextRefresh_) return;
+    nextRefresh_ = now + lineEvery_;
+    PrintLine(ledger_->Now(), false);
+    return;
+  }
+  if (!terminal_) return;
   const double now = world().time.unscaledTime;
   if (now < nextRefresh_) return;
   nextRefresh_ = now + kRefreshSeconds;

@@ -1,7 +1,9 @@
 #pragma once
 // What an autoplay run shows while it plays: in a terminal one line rewritten in place (money,
 // customers served, sites built, the bot's goal) and a summary at the end; into a file or a pipe
-// one line a simulated minute, which a log keeps readable.
+// one line a simulated minute, which a log keeps readable; or, when asked (SetLineEvery), a line
+// every so many simulated seconds with the time to a tenth, for a watcher that must know how far
+// the run got (a test that kills it).
 #include <cstdio>
 
 #include "app/run_ledger.hpp"
@@ -21,6 +23,8 @@ class AutoplayProgress final : public engine::WorldService {
   // `terminal`: rewrite one line in place instead of printing a line a minute.
   void Attach(RunLedger& ledger, const game::AutoplayBot& bot, std::FILE* out, bool terminal);
   void PrintSummary();
+  // A line every `seconds` of simulated time instead (0 or less: the default above).
+  void SetLineEvery(double seconds) { lineEvery_ = seconds; }
 
   static constexpr double kRefreshSeconds = 0.5;  // simulated
 
@@ -33,6 +37,7 @@ class AutoplayProgress final : public engine::WorldService {
   bool terminal_ = false;
   bool lineOpen_ = false;
   double nextRefresh_ = 0;
+  double lineEvery_ = 0;
 };
 
 }  // namespace app

@@ -62,6 +62,13 @@ std::string ReportFolderProblem(const std::string& report) {
   return report + ": no folder " + folder.string() + " to write the report in";
 }
 
+// The quit's frame committed the last save; one more try for what it could not write (a lock
+// let go meanwhile). What still fails is the session lost, and the run must not look fine.
+std::string FinalSaveProblem(engine::KeyValueStore& store) {
+  if (!store.hasPendingChanges() || store.Commit()) return {};
+  return "the game could not be saved, what was played since the last save is lost: " + store.lastError();
+}
+
 }  // namespace
 
 int RunGame(const AppOptions& options) {
@@ -89,6 +96,10 @@ int RunGame(const AppOptions& options) {
 
   std::unique_ptr<engine::NdjsonAnalyticsLog> analyticsLog;  // outlives the world that reports to it
   engine::World world;
+  // Frames advance the clock by their steps; the wall clock starts at today's date, so the time
+  // between two runs (the earnings while away) is real.
+  world.manualClock()->SetWallClock(engine::SteadyClock().WallClock());
+  engine::InstallQuitSignals();
   // Analytics go to a file beside the saved game; a folder that refuses it costs the log only.
   analyticsLog = engine::NdjsonAnalyticsLog::Open(
       folder + "/analytics.ndjson", [&world] { return world.clock().WallClock(); }, &message);
@@ -104,6 +115,7 @@ int RunGame(const AppOptions& options) {
   if (options.autoplay) {
     auto& bot = world.Service<game::AutoplayBot>();
     progress = &world.Service<AutoplayProgress>();
+    progress->SetLineEvery(options.progressEvery);
     progress->Attach(ledger, bot, stdout, isatty(fileno(stdout)) != 0);
   }
   // The report reads the scene as the quit arrives, before singletons take their objects down.
@@ -138,6 +150,7 @@ int RunGame(const AppOptions& options) {
       options.scene.empty() ? scenes.LoadScene(0, &error) : scenes.LoadScene(options.scene, &error);
   if (!loaded) return Fail(error);
 
+  std::string saveProblem;
   if (!options.headless || !options.screenshot.empty()) {
     engine::WindowLoopOptions loop;
     loop.seconds = options.seconds;
@@ -145,15 +158,22 @@ int RunGame(const AppOptions& options) {
     loop.visible = !options.headless;  // a headless screenshot draws offscreen
     // A script's times are game time: a loaded machine must not let the stop overtake its steps.
     loop.fixedStep = !options.script.empty();
-    loop.stopReason = [&] { return failedLoad; };
+    // Polled after each frame: the quit's frame holds the final save, which the player must
+    // hear about in the window if it failed.
+    loop.stopReason = [&] {
+      if (!failedLoad.empty()) return failedLoad;
+      if (world.quitRequested() && saveProblem.empty()) saveProblem = FinalSaveProblem(*store);
+      return saveProblem;
+    };
     loop.title = kAppTitle;
-    if (engine::RunWindowed(world, loop, &error) != 0) return Fail(failedLoad.empty() ? error : failedLoad);
+    if (engine::RunWindowed(world, loop, &error) != 0)
+      return Fail(!failedLoad.empty() ? failedLoad : !saveProblem.empty() ? saveProblem : error);
   } else {
     engine::RunHeadless(world, options.seconds);
   }
   if (!failedLoad.empty()) return Fail(failedLoad);
   if (!scenes.lastError().empty()) return Fail(scenes.lastError());
-  store->Commit();
+  if (saveProblem.empty()) saveProblem = FinalSaveProblem(*store);
 
   // Written however the run ended (time up, a quit step, a window close, a failed step).
   std::string reportError;
@@ -165,6 +185,7 @@ int RunGame(const AppOptions& options) {
   std::string chartError;
   const bool chartWritten =
       options.chart.empty() || WriteTimelineSvg(options.chart, ledger.timeline(), &chartError);
+  if (!saveProblem.empty()) return Fail(saveProblem);
   if (!runner.lastError().empty()) return 1;  // the runner logged it when the step failed
   if (!reportWritten) return Fail(reportError);
   if (!chartWritten) return Fail(chartError);

@@ -14,7 +14,8 @@ struct AppOptions {
   std::string report;
   std::string chart;
   bool noDebugPanel = false;
-  bool debug = false;  // the testers' corner button on screen
+  double progressEvery = 0;  // > 0: an autoplay line every N simulated seconds
+  bool debug = false;        // the testers' corner button on screen
   std::string executable;
 };
 

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   cli.add_option("--script", options.script, "JSON list of timed steps to play")->check(CLI::ExistingFile);
   cli.add_option("--report", options.report, "Write a JSON report of the run to FILE at exit");
   cli.add_option("--chart", options.chart, "Write the run's timeline as an SVG line chart to FILE at exit");
+  cli.add_option("--progress-every", options.progressEvery,
+                 "With --autoplay: a progress line every N simulated seconds, the time to a tenth")
+      ->check(lengthOfPlay);
   cli.add_flag("--debug", options.debug,
                "Show the testers' \"Debug\" button (F1 opens their panel without it)");
   cli.add_flag("--no-debug-panel", options.noDebugPanel, "Never open the testers' panel (F1) in this run");

@@ -5,6 +5,8 @@
 #include "engine/analytics/analytics_service.hpp"
 #include "engine/core/field_codec.hpp"
 #include "game/core/save/save_system_manager.hpp"
+#include "game/money/money_stacker.hpp"
+#include "game/salon/exchange_building.hpp"
 
 namespace app {
 
@@ -48,10 +50,26 @@ Json ReadBalance(const engine::World& world) {
   return c ? FieldOr(*c, "stats.money", 0) : Json(0);
 }
 
+// What each stack holds with the payments still flying in and the collections not yet credited,
+// as the save counts it: without them a report taken mid-payment loses that money from its sums.
 Json ReadMoneyStackers(const engine::World& world) {
   Json out = Json::object();
-  for (engine::Component* c : ComponentsOfTypes(world, {"MoneyStackerBasic", "MoneyPile"}))
-    out[c->gameObject().name] = FieldOr(*c, "money", 0);
+  for (engine::Component* c : ComponentsOfTypes(world, {"MoneyStackerBasic", "MoneyPile"})) {
+    if (const auto* stack = dynamic_cast<const game::MoneyStacker*>(c))
+      out[c->gameObject().name] = stack->SavedMoney();
+    else
+      out[c->gameObject().name] = FieldOr(*c, "money", 0);
+  }
+  return out;
+}
+
+// Money that left one saved place and has not reached the next (a counter's bills on their way
+// to the balance): with the balance, the stacks and the unfinished sites it is all the money.
+Json ReadMoneyInFlight(const engine::World& world) {
+  Json out = Json::object();
+  for (engine::Component* c : ComponentsOfTypes(world, {"ExchangeBuilding"}))
+    if (const auto* counter = dynamic_cast<const game::ExchangeBuilding*>(c))
+      out[c->gameObject().name] = counter->moneyInFlight();
   return out;
 }
 
@@ -123,6 +141,7 @@ void AddGameSections(engine::RunReport& report, const engine::World& world) {
   const engine::World* w = &world;
   report.SetSection("balance", [w] { return ReadBalance(*w); });
   report.SetSection("moneyStackers", [w] { return ReadMoneyStackers(*w); });
+  report.SetSection("moneyInFlight", [w] { return ReadMoneyInFlight(*w); });
   report.SetSection("sites", [w] { return ReadSites(*w); });
   report.SetSection("upgrades", [w] { return ReadUpgrades(*w); });
   report.SetSection("ceoTaskIndex", [w] { return ReadCeoTaskIndex(*w); });

@@ -22,10 +22,12 @@ std::vector<engine::Component*> ComponentsOfTypes(const engine::World& world,
 
 // ResourceManager's stats.money; 0 without one.
 nlohmann::json ReadBalance(const engine::World& world);
-// Object name -> money, for MoneyStackerBasic and MoneyPile.
+// Object name -> money, for MoneyStackerBasic and MoneyPile, with payments still flying in.
 nlohmann::json ReadMoneyStackers(const engine::World& world);
 // Object name -> {built, paid, cost} for every Construction. Built: its building object is shown
 // (with no building object: everything is paid).
+// Counter name -> money on its way to the balance.
+nlohmann::json ReadMoneyInFlight(const engine::World& world);
 nlohmann::json ReadSites(const engine::World& world);
 // upgradeName -> {level, maxed} for the upgrades of every UpgradeBuilding.
 nlohmann::json ReadUpgrades(const engine::World& world);

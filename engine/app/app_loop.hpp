@@ -10,6 +10,14 @@ namespace engine {
 // Focus lost, then quit; both are delivered in the next frame's input phase.
 void RequestAppQuit(World& world);
 
+// SIGTERM, SIGINT and SIGHUP (a `kill`, Ctrl+C, a closed terminal) end the run as a closed
+// window does instead of killing the process: the handler only notes the signal, and the loops
+// turn it into RequestAppQuit at their next frame, so the game saves and exits normally.
+// Installed before the window opens, so SDL leaves these signals to us.
+void InstallQuitSignals();
+// True once for each signal received since the last call.
+bool TakeQuitSignal();
+
 // Steps at the fixed step until `seconds` of unscaled time have passed (forever when negative)
 // or a quit was delivered. A run that ends by time quits the same way a window close does.
 // `beforeFrame` runs before each frame (scripted input). Returns the number of frames.

@@ -59,7 +59,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     raw.stick = events.stick;
     input.Feed(raw);
     for (bool focus : events.focusChanges) world.PostFocus(focus);
-    if (events.quitRequested) RequestAppQuit(world);
+    if (events.quitRequested || TakeQuitSignal()) RequestAppQuit(world);
     const bool timeUp = stopAt >= 0 && world.time.unscaledTime >= stopAt;
     // The quit is delivered inside Frame and singletons take their objects down on it, so the
     // screenshot frame runs first and the quit is posted on the frame after it.

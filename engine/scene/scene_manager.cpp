@@ -91,6 +91,7 @@ bool SceneManager::Activate(const std::string& file, const std::string& name, in
   }
   const ScopedCount activating(activating_);
   Prepared next{*roots, name, index};
+  beforeUnload.Invoke();
   {
     const ScopedCount unloading(unloading_);
     world().UnloadScene();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -47,6 +48,9 @@ class SceneManager : public WorldService {
   // Called with the message when a load started by LoadSceneAsync fails; unset, it is logged.
   // The app ends the run on it: a game that cannot load its next scene has nothing to show.
   std::function<void(const std::string& error)> onAsyncLoadFailed;
+  // Raised as a new scene is about to replace the running one, while the old scene is still
+  // whole: the last moment to keep what it holds (the game saves here).
+  Event<> beforeUnload;
 
  private:
   bool Activate(const std::string& file, const std::string& name, int index, std::string* error);

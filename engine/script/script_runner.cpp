@@ -44,6 +44,8 @@ void ScriptRunner::OnPhase(FramePhase phase) {
     const ScriptStep& step = script_.steps[next_++];
     if (!Run(step)) {
       next_ = script_.steps.size();
+      // Ended as a closed window ends it, focus loss first: the game saves what was played.
+      world().PostFocus(false);
       world().RequestQuit();
       return;
     }

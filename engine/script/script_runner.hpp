@@ -9,8 +9,8 @@
 // closing window does). Reads record the value as it is at the start of the step's frame.
 // A step that names something that does not exist (an object, a component on it) or gives a
 // field a value it cannot take stops the script: `lastError()` names the file and the step (and
-// the message is logged once), no later step runs, and a quit is requested so the run ends with
-// that frame.
+// the message is logged once), no later step runs, and a focus loss and a quit are delivered in
+// that frame, so the run ends with it as a closed window would (the game saves on the focus loss).
 //
 // What it assumes. The runner is a service of the Input phase and must run before the Input
 // service in it, so it has to be created first: right after the world, before any scene or

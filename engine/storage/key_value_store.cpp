@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -253,6 +256,100 @@ int Run(sqlite3_stmt* stmt) {
   return rc;
 }
 
+// Folds the write-ahead log back into the database file on a thread and a connection of its own.
+// A commit only appends to the log, with no fsync (synchronous=NORMAL); the fsync of the whole
+// file comes with the checkpoint, which SQLite would otherwise run inside the commit that fills
+// the log (several milliseconds on the frame that saves). The store's own connection checkpoints
+// no more; its commit hook wakes this thread once the log holds kCheckpointPages pages, and a
+// passive checkpoint copies what no reader still needs while the game goes on writing.
+class Checkpointer {
+ public:
+  static constexpr int kCheckpointPages = 1000;  // SQLite's own default threshold
+
+  // Null where threads or a second connection are not to be had: SQLite then checkpoints in the
+  // commit, as it does by default.
+  static std::unique_ptr<Checkpointer> Start(sqlite3* owner, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)owner;
+    (void)path;
+    return nullptr;
+#else
+    if (sqlite3_threadsafe() == 0) return nullptr;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_close_v2(db);
+      return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // A connection learns that the file is in WAL mode from its first read; until then it would
+    // take every checkpoint for a no-op.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      return nullptr;
+    }
+    auto c = std::unique_ptr<Checkpointer>(new Checkpointer(db));
+    try {
+      c->thread_ = std::thread([raw = c.get()] { raw->Run(); });
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+    sqlite3_wal_autocheckpoint(owner, 0);
+    sqlite3_wal_hook(
+        owner,
+        [](void* self, sqlite3*, const char*, int pages) {
+          if (pages >= kCheckpointPages) static_cast<Checkpointer*>(self)->Wake();
+          return SQLITE_OK;
+        },
+        c.get());
+    c->owner_ = owner;
+    return c;
+#endif
+  }
+  ~Checkpointer() {
+    if (owner_) sqlite3_wal_hook(owner_, nullptr, nullptr);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    sqlite3_close_v2(db_);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  explicit Checkpointer(sqlite3* db) : db_(db) {}
+  void Wake() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      due_ = true;
+    }
+    wake_.notify_one();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return due_ || stop_; });
+      if (stop_) return;
+      due_ = false;
+      lock.unlock();
+      // A failure (the file busy, a full disk) leaves the log as it is; the next wake tries again.
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3* owner_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool due_ = false;
+  bool stop_ = false;
+};
+
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -262,7 +359,8 @@ struct KeyValueStore::Impl {
   bool deleteAllPending = false;
   std::string lastWarning;
   std::string lastError;
-  bool failing = false;  // inside a run of failures that has been logged already
+  bool failing = false;                        // inside a run of failures that has been logged already
+  std::unique_ptr<Checkpointer> checkpointer;  // after `database`: gone before it closes
 
   void ReportError(const char* what) {
     lastError = "Save store '" + path + "': " + what + " failed: " + sqlite3_errmsg(database->db);
@@ -376,6 +474,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& filePath, 
   impl->path = filePath;
   impl->database = std::move(attempt.database);
   impl->lastWarning = std::move(warning);
+  impl->checkpointer = Checkpointer::Start(impl->database->db, filePath);
   return std::unique_ptr<KeyValueStore>(new KeyValueStore(std::move(impl)));
 }
 

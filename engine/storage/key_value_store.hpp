@@ -8,7 +8,9 @@
 // The file runs in WAL journal mode with synchronous=NORMAL: a commit that returned survives the
 // process being killed (the data is in the write-ahead log in the OS cache); a power cut may lose
 // the last commits but still leaves a consistent file. A Commit() with nothing pending runs no SQL
-// at all, so the engine calls it every frame. Keys and values are always bound as statement
+// at all, so the engine calls it every frame. A commit only appends to the write-ahead log; the
+// log is folded back into the file (the one fsync) on a background thread with its own
+// connection, so no commit waits for the disk. Keys and values are always bound as statement
 // parameters, never spliced into SQL, so any byte string is a valid key. Destroying the store
 // commits what is still pending.
 //

@@ -15,15 +15,20 @@ class Clock {
   virtual double WallClock() const = 0;
 };
 
-// Advanced by hand: the headless loop moves it by exactly the fixed step each frame.
+// Advanced by hand: the headless loop moves it by exactly the fixed step each frame. Its wall
+// clock is a fixed date plus the time advanced, unless the app starts it at the real date (the
+// run stays deterministic, and times saved by one run still mean something to the next).
 class ManualClock final : public Clock {
  public:
   double Now() const override { return now_; }
-  double WallClock() const override { return 1.7e9 + now_; }
+  double WallClock() const override { return wallClockStart_ + now_; }
   void Advance(double seconds) { now_ += seconds; }
+  // The wall clock reads `epochSeconds` now (and moves on with Advance).
+  void SetWallClock(double epochSeconds) { wallClockStart_ = epochSeconds - now_; }
 
  private:
   double now_ = 0;
+  double wallClockStart_ = 1.7e9;
 };
 
 class SteadyClock final : public Clock {

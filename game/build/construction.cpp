@@ -11,6 +11,7 @@
 #include "game/core/frame/helpers.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
@@ -191,6 +192,7 @@ void Construction::Build() {
   // A built site saves only its flag: anything still owed back must be in the balance by now.
   Refund();
   ShowBuilt();
+  SaveLoadHandler::SaveSoon();
   if (engine::GameObject* b = buildingObj.Get()) {
     engine::Tweens::PunchScale(b->transform(), engine::Vec3(stats.buildingPunchSize), stats.punchDuration, 10,
                                1.0f);

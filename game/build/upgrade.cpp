@@ -4,6 +4,7 @@
 
 #include "engine/tween/tween.hpp"
 #include "game/core/pools/particles_manager.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
@@ -49,6 +50,7 @@ bool Upgrade::OnUpgrade() {
   levelIndex += 1;
   bought_ = true;
   if (levelIndex == levelCount()) isMaxed = true;
+  SaveLoadHandler::SaveSoon();
   return true;
 }
 

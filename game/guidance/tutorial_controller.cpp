@@ -3,6 +3,7 @@
 
 #include "engine/core/world.hpp"
 #include "game/core/data/data_manager.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/guidance/tutorial_stage.hpp"
 
@@ -72,7 +73,10 @@ void TutorialController::FollowCurrentStage() {
 void TutorialController::OnAllStagesComplete() {
   if (removed_) return;
   currentStageIndex = -1;
+  // Written at once and in the same frame's save as everything else: a tutorial's end on its
+  // own would bring a player back to a salon with no tutorial and none of what it taught.
   Save();
+  SaveLoadHandler::SaveSoon();
   Remove();
 }
 

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/analytics/tovin_events_manager.hpp"
+#include "game/core/save/save_load_handler.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/player/player.hpp"
 
@@ -27,6 +28,7 @@ FsmState* TutorialStage::SetupFsmState(TutorialStage* nextStage) {
       s->OnComplete();
     else if (TutorialController* c = TutorialController::Instance())
       c->currentStageIndex += 1;
+    SaveLoadHandler::SaveSoon();
   };
   auto done = [self] {
     TutorialStage* s = self.Get();
@@ -87,6 +89,7 @@ engine::Vec3 TutorialStage::Position() const {
 void TutorialStage::OnComplete() {
   Finish();
   if (TutorialController* c = TutorialController::Instance()) c->currentStageIndex += 1;
+  SaveLoadHandler::SaveSoon();
 }
 
 bool ExampleStage::CompleteCondition() {

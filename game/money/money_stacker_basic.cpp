@@ -100,11 +100,13 @@ void MoneyStackerBasic::Test() { ReceiveMoney({0, 0, 0}, 30, 100); }
 engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount, int moneyAmount) {
   co_await engine::HostedBy{*this};
   const int n = static_cast<int>(moneyStack.size());
+  // Capacity limits the picture, never the money: a full grid flies no more bills but counts
+  // every payment (a stack loaded with 1,000 or more is full from the start, and a payment
+  // dropped there would be money gone without a word).
   if (stats.hasCapacity) {
     const int cap = capacity();
-    if (n == cap) co_return;  // a full stack loses the payment
     if (static_cast<int64_t>(n) + meshAmount >= cap) {
-      meshAmount = cap - n;  // only the bills that fit fly; the money is not cut
+      meshAmount = std::max(cap - n, 0);  // only the bills that fit fly
       ShowFullText();
     }
   }

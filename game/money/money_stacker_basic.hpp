@@ -3,10 +3,9 @@
 // rows towards world -z (starting at the anchor), layers upwards. The grid ignores the stack's
 // own rotation.
 //
-// With `hasCapacity` the grid holds sizeX * sizeZ * maxHeight bills: a payment into a full grid is
-// dropped (no bills, no money), one that reaches or passes capacity flies only the bills that fit
-// and shows the full label, but keeps its whole money amount. "Full" means exactly at capacity, so a
-// stack loaded with more bills than fit still takes money (it only flies no bills).
+// With `hasCapacity` the grid holds sizeX * sizeZ * maxHeight bills: a payment that reaches or
+// passes capacity (or comes into a grid already full) flies only the bills that fit, none once
+// full, and shows the full label, but keeps its whole money amount. No payment is ever lost.
 #include <vector>
 
 #include "engine/core/game_object.hpp"

@@ -24,6 +24,7 @@
 #include "game/salon/skami.hpp"
 #include "game/salon/trash_bin.hpp"
 #include "game/salon/trigger.hpp"
+#include "game/salon/welcome_back.hpp"
 
 namespace game {
 
@@ -197,6 +198,15 @@ void RegisterSalonTypes() {
       .Field("aiTile", &AiCar::aiTile)
       .Op("StartPickingUp", &AiCar::TestPickUp)
       .Op("TestPickUp", &AiCar::TestPickUp);
+
+  RegisterComponent<WelcomeBack>("WelcomeBack")
+      .Field("capSeconds", &WelcomeBack::capSeconds)
+      .Field("minimumSeconds", &WelcomeBack::minimumSeconds)
+      .Field("secondsPerCustomer", &WelcomeBack::secondsPerCustomer)
+      .Field("panel", &WelcomeBack::panel)
+      .Field("amountTxt", &WelcomeBack::amountTxt)
+      .Field("collectBtn", &WelcomeBack::collectBtn)
+      .Op("Collect", &WelcomeBack::Collect);
 }
 
 }  // namespace game

@@ -2,9 +2,14 @@
 #include "engine/core/log.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/storage/store_service.hpp"
 #include "game/core/data/data_manager.hpp"
 #include "game/core/frame/core_registration.hpp"
 
@@ -20,27 +25,70 @@ bool SavingEnabled() {
 // Calls Track on every handler of the world twice a frame: in the input phase, before the start
 // hooks, for objects woken between frames or by the input (scripts); and in the last phase
 // before the frame's destroys, for objects woken or destroyed by the frame's hooks, while a
-// destroyed saveable is still there to be asked for its values.
+// destroyed saveable is still there to be asked for its values. In that last phase the handlers
+// also save when one is due, before the store's end-of-frame commit.
 class SaveTracking final : public engine::WorldService {
  public:
   using WorldService::WorldService;
   uint32_t Phases() const override {
     return engine::PhaseBit(engine::FramePhase::Input) | engine::PhaseBit(engine::FramePhase::Render);
   }
-  void OnPhase(engine::FramePhase) override {
+  void OnPhase(engine::FramePhase phase) override {
     std::erase_if(handlers, [](const engine::Ref<SaveLoadHandler>& h) { return !h; });
+    const bool late = phase == engine::FramePhase::Render;
+    const bool milestone = late && saveDue;
+    if (late) saveDue = false;
     for (size_t i = 0; i < handlers.size(); ++i)
-      if (SaveLoadHandler* h = handlers[i].Get()) h->Track();
+      if (SaveLoadHandler* h = handlers[i].Get()) {
+        h->Track();
+        if (late) h->Autosave(milestone);
+      }
   }
   std::vector<engine::Ref<SaveLoadHandler>> handlers;
+  bool saveDue = false;
+  bool writingStopped = false;
 };
+
+// The wall clock goes in as text: a float holds a date only to the nearest two minutes, and an
+// int runs out in 2038.
+std::string WallClockText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
 
 }  // namespace
 
+void SaveLoadHandler::SaveSoon() {
+  if (engine::World* w = engine::World::Current()) w->Service<SaveTracking>().saveDue = true;
+}
+
+void SaveLoadHandler::StopWritingUntilNextScene(engine::World& world) {
+  world.Service<SaveTracking>().writingStopped = true;
+}
+
+bool SaveLoadHandler::WritingStopped(const engine::World& world) {
+  const SaveTracking* t = world.FindService<SaveTracking>();
+  return t && t->writingStopped;
+}
+
 void SaveLoadHandler::OnStart() {
+  // A new scene: whatever was cleared under the last one is this game's to write again.
+  world().Service<SaveTracking>().writingStopped = false;
   std::vector<ISaveable*> found;
   world().FindAll(found, /*includeInactive=*/true);
   const bool load = SavingEnabled();
+  if (load) {
+    const std::string savedAt = SaveSystemManager::LoadField(kSavedAtKey, std::string());
+    if (!savedAt.empty()) {
+      char* end = nullptr;
+      const double then = std::strtod(savedAt.c_str(), &end);
+      const double away = world().clock().WallClock() - then;
+      // A clock set back (or a damaged value) says nothing about time away.
+      if (end != savedAt.c_str() && *end == '\0' && std::isfinite(away) && away > 0) secondsAway_ = away;
+    }
+    playTime_ = std::max(0.0f, SaveSystemManager::LoadField(kPlayTimeKey, 0.0f));
+  }
   for (ISaveable* saveable : found) {
     auto* component = dynamic_cast<engine::Component*>(saveable);
     // Already on its way out (a second singleton removes itself as it is created): loaded and
@@ -52,6 +100,14 @@ void SaveLoadHandler::OnStart() {
       waiting_.emplace_back(saveable);
   }
   world().Service<SaveTracking>().handlers.emplace_back(this);
+  // Another scene (the debug panel's reload, the test drive) replaces this one without a focus
+  // loss: what was played since the last save would go with it. Committed at once, since the
+  // swap comes after this frame's commit.
+  if (auto* scenes = world().FindService<engine::SceneManager>())
+    scenes->beforeUnload.Subscribe(*this, [this] {
+      SaveAll();
+      if (engine::KeyValueStore* store = engine::CurrentStore()) store->Commit();
+    });
 }
 
 void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
@@ -104,8 +160,25 @@ void SaveLoadHandler::Track() {
 }
 
 void SaveLoadHandler::OnFocusChanged(bool hasFocus) {
-  if (hasFocus || !SavingEnabled()) return;
+  if (!hasFocus) SaveAll();
+}
+
+void SaveLoadHandler::Autosave(bool milestone) {
+  // Counted once a frame, whoever calls: a world with two handlers still plays one clock.
+  if (lastFrame_ != world().time.frameCount) {
+    lastFrame_ = world().time.frameCount;
+    sinceSave_ += world().time.unscaledDeltaTime;
+    playTime_ += world().time.unscaledDeltaTime;
+  }
+  if (milestone || (autosaveInterval > 0 && sinceSave_ + 1e-6 >= autosaveInterval)) SaveAll();
+}
+
+void SaveLoadHandler::SaveAll() {
+  sinceSave_ = 0;
+  if (!SavingEnabled() || WritingStopped(world())) return;
   Track();
+  SaveSystemManager::SaveField(kSavedAtKey, WallClockText(world().clock().WallClock()));
+  SaveSystemManager::SaveField(kPlayTimeKey, static_cast<float>(playTime_));
   keyOwners_.clear();
   for (size_t i = 0; i < members_.size(); ++i) {
     Member& m = members_[i];
@@ -135,6 +208,9 @@ void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
   }
 }
 
-void RegisterSaveLoadHandlerType() { engine::RegisterComponent<SaveLoadHandler>("SaveLoadHandler"); }
+void RegisterSaveLoadHandlerType() {
+  engine::RegisterComponent<SaveLoadHandler>("SaveLoadHandler")
+      .Field("autosaveInterval", &SaveLoadHandler::autosaveInterval);
+}
 
 }  // namespace game

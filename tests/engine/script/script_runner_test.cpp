@@ -224,7 +224,9 @@ TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingI
         EXPECT_EQ(line.text, c.error);
       }
     }
-    EXPECT_EQ(p.events, (std::vector<std::string>{"quit@9"})) << "no later step runs";
+    // The run ends as a closed window ends it: the focus loss (where the game saves) comes first,
+    // and the script's own later focus step never runs.
+    EXPECT_EQ(p.events, (std::vector<std::string>{"focus:false@9", "quit@9"})) << "no later step runs";
   }
 }
 

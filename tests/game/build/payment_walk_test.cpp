@@ -139,6 +139,7 @@ void Walk(uint64_t seed, int frames) {
   int given = kStartBalance;       // money that came into the game in this run's history
   int savedGiven = kStartBalance;  // ... as of the last save
   bool focusLost = false;
+  float lastPlayed = -1.0f;
   std::vector<std::string> log;  // the last steps, shown with a failure
 
   const Vec3 places[] = {
@@ -193,6 +194,12 @@ void Walk(uint64_t seed, int frames) {
     log.push_back(step.str());
     if (log.size() > 12) log.erase(log.begin());
     r.rig.t.Step();
+    // The game also saves by itself (a level bought, a site finished, every few seconds); each
+    // save writes the time played, which moves on every frame.
+    if (const float played = store->GetFloat("floatplayTime", -1.0f); played != lastPlayed) {
+      lastPlayed = played;
+      savedGiven = given;
+    }
 
     auto recent = [&] {
       std::string s;

@@ -159,7 +159,7 @@ TEST(SaveLoadHandler, ASaveableWokenFromAFrameTickIsLoadedBeforeItsStartHook) {
 }
 
 // The tutorial removes itself once done; what it was is still saved at every later focus loss,
-// so clearing the store (the debug panel) and losing focus writes its last values back.
+// so keys lost from the store since are written back.
 TEST(SaveLoadHandler, ASaveableDestroyedAfterTheLoadIsStillSavedWithItsLastValues) {
   enum class Removal { Object, Parent, ComponentOnly };
   for (Removal removal : {Removal::Object, Removal::Parent, Removal::ComponentOnly}) {
@@ -179,7 +179,8 @@ TEST(SaveLoadHandler, ASaveableDestroyedAfterTheLoadIsStillSavedWithItsLastValue
     if (removal == Removal::ComponentOnly) t->Destroy(c);
     t.Step();
     other.value = 7;
-    SaveSystemManager::ClearAllData();
+    t.store().DeleteKey("intTutorialcount");
+    t.store().DeleteKey("intStackcount");
     for (int pass = 0; pass < 2; ++pass) {
       t->PostFocus(false);
       t.Step();

@@ -371,6 +371,37 @@ TEST_F(DebuggerReloadTest, ClearDataAndReloadPressedTwiceLoadsTheSceneOnce) {
   EXPECT_EQ(tw->store().GetInt("inttutorial", -99), -99) << "nothing saved";
 }
 
+// What was played since the last save survives the panel's reload: the swap saves the scene it
+// replaces (a balance earned in the last seconds used to go with it, and the quit saved that).
+TEST_F(DebuggerReloadTest, AReloadKeepsWhatWasPlayedSinceTheLastSave) {
+  LoadSalon();
+  tw->Advance(2);
+  game::ResourceManager::Instance()->UpdateMoney(405);
+  const int balance = game::ResourceManager::Instance()->stats.money;
+  panel->resetSceneBtn->Click();
+  for (int i = 0; i < 10 && tw->world().Find("TestDebugger"); ++i) tw->Step();
+  ASSERT_EQ(tw->world().Find("TestDebugger"), nullptr) << "reloaded";
+  tw->Step(3);
+  ASSERT_NE(game::ResourceManager::Instance(), nullptr);
+  EXPECT_EQ(game::ResourceManager::Instance()->stats.money, balance);
+}
+
+// Clearing is whole: the quit that follows (its focus loss) writes nothing of the old game back,
+// neither the balance nor the tutorial nor the levels.
+TEST_F(DebuggerReloadTest, ClearDataThenQuitLeavesTheStoreEmpty) {
+  LoadSalon();
+  tw->Advance(12);  // an autosave's worth of play first
+  ASSERT_TRUE(tw->store().HasKey("intmoney"));
+  panel->clearDataBtn->Click();
+  tw->Advance(12);
+  tw->world().PostFocus(false);
+  tw->world().RequestQuit();
+  tw->Step();
+  for (const char* key : {"intmoney", "inttutorial", "inttaskIndex", "stringsavedAt"})
+    EXPECT_FALSE(tw->store().HasKey(key)) << key << " came back";
+  EXPECT_FALSE(tw->store().hasPendingChanges());
+}
+
 // The salon's panel opens the test drive and the drive's panel comes back; a button whose index
 // is outside the build list leaves the scene as it is.
 TEST_F(DebuggerTest, TheSceneButtonsGoToTheTestDriveAndBackAndABadIndexStays) {

@@ -115,11 +115,7 @@ std::string Play(uint32_t seed, int frames) {
     MoneyStacker* m = s.Live(i);
     if (!m) return;
     const int bills = pick(6), amount = pick(61);
-    auto* grid = dynamic_cast<MoneyStackerBasic*>(m);
-    // A full grid drops the payment whole: that money never comes into the game.
-    const bool dropped =
-        grid && grid->stats.hasCapacity && static_cast<int>(grid->moneyStack.size()) == grid->capacity();
-    if (!dropped) total += amount;
+    total += amount;  // a full grid flies no bills but keeps the money
     m->ReceiveMoney({0, 1, 6}, bills, amount);
     log << " " << how << "(" << kNames[i] << "," << bills << "," << amount << ")";
   };

@@ -89,7 +89,7 @@ struct CapacityCase {
 class MoneyStackerBasicCapacity : public ::testing::TestWithParam<CapacityCase> {};
 
 // Capacity 2 x 3 x 1 = 6 bills; every payment is worth 20.
-TEST_P(MoneyStackerBasicCapacity, FliesOnlyWhatFitsAndDropsPaymentsIntoAFullStack) {
+TEST_P(MoneyStackerBasicCapacity, FliesOnlyWhatFitsAndAFullStackStillCountsTheMoney) {
   const CapacityCase& c = GetParam();
   MoneyRig rig;
   MoneyStackerBasic::Stats stats = GridStats();
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CapacityCase{"RoomLeft", 10, 3, 4, false, 30},
                       CapacityCase{"OneSlotLeft", 50, 3, 6, true, 70},   // one bill flies, all 20 count
                       CapacityCase{"ExactlyFills", 30, 3, 6, true, 50},  // reaching capacity shows the label
-                      CapacityCase{"Full", 60, 3, 6, false, 60},         // the payment is lost
-                      CapacityCase{"LoadedPastCapacity", 80, 3, 8, true, 100}),  // not "full": money counts
+                      CapacityCase{"Full", 60, 3, 6, true, 80},          // no bill flies, the 20 count
+                      CapacityCase{"LoadedPastCapacity", 80, 3, 8, true, 100}),  // the same past capacity
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoneyStackerBasic, BillsJumpFromTheSourceOneIntervalApartAndTheMoneyCountsAtTheEnd) {
