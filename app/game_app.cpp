@@ -123,6 +123,7 @@ int RunGame(const AppOptions& options) {
   AddGameSections(report, world);
   report.SetSection("ledger", [&ledger] { return ledger.LedgerJson(); });
   report.SetSection("timeline", [&ledger] { return ledger.TimelineJson(); });
+  report.SetSection("purchases", [&ledger] { return ledger.PurchasesJson(); });
   if (const auto* bot = world.FindService<game::AutoplayBot>())
     report.SetSection("autoplay", [bot] {
       const game::AutoplayBot::Tally& t = bot->tally();

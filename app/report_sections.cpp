@@ -117,17 +117,29 @@ Json ReadTutorialStage(const engine::World& world) {
 
 Json ReadCustomers(const engine::World& world) {
   int gone = 0;
-  // A customer that left switched its own object off (the exit, a car); one waiting inside a
-  // building not built yet is only hidden with it.
-  for (engine::Component* c : ComponentsOfTypes(world, {"AI"}))
-    if (!c->gameObject().activeSelf()) ++gone;
+  // Counted where customers leave (the exits, the cars): switched-off customers include the idle
+  // ones of the arrivals' pool.
+  for (engine::Component* c : ComponentsOfTypes(world, {"AiExit"})) {
+    const Json n = FieldOr(*c, "customersGone", 0);
+    if (n.is_number_integer()) gone += n.get<int>();
+  }
+  for (engine::Component* c : ComponentsOfTypes(world, {"AiCar"})) {
+    const Json n = FieldOr(*c, "customersBoarded", 0);
+    if (n.is_number_integer()) gone += n.get<int>();
+  }
   // A customer is served when a cash desk takes its pay; each desk counts its own.
   int served = 0;
   for (engine::Component* c : ComponentsOfTypes(world, {"Cashier"})) {
     const Json n = FieldOr(*c, "customersServed", 0);
     if (n.is_number_integer()) served += n.get<int>();
   }
-  return {{"served", served}, {"gone", gone}};
+  // Seated at a chair: a service started (whether its worker has been paid yet or not).
+  int seated = 0;
+  for (engine::Component* c : ComponentsOfTypes(world, {"Skami"})) {
+    const Json n = FieldOr(*c, "customersSeated", 0);
+    if (n.is_number_integer()) seated += n.get<int>();
+  }
+  return {{"served", served}, {"gone", gone}, {"seated", seated}};
 }
 
 Json ReadAnalytics(const engine::World& world) {

@@ -37,12 +37,13 @@ void RunLedger::Start() {
   startTime_ = world().time.unscaledTime;
   std::vector<game::Construction*> sites;
   world().FindAll(sites, /*includeInactive=*/true);
-  for (game::Construction* s : sites) sites_.push_back({s->objectId(), s->currentMoney});
+  for (game::Construction* s : sites) sites_.push_back({s->objectId(), s->currentMoney, s->built()});
   std::vector<game::UpgradeBuilding*> offices;
   world().FindAll(offices, /*includeInactive=*/true);
   for (game::UpgradeBuilding* o : offices)
     for (size_t i = 0; i < o->upgrades.size(); ++i)
-      upgrades_.push_back({o->objectId(), i, o->upgrades[i].levelIndex});
+      upgrades_.push_back({o->objectId(), i, o->upgrades[i].levelIndex, o->upgrades[i].levelIndex});
+  purchases_.reserve(256);
   // From here on every credit counts; the balance loaded before the start is `start`.
   moneySubscription_ = game::ResourceManager::onMoneyChanged.Subscribe([this](int change) {
     if (change > 0) earned_ += change;
@@ -60,6 +61,7 @@ void RunLedger::OnPhase(engine::FramePhase) {
   }
   // The quit's frame reads a scene already taken down.
   if (world().quitRequested() || !game::ResourceManager::Instance()) return;
+  NotePurchases();
   const double next = static_cast<double>(timeline_.size());
   if (minutes() + 1e-9 >= next) {
     TimelinePoint p = Now();
@@ -67,6 +69,31 @@ void RunLedger::OnPhase(engine::FramePhase) {
     timeline_.push_back(p);
     if (onMinute) onMinute(p);
   }
+}
+
+void RunLedger::NotePurchases() {
+  const double seconds = world().time.unscaledTime - startTime_;
+  for (SiteStart& s : sites_) {
+    const auto* site = Resolve<game::Construction>(s.site);
+    if (!site || site->built() == s.built) continue;
+    s.built = site->built();
+    if (s.built) purchases_.push_back({seconds, site->gameObject().name, 1});
+  }
+  for (UpgradeStart& u : upgrades_) {
+    const auto* office = Resolve<game::UpgradeBuilding>(u.office);
+    if (!office || u.index >= office->upgrades.size()) continue;
+    const game::Upgrade& up = office->upgrades[u.index];
+    for (; u.seenLevel < up.levelIndex; ++u.seenLevel)
+      purchases_.push_back({seconds, up.upgradeName, u.seenLevel + 1});
+    u.seenLevel = up.levelIndex;
+  }
+}
+
+nlohmann::json RunLedger::PurchasesJson() const {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Purchase& p : purchases_)
+    out.push_back({{"time", p.seconds}, {"what", p.what}, {"level", p.level}});
+  return out;
 }
 
 double RunLedger::minutes() const { return started_ ? (world().time.unscaledTime - startTime_) / 60.0 : 0.0; }

@@ -7,7 +7,9 @@
 // prices of the levels bought since (levels against the ones at start). The four come from
 // different places, so the balance equals start + earned - spentOnSites - spentOnUpgrades only
 // when no money is lost or made on the way. One timeline point is taken at the start and at each
-// full simulated minute after it (unscaled time, so a debug speed-up does not stretch it).
+// full simulated minute after it (unscaled time, so a debug speed-up does not stretch it). Every
+// purchase of the run (a site finished, a level bought) is listed with its time in seconds from
+// the start, as the frame that shows it ends.
 // Assumptions. One gameplay scene for the run; sites and upgrade offices are there (active or
 // not) at the first frame.
 #include <string>
@@ -43,6 +45,14 @@ class RunLedger final : public engine::WorldService {
 
   nlohmann::json LedgerJson() const;
   nlohmann::json TimelineJson() const;
+  nlohmann::json PurchasesJson() const;
+
+  struct Purchase {
+    double seconds = 0;
+    std::string what;  // the site's object name, or the upgrade's name
+    int level = 0;     // the level bought; 1 for a site
+  };
+  const std::vector<Purchase>& purchases() const { return purchases_; }
 
   // Called with each new timeline point (the progress display hooks in here).
   std::function<void(const TimelinePoint&)> onMinute;
@@ -53,15 +63,20 @@ class RunLedger final : public engine::WorldService {
   bool started_ = false;
   long long start_ = 0, earned_ = 0;
   double startTime_ = 0;
+  void NotePurchases();
+
   struct SiteStart {
     engine::ObjectId site;
     int paid = 0;
+    bool built = false;  // as last seen
   };
   struct UpgradeStart {
     engine::ObjectId office;
     size_t index = 0;
     int level = 0;
+    int seenLevel = 0;  // as last seen
   };
+  std::vector<Purchase> purchases_;
   std::vector<SiteStart> sites_;
   std::vector<UpgradeStart> upgrades_;
   std::vector<TimelinePoint> timeline_;

@@ -9,6 +9,7 @@
 #include "engine/ui/register_panel_controls.hpp"
 #include "engine/ui/register_ui_types.hpp"
 #include "game/analytics/register_analytics_types.hpp"
+#include "game/autoplay/register_autoplay_types.hpp"
 #include "game/build/register_build_types.hpp"
 #include "game/carry/register_carry_types.hpp"
 #include "game/core/frame/register_core_types.hpp"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
   RegisterBuildTypes();
   RegisterGuidanceTypes();
   RegisterAnalyticsTypes();
+  RegisterAutoplayTypes();
 }
 
 }  // namespace game

@@ -2,6 +2,11 @@
 // minutes first (customers served, sites paid, levels bought), then each iteration is one world
 // frame with the bot deciding and steering in it, as in `salon --headless --autoplay`.
 // Target: at most 0.5 ms median per frame and no heap allocation per frame once warm.
+//
+// The same at minute 30, with customers coming for ever: at least 40 customers in the scene (the
+// flow's own, topped up with customers walking up and down the yard), target at most 0.25 ms and
+// no allocation a frame. And the cost of one more customer: the minute-30 frame with 20 to 200
+// customers walking; the slope between the ends is the cost of one customer.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,12 +17,16 @@
 #include "bench/support/allocation_counter.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/scene/asset_database.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/store_service.hpp"
 #include "game/autoplay/autoplay_bot.hpp"
+#include "game/carry/pickupable_ai.hpp"
 #include "game/register_game_types.hpp"
+#include "game/salon/ai.hpp"
 
 namespace {
 
@@ -80,6 +89,90 @@ BENCHMARK(BM_SalonFrameAtMinuteTenOfAutoplay)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Customers walking up and down the yard, clear of the desks' lines and the stations' mats: each
+// turns round at its end of the walk. They cannot be picked up, so the bot leaves them alone.
+struct Walkers {
+  struct One {
+    engine::Ref<engine::NavMeshAgent> agent;
+    bool east = true;
+  };
+  std::vector<One> walking;
+  static constexpr float kWest = 14.0f, kEast = 32.0f;
+
+  static engine::Vec3 End(bool east, size_t i) {
+    return {east ? kEast : kWest, 0.0f, 0.4f + 0.5f * static_cast<float>(i % 6)};
+  }
+  void Add(engine::World& world, int n) {
+    for (int i = 0; i < n; ++i) {
+      engine::GameObject* o = engine::InstantiatePrefab(world, "Customer", nullptr);
+      if (!o) return;
+      const size_t k = walking.size();
+      o->transform().SetPosition(
+          {kWest + 0.9f * static_cast<float>(k % 20), 0.0f, 0.4f + 0.5f * static_cast<float>(k % 6)});
+      if (auto* p = o->GetComponent<game::PickupableAi>()) p->canBePickedUp = false;
+      auto* agent = o->GetComponent<engine::NavMeshAgent>();
+      walking.push_back({engine::Ref<engine::NavMeshAgent>(agent), (k % 2) == 0});
+    }
+    world.Step(2);
+    for (size_t i = 0; i < walking.size(); ++i)
+      if (auto* a = walking[i].agent.Get()) a->SetDestination(End(walking[i].east, i));
+  }
+  void Turn() {
+    for (size_t i = 0; i < walking.size(); ++i) {
+      One& w = walking[i];
+      engine::NavMeshAgent* a = w.agent.Get();
+      if (!a || a->remainingDistance() > 0.5f) continue;
+      w.east = !w.east;
+      a->SetDestination(End(w.east, i));
+    }
+  }
+};
+
+int ActiveCustomers(engine::World& world) {
+  std::vector<game::AI*> all;
+  world.FindAll(all);
+  return static_cast<int>(all.size());
+}
+
+// Thirty simulated minutes in, `customers` customers walking about at least (the flow's own first),
+// then one frame at a time.
+void MeasureMinuteThirty(benchmark::State& state, int customers) {
+  Run run;
+  if (!run.ok) {
+    state.SkipWithError("the salon scene did not load");
+    return;
+  }
+  engine::World& world = *run.world;
+  world.Advance(1800.0);
+  const int own = ActiveCustomers(world);
+  Walkers walkers;
+  walkers.walking.reserve(static_cast<size_t>(customers));
+  walkers.Add(world, std::max(0, customers - own));
+  world.Advance(5.0);  // the walkers under way, their paths planned
+  const size_t before = bench::AllocationCount();
+  long frames = 0;
+  for (auto _ : state) {
+    walkers.Turn();
+    world.Step();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
+  state.counters["customers"] = ActiveCustomers(world);
+  state.counters["flow_customers"] = own;
+}
+
+void BM_SalonFrameAtMinuteThirtyOfAutoplay(benchmark::State& state) { MeasureMinuteThirty(state, 40); }
+BENCHMARK(BM_SalonFrameAtMinuteThirtyOfAutoplay)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_SalonFrameByCustomers(benchmark::State& state) {
+  MeasureMinuteThirty(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_SalonFrameByCustomers)->Unit(benchmark::kMicrosecond)->Arg(20)->Arg(50)->Arg(100)->Arg(200);
 
 }  // namespace
 BENCHMARK_MAIN();

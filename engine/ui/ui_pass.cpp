@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <utility>
 
 #include "engine/core/game_object.hpp"
@@ -101,6 +102,12 @@ struct Node {
   bool blocks = true;
 };
 
+struct LayoutScratch {
+  std::vector<size_t> laid;
+  std::vector<Vec2> sizes;
+  std::vector<UiBox> slots;
+};
+
 class Pass {
  public:
   Pass(const CanvasSpace& space, UiDrawList* draw, std::vector<UiHitTarget>* hits)
@@ -162,8 +169,17 @@ class Pass {
       for (size_t i = 0; i < children.size(); ++i) Visit(children[i]->gameObject(), n, nullptr);
       return;
     }
-    std::vector<size_t> laid;
-    std::vector<Vec2> sizes;
+    // One set of buffers a nesting depth (a layout inside a laid-out child), kept from frame to
+    // frame: laying out allocated three vectors a group a frame while a panel was up. A deque,
+    // so that growing it for a deeper layout leaves the outer layouts' buffers where they are.
+    static thread_local std::deque<LayoutScratch> scratch;
+    if (scratch.size() <= depth_) scratch.resize(depth_ + 1);
+    LayoutScratch& mine = scratch[depth_];
+    std::vector<size_t>& laid = mine.laid;
+    std::vector<Vec2>& sizes = mine.sizes;
+    std::vector<UiBox>& slots = mine.slots;
+    laid.clear();
+    sizes.clear();
     for (size_t i = 0; i < children.size(); ++i) {
       const GameObject& child = children[i]->gameObject();
       if (!child.activeInHierarchy()) continue;
@@ -172,14 +188,16 @@ class Pass {
         sizes.push_back(r->sizeDelta);
       }
     }
-    std::vector<UiBox> slots(laid.size());
+    slots.assign(laid.size(), UiBox{});
     group->Arrange(n.rect, sizes.data(), sizes.size(), slots.data());
+    ++depth_;
     size_t next = 0;
     for (size_t i = 0; i < children.size(); ++i) {
       const bool inGroup = next < laid.size() && laid[next] == i;
       Visit(children[i]->gameObject(), n, inGroup ? &slots[next] : nullptr);
       if (inGroup) ++next;
     }
+    --depth_;
   }
 
   void Element(GameObject& go, const Node& n) {
@@ -275,6 +293,7 @@ class Pass {
   const CanvasSpace& space_;
   UiDrawList* draw_;
   std::vector<UiHitTarget>* hits_;
+  size_t depth_ = 0;  // layouts open around the child being visited
 };
 
 int ModeRank(const Canvas& c) {

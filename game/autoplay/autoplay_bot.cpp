@@ -12,6 +12,7 @@
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/autoplay/salon_sight.hpp"
 #include "game/build/construction.hpp"
 #include "game/build/upgrade.hpp"
 #include "game/build/upgrade_building.hpp"
@@ -44,26 +45,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
-
-// Where a station reacts to the player: the centre of the first trigger box on it or below it,
-// on the floor, and how far that box reaches. A station with no trigger is reached at its position.
-Vec3 MatOf(const engine::GameObject& station, float* reach = nullptr) {
-  static thread_local std::vector<engine::Collider*> colliders;
-  colliders.clear();
-  station.GetComponentsInChildren(colliders);
-  for (engine::Collider* c : colliders) {
-    if (!c->isTrigger || !c->isActiveAndEnabled()) continue;
-    Vec3 centre, half;
-    c->WorldBounds(centre, half);
-    if (reach) *reach = std::max(half.x, half.z);
-    return {centre.x, 0.0f, centre.z};
-  }
-  if (reach) *reach = 0.5f;
-  Vec3 p = station.transform().position();
-  return {p.x, 0.0f, p.z};
-}
-
 Trigger* TriggerBelow(const engine::GameObject& station) { return station.GetComponentInChildren<Trigger>(); }
 
 bool Carrying(const Stacker* s, Pickupable::Type type) {
@@ -81,23 +62,7 @@ int CarriedCount(const Stacker* s) {
   return n;
 }
 
-bool ChairFree(const Skami& chair) {
-  return chair.isActiveAndEnabled() && !chair.hasCustomer && !chair.isReserved() && chair.dropPoint.Get() &&
-         chair.mesh.Get();
-}
-
 int Kind(const Skami& chair) { return chair.haircutSkam ? 1 : chair.manikurshka ? 2 : 0; }
-
-// A customer that is standing about: not carried, not seated, not sent to the desk and the exit.
-bool Waiting(const AI& ai) {
-  const PickupableAi* p = ai.gameObject().GetComponent<PickupableAi>();
-  if (!p || !p->canBePickedUp) return false;
-  for (const engine::Transform* t = ai.transform().parent(); t; t = t->parent())
-    if (t->gameObject().GetComponent<Skami>() || t->gameObject().GetComponent<Stacker>() ||
-        t->gameObject().GetComponent<Player>())
-      return false;
-  return true;
-}
 
 // A mat with no station above it: stepping on it changes what the player carries.
 bool PlainMat(const Trigger& mat) {
@@ -326,8 +291,15 @@ AutoplayBot::Target AutoplayBot::Choose() {
         itemMat = PlainMatNear(MatOf(item->gameObject()), nullptr);
     return PlainMatNear(me, itemMat);
   };
+  // The customer on top of the stack is seated first, and only at a chair of its service.
+  const AI* topCustomer = nullptr;
+  if (customerStack && !customerStack->pickups.empty())
+    if (const Pickupable* top = customerStack->pickups.back().Get()) topCustomer = top->GetComponent<AI>();
+  auto ChairForTop = [topCustomer](Skami& c) {
+    return ChairFree(c) && (!topCustomer || topCustomer->Wants(c.Service()));
+  };
   if (withCustomer) {
-    if (Skami* chair = Nearest(chairs, ChairFree, [](Skami& c) { return MatOf(c.gameObject()); })) {
+    if (Skami* chair = Nearest(chairs, ChairForTop, [](Skami& c) { return MatOf(c.gameObject()); })) {
       if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->objectId(), false};
       if (Trigger* mat = CustomerMat())
         return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
@@ -362,8 +334,12 @@ AutoplayBot::Target AutoplayBot::Choose() {
     const AiTile* tile = d.tile.Get();
     return !d.automateCashing && tile && !tile->IsEmpty() && TriggerBelow(d.gameObject());
   };
-  if (Cashier* desk = Nearest(desks, LineWaits,
-                              [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); }))
+  // On the way to buy something, the desk and the car wait: a far site (the annex) would never be
+  // reached if every customer reaching the desk turned the bot back.
+  const bool buying = !withCustomer && (target_.goal == Goal::PaySite || target_.goal == Goal::BuyUpgrade);
+  if (Cashier* desk = buying ? nullptr : Nearest(desks, LineWaits, [](Cashier& d) {
+        return MatOf(TriggerBelow(d.gameObject())->gameObject());
+      }))
     return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->objectId(), true};
 
   // Paid customers wait at a car stop until someone calls the car; a long line there blocks the
@@ -377,61 +353,14 @@ AutoplayBot::Target AutoplayBot::Choose() {
     return car.isActiveAndEnabled() && stop && !stop->IsEmpty() &&
            stop->follow.Get() == &stop->gameObject() && car.gameObject().GetComponentInChildren<Trigger>();
   };
-  if (AiCar* car = Nearest(cars, Waits, [](AiCar& c) {
+  if (AiCar* car = buying ? nullptr : Nearest(cars, Waits, [](AiCar& c) {
         return MatOf(c.gameObject().GetComponentInChildren<Trigger>()->gameObject());
       }))
     return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()),
             car->objectId(), false};
 
-  int freeChairs = 0;
-  for (Skami* c : chairs)
-    if (ChairFree(*c)) ++freeChairs;
-  const int room = customerStack ? customerStack->Capacity() - CarriedCount(customerStack) : 0;
-  // Items and customers share a stack only where the player has a single one.
-  const bool handsFull = withItem && customerStack == carried;
-  if (freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
-    std::vector<AI*>& customers = customers_;
-    customers.clear();
-    world().FindAll(customers);
-    if (AI* c = Nearest(customers, Waiting, [](AI& a) { return a.transform().position(); })) {
-      if (onItems)
-        if (Trigger* mat = CustomerMat())
-          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
-      const Vec3 p = c->transform().position();
-      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->objectId(), false};
-    }
-  }
-
-  std::vector<MoneyStacker*>& stacks = stacks_;
-  stacks.clear();
-  world().FindAll(stacks);
-  auto HasMoney = [this](MoneyStacker& s) {
-    return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.objectId()));
-  };
-  if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
-    return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
-
   std::vector<Construction*>& sites = sites_;
-  const int built = FindSites();
-
-  // One level a built site, and one to start with, so the money goes to both.
-  std::vector<UpgradeBuilding*>& offices = offices_;
-  offices.clear();
-  world().FindAll(offices);
-  int levels = 0;
-  for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
-  if (levels < built + 1) {
-    auto Affordable = [balance](UpgradeBuilding& o) {
-      if (!o.isActiveAndEnabled()) return false;
-      for (const Upgrade& u : o.upgrades)
-        if (!u.isMaxed && u.NextPrice() <= balance) return true;
-      return false;
-    };
-    if (UpgradeBuilding* o =
-            Nearest(offices, Affordable, [](UpgradeBuilding& b) { return MatOf(b.gameObject()); }))
-      return {Goal::BuyUpgrade, MatOf(o->gameObject()), o->objectId(), false};
-  }
-
+  FindSites();
   auto Payable = [&](Construction& s) {
     if (s.built() || !s.gameObject().activeInHierarchy() || balance <= 0) return false;
     const int remaining = s.moneyCost - s.currentMoney;
@@ -459,6 +388,74 @@ AutoplayBot::Target AutoplayBot::Choose() {
         (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
          s->objectId() == target_.id))
       cheapest = s;
+  // With customers coming for ever there is always one to fetch: a site paid for in full in one
+  // visit goes first, or nothing would ever be built.
+  const bool siteInReach =
+      !withCustomer && cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance;
+  // The cheapest level the balance buys goes before a site it cannot pay in full, and before a
+  // dearer one: money waits for nothing dearer while something is in reach.
+  std::vector<UpgradeBuilding*>& offices = offices_;
+  offices.clear();
+  world().FindAll(offices);
+  UpgradeBuilding* levelOffice = nullptr;
+  int levelPrice = 0;
+  for (UpgradeBuilding* o : offices) {
+    if (!o->isActiveAndEnabled() || Blacklisted(o->objectId())) continue;
+    for (const Upgrade& u : o->upgrades)
+      if (!u.isMaxed && u.NextPrice() <= balance && (!levelOffice || u.NextPrice() < levelPrice))
+        levelOffice = o, levelPrice = u.NextPrice();
+  }
+  const bool siteFirst = cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance &&
+                         cheapest->moneyCost - cheapest->currentMoney < levelPrice;
+  // A level in reach goes before more customers too, or with customers coming for ever no level
+  // would be bought after the first minutes.
+  const bool levelInReach = !withCustomer && levelOffice && !siteFirst;
+  // Free chairs by service, less the customers already carried to them.
+  std::array<int, AI::kServiceCount> spare{};
+  int freeChairs = 0;
+  for (Skami* c : chairs)
+    if (ChairFree(*c) && c->Service() >= 0 && c->Service() < AI::kServiceCount)
+      ++spare[c->Service()], ++freeChairs;
+  if (customerStack)
+    for (const auto& r : customerStack->pickups)
+      if (const Pickupable* p = r.Get())
+        if (const AI* ai = p->GetComponent<AI>(); ai && ai->wantedService >= 0) --spare[ai->wantedService];
+  const int room = customerStack ? customerStack->Capacity() - CarriedCount(customerStack) : 0;
+  // Items and customers share a stack only where the player has a single one.
+  const bool handsFull = withItem && customerStack == carried;
+  auto Seatable = [&spare](AI& a) {
+    if (!Waiting(a)) return false;
+    if (a.wantedService >= 0) return spare[a.wantedService] > 0;
+    return spare[0] + spare[1] + spare[2] > 0;
+  };
+  if (!siteInReach && !levelInReach && freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
+    std::vector<AI*>& customers = customers_;
+    customers.clear();
+    world().FindAll(customers);
+    if (AI* c = Nearest(customers, Seatable, [](AI& a) { return a.transform().position(); })) {
+      if (onItems)
+        if (Trigger* mat = CustomerMat())
+          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
+      const Vec3 p = c->transform().position();
+      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->objectId(), false};
+    }
+  }
+
+  std::vector<MoneyStacker*>& stacks = stacks_;
+  stacks.clear();
+  world().FindAll(stacks);
+  auto HasMoney = [this](MoneyStacker& s) {
+    return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.objectId()));
+  };
+  // Money enough for a purchase goes to it first: with many stations some stack always holds a
+  // little, and the bot would go from stack to stack for ever.
+  if (!siteInReach && !levelInReach)
+    if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
+      return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
+
+  if (levelOffice && !siteFirst && target_.goal != Goal::PaySite)
+    return {Goal::BuyUpgrade, MatOf(levelOffice->gameObject()), levelOffice->objectId(), false};
+
   if (cheapest) {
     // Near the pad's edge on the near side: the finished building rises from its middle, and a
     // player standing there would be inside it.
@@ -582,7 +579,9 @@ void AutoplayBot::Steer() {
   Vec3 d = aim - me;
   d.y = 0;
   const float len = glm::length(d);
-  const float stop = target_.stay ? 0.25f : 0.05f;
+  // A place to stand at is reached well inside its mat: a fast player (speed levels bought) would
+  // otherwise swing about a tighter mark and never stand still on a site long enough to pay.
+  const float stop = target_.stay ? 0.5f : 0.05f;
   if (len < stop || goal_ == Goal::Idle || goal_ == Goal::FollowGuide) {
     SetStick(Vec2(0.0f));
     return;
@@ -615,6 +614,16 @@ void AutoplayBot::PlayOffice() {
   officeSeen_ = office != nullptr;
   if (!office) {
     officeStep_ = OfficeStep::None;
+    officeWalkOff_ = false;
+    officeCloseTries_ = 0;
+    return;
+  }
+  if (officeWalkOff_) {
+    // Movement is back (the tap's release): the stick let go for a few frames, then pushed away,
+    // closes the office as the keys do; a walk that has not closed it gives the press another go.
+    ++officeWalkOffFrames_;
+    SetStick(officeWalkOffFrames_ < 6 ? Vec2(0.0f) : Vec2(0.0f, -1.0f));
+    if (officeWalkOffFrames_ > 60) officeWalkOff_ = false, officeCloseTries_ = 0;
     return;
   }
   SetStick(Vec2(0.0f));
@@ -623,13 +632,13 @@ void AutoplayBot::PlayOffice() {
   if (++officeFrames_ < 20) return;
   officeFrames_ = 0;
   const int balance = ResourceManager::Instance()->stats.money;
-  const int built = FindSites();
+  FindSites();
   int levels = 0;
   for (UpgradeBuilding* o : offices) levels += LevelsOf(*o);
   if (officeStep_ == OfficeStep::Released && levels > officeLevelsBefore_) ++tally_.levelsBought;
 
   UpgradePanel* panel = office->upgradePanel.Get();
-  if (officeStep_ != OfficeStep::Closing && levels < built + 1 && panel) {
+  if (officeStep_ != OfficeStep::Closing && panel) {
     // The cheapest level the balance pays, by the price its button shows.
     UpgradeButton* pick = nullptr;
     int pickPrice = 0;
@@ -655,25 +664,54 @@ void AutoplayBot::PlayOffice() {
   officeStep_ = OfficeStep::Closing;
   const Vec2 screen = input.screenSize();
   // The lower middle first, where a thumb rests; then anywhere on a coarse grid.
-  for (int i = -1; i < 25; ++i) {
+  // A press that has not closed it twice running did not reach the joystick: walk off instead.
+  for (int i = -1; i < 25 && officeCloseTries_ < 2; ++i) {
     const Vec2 c = i < 0 ? Vec2(0.5f, 0.85f) : Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5));
     const Vec2 p = c * screen;
     if (ui && dynamic_cast<engine::Joystick*>(ui->HandlerAt(p))) {
+      ++officeCloseTries_;
       pointerAt_ = p;
       input.PressPointer(p);
       pointerDown_ = true;
       officeStep_ = OfficeStep::None;
       // Walk off before choosing again, so the mat is left and can open the office later.
       const Vec3 me = Player::Instance()->transform().position();
-      unstickPoint_ = me + glm::normalize(me - MatOf(office->gameObject()) + Vec3(0.01f, 0, 0.01f)) * 3.0f;
+      // Away from the office itself: the stand may lie between the mat's middle and the desk.
+      Vec3 away = me - office->transform().position();
+      away.y = 0;
+      unstickPoint_ = me + glm::normalize(away + Vec3(0.01f, 0, 0.01f)) * 3.0f;
       unstickUntil_ = world().time.time + 1.5;
       goal_ = Goal::Unstick;
       target_ = {};
       return;
     }
   }
-  // No joystick anywhere on screen: nothing a player could press either; try again later.
+  // No joystick to be seen (the panel lies over it): any tap off the buttons closes the panel too.
+  for (int i = 0; i < 25 && officeCloseTries_ < 4; ++i) {
+    const Vec2 p = Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5)) * screen;
+    if (ui && dynamic_cast<engine::Button*>(ui->HandlerAt(p))) continue;
+    ++officeCloseTries_;
+    pointerAt_ = p;
+    input.PressPointer(p);
+    pointerDown_ = true;
+    officeStep_ = OfficeStep::None;
+    const Vec3 me = Player::Instance()->transform().position();
+    Vec3 away = me - office->transform().position();
+    away.y = 0;
+    unstickPoint_ = me + glm::normalize(away + Vec3(0.01f, 0, 0.01f)) * 3.0f;
+    unstickUntil_ = world().time.time + 1.5;
+    goal_ = Goal::Unstick;
+    target_ = {};
+    return;
+  }
+  // Buttons everywhere, or taps that have not closed it: a tap gives movement back, and walking
+  // off closes the office, as keys or a gamepad do.
+  pointerAt_ = Vec2(2.0f, 2.0f);
+  input.PressPointer(pointerAt_);
+  pointerDown_ = true;
   officeStep_ = OfficeStep::None;
+  officeWalkOff_ = true;
+  officeWalkOffFrames_ = 0;
 }
 
 // --- the walkable grid ----------------------------------------------------------------------

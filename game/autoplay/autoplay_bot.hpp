@@ -139,7 +139,10 @@ class AutoplayBot final : public engine::WorldService {
   enum class OfficeStep : uint8_t { None, Released, Closing };
   OfficeStep officeStep_ = OfficeStep::None;
   bool pointerDown_ = false;
-  bool officeSeen_ = false;  // an open office: watched every frame until it closes
+  bool officeSeen_ = false;     // an open office: watched every frame until it closes
+  bool officeWalkOff_ = false;  // closing the office by walking away from it
+  int officeCloseTries_ = 0;    // presses on the joystick that left the office open
+  int officeWalkOffFrames_ = 0;
   engine::Vec2 pointerAt_{0.0f};
   int officeLevelsBefore_ = 0;
   int officeFrames_ = 0;

@@ -96,6 +96,11 @@ void Construction::StopInteracting() {
 
 void Construction::OnUpdate() { StillVisited(); }
 
+engine::Vec3 Construction::VisitorPosition() const {
+  const Player* p = visitor_.Get();
+  return p ? p->transform().position() : engine::Vec3(0.0f);
+}
+
 bool Construction::StillVisited() {
   if (!isBuilding) return false;
   // A switched-off player gets no exit hook, and would go on paying from wherever it is taken.
@@ -106,6 +111,21 @@ bool Construction::StillVisited() {
 }
 
 engine::Routine Construction::BuildCoroutine(engine::Ref<engine::GameObject> moneySpawnPoint) {
+  // A frame that moved fast starts the count again: crossing the pad never adds up to a stand.
+  double still = 0.0;
+  engine::Vec3 last = VisitorPosition();
+  while (still < standTime) {
+    co_await engine::NextFrame{};
+    if (!StillVisited()) co_return;
+    const engine::Vec3 now = VisitorPosition();
+    const engine::Vec3 step = now - last;
+    last = now;
+    const double dt = world().time.deltaTime;
+    if (dt > 0.0 && glm::length(engine::Vec2(step.x, step.z)) > kStandSpeed * dt)
+      still = 0.0;
+    else
+      still += dt;
+  }
   co_await engine::WaitForSeconds{stats.initialDelay};
   int amount = stats.initialMoneyAmountPerTransfer;
   float frequency = stats.initialMoneyTransferFrequency;

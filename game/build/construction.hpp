@@ -16,7 +16,10 @@
 // Assumptions. `moneyCost` is at least 1, the first transfer frequency is above 0 and the bill
 // amounts are not negative; a scene that says otherwise does not load, and shared stats that do
 // leave the site closed with one error naming it. The pool "money" holds the bills.
-// Algorithm. The routine waits `initialDelay`, then sends a bill, raises the amount, waits
+// Walking across a site pays nothing: a visit pays only once the player has stood on the site
+// (moving slower than kStandSpeed) for `standTime` seconds without a break.
+// Algorithm. The routine waits for the player to stand for `standTime`, then `initialDelay`,
+// then sends a bill, raises the amount, waits
 // 1 / frequency and raises the frequency while it is below its maximum, as long as the site is
 // unpaid, the player is inside and the balance is above 0; `spawnDelay` later it builds the site
 // if the price is met. Each bill is a pooled object jumping to the receive point; its landing
@@ -51,6 +54,7 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   engine::Ref<engine::GameObject> scaler;
   engine::RoutineHandle buildingCoroutine;
   bool isBuilding = false;
+  float standTime = 0.5f;
 
   void StartInteracting(Player& player) override;
   void StopInteracting() override;
@@ -67,9 +71,12 @@ class Construction : public engine::Component, public ISaveable, public IInterac
 
   // The smallest price and first frequency a site works with.
   static constexpr int kMinMoneyCost = 1;
+  // Slower than this (metres a second) the player counts as standing on the site.
+  static constexpr float kStandSpeed = 1.0f;
 
  private:
   engine::Routine BuildCoroutine(engine::Ref<engine::GameObject> moneySpawnPoint);
+  engine::Vec3 VisitorPosition() const;
   void TransferMoney(int moneyAmount, engine::Vec3 moneySpawnPos);
   void Land(int moneyAmount, engine::GameObject* bill);
   void GetMoney(int amount);

@@ -2,12 +2,30 @@
 
 #include <vector>
 
+#include "engine/camera/virtual_camera.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/tween/tween.hpp"
 
 namespace game {
 
-void Constructor::Build() { StartRoutine(BuildRoutine()); }
+void Constructor::Build() {
+  StartRoutine(BuildRoutine());
+  if (showCamera && showTime > 0.0f) {
+    // One showing at a time: a second build keeps the camera up for its own full time.
+    StopRoutine(showRoutine_);
+    showRoutine_ = StartRoutine(ShowRoutine());
+  }
+}
+
+engine::Routine Constructor::ShowRoutine() {
+  if (engine::VirtualCamera* cam = showCamera.Get()) cam->gameObject().SetActive(true);
+  co_await engine::WaitForSeconds{showTime};
+  if (engine::VirtualCamera* cam = showCamera.Get()) cam->gameObject().SetActive(false);
+}
+
+void Constructor::Show() {
+  for (engine::Transform* child : transform().children()) child->gameObject().SetActive(true);
+}
 
 engine::Routine Constructor::BuildRoutine() {
   const double wait = stats.buildInterval;

@@ -100,6 +100,7 @@ void RegisterBuildTypes() {
       .Field("moneyValueTxt", &Construction::moneyValueTxt)
       .Field("scaler", &Construction::scaler)
       .Field("isBuilding", &Construction::isBuilding)
+      .Field("standTime", &Construction::standTime)
       .Op("Save", &Construction::Save)
       .Op("Load", &Construction::Load)
       .Op("SetMoneyValueText", &Construction::SetMoneyValueText);
@@ -111,7 +112,10 @@ void RegisterBuildTypes() {
       .Field("maxHeight", &CS::maxHeight);
   RegisterComponent<Constructor>("Constructor")
       .Field("stats", &Constructor::stats)
+      .Field("showCamera", &Constructor::showCamera)
+      .Field("showTime", &Constructor::showTime)
       .Op("Build", &Constructor::Build)
+      .Op("Show", &Constructor::Show)
       .Op("UnBuild", &Constructor::UnBuild);
   RegisterComponent<HousePart>("HousePart")
       .Field("mesh", &HousePart::mesh)
@@ -127,6 +131,7 @@ void RegisterBuildTypes() {
   TypeBuilder<PV>(TypeOf("Upgrade.PriceValue")).Field("value", &PV::value);
   RegisterRecord<Upgrade>("Upgrade")
       .Field("upgradeAction", &Upgrade::upgradeAction)
+      .Field("restoreAction", &Upgrade::restoreAction)
       .Field("icon", &Upgrade::icon)
       .Field("upgradeName", &Upgrade::upgradeName)
       .Field("description", &Upgrade::description)
@@ -134,6 +139,15 @@ void RegisterBuildTypes() {
   CheckedField(TypeOf("Upgrade"), "levelIndex", &Upgrade::levelIndex,
                [](int v, const Json&) { return AtLeast("levelIndex", v, 0); });
   TypeBuilder<Upgrade>(TypeOf("Upgrade")).Field("priceValues", &Upgrade::priceValues);
+  using PC = Upgrade::PriceCurve;
+  RegisterRecord<PC>("Upgrade.PriceCurve")
+      .Field("basePrice", &PC::basePrice)
+      .Field("priceRatio", &PC::priceRatio)
+      .Field("levels", &PC::levels)
+      .Field("value", &PC::value);
+  CheckedField(TypeOf("Upgrade"), "priceCurve", &Upgrade::priceCurve, [](const PC& c, const Json&) {
+    return c.levels == 0 ? std::string() : Upgrade::CheckCurve(c);
+  });
   RegisterComponent<UpgradeBuilding>("UpgradeBuilding")
       .Field("panelType", &UpgradeBuilding::panelType)
       .Field("upgrades", &UpgradeBuilding::upgrades)

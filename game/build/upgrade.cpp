@@ -1,6 +1,8 @@
 #include "game/build/upgrade.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/tween/tween.hpp"
 #include "game/core/pools/particles_manager.hpp"
@@ -12,6 +14,34 @@
 namespace game {
 
 int Upgrade::LevelWithin(int stored, int levels) { return std::clamp(stored, 0, std::max(levels, 0)); }
+
+std::vector<Upgrade::PriceValue> Upgrade::CurveTable(const PriceCurve& curve) {
+  std::vector<PriceValue> table;
+  if (!CheckCurve(curve).empty()) return table;
+  table.reserve(static_cast<size_t>(curve.levels));
+  constexpr double kTop = static_cast<double>(std::numeric_limits<int>::max());
+  double price = curve.basePrice;
+  for (int k = 0; k < curve.levels; ++k) {
+    table.push_back({static_cast<int>(std::min(std::round(price), kTop)), curve.value});
+    price *= curve.priceRatio;
+  }
+  return table;
+}
+
+std::string Upgrade::CheckCurve(const PriceCurve& c) {
+  if (c.levels < 1 || c.levels > 1000)
+    return "levels must be from 1 to 1000, got " + std::to_string(c.levels);
+  if (c.basePrice < 0) return "basePrice must not be negative, got " + std::to_string(c.basePrice);
+  if (!(c.priceRatio >= 1.0f) || !std::isfinite(c.priceRatio))
+    return "priceRatio must be a number of at least 1, got " + std::to_string(c.priceRatio);
+  return {};
+}
+
+void Upgrade::ApplyPriceCurve() {
+  if (priceCurve.levels <= 0) return;
+  std::vector<PriceValue> table = CurveTable(priceCurve);
+  if (!table.empty()) priceValues = std::move(table);
+}
 
 int Upgrade::NextPrice() const {
   const int next = std::max(levelIndex, 0);
@@ -68,8 +98,8 @@ void Upgrade::Load() {
 
 void Upgrade::ApplyLoadedLevels() {
   const int bought = std::min(levelIndex, levelCount());
-  for (; applied_ < bought; ++applied_)
-    upgradeAction.Invoke(priceValues[static_cast<size_t>(applied_)].value);
+  engine::UiEvent<int>& action = restoreAction.calls.empty() ? upgradeAction : restoreAction;
+  for (; applied_ < bought; ++applied_) action.Invoke(priceValues[static_cast<size_t>(applied_)].value);
 }
 
 }  // namespace game

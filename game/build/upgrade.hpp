@@ -8,7 +8,8 @@
 // level is read within the table (past the end counts as maxed, below 0 as 0) and is written back
 // only once something was bought, so a table shortened or lengthened later never loses the
 // stored level. Each bought level's effect runs once per run: levels restored by a load run their
-// effect once, later, through ApplyLoadedLevels, without the purchase's particle and punch.
+// effect once, later, through ApplyLoadedLevels, without the purchase's particle and punch (and
+// through restoreAction instead, when it is wired).
 // Assumptions. The building owns its upgrades and keeps them in place (a vector sized once).
 #include <string>
 #include <vector>
@@ -25,14 +26,26 @@ class Upgrade : public ISaveable {
     int price = 0;
     int value = 0;
   };
+  // A table written as a curve: level k (from 0) costs basePrice * priceRatio^k, rounded, and
+  // applies `value`. With `levels` above 0 it replaces `priceValues` when its building is made.
+  struct PriceCurve {
+    int basePrice = 0;
+    float priceRatio = 1.0f;
+    int levels = 0;
+    int value = 0;
+  };
 
   engine::UiEvent<int> upgradeAction;
+  // Run in place of upgradeAction for levels bought in an earlier session, when it has calls: a
+  // thing that shows its purchase with an animation is shown as already there.
+  engine::UiEvent<int> restoreAction;
   std::string icon;  // sprite name
   std::string upgradeName;
   std::string description;  // one line of what a level does, under the name
   bool isMaxed = false;
   int levelIndex = 0;  // levels bought so far: the index of the next one
   std::vector<PriceValue> priceValues{PriceValue{}};
+  PriceCurve priceCurve;
   engine::TweenHandle punchTween;
 
   // Buys the next level; false (and nothing changes) when maxed or when it costs more than the
@@ -50,6 +63,12 @@ class Upgrade : public ISaveable {
 
   // The level a stored value stands for in a table of `levels` entries.
   static int LevelWithin(int stored, int levels);
+  // The table a curve stands for; prices that would pass the int's range stop at its top.
+  static std::vector<PriceValue> CurveTable(const PriceCurve& curve);
+  // Why a curve cannot make a table (empty when it can).
+  static std::string CheckCurve(const PriceCurve& curve);
+  // The table from `priceCurve`, when it has levels.
+  void ApplyPriceCurve();
 
  private:
   std::string Key() const { return upgradeName + "_upgrade"; }

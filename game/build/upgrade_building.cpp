@@ -17,6 +17,11 @@
 
 namespace game {
 
+// Before anything reads a price or loads a level: a loaded level is read within the table.
+void UpgradeBuilding::OnCreate() {
+  for (Upgrade& u : upgrades) u.ApplyPriceCurve();
+}
+
 void UpgradeBuilding::OnStart() {
   if (engine::Canvas* c = canvas.Get()) {
     c->worldCamera = Helpers::mainCamera();

@@ -57,6 +57,7 @@ class UpgradeBuilding : public engine::Component, public ISaveable {
   void Save() override;
   void Load() override;
 
+  void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
   void OnTriggerEnter(engine::Collider& other) override;

@@ -1,6 +1,7 @@
 #pragma once
 // The row of level marks of an upgrade button: one clone of the `indicatorPF` prefab per level,
-// made once. Indicator i stands for level i + 1.
+// made once. Indicator i stands for level i + 1. A row too short for all of a long table's marks
+// gets them smaller, so that they all stay inside it.
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class UpgradeIndicatorManager : public engine::Component {
   void UpdateIndicators(int currentLevelIndex);
 
  private:
+  float FitScale(int count, const engine::GameObject& mark) const;
+  static void Shrink(engine::GameObject& mark, float scale);
   PrefabTemplates templates_;
 };
 

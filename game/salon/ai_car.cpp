@@ -67,7 +67,10 @@ engine::Routine AiCar::GetInCar(engine::Ref<engine::GameObject> target) {
   co_await engine::WaitForSeconds{stats.jumpDuration};
   if (anim && !ownController.empty()) anim->SetController(ownController);
   if (agent) agent->SetEnabled(true);
-  if (target) target->SetActive(false);
+  if (target && target->activeSelf()) {
+    target->SetActive(false);
+    ++customersBoarded;
+  }
   engine::Tweens::PunchScale(transform(), engine::Vec3(kPunch), kPunchDuration, 1, 1.0f);
 }
 

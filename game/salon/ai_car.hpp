@@ -29,6 +29,8 @@ class AiCar : public engine::Component {
   engine::Ref<engine::GameObject> aiStandPoint;
   std::string animController;
   engine::Ref<AiTile> aiTile;
+  // Customers that boarded and left the game since the start.
+  int customersBoarded = 0;
 
   void StartPickingUp(AiTile& tile);
   // The designer-wired form: boards the car's own `aiTile`.

@@ -20,9 +20,7 @@ bool AiTile::IsMember(const AiTileTarget& target) const {
                      [&](const auto& t) { return t.Get() == &target; });
 }
 
-bool AiTile::HasDequeued(const AiTileTarget& target) const {
-  return std::find(dequeued_.begin(), dequeued_.end(), target.objectId()) != dequeued_.end();
-}
+bool AiTile::HasDequeued(const AiTileTarget& target) const { return target.DequeuedBy(objectId()); }
 
 void AiTile::AddToQueue(AiTileTarget& target) {
   if (IsMember(target) || HasDequeued(target)) return;
@@ -48,11 +46,14 @@ AiTileTarget* AiTile::Dequeue() {
   if (tileTargets.empty()) return nullptr;
   AiTileTarget* head = tileTargets.front().Get();
   tileTargets.erase(tileTargets.begin());
-  dequeued_.push_back(head->objectId());
+  head->NoteDequeuedBy(objectId());
   head->ResetSpeed();
   head->ForgetPlan();
   if (engine::Collider* c = head->GetComponent<engine::Collider>()) c->SetEnabled(true);
-  if (auto* capsule = head->GetComponent<engine::CapsuleCollider>()) capsule->radius = kDequeuedRadius;
+  if (auto* capsule = head->GetComponent<engine::CapsuleCollider>()) {
+    head->NoteRadius(capsule->radius);
+    capsule->radius = kDequeuedRadius;
+  }
   // On its way out (paid, or boarding a car): its wide collider must not hand it to a player
   // standing within reach.
   if (auto* pickupable = head->GetComponent<Pickupable>()) pickupable->canBePickedUp = false;

@@ -4,8 +4,8 @@
 //
 // Guarantees. AddToQueue appends a member with stopping distance `spacing` (and `fixedAiSpeed`
 // in fixed-speed mode), switches its first collider off and punches its scale; a target that is
-// already a member, that this tile has ever dequeued, or that cannot walk (its agent is off:
-// carried, seated, boarding) is ignored, so a paid customer whose collider comes back on inside
+// already a member, that this tile has dequeued in the customer's current visit, or that cannot walk (its
+// agent is off: carried, seated, boarding) is ignored, so a paid customer whose collider comes back on inside
 // the tile's trigger never joins (and pays) again. Dequeue hands the head out with its speed
 // reset, its collider on and, when it has one, its capsule radius at 10; a dequeued customer can
 // no longer be picked up. A member that is carried off by the player, or that leaves the game,
@@ -53,7 +53,6 @@ class AiTile : public engine::Component {
  private:
   void LeaveIfCarried(Pickupable& pickupable);
   void DropGone();
-  std::vector<engine::ObjectId> dequeued_;
 };
 
 }  // namespace game

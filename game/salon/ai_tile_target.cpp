@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/physics/collider.hpp"
 
 namespace game {
 
@@ -19,7 +20,10 @@ engine::NavMeshAgent* AiTileTarget::Agent() {
   if (!found_) {
     found_ = true;
     agent = GetComponent<engine::NavMeshAgent>();
-    if (agent) initialSpeed = agent->speed;
+    if (agent) {
+      initialSpeed = agent->speed;
+      plainStopping_ = agent->stoppingDistance;
+    }
   }
   return agent.Get();
 }
@@ -36,6 +40,45 @@ void AiTileTarget::UpdateDestination(engine::Vec3 desPos, bool modifySpeed) {
 
 void AiTileTarget::ResetSpeed() {
   if (engine::NavMeshAgent* a = Agent()) a->speed = initialSpeed;
+}
+
+}  // namespace game
+
+namespace game {
+
+bool AiTileTarget::DequeuedBy(engine::ObjectId tile) const {
+  for (int i = 0; i < dequeuedCount_; ++i)
+    if (dequeuedBy_[static_cast<size_t>(i)] == tile) return true;
+  return false;
+}
+
+void AiTileTarget::NoteDequeuedBy(engine::ObjectId tile) {
+  if (DequeuedBy(tile)) return;
+  // More tiles than that in one visit is a loop in the scene; the oldest is forgotten.
+  if (dequeuedCount_ == kMaxTiles) {
+    for (int i = 1; i < kMaxTiles; ++i)
+      dequeuedBy_[static_cast<size_t>(i - 1)] = dequeuedBy_[static_cast<size_t>(i)];
+    --dequeuedCount_;
+  }
+  dequeuedBy_[static_cast<size_t>(dequeuedCount_++)] = tile;
+}
+
+void AiTileTarget::NoteRadius(float radius) {
+  if (radiusKnown_) return;
+  radiusKnown_ = true;
+  plainRadius_ = radius;
+}
+
+void AiTileTarget::BeginVisit() {
+  paid_ = false;
+  hasPlan_ = false;
+  dequeuedCount_ = 0;
+  if (radiusKnown_)
+    if (auto* capsule = GetComponent<engine::CapsuleCollider>()) capsule->radius = plainRadius_;
+  if (engine::NavMeshAgent* a = Agent()) {
+    a->speed = initialSpeed;
+    if (plainStopping_ >= 0.0f) a->stoppingDistance = plainStopping_;
+  }
 }
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 // Lets a customer stand in a queue tile. It owns the follow-speed rule: a member far behind its
 // leader runs (speed = remaining distance ^ speedModifier) and slows sharply as it closes in.
+#include <array>
+
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
@@ -32,11 +34,27 @@ class AiTileTarget : public engine::Component {
   // walks into afterwards.
   bool paid() const { return paid_; }
   void MarkPaid() { paid_ = true; }
+  // A tile never takes back a customer it has handed out in this visit (it walks on through the
+  // tile's trigger); a few tiles at most see one visit.
+  bool DequeuedBy(engine::ObjectId tile) const;
+  void NoteDequeuedBy(engine::ObjectId tile);
+  // Remembers the capsule's radius before a tile widens it, to give it back at the next visit.
+  void NoteRadius(float radius);
+  // A new visit: unpaid, no tile has handed it out, the capsule's radius and the agent's speed
+  // and stopping distance as they were at the start.
+  void BeginVisit();
+
+  static constexpr int kMaxTiles = 6;
 
  private:
   bool found_ = false;
   bool hasPlan_ = false;
   bool paid_ = false;
+  bool radiusKnown_ = false;
+  float plainRadius_ = 0.0f;
+  float plainStopping_ = -1.0f;
+  int dequeuedCount_ = 0;
+  std::array<engine::ObjectId, kMaxTiles> dequeuedBy_{};
   engine::Vec3 planned_{0.0f};
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/world.hpp"
+#include "game/carry/pickupable_ai.hpp"
 #include "game/money/money_stacker.hpp"
+#include "game/salon/ai.hpp"
 #include "game/salon/setup_report.hpp"
 #include "game/salon/skami.hpp"
 
@@ -15,6 +17,11 @@ void AnimEvent::Pay() {
     return;
   const engine::Vec3 from = (source ? source->transform() : transform()).position() + engine::Vec3(0, 1, 0);
   moneyStacker->ReceiveMoney(from, stats.meshPerPay, stats.moneyPerPay);
+  // The customer in the chair has had this service paid for: a restart from here on must not
+  // seat it for the same service again.
+  if (Skami* chair = ownerSkami.Get(); chair && chair->hasCustomer)
+    if (PickupableAi* seated = chair->customerPickupable.Get())
+      if (AI* ai = seated->GetComponent<AI>()) ai->servicePaid = true;
 }
 
 void AnimEvent::AddMoneyPerPay(int amount) { stats.moneyPerPay = std::max(0, stats.moneyPerPay + amount); }

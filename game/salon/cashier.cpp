@@ -1,6 +1,9 @@
 #include "game/salon/cashier.hpp"
 
+#include <algorithm>
+
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai_tile.hpp"
 #include "game/salon/setup_report.hpp"
@@ -109,6 +112,17 @@ void Cashier::Pay(engine::Transform& source) {
   if (moneyStacker)
     moneyStacker->ReceiveMoney(source.position() + engine::Vec3(0, 1, 0), stats.meshPerPay,
                                stats.moneyPerPay);
+}
+
+}  // namespace game
+
+namespace game {
+
+void Cashier::Save() { SaveSystemManager::SaveField(gameObject().name + "Served", customersServed); }
+
+void Cashier::Load() {
+  // A damaged save's negative count reads as none.
+  customersServed = std::max(0, SaveSystemManager::LoadField(gameObject().name + "Served", customersServed));
 }
 
 }  // namespace game

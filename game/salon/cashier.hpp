@@ -11,7 +11,8 @@
 // A head that leaves the line before reaching the pay spot (carried off, switched off, gone) is
 // skipped, never paid for, and nobody else pays in its place. A customer that has paid at any desk
 // pays no more: taken out of a second desk's line, it is only sent on to that desk's exit.
-// `customersServed` counts the pays taken.
+// `customersServed` counts the pays taken, and is saved under "int" + the desk's object name +
+// "Served", so a restart goes on counting from where the last run stopped.
 // Assumptions. `tile`, `moneyStacker` and `exitPoint` are set; a desk missing one reports it once
 // and takes no money.
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/routine/routine.hpp"
+#include "game/core/save/saveable.hpp"
 
 namespace game {
 
@@ -26,7 +28,7 @@ class AiTile;
 class AiTileTarget;
 class MoneyStacker;
 
-class Cashier : public engine::Component {
+class Cashier : public engine::Component, public ISaveable {
  public:
   struct Stats {
     int meshPerPay = 0;
@@ -50,6 +52,9 @@ class Cashier : public engine::Component {
   void Enqueue(AiTileTarget& target);
   void TestTile();
   bool isCashing() const { return IsRoutineRunning(cashingCoroutine); }
+
+  void Save() override;
+  void Load() override;
 
   static constexpr float kPayDistance = 0.2f;
 

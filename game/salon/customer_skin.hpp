@@ -26,6 +26,11 @@ class CustomerSkin : public engine::Component {
   engine::Ref<engine::Shape> leftNails;
   engine::Ref<engine::Shape> rightNails;
   std::vector<engine::Ref<engine::ParticleEffect>> sparkleParticlesOnHands;
+
+  // Run-time only: the nails' colour before any manicure, taken the first time a visit begins,
+  // so a customer coming round again shows bare nails.
+  bool plainNailsKnown = false;
+  engine::Color plainNails{0.9f, 0.85f, 0.8f, 1.0f};
 };
 
 }  // namespace game

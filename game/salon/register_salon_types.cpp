@@ -18,8 +18,11 @@
 #include "game/salon/ai_tile_target.hpp"
 #include "game/salon/anim_event.hpp"
 #include "game/salon/cashier.hpp"
+#include "game/salon/customer_flow.hpp"
 #include "game/salon/customer_skin.hpp"
+#include "game/salon/customer_spawner.hpp"
 #include "game/salon/exchange_building.hpp"
+#include "game/salon/item_supply.hpp"
 #include "game/salon/player_ai_tile.hpp"
 #include "game/salon/skami.hpp"
 #include "game/salon/trash_bin.hpp"
@@ -63,7 +66,10 @@ void RegisterSalonTypes() {
       .Field("hairCutParticle", &AI::hairCutParticle)
       .Field("hairCutImpactParticle", &AI::hairCutImpactParticle)
       .Field("nailMakingParticle", &AI::nailMakingParticle)
-      .Field("popUpTrans", &AI::popUpTrans);
+      .Field("popUpTrans", &AI::popUpTrans)
+      .Field("wantedService", &AI::wantedService)
+      .Field("servicePaid", &AI::servicePaid)
+      .Field("wantBadge", &AI::wantBadge);
 
   RegisterComponent<AiAnimator>("AiAnimator")
       .Field("anim", &AiAnimator::anim)
@@ -78,7 +84,30 @@ void RegisterSalonTypes() {
 
   RegisterTile<AiTile>("AiTile");
   RegisterTile<PlayerAiTile>("PlayerAiTile");
-  RegisterComponent<AiExit>("AiExit");
+  RegisterComponent<AiExit>("AiExit").Field("customersGone", &AiExit::customersGone);
+
+  using FS = CustomerFlow::Step;
+  RegisterRecord<FS>("CustomerFlow.Step")
+      .Field("stations", &FS::stations)
+      .Field("arrivalInterval", &FS::arrivalInterval)
+      .Field("lineLength", &FS::lineLength);
+  RegisterAsset<CustomerFlow>("CustomerFlow")
+      .Field("prefab", &CustomerFlow::prefab)
+      .Field("poolSize", &CustomerFlow::poolSize)
+      .Field("firstArrivalDelay", &CustomerFlow::firstArrivalDelay)
+      .Field("steps", &CustomerFlow::steps)
+      .Field("hairColors", &CustomerFlow::hairColors)
+      .Field("serviceColors", &CustomerFlow::serviceColors);
+  RegisterComponent<CustomerSpawner>("CustomerSpawner")
+      .Field("flow", &CustomerSpawner::flow)
+      .Field("street", &CustomerSpawner::street)
+      .Field("line", &CustomerSpawner::line)
+      .Field("seed", &CustomerSpawner::seed);
+  RegisterComponent<ItemSupply>("ItemSupply")
+      .Field("items", &ItemSupply::items)
+      .Field("prefab", &ItemSupply::prefab)
+      .Field("restockInterval", &ItemSupply::restockInterval)
+      .Field("restocked", &ItemSupply::restocked);
 
   RegisterComponent<Skami>("Skami")
       .Field("hasCustomer", &Skami::hasCustomer)
@@ -116,6 +145,7 @@ void RegisterSalonTypes() {
       .Field("globalVolume", &Skami::globalVolume)
       .Field("displayPopUp", &Skami::displayPopUp)
       .Field("delayOnCustomerGo", &Skami::delayOnCustomerGo)
+      .Field("customersSeated", &Skami::customersSeated)
       .Op("GetCustomer", &Skami::GetCustomer)
       .Op("UnJumpCustomer", &Skami::UnJumpCustomer);
 
@@ -196,6 +226,7 @@ void RegisterSalonTypes() {
       .Field("aiStandPoint", &AiCar::aiStandPoint)
       .Field("animController", &AiCar::animController)
       .Field("aiTile", &AiCar::aiTile)
+      .Field("customersBoarded", &AiCar::customersBoarded)
       .Op("StartPickingUp", &AiCar::TestPickUp)
       .Op("TestPickUp", &AiCar::TestPickUp);
 

@@ -124,19 +124,39 @@ void Skami::GetCustomer() {
     if (!stack || stack->pickups.empty()) return;
     // Looked at, not taken: walking past with an item (or nothing) leaves the stack alone.
     auto* top = dynamic_cast<PickupableAi*>(stack->pickups.back().Get());
-    if (!top || !top->GetComponent<AI>()) return;
+    AI* ai = top ? top->GetComponent<AI>() : nullptr;
+    // A customer who came for another service is not seated here.
+    if (!ai || !ai->Wants(Service())) return;
     if (!SetupComplete()) return;
     stack->GetLastPickup();
-    customerPickupable = top;
-    reserved_ = true;
-    engine::Transform& seat = dropPoint->transform();
-    if (washerSkam) DropWasher(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
-    if (haircutSkam) DropHaircut(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
-    if (manikurshka) DropManikur(top->transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
-    PlayChairSound();
+    TakeCustomer(*top);
     return;
   }
   if (needsItemToStart && !itemReceived) DropItem();
+}
+
+bool Skami::SeatCustomer(PickupableAi& customer) {
+  if ((reserved_ || hasCustomer) && !customerPickupable) FreeChair();
+  const AI* ai = customer.GetComponent<AI>();
+  if (!isActiveAndEnabled() || hasCustomer || reserved_ || !ai || !ai->Wants(Service()) || !SetupComplete())
+    return false;
+  TakeCustomer(customer);
+  return true;
+}
+
+void Skami::TakeCustomer(PickupableAi& customer) {
+  if (AI* ai = customer.GetComponent<AI>()) {
+    // The scene's own customers take what the first chair gives; a restart needs to know which.
+    if (ai->wantedService == AI::kNoService) ai->wantedService = Service();
+    if (ai->wantBadge) ai->wantBadge->gameObject().SetActive(false);
+  }
+  customerPickupable = &customer;
+  reserved_ = true;
+  engine::Transform& seat = dropPoint->transform();
+  if (washerSkam) DropWasher(customer.transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+  if (haircutSkam) DropHaircut(customer.transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+  if (manikurshka) DropManikur(customer.transform(), seat, engine::Vec3(0.0f), ease, jumpPower, jumpTime);
+  PlayChairSound();
 }
 
 void Skami::DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
@@ -151,6 +171,8 @@ void Skami::DropManikur(engine::Transform& customer, engine::Transform& parent, 
                         engine::Ease e, float power, float time) {
   Seat(Role::Manikur, customer, parent, desLocalPos, e, power, time);
 }
+
+int Skami::Service() const { return washerSkam ? AI::kWash : haircutSkam ? AI::kHaircut : AI::kManikur; }
 
 engine::Animator* Skami::CustomerAnimator(PickupableAi& customer) const {
   return customer.animator ? customer.animator.Get() : customer.anim.Get();
@@ -182,6 +204,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
   engine::Animator* anim = CustomerAnimator(*customer);
   customerr = &customer->gameObject();
   hasCustomer = true;
+  ++customersSeated;
   switch (role) {
     case Role::Wash:
       if (anim) anim->SetTrigger("Sit2");
@@ -303,7 +326,8 @@ void Skami::DropItem() {
         if (!self) return;
         self->itemReceived = true;
         self->ScaleMesh();
-        if (item) self->world().Destroy(*item);
+        // Used up: switched off, it goes back to the shelf that stocked it.
+        if (item) item->SetActive(false);
       });
   PlayChairSound();
 }

@@ -78,12 +78,17 @@ class Skami : public engine::Component {
   engine::Ref<engine::Volume> globalVolume;
   bool displayPopUp = false;
   bool delayOnCustomerGo = false;
+  // Customers seated here since the start (the seating jump landed).
+  int customersSeated = 0;
 
   void OnStart() override;
   void OnUpdate() override;
   void OnDestroy() override;
 
   void GetCustomer();
+  // Seats a customer brought by someone other than the player (a hired helper); false, and
+  // nothing changes, when the chair is taken or cannot serve.
+  bool SeatCustomer(PickupableAi& customer);
   void DropWasher(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
                   engine::Ease e, float power, float time);
   void DropHaircut(engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
@@ -95,6 +100,8 @@ class Skami : public engine::Component {
   // Taken from the moment GetCustomer takes a customer until the released one lands.
   bool isReserved() const { return reserved_; }
   bool receiveItemOnce() const { return receiveItemOnce_; }
+  // The service this chair gives (AI::kWash, kHaircut or kManikur), by its role flags.
+  int Service() const;
 
   static constexpr int kLivePriority = 2;
   static constexpr float kVignetteSmoothness = 0.5f;
@@ -115,6 +122,7 @@ class Skami : public engine::Component {
  private:
   enum class Role { Wash, Haircut, Manikur };
   bool SetupComplete();
+  void TakeCustomer(PickupableAi& customer);
   void Seat(Role role, engine::Transform& customer, engine::Transform& parent, engine::Vec3 desLocalPos,
             engine::Ease e, float power, float time);
   void OnSeated(Role role, engine::Ref<PickupableAi> customer);

@@ -180,7 +180,8 @@ TEST_F(LevelRun, AYardCustomerIsWashedPaysAtTheAutomaticDeskAndLeavesByCar) {
   EXPECT_EQ(ReadAt(report, 45.0, "Yard/CarStop:PlayerAiTile.tileTargets"),
             Json::array({"Customer23:AiTileTarget"}));
   EXPECT_EQ(ReadAt(report, 55.0, "Customer23.active"), false) << "the car took it";
-  EXPECT_EQ(report["customers"], (Json{{"served", 1}, {"gone", 1}})) << "served once, at one desk only";
+  EXPECT_EQ(report["customers"], (Json{{"served", 1}, {"gone", 1}, {"seated", 1}}))
+      << "served once, at one desk only";
 }
 
 // The yard's chair bought before its desk: the customer washed there walks off to the fence with

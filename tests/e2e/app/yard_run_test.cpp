@@ -69,7 +69,7 @@ class YardRun : public testing::Test {
     return ReadJson(folder.File(report));
   }
 
-  static constexpr int kStartMoney = 300;
+  static constexpr int kStartMoney = 1000;
   Json scene;
   int price = 0;
   int levelCost = 0;

@@ -75,8 +75,12 @@ TEST_F(YardScene, NoWalkLeavesTheFloors) {
       input().SetScriptedJoystick(Vec2(std::cos(a), std::sin(a)));
       tw.Advance(8);
       const Vec3 p = player->transform().position();
-      EXPECT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
-          << "at " << p.x << ", " << p.y << ", " << p.z;
+      const bool indoors = p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f;
+      // Through the yard's east doorway, the annex.
+      const bool annex = p.x >= 34.0f && p.x < 46.0f && p.z > -6.0f && p.z < 6.0f;
+      // Out through the customers' door, the street in front of it is fenced in.
+      const bool street = p.x > -19.0f && p.x <= -12.0f && p.z > -9.9f && p.z < -6.5f;
+      EXPECT_TRUE(indoors || street || annex) << "at " << p.x << ", " << p.y << ", " << p.z;
     }
   input().SetScriptedJoystick(std::nullopt);
 }
@@ -86,7 +90,7 @@ TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBefore
   auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
   auto* walking = Find<game::PlayerMovements>("Player");
   ASSERT_TRUE(office && bank && walking);
-  bank->UpdateMoney(100);
+  bank->UpdateMoney(5000);
   const float speed = walking->stats.moveSpeed;
   // The finger that walks the player in is down as the office opens.
   input().PressPointer({640, 600});
@@ -102,7 +106,7 @@ TEST_F(YardScene, TheOfficeIsWorkedWithThePointerAndItsButtonsTakeThePressBefore
   const Vec2 onButton = button->GetComponent<UiRect>()->screenRect().center();
   Tap(onButton);
   EXPECT_EQ(button->upgrade()->levelIndex, 1);
-  EXPECT_EQ(bank->stats.money, 100 - 30);
+  EXPECT_EQ(bank->stats.money, 5000 - button->upgrade()->priceValues[0].price);
   EXPECT_FLOAT_EQ(walking->stats.moveSpeed, speed + 1.0f) << "wired to the walking speed";
   EXPECT_TRUE(office->isOpen()) << "a press on a button is not a press on the joystick";
   Tap({200, 600});  // anywhere else: the joystick
@@ -116,7 +120,7 @@ TEST_F(YardScene, APressOnTheClosingPanelBuysNothingAndReachesTheJoystick) {
   auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
   auto* button = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Speed");
   ASSERT_TRUE(office && bank && button);
-  bank->UpdateMoney(100);
+  bank->UpdateMoney(5000);
   const int money = bank->stats.money;
   Place({23.0f, 0.0f, 5.0f});
   ASSERT_TRUE(office->isOpen());
@@ -201,7 +205,7 @@ TEST_F(YardScene, TheStackUpgradeRaisesBothCarryingStacksAndTheGazeboUpgradeBuil
   auto* stack = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Stack");
   auto* gazebo = Find<game::UpgradeButton>("UpgradeCanvas/Vertical/Shown/List/Gazebo");
   ASSERT_TRUE(bank && ai && items && stack && gazebo);
-  bank->UpdateMoney(1000);
+  bank->UpdateMoney(10000);
   const int aiLayers = ai->stats.maxHeight, itemLayers = items->stats.maxHeight;
   stack->OnButtonCliecked();
   EXPECT_EQ(ai->stats.maxHeight, aiLayers + 1);
@@ -272,8 +276,12 @@ TEST_F(YardScene, NoDriveLeavesTheFloors) {
         input().SetScriptedJoystick(Vec2(std::cos(a + turn), std::sin(a + turn)));
         tw.Step();
         const Vec3 p = car->transform().position();
-        ASSERT_TRUE(p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f)
-            << "at " << p.x << ", " << p.y << ", " << p.z;
+        const bool indoors = p.x > -12.0f && p.x < 34.0f && p.z > -10.0f && p.z < 10.0f;
+        // Out through the customers' door, the street in front of it is fenced in.
+        const bool street = p.x > -19.0f && p.x <= -12.0f && p.z > -9.9f && p.z < -6.5f;
+        // The yard's east doorway leads into the annex, floored and walled as the yard is.
+        const bool annex = p.x >= 34.0f && p.x < 46.0f && p.z > -6.0f && p.z < 6.0f;
+        ASSERT_TRUE(indoors || street || annex) << "at " << p.x << ", " << p.y << ", " << p.z;
         farthest = std::max(farthest, glm::distance(p, spot));
       }
     }

@@ -65,6 +65,8 @@ inline Site AddSite(money_test::MoneyRig& rig, const std::string& name, int cost
   s.c->overrideStats = true;
   s.c->stats = stats;
   s.c->moneyCost = cost;
+  // The payment's own timing from the entry; the stand before it is tested on its own.
+  s.c->standTime = 0.0f;
   s.c->buildingObj = s.building;
   s.c->constructionObj = s.site;
   s.c->moneyReceivePoint = &receive;

@@ -479,3 +479,69 @@ TEST(Construction, SharedStatsThatCannotWorkLeaveTheSiteClosedInsteadOfWaitingFo
 }
 
 }  // namespace
+
+namespace {
+
+// A walk over the site: where the player is at each frame from the entry on, for the whole visit.
+struct StandCase {
+  const char* name;
+  // Position (relative to the site's middle) at time t seconds after the first frame inside.
+  Vec3 (*at)(double t);
+  double visit;  // seconds the walk lasts
+  bool pays;
+};
+
+// The site's trigger is 3 m wide: a straight walk at 2 m/s crosses it in 1.5 s, longer than the
+// half second a stand needs, so only the speed tells it from a stand.
+const StandCase kStandCases[] = {
+    {"StandingStill", [](double) { return Vec3(0.0f); }, 2.0, true},
+    {"WalkingAcross", [](double t) { return Vec3(-1.4f + 2.0f * static_cast<float>(t), 0, 0); }, 1.4, false},
+    {"SlowDrift", [](double t) { return Vec3(-1.0f + 0.5f * static_cast<float>(t), 0, 0); }, 2.0, true},
+    // Stops for 0.4 s, walks on for 0.2 s, stops again for 0.4 s: no half second in one piece.
+    {"TwoShortStops",
+     [](double t) {
+       const float x = t < 0.4 ? -1.0f : t < 0.6 ? -1.0f + 5.0f * static_cast<float>(t - 0.4) : 0.0f;
+       return Vec3(x, 0, 0);
+     },
+     1.0, false},
+};
+
+class ConstructionStand : public ::testing::TestWithParam<StandCase> {};
+
+}  // namespace
+
+TEST_P(ConstructionStand, PaysOnlyOnceThePlayerHasStoodOnTheSiteForHalfASecond) {
+  const StandCase& c = GetParam();
+  MoneyRig rig(nullptr, 1000);
+  Site s = AddSite(rig, "Site", 1000, SiteStats());
+  s.c->standTime = 0.5f;
+  rig.t.Step();
+  const int steps = static_cast<int>(c.visit / kFrame);
+  for (int i = 0; i < steps; ++i) {
+    rig.PlacePlayer(build_test::kSitePosition + c.at(i * kFrame));
+    rig.t.Step();
+  }
+  Leave(rig);
+  rig.t.Advance(2.0);
+  if (c.pays)
+    EXPECT_GT(s.c->currentMoney, 0);
+  else
+    EXPECT_EQ(s.c->currentMoney, 0);
+  EXPECT_EQ(rig.bank->stats.money + s.c->currentMoney, 1000) << "money is only moved, never lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, ConstructionStand, ::testing::ValuesIn(kStandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Construction, TheFirstBillOfAStandComesHalfASecondPlusTheInitialDelayAfterTheEntry) {
+  MoneyRig rig(nullptr, 1000);
+  Site s = AddSite(rig, "Site", 1000, SiteStats());
+  s.c->standTime = 0.5f;
+  rig.t.Step();
+  TimedMoneyEvents events(rig.world());
+  Enter(rig);
+  rig.t.Advance(0.5 + 0.5 - 0.05 + 0.3);  // stand + initialDelay, less a little, plus the flight
+  EXPECT_TRUE(events.changes.empty()) << "nothing lands before the stand and the delay are over";
+  rig.t.Advance(0.1);
+  EXPECT_EQ(events.changes, (std::vector<int>{-10}));
+}

@@ -2,6 +2,7 @@
 // that show when the player walks into them and stay shown across a restart.
 #include <gtest/gtest.h>
 
+#include "engine/camera/virtual_camera.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "game/build/constructor.hpp"
 #include "game/build/house_part.hpp"
@@ -81,6 +82,27 @@ TEST(Constructor, AChildDestroyedMidBuildIsSkipped) {
   rig.world().Destroy(*f.children[1]);
   rig.t.Advance(1.0);
   EXPECT_TRUE(f.children[2]->activeSelf());
+}
+
+TEST(Constructor, ABuildShowsItsCameraForItsShowTimeAndAShowInPlaceDoesNot) {
+  MoneyRig rig;
+  Frame f = AddConstructor(rig, 2);
+  engine::GameObject& camObject = rig.world().CreateObject("ShowCam");
+  auto& cam = camObject.AddComponent<engine::VirtualCamera>();
+  camObject.SetActive(false);
+  f.c->showCamera = &cam;
+  f.c->showTime = 1.0f;
+  rig.t.Step();
+  f.c->Show();
+  EXPECT_FALSE(camObject.activeSelf()) << "already standing: nothing to watch";
+  EXPECT_TRUE(f.children[0]->activeSelf() && f.children[1]->activeSelf());
+  EXPECT_TRUE(Near(f.children[1]->transform().position(), Place(1), 1e-4f)) << "in place at once";
+  f.c->Build();
+  EXPECT_TRUE(camObject.activeSelf());
+  rig.t.Advance(0.9);
+  EXPECT_TRUE(camObject.activeSelf());
+  rig.t.Advance(0.2);
+  EXPECT_FALSE(camObject.activeSelf()) << "the view goes back after the show time";
 }
 
 engine::GameObject* AddHousePart(MoneyRig& rig, const std::string& name, game::HousePart** part) {

@@ -3,10 +3,13 @@
 // movement while its panel is open.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/input/input.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/build/constructor.hpp"
 #include "tests/game/build/upgrade_rig.hpp"
 
 using build_test::List;
@@ -456,3 +459,110 @@ TEST_F(UpgradeOffice, TheCanvasFacesTheMainCameraAtAPlaneDistanceOfThree) {
 }
 
 }  // namespace
+
+// ---- levels written as a price curve -------------------------------------------------------
+
+TEST(UpgradeCurve, LevelKCostsTheBasePriceTimesTheRatioToTheKRoundedAndStopsAtTheIntsTop) {
+  const auto prices = [](const Upgrade::PriceCurve& c) {
+    std::vector<int> out;
+    for (const Upgrade::PriceValue& pv : Upgrade::CurveTable(c)) out.push_back(pv.price);
+    return out;
+  };
+  EXPECT_EQ(prices({100, 1.5f, 4, 2}), (std::vector<int>{100, 150, 225, 338}));
+  EXPECT_EQ(prices({7, 1.0f, 3, 0}), (std::vector<int>{7, 7, 7})) << "a ratio of 1 is a flat price";
+  const int top = std::numeric_limits<int>::max();
+  EXPECT_EQ(prices({1000000000, 10.0f, 3, 0}), (std::vector<int>{1000000000, top, top}));
+  for (const Upgrade::PriceValue& pv : Upgrade::CurveTable({100, 1.5f, 4, 2})) EXPECT_EQ(pv.value, 2);
+  EXPECT_TRUE(Upgrade::CurveTable({100, 0.5f, 4, 2}).empty()) << "a falling curve makes no table";
+}
+
+TEST(UpgradeCurve, ACurveInTheSceneReplacesTheTableWhenTheOfficeIsMade) {
+  money_test::RegisterTypes();
+  engine::World world;
+  const std::string scene = R"({"objects": [{"name": "Office", "components": [{"type": "UpgradeBuilding",
+      "upgrades": [{"upgradeName": "Pay", "priceValues": [{"price": 1, "value": 1}],
+                    "priceCurve": {"basePrice": 200, "priceRatio": 1.1, "levels": 3, "value": 5}},
+                   {"upgradeName": "Speed", "priceValues": [{"price": 30, "value": 1}]}]}]}]})";
+  std::string error;
+  ASSERT_TRUE(engine::LoadSceneText(world, scene, "office.json", /*place=*/true, &error).has_value())
+      << error;
+  auto* office = world.Find("Office")->GetComponent<game::UpgradeBuilding>();
+  ASSERT_NE(office, nullptr);
+  ASSERT_EQ(office->upgrades[0].levelCount(), 3);
+  EXPECT_EQ(office->upgrades[0].priceValues[0].price, 200);
+  EXPECT_EQ(office->upgrades[0].priceValues[1].price, 220);
+  EXPECT_EQ(office->upgrades[0].priceValues[2].price, 242);
+  EXPECT_EQ(office->upgrades[0].priceValues[2].value, 5);
+  EXPECT_EQ(office->upgrades[1].levelCount(), 1) << "no curve: the table stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, UpgradeBadScene,
+    ::testing::Values(
+        BadUpgradeCase{
+            "FallingRatio",
+            R"({"upgradeName": "Pay", "priceCurve": {"basePrice": 10, "priceRatio": 0.5, "levels": 3}})",
+            "priceRatio must be a number of at least 1"},
+        BadUpgradeCase{
+            "NegativeLevels",
+            R"({"upgradeName": "Pay", "priceCurve": {"basePrice": 10, "priceRatio": 1.2, "levels": -2}})",
+            "levels must be from 1 to 1000, got -2"},
+        BadUpgradeCase{
+            "NegativeBase",
+            R"({"upgradeName": "Pay", "priceCurve": {"basePrice": -10, "priceRatio": 1.2, "levels": 2}})",
+            "basePrice must not be negative, got -10"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a level bought in an earlier session -------------------------------------------------
+
+namespace {
+
+// A structure bought through an upgrade: its purchase drops its parts, its restore shows them.
+struct Pavilion {
+  game::Constructor* c = nullptr;
+  engine::GameObject* part = nullptr;
+};
+
+Pavilion AddPavilion(UpgradeRig& r, game::Upgrade& u) {
+  engine::World& w = r.rig.world();
+  engine::GameObject& root = w.CreateObject("Pavilion");
+  root.transform().SetPosition({5.0f, 0.0f, 5.0f});
+  Pavilion p;
+  p.c = &root.AddComponent<game::Constructor>();
+  p.c->stats = {0.5f, 0.2f, 6.0f};
+  p.part = &w.CreateObject("Roof", &root.transform());
+  p.part->transform().SetLocalPosition({0.0f, 3.0f, 0.0f});
+  p.part->SetActive(false);
+  engine::PersistentCall build{&root, "Constructor", "Build", {}, false};
+  engine::PersistentCall show{&root, "Constructor", "Show", {}, false};
+  u.upgradeAction.calls.push_back(build);
+  u.restoreAction.calls.push_back(show);
+  return p;
+}
+
+}  // namespace
+
+TEST(UpgradeBuilding, AStructureBoughtInAnEarlierSessionStandsInPlaceWithoutItsDrop) {
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  {
+    UpgradeRig r(store.get());
+    game::UpgradeBuilding& b = r.AddOffice(List(MakeUpgrade("Pavilion", {{50, 0}})));
+    Pavilion p = AddPavilion(r, b.upgrades[0]);
+    r.rig.t.Step(2);
+    ASSERT_TRUE(b.upgrades[0].OnUpgrade());
+    EXPECT_TRUE(p.part->activeSelf());
+    EXPECT_GT(p.part->transform().position().y, 8.0f) << "bought now: it drops from above";
+    b.Save();
+    r.rig.t.Step();
+  }
+  UpgradeRig r(store.get());
+  game::UpgradeBuilding& b = r.AddOffice(List(MakeUpgrade("Pavilion", {{50, 0}})));
+  Pavilion p = AddPavilion(r, b.upgrades[0]);
+  r.rig.t.Step(2);
+  b.Load();
+  r.rig.t.Step();
+  EXPECT_TRUE(p.part->activeSelf());
+  EXPECT_TRUE(Near(p.part->transform().position(), Vec3(5.0f, 3.0f, 5.0f), 1e-4f)) << "in place, no drop";
+  EXPECT_EQ(r.rig.bank->stats.money, 1000) << "a restored level is not paid again";
+}

@@ -214,7 +214,8 @@ TEST_F(ChairTest, AnItemNeedingChairWaitsForTheItemThenServesLaterCustomersWitho
   EXPECT_NEAR(paid - delivered, kItemJumpTime, kSlack);
   EXPECT_TRUE(chair.itemReceived);
   Step();
-  EXPECT_FALSE(towelObj) << "the item is used up when it lands";
+  ASSERT_TRUE(towelObj);
+  EXPECT_FALSE(towelObj->activeSelf()) << "the item is used up when it lands, and goes back to its shelf";
   ASSERT_GT(TimeWhen([&] { return !chair.hasCustomer; }, 8.0), 0);
 
   // The next customer is served without an item.

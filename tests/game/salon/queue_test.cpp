@@ -181,20 +181,58 @@ TEST_F(QueueTest, ACustomerCarriedAwayLeavesTheLineAndTheNextBecomesHead) {
   EXPECT_EQ(a.transform().parent(), &aiStack->transform()) << "no tile steers it off the player's back";
 }
 
-TEST_F(QueueTest, TheExitRemovesCustomersAndNothingElse) {
+// The exit takes a customer that has paid once the customer itself stands in its box: a desk
+// widens a paid customer's capsule to 10, and taking it at the first touch made it vanish ten
+// units before the door. Nothing else is taken, nor a customer that has not paid (one walking in
+// from the street passes the same door).
+TEST_F(QueueTest, TheExitTakesPaidCustomersStandingInItAndNothingElse) {
   GameObject& exitObj = world().CreateObject("Exit");
+  exitObj.transform().SetPosition({10, 0, 0});
+  auto& box = exitObj.AddComponent<BoxCollider>();
+  box.isTrigger = true;
+  box.size = {1, 2, 2};
   auto& exit = exitObj.AddComponent<game::AiExit>();
-  game::AI& ai = MakeSalonCustomer("Customer", {0, 0, 0});
   MakePlayer();
   auto& reach = player->gameObject().AddComponent<SphereCollider>();
   game::Pickupable& towel = MakeItem("Towel", {2, 0, 0});
+  struct Case {
+    const char* what;
+    bool paid;
+    Vec3 at;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"paid, at the door", true, {10.2f, 0, 0.5f}, true},
+      {"paid, its wide collider touching from far off", true, {2, 0, 0}, false},
+      {"not paid, at the door", false, {10, 0, 0}, false},
+  };
+  std::vector<game::AI*> customers;
+  for (const Case& c : cases) {
+    game::AI& ai = MakeSalonCustomer(c.what, c.at);
+    if (c.paid) Target(ai).MarkPaid();
+    customers.push_back(&ai);
+  }
   Step();
   exit.OnTriggerEnter(reach);
   exit.OnTriggerEnter(*towel.GetComponent<Collider>());
+  for (game::AI* ai : customers) exit.OnTriggerEnter(*ai->GetComponent<Collider>());
+  for (game::AI* ai : customers) {
+    // Held where the case puts it: the test asks about places, not about walking.
+    ai->GetComponent<NavMeshAgent>()->SetEnabled(false);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) customers[i]->transform().SetPosition(cases[i].at);
+  Step(2);
   EXPECT_TRUE(player->gameObject().activeInHierarchy());
   EXPECT_TRUE(towel.gameObject().activeInHierarchy());
-  exit.OnTriggerEnter(*ai.GetComponent<Collider>());
-  EXPECT_FALSE(ai.gameObject().activeInHierarchy());
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(!customers[i]->gameObject().activeSelf(), cases[i].taken) << cases[i].what;
+  EXPECT_EQ(exit.customersGone, 1);
+
+  // The far one walks in: taken then, and counted once.
+  customers[1]->transform().SetPosition({10, 0, -0.5f});
+  Step(2);
+  EXPECT_FALSE(customers[1]->gameObject().activeSelf());
+  EXPECT_EQ(exit.customersGone, 2);
 }
 
 TEST_F(QueueTest, TheWalkAnimationFollowsTheAgentSpeedUnclamped) {
