@@ -26,6 +26,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/slot_pool.hpp"
+#include "engine/routine/frame_pool.hpp"
 
 namespace engine {
 
@@ -53,6 +54,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+    static void* operator new(std::size_t bytes) { return frame_pool::Allocate(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept {
+      frame_pool::Release(frame, bytes);
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -126,6 +131,10 @@ class Async {
     std::suspend_never final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
+    static void* operator new(std::size_t bytes) { return frame_pool::Allocate(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept {
+      frame_pool::Release(frame, bytes);
+    }
   };
 };
 

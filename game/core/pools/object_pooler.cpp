@@ -26,26 +26,42 @@ engine::GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, engine::
                                                 engine::Quat spawnRotation) {
   auto it = poolDictionary.find(tag);
   if (it == poolDictionary.end()) return nullptr;
-  engine::GameObject* head = TagPools::TakeHead(it->second);
-  if (!head) return nullptr;
-  engine::GameObject* out = head;
-  if (head->activeSelf()) {
-    // Still in use: the pool grows by a copy of it.
-    engine::GameObject& clone = MakeClone(*head);
-    it->second.emplace_back(&clone);
-    out = &clone;
-  } else {
-    // Users hand objects back by deactivating them wherever they are, often under something that
-    // moves (a bill collected ends under the player). Taken back under the pooler before it wakes,
-    // an object never follows its last user around, nor wakes inactive under a hidden parent.
-    if (head->transform().parent() != &transform()) head->transform().SetParent(&transform());
-    // Nor is it steered by a flight its last user left running when it gave it back.
-    engine::Tweens::KillTweensOf(head->transform());
-    head->SetActive(true);
+  TagPools::Queue& queue = it->second;
+  // A busy head is passed over for an idle object further on, which goes to the tail as the head
+  // would: in a salon that never closes, bills wait on their stacks for minutes, and a pool that
+  // cloned whenever its head was busy grew by a copy a payment for as long as the game ran.
+  if (!queue.empty() && queue.front() && queue.front()->activeSelf()) {
+    for (auto idle = queue.begin() + 1; idle != queue.end(); ++idle) {
+      if (!*idle || (*idle)->activeSelf()) continue;
+      engine::Ref<engine::GameObject> found = *idle;
+      queue.erase(idle);
+      queue.push_back(found);
+      return Wake(*found, spawnPosition, spawnRotation);
+    }
   }
-  out->transform().SetPosition(spawnPosition);
-  out->transform().SetRotation(spawnRotation);
-  return out;
+  engine::GameObject* head = TagPools::TakeHead(queue);
+  if (!head) return nullptr;
+  if (!head->activeSelf()) return Wake(*head, spawnPosition, spawnRotation);
+  // All in use: the pool grows by a copy.
+  engine::GameObject& clone = MakeClone(*head);
+  queue.emplace_back(&clone);
+  clone.transform().SetPosition(spawnPosition);
+  clone.transform().SetRotation(spawnRotation);
+  return &clone;
+}
+
+engine::GameObject* ObjectPooler::Wake(engine::GameObject& idle, engine::Vec3 position,
+                                       engine::Quat rotation) {
+  // Users hand objects back by deactivating them wherever they are, often under something that
+  // moves (a bill collected ends under the player). Taken back under the pooler before it wakes,
+  // an object never follows its last user around, nor wakes inactive under a hidden parent.
+  if (idle.transform().parent() != &transform()) idle.transform().SetParent(&transform());
+  // Nor is it steered by a flight its last user left running when it gave it back.
+  engine::Tweens::KillTweensOf(idle.transform());
+  idle.SetActive(true);
+  idle.transform().SetPosition(position);
+  idle.transform().SetRotation(rotation);
+  return &idle;
 }
 
 engine::GameObject& ObjectPooler::MakeClone(engine::GameObject& original) {

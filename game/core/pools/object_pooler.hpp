@@ -2,11 +2,12 @@
 // Pooled scene objects by tag (the money bill, "money").
 //
 // Guarantees. From the start hook on, each tag owns a queue of clones made under the pooler's
-// transform; nothing is ever removed from a queue. SpawnFromPool looks at the head only: an idle
-// (inactive) head is put back under the pooler, rid of tweens its last user left running,
-// activated, placed and rotated to the tail; a busy head goes to the tail and a fresh clone of it
-// (same name, made under the pooler, active) is appended after it and handed out. So play clones nothing once
-// every pool is big enough, and a spawn is a constant-time rotation. Assumptions. Users give an object back
+// transform; nothing is ever removed from a queue. SpawnFromPool hands out the first idle (inactive)
+// object from the head on, moved to the tail, put back under the pooler, rid of tweens its last user
+// left running, activated, placed and rotated; only when every one is busy does the head go to the
+// tail and a fresh clone of it (same name, made under the pooler, active) come after it. So play
+// clones nothing once a pool is as big as what is out at once, and an idle head is a constant-time
+// rotation. Assumptions. Users give an object back
 // by deactivating it. The first pool entry of a tag wins; later ones are ignored. Undefined tags give null.
 // Data. Tag -> deque of checked handles (TagPools); templates are named prefabs (see PrefabTemplates).
 #include <string>
@@ -37,6 +38,7 @@ class ObjectPooler : public Singleton<ObjectPooler> {
 
  private:
   engine::GameObject& MakeClone(engine::GameObject& original);
+  engine::GameObject* Wake(engine::GameObject& idle, engine::Vec3 position, engine::Quat rotation);
   PrefabTemplates templates_;
 };
 

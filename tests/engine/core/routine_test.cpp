@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/routine/frame_pool.hpp"
 
 using namespace engine;
 
@@ -379,4 +383,49 @@ TEST(RoutineTeardown, AnotherWorldsDeathKeepsTheCurrentScheduler) {
   t.Later(20);
   world.Step(2);
   EXPECT_EQ(t.marks, (std::vector<int>{20}));
+}
+
+namespace {
+
+engine::Routine WaitsAFrameThenEnds(int* ended) {
+  co_await engine::NextFrame{};
+  ++*ended;
+}
+
+}  // namespace
+
+// A routine's frame goes back to the frame pool when it ends and the next routine of its size
+// takes it: starting routines for ever keeps as many frames as ever ran at once.
+TEST(RoutineFrames, EndedFramesAreReusedNotGrown) {
+  engine::World world;
+  engine::GameObject& go = world.CreateObject("Host");
+  struct Host : engine::Component {};
+  Host& host = go.AddComponent<Host>();
+  int ended = 0;
+  for (int i = 0; i < 3; ++i) host.StartRoutine(WaitsAFrameThenEnds(&ended));
+  world.Step();
+  world.Step();
+  const std::size_t keptWarm = engine::frame_pool::KeptCount();
+  for (int round = 0; round < 200; ++round) {
+    for (int i = 0; i < 3; ++i) host.StartRoutine(WaitsAFrameThenEnds(&ended));
+    world.Step();
+  }
+  world.Step();
+  EXPECT_EQ(ended, 603);
+  EXPECT_EQ(engine::frame_pool::KeptCount(), keptWarm);
+}
+
+TEST(RoutineFrames, EveryBlockSizeRoundTrips) {
+  for (std::size_t bytes : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                            std::size_t{4096}, std::size_t{4097}, std::size_t{100000}}) {
+    SCOPED_TRACE(bytes);
+    void* a = engine::frame_pool::Allocate(bytes);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % alignof(std::max_align_t), 0u);
+    std::memset(a, 0xab, bytes);
+    engine::frame_pool::Release(a, bytes);
+    void* b = engine::frame_pool::Allocate(bytes);
+    std::memset(b, 0xcd, bytes);
+    engine::frame_pool::Release(b, bytes);
+  }
 }

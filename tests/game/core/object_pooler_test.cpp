@@ -67,16 +67,28 @@ TEST_F(PoolerTest, BusyHeadGrowsThePoolWithACloneNamedLikeItsSource) {
   EXPECT_EQ(Queue(p, "money"), (std::vector<GameObject*>{b, a, c}));
 }
 
-TEST_F(PoolerTest, OnlyTheHeadIsExaminedSoAnIdleSecondDoesNotHelp) {
-  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 2}});
+// Bills wait on stacks for minutes while others come back: a busy head must not make the pool
+// grow while an idle bill sits further on, or a salon that never closes grows it without end.
+TEST_F(PoolerTest, ABusyHeadIsPassedOverForAnIdleOneFurtherOn) {
+  ObjectPooler& p = MakePooler({{"money", "MoneyBill", 3}});
   GameObject* a = Spawn(p);
   GameObject* b = Spawn(p);
-  b->SetActive(false);  // queue: A (busy), B (idle)
   GameObject* c = Spawn(p);
-  EXPECT_NE(c, b);
-  EXPECT_NE(c, a);
-  EXPECT_FALSE(b->activeSelf());
-  EXPECT_EQ(Queue(p, "money"), (std::vector<GameObject*>{b, a, c}));
+  b->SetActive(false);  // queue: A (busy), B (idle), C (busy)
+  const uint64_t clonesBefore = tw->instantiateCount();
+  EXPECT_EQ(Spawn(p, {1, 2, 3}), b);
+  EXPECT_TRUE(b->activeSelf());
+  EXPECT_NEAR(glm::length(b->transform().position() - Vec3(1, 2, 3)), 0, 1e-5);
+  EXPECT_EQ(Queue(p, "money"), (std::vector<GameObject*>{a, c, b}));
+  EXPECT_EQ(tw->instantiateCount(), clonesBefore);
+  // Stacks that keep most bills for good and hand one back now and then: the pool stays its size.
+  for (int round = 0; round < 50; ++round) {
+    GameObject* given = round % 2 ? a : c;
+    given->SetActive(false);
+    EXPECT_EQ(Spawn(p), given);
+  }
+  EXPECT_EQ(tw->instantiateCount(), clonesBefore);
+  EXPECT_EQ(p.poolDictionary.at("money").size(), 3u);
 }
 
 // A user that parented the object elsewhere (a bill collected onto the player) and gave it back
