@@ -32,11 +32,11 @@
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"
 #include "game/salon/ai.hpp"
-#include "game/salon/ai_car.hpp"
 #include "game/salon/ai_tile.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/skami.hpp"
 #include "game/salon/trigger.hpp"
+#include "game/vehicles/ai_car.hpp"
 
 namespace game {
 

@@ -12,7 +12,6 @@
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai.hpp"
 #include "game/salon/ai_animator.hpp"
-#include "game/salon/ai_car.hpp"
 #include "game/salon/ai_exit.hpp"
 #include "game/salon/ai_tile.hpp"
 #include "game/salon/ai_tile_target.hpp"
@@ -213,22 +212,6 @@ void RegisterSalonTypes() {
       .Field("startInteracting", &Trigger::startInteracting)
       .Field("stopInteracting", &Trigger::stopInteracting)
       .Op("StopInteracting", &Trigger::StopInteracting);
-
-  using AS = AiCar::Stats;
-  RegisterRecord<AS>("AiCar.Stats")
-      .Field("aiSpeed", &AS::aiSpeed)
-      .Field("beforeJumptDuration", &AS::beforeJumptDuration)
-      .Field("jumpDuration", &AS::jumpDuration)
-      .Field("pickupInterval", &AS::pickupInterval);
-  RegisterComponent<AiCar>("AiCar")
-      .Field("stats", &AiCar::stats)
-      .Field("receivePoint", &AiCar::receivePoint)
-      .Field("aiStandPoint", &AiCar::aiStandPoint)
-      .Field("animController", &AiCar::animController)
-      .Field("aiTile", &AiCar::aiTile)
-      .Field("customersBoarded", &AiCar::customersBoarded)
-      .Op("StartPickingUp", &AiCar::TestPickUp)
-      .Op("TestPickUp", &AiCar::TestPickUp);
 
   RegisterComponent<WelcomeBack>("WelcomeBack")
       .Field("capSeconds", &WelcomeBack::capSeconds)

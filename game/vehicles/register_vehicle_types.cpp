@@ -10,6 +10,8 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/joystick.hpp"
 #include "game/player/player.hpp"
+#include "game/salon/ai_tile.hpp"
+#include "game/vehicles/ai_car.hpp"
 #include "game/vehicles/car.hpp"
 #include "game/vehicles/car_movement.hpp"
 #include "game/vehicles/car_platform.hpp"
@@ -81,6 +83,23 @@ void RegisterVehicleTypes() {
   RegisterComponent<CarPlatform>("CarPlatform")
       .Field("stats", &CarPlatform::stats)
       .Field("parkingPoint", &CarPlatform::parkingPoint);
+
+  // The customer car at the yard's stop, which takes paid customers away.
+  using AS = AiCar::Stats;
+  RegisterRecord<AS>("AiCar.Stats")
+      .Field("aiSpeed", &AS::aiSpeed)
+      .Field("beforeJumptDuration", &AS::beforeJumptDuration)
+      .Field("jumpDuration", &AS::jumpDuration)
+      .Field("pickupInterval", &AS::pickupInterval);
+  RegisterComponent<AiCar>("AiCar")
+      .Field("stats", &AiCar::stats)
+      .Field("receivePoint", &AiCar::receivePoint)
+      .Field("aiStandPoint", &AiCar::aiStandPoint)
+      .Field("animController", &AiCar::animController)
+      .Field("aiTile", &AiCar::aiTile)
+      .Field("customersBoarded", &AiCar::customersBoarded)
+      .Op("StartPickingUp", &AiCar::TestPickUp)
+      .Op("TestPickUp", &AiCar::TestPickUp);
 }
 
 }  // namespace game

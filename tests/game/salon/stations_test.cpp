@@ -5,12 +5,12 @@
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
-#include "game/salon/ai_car.hpp"
 #include "game/salon/ai_tile.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/exchange_building.hpp"
 #include "game/salon/player_ai_tile.hpp"
 #include "game/salon/trash_bin.hpp"
+#include "game/vehicles/ai_car.hpp"
 #include "tests/game/salon/salon_fixture.hpp"
 
 using namespace engine;

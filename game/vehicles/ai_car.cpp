@@ -1,4 +1,4 @@
-#include "game/salon/ai_car.hpp"
+#include "game/vehicles/ai_car.hpp"
 
 #include "engine/anim/animator.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
