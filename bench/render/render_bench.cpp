@@ -3,7 +3,8 @@
 //
 //   bench_render                          the frame timings
 //   bench_render --screenshot=FILE.png    saves the frame as a PNG instead
-//   --msaa=N                              multisampling for either (default off)
+//   --msaa=N                              the window's own multisampling (default off; the
+//                                         renderer multisamples its scene target itself)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,14 +47,21 @@ Context& Shared() {
 }
 
 // Render plus glFinish: the whole cost of a frame, since a software rasteriser works late.
+// Arguments: primitives, UI commands, the sun's shadow map (0 off, else its size), samples per
+// pixel (0 off). The game draws with a 2048 map and 4 samples.
 void BM_RenderFrame(benchmark::State& state) {
   Context& c = Shared();
   if (!c.renderer) {
     state.SkipWithError(c.error.c_str());
     return;
   }
-  const engine::RenderFrame frame = showcase::BuildScene(static_cast<int>(state.range(0)),
-                                                         static_cast<int>(state.range(1)), kWidth, kHeight);
+  engine::RenderFrame frame = showcase::BuildScene(static_cast<int>(state.range(0)),
+                                                   static_cast<int>(state.range(1)), kWidth, kHeight);
+  engine::RendererOptions options;
+  options.shadowMapSize = static_cast<int>(state.range(2));
+  options.msaaSamples = static_cast<int>(state.range(3));
+  frame.light.shadows = options.shadowMapSize > 0;
+  c.renderer->SetOptions(options);
   for (auto _ : state) {
     c.renderer->Render(frame, kWidth, kHeight);
     c.renderer->Finish();
@@ -63,11 +71,19 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["draws"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
   state.counters["ui"] = s.uiCommands;
+  state.counters["shadowDraws"] = s.shadowDraws;
+  state.counters["samples"] = c.renderer->multisampling();
+  c.renderer->SetOptions({});
 }
 BENCHMARK(BM_RenderFrame)
-    ->Args({500, 50})
-    ->Args({100, 50})
-    ->Args({500, 0})
+    ->ArgNames({"meshes", "ui", "shadowMap", "msaa"})
+    ->Args({500, 50, 2048, 4})  // the game's frame
+    ->Args({500, 50, 0, 4})     // without shadows
+    ->Args({500, 50, 2048, 0})  // without multisampling
+    ->Args({500, 50, 0, 0})     // neither: the frame before either existed
+    ->Args({500, 50, 1024, 4})
+    ->Args({100, 50, 2048, 4})
+    ->Args({500, 0, 2048, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

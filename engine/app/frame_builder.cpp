@@ -86,6 +86,9 @@ void AddShapes(World& world, RenderFrame& frame) {
     if (!s->enabled()) continue;
     MeshDraw d;
     d.kind = static_cast<PrimitiveKind>(s->kind);
+    d.mesh = s->MeshId();
+    d.tiles = s->tiles;
+    d.castShadow = s->castShadow;
     d.model = s->transform().localToWorld();
     // Shapes of one body come one after another, so one cached pose serves the whole body.
     if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
@@ -117,6 +120,9 @@ void AddGhosts(World& world, RenderFrame& frame) {
     for (const Shape* s : shapes) {
       MeshDraw d;
       d.kind = static_cast<PrimitiveKind>(s->kind);
+      d.mesh = s->MeshId();
+      d.tiles = s->tiles;
+      d.castShadow = false;  // a picture of what is not there yet casts nothing
       d.model = place * s->transform().localToWorld();
       d.color = Color(glm::mix(Vec3(s->color), Vec3(1.0f), glm::clamp(g->whiten, 0.0f, 1.0f)),
                       glm::clamp(g->alpha, 0.0f, 1.0f) * s->color.a);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/app/app_loop.hpp"
 #include "engine/app/frame_builder.hpp"
 #include "engine/camera/camera_system.hpp"
@@ -13,6 +15,38 @@
 #include "engine/render/renderer.hpp"
 
 namespace engine {
+
+namespace {
+
+// Smooth edges are the first thing to go on a machine too slow for them: a software rasteriser
+// (or a weak phone) may pay more for multisampling than for everything else. Over each second
+// of a visible window, if the frames' own work (not the pacing sleep) averages over a 60 Hz
+// frame, the scene target drops to one sample per pixel for the rest of the run; it never
+// flips back, so the picture does not flicker between the two.
+class EdgeSmoothingBudget {
+ public:
+  void Add(Renderer& renderer, double workSeconds) {
+    if (given_up_ || renderer.multisampling() == 0) return;
+    total_ += workSeconds;
+    if (++frames_ < 60) return;
+    if (total_ / frames_ > 1.0 / 60.0) {
+      RendererOptions options;
+      options.msaaSamples = 0;
+      renderer.SetOptions(options);
+      given_up_ = true;
+      spdlog::info("frames take {:.1f} ms: drawing without multisampling", 1000.0 * total_ / frames_);
+    }
+    frames_ = 0;
+    total_ = 0.0;
+  }
+
+ private:
+  int frames_ = 0;
+  double total_ = 0.0;
+  bool given_up_ = false;
+};
+
+}  // namespace
 
 int RunWindowed(World& world, const WindowLoopOptions& options, std::string* error) {
   WindowDesc desc;
@@ -43,6 +77,7 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
   const double stopAt = !options.screenshot.empty() && options.seconds < 0 ? 3.0 : options.seconds;
   auto last = std::chrono::steady_clock::now();
   bool shotTaken = false;
+  EdgeSmoothingBudget smoothing;
   while (!world.quitRequested()) {
     window->PollEvents(events);
     const glm::ivec2 size = window->size();
@@ -80,6 +115,9 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
       shotTaken = true;
     }
     window->Swap();
+    // Offscreen runs (screenshots, tests) keep their samples whatever the machine's speed.
+    if (visible)
+      smoothing.Add(*renderer, std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
     if (options.stopReason) {
       if (std::string reason = options.stopReason(); !reason.empty()) {
         // The player sees why the game stops, not just a window that vanishes.

@@ -44,6 +44,9 @@ struct LoadContext {
     std::string componentType;
     std::string file;  // the file the reference was written in (a prefab's own file)
     std::string jsonPath;
+    // Where the prefab holding it was instanced in the file being loaded ("scenes/a.json: at
+    // /objects/3"): a scene's overrides can break a reference the prefab file has right.
+    std::string instancedAt;
     GameObject* scope;
     const void* slot = nullptr;            // the Ref it fills
     std::vector<const void*> withinLists;  // the lists holding that Ref, outermost first
@@ -360,6 +363,7 @@ struct FieldCodec<UiEvent<Args...>> {
 };
 
 std::string MinimumProblem(double minimum, const Json& value);
+std::string MaximumProblem(double maximum, const Json& value);
 
 // Data files nest this deep at most. Reading recurses once per level (the JSON parser, the scene
 // builder through "children", a record in a list in a record...), so deeper data would overflow
@@ -418,6 +422,16 @@ class TypeBuilder {
       return j.is_number() && !(j.get<double>() >= minimum) ? MinimumProblem(minimum, j) : std::string();
     });
   }
+
+  // The largest value the last field takes: a count or a size past what the game can hold (a
+  // grid whose cells overflow an int, a stage past the last) is refused as Min refuses.
+  TypeBuilder& Max(double maximum) {
+    info_.fields.back().maximum = maximum;
+    return Check([maximum](const Json& j) {
+      return j.is_number() && !(j.get<double>() <= maximum) ? MaximumProblem(maximum, j) : std::string();
+    });
+  }
+  TypeBuilder& Range(double minimum, double maximum) { return Min(minimum).Max(maximum); }
 
   template <class C>
   TypeBuilder& Op(const char* name, void (C::*fn)()) {

@@ -201,7 +201,9 @@ void LoadContext::ResolveRefs() {
   for (auto& r : refs) {
     GameObject* go = ResolveObject(r.objectPath, r.scope);
     auto fail = [&](const std::string& problem) {
-      throw LoadError(OneLine((r.file.empty() ? file : r.file) + ": at " + r.jsonPath + ": " + problem));
+      throw LoadError(
+          OneLine((r.file.empty() ? file : r.file) + ": at " + r.jsonPath + ": " + problem +
+                  (r.instancedAt.empty() ? "" : " (the prefab instanced in " + r.instancedAt + ")")));
     };
     if (!go) fail("reference '" + r.objectPath + "' resolves to no object");
     Component* comp = nullptr;
@@ -282,6 +284,13 @@ std::string MinimumProblem(double minimum, const Json& value) {
                      ? Json(static_cast<int64_t>(minimum))
                      : Json(minimum);
   return "must be at least " + m.dump() + ", got " + value.dump();
+}
+
+std::string MaximumProblem(double maximum, const Json& value) {
+  const Json m = maximum == std::trunc(maximum) && std::abs(maximum) < 1e15
+                     ? Json(static_cast<int64_t>(maximum))
+                     : Json(maximum);
+  return "must be at most " + m.dump() + ", got " + value.dump();
 }
 
 std::string DataDepthProblem(std::string_view text) {

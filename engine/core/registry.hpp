@@ -43,6 +43,7 @@ struct FieldInfo {
   std::function<nlohmann::json(const void* object)> write;
   std::function<void(void* copy, const void* original, CloneContext& ctx)> copy;
   std::optional<double> minimum;  // numbers only: the smallest value data may give (TypeBuilder::Min)
+  std::optional<double> maximum;  // numbers only: the largest value data may give (TypeBuilder::Max)
 };
 
 struct OperationInfo {

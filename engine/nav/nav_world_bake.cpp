@@ -232,10 +232,15 @@ std::string MakeConfig(const NavBakeSettings& s, const BakeGeometry& g, rcConfig
   cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
   rcVcopy(cfg.bmin, g.bmin);
   rcVcopy(cfg.bmax, g.bmax);
+  // Counted in double before Recast counts them in int: a span of billions of cells would wrap
+  // to a negative count that passes the limit and then asks for a heightfield of exabytes.
+  const double cellsX = (double(g.bmax[0]) - g.bmin[0]) / s.cellSize;
+  const double cellsZ = (double(g.bmax[2]) - g.bmin[2]) / s.cellSize;
+  if (!(cellsX <= kMaxGridCells) || !(cellsZ <= kMaxGridCells))
+    return "the floors span " + std::to_string(std::llround(std::min(cellsX, 1e18))) + " x " +
+           std::to_string(std::llround(std::min(cellsZ, 1e18))) + " cells, past " +
+           std::to_string(kMaxGridCells) + "; use a larger cell size";
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width > 4096 || cfg.height > 4096)
-    return "the floors span " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
-           " cells; use a larger cell size";
   if ((g.bmax[1] - g.bmin[1]) / s.cellHeight > RC_SPAN_MAX_HEIGHT)
     return "the geometry is too tall for the cell height";
   return {};

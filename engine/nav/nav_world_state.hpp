@@ -32,6 +32,8 @@ constexpr unsigned char kGroundArea = 0;
 constexpr int kMaxPathPolys = 255;
 constexpr int kMaxCorners = 32;
 constexpr int kQueryNodes = 4096;
+// The widest grid a bake lays over the floors, cells a side (4096² spans of a heightfield).
+constexpr int kMaxGridCells = 4096;
 // Below this speed the facing stays put rather than chase noise from the collision pushes.
 constexpr float kTurnMinSpeed = 0.05f;
 // An agent following its corridor alone tells it where it stands at least this often (world

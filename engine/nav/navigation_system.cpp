@@ -3,6 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include <spdlog/spdlog.h>
+#include <glm/geometric.hpp>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/slot_list.hpp"
@@ -54,6 +58,11 @@ bool NavigationSystem::Bake() {
   input.settings = settings;
   CollectBakeInput(input);
   dirty_ = false;
+  lastWarning_.clear();
+  for (const std::string& note : notes_) {
+    spdlog::warn("{}", note);
+    if (lastWarning_.empty()) lastWarning_ = note;
+  }
   if (input.indices.empty() || !nav_.Bake(input)) {
     lastError_ = input.indices.empty() ? "no walkable floor: no enabled collider on a navigationStatic object"
                                        : nav_.lastError();
@@ -77,8 +86,17 @@ bool NavigationSystem::Bake() {
   return true;
 }
 
+bool NavigationSystem::WithinBakeExtent(Vec3 center, Vec3 half) {
+  // The half extents' length bounds a box however it is turned.
+  const float reach = glm::length(half);
+  for (int i = 0; i < 3; ++i)
+    if (!(std::abs(center[i]) + reach <= kMaxBakeExtent)) return false;  // NaN too
+  return true;
+}
+
 void NavigationSystem::CollectBakeInput(NavBakeInput& input) const {
   colliders_.clear();
+  notes_.clear();
   for (const Transform* root : world().roots()) CollectObject(root->gameObject(), input);
 }
 
@@ -103,6 +121,14 @@ void NavigationSystem::CollectObject(const GameObject& object, NavBakeInput& inp
       half = glm::abs(box->size * scale) * 0.5f;
     } else {
       c->WorldBounds(center, half);
+    }
+    // Far past any floor a scene walks on, the grid the bake lays over the floors would not fit
+    // in memory (nor its cell counts in an int): such a collider is left out, and said.
+    if (!WithinBakeExtent(center, half)) {
+      if (notes_.size() < kMaxBakeNotes)
+        notes_.push_back(object.Path() + ": a collider reaches past " + std::to_string(int(kMaxBakeExtent)) +
+                         " units from the origin; left out of the navigation bake");
+      continue;
     }
     if (object.navigationStatic)
       input.AddBox(center, half, rotation);

@@ -58,7 +58,13 @@ class NavigationSystem final : public WorldService {
   void MarkDirty();  // re-bake before the next use
   bool Bake();       // now; false with lastError() set
   const std::string& lastError() const { return lastError_; }
+  // The first collider the last bake left out (past kMaxBakeExtent), empty when none was.
+  const std::string& lastWarning() const { return lastWarning_; }
   NavWorld& navWorld() { return nav_; }
+
+  // A collider reaching further than this from the origin on any axis is left out of the bake,
+  // with a warning naming its object: the bake's grid over such bounds would not fit in memory.
+  static constexpr float kMaxBakeExtent = 10000.0f;
 
   // Used by the next bake.
   NavBakeSettings settings;
@@ -80,6 +86,8 @@ class NavigationSystem final : public WorldService {
 
  private:
   void CollectObject(const GameObject& object, NavBakeInput& input) const;
+  static bool WithinBakeExtent(Vec3 center, Vec3 half);
+  static constexpr size_t kMaxBakeNotes = 8;           // a scene of far objects says the first few
   inline void PushChangedFields(NavMeshAgent& agent);  // SyncAgent, inline in the phase's walk
   void WriteTransforms();
   // An agent placed by enabling or a bake stands where the mesh put it (snapped out of an
@@ -91,6 +99,8 @@ class NavigationSystem final : public WorldService {
   NavWorld nav_;
   std::vector<NavMeshAgent*> agents_;  // enabled ones
   std::string lastError_;
+  std::string lastWarning_;
+  mutable std::vector<std::string> notes_;  // what the last collection left out
   bool dirty_ = true;
   bool failed_ = false;        // the last bake failed; wait for MarkDirty
   bool retryInPhase_ = false;  // ... or for the next phase, when it failed outside one

@@ -8,6 +8,12 @@
 //   Cylinder  height 2 along Y, diameter 1, flat caps
 //   Cone      height 1 along Y (base at y = -0.5, tip at y = +0.5), base diameter 1
 //   Plane     10 x 10 on XZ, facing +Y, one-sided
+//   RoundedBox  `size` (default 1 x 1 x 1) with edges and corners rounded by `radius`
+//   Lathe     the (radius, height) `profile` turned about Y; listed bottom to top along the
+//             outside, so the surface faces away from the axis as the profile climbs
+//   Torus     a ring on XZ whose tube centre runs at radius 0.5, tube radius `radius`
+// The last three take ShapeParams, so their meshes are made per design (ShapedMeshId) rather
+// than scaled from one unit mesh; with default parameters they are unit-sized like the rest.
 // Scale them with the model matrix. Every triangle (a, b, c) has cross(b - a, c - a) pointing
 // out of the shape, the same way as its vertex normals.
 #include <cstdint>
@@ -17,8 +23,18 @@
 
 namespace engine {
 
-enum class PrimitiveKind : std::uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane };
-inline constexpr int kPrimitiveKindCount = 6;
+enum class PrimitiveKind : std::uint8_t {
+  Box,
+  Sphere,
+  Capsule,
+  Cylinder,
+  Cone,
+  Plane,
+  RoundedBox,
+  Lathe,
+  Torus
+};
+inline constexpr int kPrimitiveKindCount = 9;
 
 struct MeshVertex {
   glm::vec3 position;
@@ -30,7 +46,28 @@ struct PrimitiveMesh {
   std::vector<std::uint16_t> indices;  // triangle list
 };
 
+// The parameters of the shaped kinds; the plain kinds ignore them.
+struct ShapeParams {
+  glm::vec3 size{1.0f};  // RoundedBox: full extent
+  float radius = 0.1f;   // RoundedBox: corner radius (clamped to half the smallest side); Torus: tube
+  std::vector<glm::vec2> profile;  // Lathe: (radius, height) points; empty takes a unit cylinder
+  int segments = 16;               // Lathe and Torus: steps around the axis (3..128)
+  bool operator==(const ShapeParams&) const = default;
+};
+
 PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind);
+PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind, const ShapeParams& params);
+// The same shape cut into far fewer steps round (its outline within a few percent), for the
+// sun's shadow map, where a silhouette on the floor is all that shows.
+PrimitiveMesh BuildShadowMesh(PrimitiveKind kind, const ShapeParams& params);
 const char* PrimitiveKindName(PrimitiveKind kind);
+
+// Shaped meshes made once per distinct design and kept for the process's life (a handful per
+// asset), so a frame names one by id and the renderer uploads each once. Ids count up from 0 in
+// the order designs are first seen. Main thread only.
+int ShapedMeshId(PrimitiveKind kind, const ShapeParams& params);
+int ShapedMeshCount();
+const PrimitiveMesh& ShapedMesh(int id);
+const PrimitiveMesh& ShapedShadowMesh(int id);
 
 }  // namespace engine

@@ -20,12 +20,19 @@ struct Light {
   glm::vec3 color{1.0f, 0.97f, 0.92f};
   float intensity = 0.42f;
   glm::vec3 ambient{0.64f, 0.62f, 0.68f};  // brighter from the sky, darker from the ground
+  // The sun's shadow map: what stands between a surface and the sun takes `shadowStrength` of
+  // the sun's light away there (0 none, 1 all), with softened edges.
+  bool shadows = true;
+  float shadowStrength = 0.85f;
 };
 
 struct MeshDraw {
   PrimitiveKind kind = PrimitiveKind::Box;
-  glm::mat4 model{1.0f};  // scale, rotation, translation of the unit primitive
-  glm::vec4 color{1.0f};  // alpha < 1 draws it translucent, after the opaque meshes
+  glm::mat4 model{1.0f};   // scale, rotation, translation of the unit primitive
+  glm::vec4 color{1.0f};   // alpha < 1 draws it translucent, after the opaque meshes
+  int mesh = -1;           // a shaped mesh's id (ShapedMeshId) drawn instead of `kind`'s unit mesh
+  float tiles = 0.0f;      // > 0: square tiles of this size (world units) with grout lines
+  bool castShadow = true;  // opaque meshes only; translucent ones never cast
 };
 
 // A soft dark disc lying on the ground under a character, at the given world point.

@@ -16,19 +16,24 @@ namespace engine {
 
 namespace {
 
-constexpr int kBucketCount = kPrimitiveKindCount * 4;  // kind x mirrored x translucent
+// A mesh draw's bucket is its mesh plus the mesh count times its class: mirrored or not, and
+// casting the sun's shadow from outside the view, casting and seen, seen but not casting, or
+// translucent. The shadow pass draws the first two, the opaque pass the middle two.
+enum BucketClass { kShadowOnly = 0, kCasting = 2, kNotCasting = 4, kTranslucent = 6, kClassCount = 8 };
 
 // Attribute layout shared by every mesh VAO (matches kMeshVertex).
 constexpr GLuint kInstanceModel = 2;   // four vec4 columns: 2..5
 constexpr GLuint kInstanceNormal = 6;  // three vec3 columns: 6..8
 constexpr GLuint kInstanceColor = 9;
+constexpr GLuint kInstanceTiles = 10;
 
 struct MeshInstance {
   glm::mat4 model;
   glm::mat3 normal;
   glm::vec4 color;
+  float tiles;
 };
-static_assert(sizeof(MeshInstance) == 29 * sizeof(float), "instance data must be tightly packed");
+static_assert(sizeof(MeshInstance) == 30 * sizeof(float), "instance data must be tightly packed");
 
 struct BlobInstance {
   glm::vec4 centreRadius;
@@ -48,11 +53,17 @@ struct FlatVertex {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  float radius = 0.0f;  // of the bounding sphere about the mesh's origin
 };
 
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProjection = -1, toLight = -1, lightColor = -1, ambient = -1, cameraPosition = -1;
+  GLint shadowMap = -1, lightViewProjection = -1, shadowStrength = -1, shadowTexel = -1;
+};
+struct ShadowProgram {
+  GLuint id = 0;
+  GLint lightViewProjection = -1;
 };
 struct BlobProgram {
   GLuint id = 0;
@@ -158,8 +169,31 @@ void MakeInstancedQuad(GLuint quad, GLsizei stride, InstanceField first, Instanc
   }
 }
 
-// Radius of the sphere around each unit primitive (all are centred on their origin).
-constexpr float kBoundingRadius[kPrimitiveKindCount] = {0.8661f, 0.5f, 1.0f, 1.1181f, 0.7072f, 7.0711f};
+GpuMesh UploadMesh(const PrimitiveMesh& data) {
+  GpuMesh m;
+  for (const MeshVertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position));
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  for (GLuint a = kInstanceModel; a <= kInstanceTiles; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  return m;
+}
 
 // The six clip planes of a view-projection matrix (OpenGL depth -1..1), pointing inwards.
 std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
@@ -170,12 +204,12 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
   return planes;
 }
 
-bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const MeshDraw& d) {
+bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const MeshDraw& d, float meshRadius) {
   const glm::vec3 centre(d.model[3]);
   const float scale = std::sqrt(std::max({glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])),
                                           glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])),
                                           glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2]))}));
-  const float radius = kBoundingRadius[static_cast<int>(d.kind)] * scale;
+  const float radius = meshRadius * scale;
   for (const glm::vec4& p : planes)
     if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
   return false;
@@ -196,12 +230,15 @@ void SetAlphaBlending() {
 struct Renderer::Impl {
   Window& window;
   bool gles = false;
+  RendererOptions options;
   MeshProgram mesh;
+  ShadowProgram shadow;
   BlobProgram blob;
   ParticleProgram particle;
   FlatProgram flat;
   VignetteProgram vignette;
-  std::array<GpuMesh, kPrimitiveKindCount> primitives{};
+  std::vector<GpuMesh> primitives;    // the unit kinds, then every shaped mesh in id order
+  std::vector<GpuMesh> shadowMeshes;  // their coarse stand-ins, in the same order
   GLuint instanceBuffer = 0;
   GLuint quadBuffer = 0;  // four corners (-1..1) shared by blobs and particles
   GLuint blobVao = 0, blobBuffer = 0;
@@ -212,12 +249,22 @@ struct Renderer::Impl {
   bool uiBackend = false;
   bool uiFrameOpen = false;
   RenderStats stats;
+  // The sun's depth map and its framebuffer, made on the first frame that needs them.
+  GLuint shadowTexture = 0, shadowFramebuffer = 0;
+  glm::mat4 lightViewProjection{1.0f};
+  float shadowTexel = 0.0f;  // world units
+  bool shadowThisFrame = false;
+  // The multisampled target the scene is drawn into, then resolved into the window's buffer.
+  GLuint msaaFramebuffer = 0, msaaColor = 0, msaaDepth = 0;
+  glm::ivec2 msaaSize{0};
+  int msaaSamples = 0;  // what the driver gave; 0 draws straight into the window's buffer
 
   // Scratch reused every frame so steady frames do not allocate.
   std::vector<MeshInstance> instances;
   std::vector<int> meshBucket;  // per frame.meshes entry, -1 when it draws nothing
-  std::array<int, kBucketCount> bucketCount{};
-  std::array<int, kBucketCount + 1> bucketStart{};
+  std::vector<int> bucketCount;
+  std::vector<int> bucketStart;
+  std::vector<int> scratchCursor;
   std::vector<BlobInstance> blobs;
   std::vector<ParticleInstance> particles;
   std::vector<FlatVertex> arrow;
@@ -226,8 +273,15 @@ struct Renderer::Impl {
   ~Impl();
 
   bool Init(std::string* error);
+  int MeshCount() const { return static_cast<int>(primitives.size()); }
+  void UploadShapedMeshes();
+  bool FitSunView(const RenderFrame& frame, const glm::mat4& viewProjection);
+  void PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows);
+  void DrawShadowMap();
   void DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection);
-  void DrawBucketRange(int first, int last);
+  void DrawBucketRange(int first, int last, bool shadowPass = false);
+  void BindSceneTarget(int width, int height);
+  void ResolveSceneTarget(int width, int height);
   void DrawBlobs(const RenderFrame& frame, const glm::mat4& viewProjection);
   void DrawArrow(const RenderFrame& frame, const glm::mat4& viewProjection);
   void DrawParticles(const RenderFrame& frame, const glm::mat4& viewProjection);
@@ -238,16 +292,23 @@ struct Renderer::Impl {
 
 Renderer::Impl::~Impl() {
   if (uiBackend) ImGui_ImplOpenGL3_Shutdown();
-  for (GpuMesh& m : primitives) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (std::vector<GpuMesh>* list : {&primitives, &shadowMeshes})
+    for (GpuMesh& m : *list) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ibo);
+    }
   GLuint buffers[] = {instanceBuffer, quadBuffer, blobBuffer, particleBuffer, arrowBuffer};
   glDeleteBuffers(5, buffers);
   GLuint arrays[] = {blobVao, particleVao, arrowVao, emptyVao};
   glDeleteVertexArrays(4, arrays);
-  for (GLuint program : {mesh.id, blob.id, particle.id, flat.id, vignette.id}) glDeleteProgram(program);
+  glDeleteTextures(1, &shadowTexture);
+  GLuint framebuffers[] = {shadowFramebuffer, msaaFramebuffer};
+  glDeleteFramebuffers(2, framebuffers);
+  GLuint renderbuffers[] = {msaaColor, msaaDepth};
+  glDeleteRenderbuffers(2, renderbuffers);
+  for (GLuint program : {mesh.id, blob.id, particle.id, flat.id, vignette.id, shadow.id})
+    glDeleteProgram(program);
 }
 
 bool Renderer::Impl::Init(std::string* error) {
@@ -258,13 +319,19 @@ bool Renderer::Impl::Init(std::string* error) {
   particle.id = blob.id ? Link(sources[2], gles, error) : 0;
   flat.id = particle.id ? Link(sources[3], gles, error) : 0;
   vignette.id = flat.id ? Link(sources[4], gles, error) : 0;
-  if (!vignette.id) return false;
+  shadow.id = vignette.id ? Link(sources[5], gles, error) : 0;
+  if (!shadow.id) return false;
 
   mesh.viewProjection = glGetUniformLocation(mesh.id, "uViewProjection");
   mesh.toLight = glGetUniformLocation(mesh.id, "uToLight");
   mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
   mesh.ambient = glGetUniformLocation(mesh.id, "uAmbient");
   mesh.cameraPosition = glGetUniformLocation(mesh.id, "uCameraPosition");
+  mesh.shadowMap = glGetUniformLocation(mesh.id, "uShadowMap");
+  mesh.lightViewProjection = glGetUniformLocation(mesh.id, "uLightViewProjection");
+  mesh.shadowStrength = glGetUniformLocation(mesh.id, "uShadowStrength");
+  mesh.shadowTexel = glGetUniformLocation(mesh.id, "uShadowTexel");
+  shadow.lightViewProjection = glGetUniformLocation(shadow.id, "uLightViewProjection");
   blob.viewProjection = glGetUniformLocation(blob.id, "uViewProjection");
   blob.shadowColor = glGetUniformLocation(blob.id, "uShadowColor");
   particle.viewProjection = glGetUniformLocation(particle.id, "uViewProjection");
@@ -278,30 +345,10 @@ bool Renderer::Impl::Init(std::string* error) {
 
   glGenBuffers(1, &instanceBuffer);
   for (int k = 0; k < kPrimitiveKindCount; ++k) {
-    PrimitiveMesh data = BuildPrimitiveMesh(static_cast<PrimitiveKind>(k));
-    GpuMesh& m = primitives[k];
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          Offset(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
-    m.indexCount = static_cast<GLsizei>(data.indices.size());
-    for (GLuint a = kInstanceModel; a <= kInstanceColor; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
-    }
+    primitives.push_back(UploadMesh(BuildPrimitiveMesh(static_cast<PrimitiveKind>(k))));
+    shadowMeshes.push_back(UploadMesh(BuildShadowMesh(static_cast<PrimitiveKind>(k), ShapeParams{})));
   }
+  UploadShapedMeshes();
 
   const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};  // a triangle strip
   glGenBuffers(1, &quadBuffer);
@@ -343,43 +390,175 @@ bool Renderer::Impl::Init(std::string* error) {
   return true;
 }
 
-void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection) {
+void Renderer::Impl::UploadShapedMeshes() {
+  while (MeshCount() < kPrimitiveKindCount + ShapedMeshCount()) {
+    const int id = MeshCount() - kPrimitiveKindCount;
+    primitives.push_back(UploadMesh(ShapedMesh(id)));
+    shadowMeshes.push_back(UploadMesh(ShapedShadowMesh(id)));
+  }
+}
+
+void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows) {
+  UploadShapedMeshes();
+  const int meshes = MeshCount();
+  const int bucketTotal = meshes * kClassCount;
   // Count, then place: one pass to size each bucket, one to write instances in bucket order.
-  bucketCount.fill(0);
-  auto bucketOf = [](const MeshDraw& d, float det) {
-    int b = static_cast<int>(d.kind);
-    if (det < 0.0f) b += kPrimitiveKindCount;
-    if (d.color.a < 0.999f) b += 2 * kPrimitiveKindCount;
-    return b;
+  bucketCount.assign(static_cast<size_t>(bucketTotal), 0);
+  bucketStart.assign(static_cast<size_t>(bucketTotal) + 1, 0);
+  auto meshOf = [meshes](const MeshDraw& d) {
+    const int shaped = kPrimitiveKindCount + d.mesh;
+    return d.mesh >= 0 && shaped < meshes ? shaped : static_cast<int>(d.kind) % kPrimitiveKindCount;
   };
   std::vector<int>& buckets = meshBucket;
   buckets.assign(frame.meshes.size(), -1);
   const std::array<glm::vec4, 6> planes = FrustumPlanes(viewProjection);
+  const std::array<glm::vec4, 6> sunPlanes = FrustumPlanes(lightViewProjection);
   for (size_t i = 0; i < frame.meshes.size(); ++i) {
     const MeshDraw& d = frame.meshes[i];
     if (d.color.a <= 0.0f) continue;
     float det = glm::determinant(glm::mat3(d.model));
     if (std::abs(det) < 1e-12f) continue;  // a zero scale draws nothing
-    if (OutsideFrustum(planes, d)) {
+    const int m = meshOf(d);
+    // A mesh outside the view can still throw a shadow into it, so only non-casters are culled
+    // here; the shadow map's own bounds clip the rest.
+    const bool translucent = d.color.a < 0.999f;
+    const bool casts = !translucent && d.castShadow && shadows;
+    int cls = translucent ? kTranslucent : casts ? kCasting : kNotCasting;
+    const float radius = primitives[static_cast<size_t>(m)].radius;
+    if (OutsideFrustum(planes, d, radius)) {
       ++stats.culled;
-      continue;
+      if (!casts || OutsideFrustum(sunPlanes, d, radius)) continue;
+      cls = kShadowOnly;
     }
-    buckets[i] = bucketOf(d, det);
-    ++bucketCount[buckets[i]];
+    cls += det < 0.0f ? 1 : 0;
+    buckets[i] = m + meshes * cls;
+    ++bucketCount[static_cast<size_t>(buckets[i])];
   }
-  bucketStart[0] = 0;
-  for (int b = 0; b < kBucketCount; ++b) bucketStart[b + 1] = bucketStart[b] + bucketCount[b];
-  instances.resize(static_cast<size_t>(bucketStart[kBucketCount]));
-  std::array<int, kBucketCount> cursor{};
+  for (int b = 0; b < bucketTotal; ++b) bucketStart[b + 1] = bucketStart[b] + bucketCount[b];
+  instances.resize(static_cast<size_t>(bucketStart[bucketTotal]));
+  std::vector<int>& cursor = scratchCursor;
+  cursor.assign(static_cast<size_t>(bucketTotal), 0);
   for (size_t i = 0; i < frame.meshes.size(); ++i) {
     if (buckets[i] < 0) continue;
     const MeshDraw& d = frame.meshes[i];
     int slot = bucketStart[buckets[i]] + cursor[buckets[i]]++;
-    instances[slot] = {d.model, glm::transpose(glm::inverse(glm::mat3(d.model))), d.color};
+    instances[slot] = {d.model, glm::transpose(glm::inverse(glm::mat3(d.model))), d.color, d.tiles};
   }
-  stats.meshInstances = static_cast<int>(instances.size());
-  if (instances.empty()) return;
-  Upload(GL_ARRAY_BUFFER, instanceBuffer, instances.size() * sizeof(MeshInstance), instances.data());
+  if (!instances.empty())
+    Upload(GL_ARRAY_BUFFER, instanceBuffer, instances.size() * sizeof(MeshInstance), instances.data());
+}
+
+// The sun looks down its direction at a box around what the camera sees of the ground (the
+// four corner rays cut at the floor and a little above head height), stretched back towards
+// the sun so tall things outside the view still cast into it. The box moves in whole texels,
+// so shadow edges stand still while the camera glides.
+bool Renderer::Impl::FitSunView(const RenderFrame& frame, const glm::mat4& viewProjection) {
+  if (!frame.light.shadows || frame.light.shadowStrength <= 0.0f || options.shadowMapSize <= 0) return false;
+  const int size = options.shadowMapSize;
+  if (!shadowTexture) {
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      options.shadowMapSize = 0;  // this driver cannot: draw without shadows from now on
+      return false;
+    }
+  }
+
+  const float length = glm::length(frame.light.direction);
+  const glm::vec3 dir = length > 0.0f ? frame.light.direction / length : glm::vec3(0, -1, 0);
+  const glm::mat4 inverse = glm::inverse(viewProjection);
+  std::vector<glm::vec3> points;
+  for (glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
+    glm::vec4 nearPoint = inverse * glm::vec4(c, -1, 1), farPoint = inverse * glm::vec4(c, 1, 1);
+    const glm::vec3 from = glm::vec3(nearPoint) / nearPoint.w, to = glm::vec3(farPoint) / farPoint.w;
+    const glm::vec3 ray = to - from;
+    for (float height : {0.0f, 3.0f}) {
+      // Where the ray crosses this height, or its far end when it never comes down to it; kept
+      // within a sensible reach of the camera so a view of the horizon still has a small map.
+      float t = std::abs(ray.y) > 1e-5f ? (height - from.y) / ray.y : 1.0f;
+      t = std::clamp(t, 0.0f, 1.0f);
+      glm::vec3 p = from + ray * t;
+      const glm::vec3 offset = p - from;
+      if (glm::length(offset) > 60.0f) p = from + glm::normalize(offset) * 60.0f;
+      points.push_back(p);
+    }
+  }
+  const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (const glm::vec3& p : points) {
+    const glm::vec3 q(lightView * glm::vec4(p, 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  }
+  lo -= glm::vec3(1.0f);
+  hi += glm::vec3(1.0f);
+  // Square and texel-snapped, so the texel size is fixed for a given view and edges do not crawl.
+  const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
+  shadowTexel = extent / static_cast<float>(size);
+  glm::vec2 centre = 0.5f * (glm::vec2(lo) + glm::vec2(hi));
+  centre = glm::round(centre / shadowTexel) * shadowTexel;
+  const float half = 0.5f * extent;
+  // Looking down -z in light view: the nearest point has the largest z.
+  const glm::mat4 lightProjection = glm::ortho(centre.x - half, centre.x + half, centre.y - half,
+                                               centre.y + half, -hi.z - 30.0f, -lo.z + 1.0f);
+  lightViewProjection = lightProjection * lightView;
+
+  return true;
+}
+
+void Renderer::Impl::DrawShadowMap() {
+  shadowThisFrame = false;
+  const int meshes = MeshCount();
+  if (bucketStart[static_cast<size_t>(kNotCasting * meshes)] == 0) return;  // nothing casts
+  const int size = options.shadowMapSize;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+  glViewport(0, 0, size, size);
+  glDepthMask(GL_TRUE);
+  if (gles)
+    glClearDepthf(1.0f);
+  else
+    glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  // Back faces only, pushed a little further: a lit face never meets its own depth.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(shadow.id);
+  Uniform(shadow.lightViewProjection, lightViewProjection);
+  const int drawsBefore = stats.drawCalls;
+  DrawBucketRange(kShadowOnly * meshes, kNotCasting * meshes, /*shadowPass=*/true);
+  stats.shadowDraws = stats.drawCalls - drawsBefore;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  shadowThisFrame = true;
+}
+
+void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection) {
+  const int meshes = MeshCount();
+  stats.meshInstances = bucketStart[static_cast<size_t>(kClassCount * meshes)] -
+                        bucketStart[static_cast<size_t>(kCasting * meshes)];
+  if (stats.meshInstances == 0) return;
 
   glUseProgram(mesh.id);
   Uniform(mesh.viewProjection, viewProjection);
@@ -389,19 +568,28 @@ void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewP
   Uniform(mesh.lightColor, frame.light.color * frame.light.intensity);
   Uniform(mesh.ambient, frame.light.ambient);
   Uniform(mesh.cameraPosition, frame.camera.position);
+  Uniform(mesh.lightViewProjection, lightViewProjection);
+  glUniform1f(mesh.shadowStrength,
+              shadowThisFrame ? std::clamp(frame.light.shadowStrength, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(mesh.shadowTexel, shadowTexel);
+  glUniform1i(mesh.shadowMap, 0);
+  glActiveTexture(GL_TEXTURE0);
+  // Without a map this frame the sampler still needs a depth texture bound; strength 0 skips it.
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  DrawBucketRange(0, 2 * kPrimitiveKindCount);
+  DrawBucketRange(kCasting * meshes, kTranslucent * meshes);
 }
 
-void Renderer::Impl::DrawBucketRange(int first, int last) {
+void Renderer::Impl::DrawBucketRange(int first, int last, bool shadowPass) {
+  const int meshes = MeshCount();
   for (int b = first; b < last; ++b) {
     if (bucketCount[b] == 0) continue;
-    const GpuMesh& m = primitives[b % kPrimitiveKindCount];
-    const bool mirrored = (b / kPrimitiveKindCount) % 2 == 1;
+    const GpuMesh& m = (shadowPass ? shadowMeshes : primitives)[static_cast<size_t>(b % meshes)];
+    const bool mirrored = (b / meshes) % 2 == 1;
     // Our meshes wind clockwise on screen when seen from outside (left-handed view, GL window y up).
     glFrontFace(mirrored ? GL_CCW : GL_CW);
     glBindVertexArray(m.vao);
@@ -415,10 +603,72 @@ void Renderer::Impl::DrawBucketRange(int first, int last) {
                             Offset(base + offsetof(MeshInstance, normal) + c * sizeof(glm::vec3)));
     glVertexAttribPointer(kInstanceColor, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                           Offset(base + offsetof(MeshInstance, color)));
+    glVertexAttribPointer(kInstanceTiles, 1, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          Offset(base + offsetof(MeshInstance, tiles)));
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, bucketCount[b]);
     ++stats.drawCalls;
     stats.triangles += m.indexCount / 3 * bucketCount[b];
   }
+}
+
+// Multisampling lives in a target of our own rather than the window's, so the window, the
+// hidden window of screenshots and tests, and a browser canvas all get the same smooth edges.
+// A window that is multisampled already is drawn into directly.
+void Renderer::Impl::BindSceneTarget(int width, int height) {
+  GLint windowSamples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &windowSamples);
+  if (options.msaaSamples <= 1 || windowSamples > 0) {
+    msaaSamples = 0;
+    return;
+  }
+  const glm::ivec2 want(width, height);
+  if (msaaFramebuffer == 0 || msaaSize != want) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const int samples = std::min(options.msaaSamples, static_cast<int>(most));
+    if (samples <= 1) {
+      options.msaaSamples = 0;
+      msaaSamples = 0;
+      return;
+    }
+    if (!msaaFramebuffer) {
+      glGenFramebuffers(1, &msaaFramebuffer);
+      glGenRenderbuffers(1, &msaaColor);
+      glGenRenderbuffers(1, &msaaDepth);
+    }
+    // A resolve under OpenGL ES needs the very format of the window's buffer.
+    GLint alphaBits = 8, redBits = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gles ? GL_BACK : GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gles ? GL_BACK : GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &redBits);
+    const GLenum format = redBits < 8 ? GL_RGB565 : alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      options.msaaSamples = 0;  // not on this driver: plain edges from now on
+      msaaSamples = 0;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return;
+    }
+    msaaSize = want;
+    msaaSamples = samples;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
+}
+
+void Renderer::Impl::ResolveSceneTarget(int width, int height) {
+  if (msaaSamples == 0) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::Impl::DrawBlobs(const RenderFrame& frame, const glm::mat4& viewProjection) {
@@ -545,7 +795,13 @@ void Renderer::Impl::DrawUi(const RenderFrame& frame, int width, int height) {
 }
 
 std::unique_ptr<Renderer> Renderer::Create(Window& window, std::string* error) {
+  return Create(window, RendererOptions{}, error);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(Window& window, const RendererOptions& options,
+                                           std::string* error) {
   auto impl = std::make_unique<Impl>(window);
+  impl->options = options;
   std::string why;
   if (!impl->Init(&why)) {
     if (error) *error = "cannot start the renderer: " + why;
@@ -567,7 +823,16 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
   r.stats = {};
   width = std::max(width, 1);
   height = std::max(height, 1);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const glm::mat4 viewProjection = frame.camera.Projection(aspect) * frame.camera.View();
+  const bool shadows = r.FitSunView(frame, viewProjection);
+  r.PrepareMeshes(frame, viewProjection, shadows);
+  if (shadows)
+    r.DrawShadowMap();
+  else
+    r.shadowThisFrame = false;
+
+  r.BindSceneTarget(width, height);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -581,19 +846,20 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const glm::mat4 viewProjection = frame.camera.Projection(aspect) * frame.camera.View();
   r.DrawMeshes(frame, viewProjection);
   r.DrawBlobs(frame, viewProjection);
-  if (r.bucketStart[kBucketCount] > r.bucketStart[2 * kPrimitiveKindCount]) {
+  const int meshes = r.MeshCount();
+  if (r.bucketStart[static_cast<size_t>(kClassCount * meshes)] >
+      r.bucketStart[static_cast<size_t>(kTranslucent * meshes)]) {
     glUseProgram(r.mesh.id);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     SetAlphaBlending();
-    r.DrawBucketRange(2 * kPrimitiveKindCount, kBucketCount);
+    r.DrawBucketRange(kTranslucent * meshes, kClassCount * meshes);
   }
   r.DrawArrow(frame, viewProjection);
   r.DrawParticles(frame, viewProjection);
+  r.ResolveSceneTarget(width, height);
   r.DrawVignette(frame.vignette);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
@@ -602,6 +868,18 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
 
 void Renderer::Finish() { glFinish(); }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+int Renderer::multisampling() const { return impl_->msaaSamples; }
+
+void Renderer::SetOptions(const RendererOptions& options) {
+  Impl& r = *impl_;
+  if (options.shadowMapSize != r.options.shadowMapSize) {
+    glDeleteTextures(1, &r.shadowTexture);
+    glDeleteFramebuffers(1, &r.shadowFramebuffer);
+    r.shadowTexture = r.shadowFramebuffer = 0;
+  }
+  r.msaaSize = glm::ivec2(0);  // remade with the new sample count on the next frame
+  r.options = options;
+}
 bool Renderer::isGles() const { return impl_->gles; }
 
 }  // namespace engine

@@ -7,7 +7,12 @@ namespace {
 // Meshes: instanced primitives with the model and normal matrices per instance. Lighting is a
 // wrapped Lambert term (the side away from the sun falls to a soft shade, not to black), a
 // sky/ground hemisphere tint on the ambient light and a faint rim that separates characters
-// from the floor behind them.
+// from the floor behind them. The sun's part is cut where the shadow map says something stands
+// in its way: four filtered taps of a depth-compare sampler give soft edges, the lookup point
+// is pushed off the surface along its normal so a face does not shadow itself, and faces
+// turned from the sun keep their wrapped shade (the map says nothing useful there). A floor's
+// tiles come from its world position on the face's own plane, the grout lines widened by the
+// screen-space derivative so they do not shimmer.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -19,15 +24,18 @@ layout(location = 6) in vec3 aNormalMatrix0;
 layout(location = 7) in vec3 aNormalMatrix1;
 layout(location = 8) in vec3 aNormalMatrix2;
 layout(location = 9) in vec4 aColor;
+layout(location = 10) in float aTiles;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+flat out float vTiles;
 void main() {
   vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
   vColor = aColor;
+  vTiles = aTiles;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -36,20 +44,78 @@ const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+flat in float vTiles;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
+uniform mediump sampler2DShadow uShadowMap;
+uniform mat4 uLightViewProjection;
+uniform float uShadowStrength;  // 0: no shadow map this frame
+uniform float uShadowTexel;     // one map texel, in world units
 out vec4 fragColor;
+
+float SunVisible(vec3 n, float facing) {
+  if (uShadowStrength <= 0.0 || facing <= 0.0) return 1.0;
+  vec3 p = vWorld + n * (1.5 * uShadowTexel);
+  vec4 clip = uLightViewProjection * vec4(p, 1.0);
+  vec3 s = clip.xyz / clip.w * 0.5 + 0.5;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
+  float z = s.z - 0.0015;
+  float lit = texture(uShadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, z));
+  lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, z));
+  lit += texture(uShadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, z));
+  lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, z));
+  return 1.0 - uShadowStrength * (1.0 - 0.25 * lit);
+}
+
+vec3 Tiled(vec3 base, vec3 n) {
+  vec3 a = abs(n);
+  vec2 q = a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
+  vec2 g = q / vTiles;
+  vec2 f = fract(g);
+  vec2 edge = min(f, 1.0 - f);
+  vec2 w = fwidth(g);
+  vec2 line = 1.0 - smoothstep(vec2(0.012), vec2(0.012) + max(w, vec2(1e-4)), edge);
+  float grout = max(line.x, line.y);
+  vec2 cell = floor(g);
+  float checker = mod(cell.x + cell.y, 2.0);
+  return base * mix(0.975 + 0.025 * checker, 0.9, grout);
+}
+
 void main() {
   vec3 n = normalize(vNormal);
   vec3 toEye = normalize(uCameraPosition - vWorld);
-  float diffuse = max((dot(n, uToLight) + 0.3) / 1.3, 0.0);
+  float facing = dot(n, uToLight);
+  float diffuse = max((facing + 0.3) / 1.3, 0.0);
+  float sun = mix(1.0, SunVisible(n, facing), smoothstep(0.0, 0.2, facing));
   float sky = n.y * 0.5 + 0.5;
   vec3 ambient = uAmbient * mix(0.72, 1.08, sky);
   float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.2 * (0.4 + 0.6 * sky);
-  vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse) + vec3(rim);
+  vec3 base = vTiles > 0.0 ? Tiled(vColor.rgb, n) : vColor.rgb;
+  vec3 lit = base * (ambient + uLightColor * diffuse * sun) + vec3(rim);
   fragColor = vec4(lit, vColor.a);
+}
+)";
+
+// The sun's depth: the meshes' positions seen from the light, nothing else.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+  gl_Position = uLightViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(1.0);
 }
 )";
 
@@ -166,6 +232,7 @@ const std::vector<ShaderSource>& RendererShaderSources() {
       {"particle", kParticleVertex, kParticleFragment},
       {"flat", kFlatVertex, kFlatFragment},
       {"vignette", kVignetteVertex, kVignetteFragment},
+      {"shadow", kShadowVertex, kShadowFragment},
   };
   return sources;
 }

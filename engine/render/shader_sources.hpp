@@ -14,7 +14,7 @@ struct ShaderSource {
   const char* fragment;
 };
 
-// Every program the renderer builds, in a fixed order (mesh, blob, particle, flat, vignette).
+// Every program the renderer builds, in a fixed order (mesh, blob, particle, flat, vignette, shadow).
 const std::vector<ShaderSource>& RendererShaderSources();
 // `body` with the dialect header for desktop core or ES in front of it.
 std::string WithDialect(const char* body, bool gles);

@@ -1,7 +1,10 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/core/read_file.hpp"
 
+#include <algorithm>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -174,7 +177,18 @@ class Builder {
       if (!text) ctx_.Fail("prefab '" + name + "' does not exist (" + file + ")");
     }
     ctx_.Pop();
+    // A prefab inside itself, however far down, would nest until the depth limit: said as the
+    // cycle it is, naming every file on the way round.
+    if (auto again = std::find(load_->chain.begin(), load_->chain.end(), name); again != load_->chain.end()) {
+      std::string cycle;
+      for (auto it = again; it != load_->chain.end(); ++it) cycle += *it + ".json > ";
+      ctx_.Fail("prefab '" + name + "' contains itself: " + cycle + name + ".json");
+    }
     if (++depth_ > kMaxPrefabDepth) ctx_.Fail("prefabs nest too deeply (a prefab that contains itself?)");
+    const std::string instancedAt = ctx_.file + ": at " + ctx_.JsonPath();
+    // Only the prefab's own file counts towards a cycle: the instance's children given by this
+    // file (built below) may hold the same prefab again, one level further out.
+    load_->chain.push_back(name);  // a failed load ends here, so only success pops it
 
     // The prefab's own entries report errors against its own file, with its root as scope.
     LoadContext inner;
@@ -197,8 +211,12 @@ class Builder {
     }
     GameObject& root = *built;
     built_.insert(built_.end(), nested.built_.begin(), nested.built_.end());
-    for (auto& r : inner.refs) ctx_.refs.push_back(std::move(r));
+    for (auto& r : inner.refs) {
+      r.instancedAt = instancedAt;  // the outermost instance is set last
+      ctx_.refs.push_back(std::move(r));
+    }
     --depth_;
+    load_->chain.pop_back();
 
     ApplyObjectKeys(root, entry, /*isInstance=*/true);
     if (entry.contains("overrides")) {
@@ -247,6 +265,7 @@ class Builder {
   struct Load {
     size_t made = 0;                                // objects made so far
     std::unordered_map<std::string, Json> prefabs;  // prefab files parsed, by file
+    std::vector<std::string> chain;                 // the prefabs being built, outermost first
   };
   Load own_;
   Load* load_ = &own_;

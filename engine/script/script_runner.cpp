@@ -125,7 +125,8 @@ bool ScriptRunner::Run(const ScriptStep& step) {
       Component* c = FindComponent(step);
       if (!c) return false;
       LoadContext ctx;
-      ctx.file = StepLabel(script_, step);
+      // The target named too: a value refused at "/value" alone would not say which field.
+      ctx.file = StepLabel(script_, step) + ": " + step.target.text;
       ctx.world = &world();
       ctx.resolveNow = true;  // a reference names an object of the running scene
       ctx.loadAsset = AssetDatabase::LoadForField;

@@ -35,7 +35,7 @@ void UpgradeBuilding::OnStart() {
   if (shown) shown->gameObject().SetActive(true);
   upgradePanel = shown;
   if (shown)
-    for (Upgrade& u : upgrades) shown->AddButton(u, *this);
+    for (size_t i = 0; i < upgrades.size(); ++i) shown->AddButton(*this, i);
 }
 
 void UpgradeBuilding::OnTriggerEnter(engine::Collider& other) {

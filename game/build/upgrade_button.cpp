@@ -6,6 +6,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/build/upgrade.hpp"
+#include "game/build/upgrade_building.hpp"
 #include "game/build/upgrade_indicator_manager.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "game/core/pools/particles_manager.hpp"
@@ -13,12 +14,19 @@
 
 namespace game {
 
-Upgrade* UpgradeButton::upgrade() const { return owner_ ? upgrade_ : nullptr; }
+Upgrade* UpgradeButton::upgrade() const {
+  UpgradeBuilding* owner = owner_.Get();
+  if (!owner || index_ >= owner->upgrades.size()) return nullptr;
+  return &owner->upgrades[index_];
+}
 
-void UpgradeButton::Setup(Upgrade& up, const engine::Component& owner) {
+void UpgradeButton::Setup(UpgradeBuilding& owner, size_t index) {
+  owner_ = &owner;
+  index_ = index;
+  Upgrade* found = upgrade();
+  if (!found) return;
+  Upgrade& up = *found;
   if (engine::Button* b = button.Get()) b->onClick.AddListener([this] { OnButtonCliecked(); });
-  upgrade_ = &up;
-  owner_ = const_cast<engine::Component*>(&owner);
   if (engine::Image* icon = iconImg.Get()) icon->sprite = up.icon;
   if (engine::Text* name = upgradeName.Get()) name->SetText(up.upgradeName);
   if (engine::Text* line = descriptionTxt.Get()) line->SetText(up.description);

@@ -2,6 +2,8 @@
 // The button of one upgrade: icon, name, a line of what it does, level marks and the next level's price
 // beside a money icon. A level the balance cannot pay shows its price greyed and a press buys nothing; a
 // maxed upgrade reads "Maxed", shows no price and no longer reacts.
+#include <cstddef>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 #include "engine/tween/tween_handle.hpp"
@@ -15,6 +17,7 @@ class Text;
 namespace game {
 
 class Upgrade;
+class UpgradeBuilding;
 class UpgradeIndicatorManager;
 
 class UpgradeButton : public engine::Component {
@@ -32,16 +35,18 @@ class UpgradeButton : public engine::Component {
 
   static constexpr engine::Color kUnaffordablePrice{0.55f, 0.55f, 0.55f, 1.0f};
 
-  // `owner` holds the upgrade (its building); once it is gone the button does nothing.
-  void Setup(Upgrade& upgrade, const engine::Component& owner);
+  // The button shows the owner's upgrade at `index`, looked up at each use: the list may be
+  // replaced while the panel lives (a script, the inspector), and then the button follows the new
+  // list, or does nothing once the owner is gone or the list no longer reaches the index.
+  void Setup(UpgradeBuilding& owner, size_t index);
   void UpdateUI();
   void OnButtonCliecked();
   Upgrade* upgrade() const;
 
  private:
   void MarkMaxed();
-  Upgrade* upgrade_ = nullptr;
-  engine::Ref<engine::Component> owner_;
+  engine::Ref<UpgradeBuilding> owner_;
+  size_t index_ = 0;
   engine::Color priceColor_{1.0f};
   bool listening_ = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "game/build/upgrade.hpp"
+#include "game/build/upgrade_building.hpp"
 #include "game/build/upgrade_button.hpp"
 
 namespace game {
@@ -55,7 +56,9 @@ void UpgradePanel::SetLocked(bool locked) {
       if (engine::Button* button = ub->button.Get()) button->interactable = !locked;
 }
 
-void UpgradePanel::AddButton(Upgrade& upgrade, const engine::Component& owner) {
+void UpgradePanel::AddButton(UpgradeBuilding& owner, size_t index) {
+  if (index >= owner.upgrades.size()) return;
+  const Upgrade& upgrade = owner.upgrades[index];
   engine::GameObject* pf = templates_.Get(transform(), buttonPF);
   if (!pf) return;  // the template's own load error has been reported
   engine::Transform* parent = buttonsListParent ? &buttonsListParent->transform() : &transform();
@@ -66,7 +69,7 @@ void UpgradePanel::AddButton(Upgrade& upgrade, const engine::Component& owner) {
   UpgradeButton* b = clone.GetComponent<UpgradeButton>();
   if (!b) return;
   buttons.emplace_back(b);
-  b->Setup(upgrade, owner);
+  b->Setup(owner, index);
 }
 
 void UpgradePanel::RefreshButtons() {

@@ -4,6 +4,7 @@
 // switched off 3 s after a close, unless it is opened again in between. While it closes it sells
 // nothing: its building is already closed and the player walking again, so its buttons take no
 // press and a press where they stand goes through to the joystick beneath.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace game {
 
 class Upgrade;
 class UpgradeButton;
+class UpgradeBuilding;
 
 class UpgradePanel : public engine::Component {
  public:
@@ -35,7 +37,7 @@ class UpgradePanel : public engine::Component {
   void Open();
   void Close();
   // `owner` holds the upgrade (the building).
-  void AddButton(Upgrade& upgrade, const engine::Component& owner);
+  void AddButton(UpgradeBuilding& owner, size_t index);
   void RefreshButtons();
 
  private:

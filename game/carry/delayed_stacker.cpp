@@ -14,6 +14,23 @@ void DelayedStacker::OnStart() {
     player->onTriggerExitEvent.Subscribe(*this, [this](engine::Collider& c) { OnPLayerExitTrigger(c); });
 }
 
+void DelayedStacker::OnDisable() {
+  // Rings going down with the scene are left to it.
+  auto stop = [](Cooldown* ring) {
+    if (ring && !ring->isDestroyQueued()) ring->Stop();
+  };
+  for (const RunningRing& r : pickupsDict) {
+    stop(r.cooldown.Get());
+    if (r.cooldown) usedCooldowns.push_back(r.cooldown);
+  }
+  pickupsDict.clear();
+  pickupsQueue.clear();
+  if (remainingPickup) {
+    remainingPickup = nullptr;
+    stop(cooldown.Get());
+  }
+}
+
 bool DelayedStacker::HasCapacity(Pickupable& /*pickupable*/) {
   DropDeadPickups();
   // Everything already promised a place counts, so rings that complete never overfill the stack.

@@ -9,7 +9,8 @@
 // modes the items already stacked, the items under a ring and (single mode) the waiting items
 // all count against the capacity, so the stack never ends over capacity; a touch beyond it shows
 // the full-stack pop-up and queues nothing. An item already waiting or under a ring is not taken
-// twice.
+// twice. A stack switched off (with the player, getting into the car) cancels every ring and
+// empties the queue: a ring that filled later would land its item on a hidden stack.
 // Assumptions. As Stacker; the Player singleton exists by the start hook. Rings call back into
 // the stacker only while it lives.
 #include <deque>
@@ -38,6 +39,7 @@ class DelayedStacker : public Stacker {
   engine::Ref<Pickupable> remainingPickup;
 
   void OnStart() override;
+  void OnDisable() override;
 
  protected:
   void OnPlayerEnterTrigger(engine::Collider& collider) override;

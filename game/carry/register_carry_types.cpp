@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/field_codec.hpp"
+#include "engine/core/saturating.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/tween/ease_names.hpp"
@@ -56,7 +57,9 @@ engine::TypeBuilder<T> RegisterStacker(const char* name) {
       .Op("FixPositions", &Stacker::FixPositions)
       // For designer-wired effects (upgrades): the stack grows by the given number of layers.
       .Op("AddMaxHeight", std::function<void(T&, const engine::OpArg&)>([](T& s, const engine::OpArg& arg) {
-            s.stats.maxHeight += engine::TypeBuilder<T>::template ArgAs<int>(arg);
+            s.stats.maxHeight =
+                engine::SaturatingAdd(s.stats.maxHeight, engine::TypeBuilder<T>::template ArgAs<int>(arg), 0,
+                                      StackerStats::kMaxHeightLimit);
           }));
   return b;
 }

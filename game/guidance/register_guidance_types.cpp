@@ -92,6 +92,7 @@ void RegisterGuidanceTypes() {
       .Field("stages", &TutorialController::stages)
       .Field("arrowRenderer", &TutorialController::arrowRenderer)
       .Field("currentStageIndex", &TutorialController::currentStageIndex)
+      .Range(-1, TutorialController::kMaxStages)
       .Op("CompleteAll", &TutorialController::CompleteAll)
       .Op("OnAllStagesComplete", &TutorialController::OnAllStagesComplete);
   auto example = RegisterComponent<ExampleStage>("ExampleStage");

@@ -25,6 +25,9 @@ class TutorialController : public Singleton<TutorialController>, public ISaveabl
   std::vector<engine::Ref<TutorialStage>> stages;
   engine::Ref<engine::GuideArrowRenderer> arrowRenderer;
   std::unique_ptr<FiniteStateMachine> fsm;
+  // -1 once every stage is done. A tutorial is a handful of stages; an index past this limit
+  // is a damaged save or a script's typo, never a stage.
+  static constexpr int kMaxStages = 1000;
   int currentStageIndex = 0;
 
   void OnAllStagesComplete();

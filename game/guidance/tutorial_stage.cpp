@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/saturating.hpp"
 #include "game/analytics/tovin_events_manager.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/guidance/tutorial_controller.hpp"
@@ -27,7 +28,7 @@ FsmState* TutorialStage::SetupFsmState(TutorialStage* nextStage) {
     if (TutorialStage* s = self.Get())
       s->OnComplete();
     else if (TutorialController* c = TutorialController::Instance())
-      c->currentStageIndex += 1;
+      c->currentStageIndex = engine::SaturatingAdd(c->currentStageIndex, 1);
     SaveLoadHandler::SaveSoon();
   };
   auto done = [self] {
@@ -88,7 +89,8 @@ engine::Vec3 TutorialStage::Position() const {
 
 void TutorialStage::OnComplete() {
   Finish();
-  if (TutorialController* c = TutorialController::Instance()) c->currentStageIndex += 1;
+  if (TutorialController* c = TutorialController::Instance())
+    c->currentStageIndex = engine::SaturatingAdd(c->currentStageIndex, 1);
   SaveLoadHandler::SaveSoon();
 }
 

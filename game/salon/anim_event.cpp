@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/saturating.hpp"
 #include "engine/core/world.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/money/money_stacker.hpp"
@@ -24,7 +25,9 @@ void AnimEvent::Pay() {
       if (AI* ai = seated->GetComponent<AI>()) ai->servicePaid = true;
 }
 
-void AnimEvent::AddMoneyPerPay(int amount) { stats.moneyPerPay = std::max(0, stats.moneyPerPay + amount); }
+void AnimEvent::AddMoneyPerPay(int amount) {
+  stats.moneyPerPay = engine::SaturatingAdd(stats.moneyPerPay, amount, 0);
+}
 
 void AnimEvent::Release() {
   if (!SetupReport::Require(*this, "AnimEvent", "ownerSkami", bool(ownerSkami),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/saturating.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/money_stacker.hpp"
@@ -101,7 +102,7 @@ engine::Routine Cashier::CashingCoroutine() {
     if (!taken->paid()) {
       Pay(taken->transform());
       taken->MarkPaid();
-      ++customersServed;
+      customersServed = engine::SaturatingAdd(customersServed, 1);
     }
     if (engine::NavMeshAgent* a = taken->Agent(); a && exitPoint)
       a->SetDestination(exitPoint->transform().position());

@@ -31,6 +31,8 @@ class MoneyStacker;
 class Cashier : public engine::Component, public ISaveable {
  public:
   struct Stats {
+    // Bills fly one by one: a pay of more than a stack holds is no pay anyone sees.
+    static constexpr int kMaxBillsPerPay = 100;
     int meshPerPay = 0;
     int moneyPerPay = 0;
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/saturating.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
 #include "game/core/frame/helpers.hpp"
@@ -29,7 +30,7 @@ engine::Routine ExchangeBuilding::CreditAfterLoad() {
   if (loadedInFlight_ == 0) co_return;
   const int amount = loadedInFlight_;
   loadedInFlight_ = 0;
-  inFlight_ += amount;
+  inFlight_ = engine::SaturatingAdd(inFlight_, amount);
   Land(amount);
 }
 
@@ -44,7 +45,7 @@ void ExchangeBuilding::StartInteracting(Player& player) {
 void ExchangeBuilding::StopInteracting() { StopRoutine(exchangeCoroutine); }
 
 void ExchangeBuilding::Land(int amount) {
-  inFlight_ -= amount;
+  inFlight_ = engine::SaturatingAdd(inFlight_, -int64_t{amount});
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
 }
 
@@ -58,7 +59,7 @@ engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player,
     engine::Tweens::Jump(pickup->transform(), from, power, 1, time);
 
     const int amount = stats.moneyPerTransfer;
-    inFlight_ += amount;
+    inFlight_ = engine::SaturatingAdd(inFlight_, amount);
     engine::Ref<ExchangeBuilding> self(this);
     engine::Ref<engine::GameObject> item(&pickup->gameObject());
     engine::Ref<engine::GameObject> body = buildingObj, point = receivePoint;

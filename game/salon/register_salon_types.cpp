@@ -151,7 +151,9 @@ void RegisterSalonTypes() {
   using CS = Cashier::Stats;
   RegisterRecord<CS>("Cashier.Stats")
       .Field("meshPerPay", &CS::meshPerPay)
-      .Field("moneyPerPay", &CS::moneyPerPay);
+      .Range(0, CS::kMaxBillsPerPay)
+      .Field("moneyPerPay", &CS::moneyPerPay)
+      .Min(0);
 
   RegisterComponent<AnimEvent>("AnimEvent")
       .Field("particleObj", &AnimEvent::particleObj)
@@ -179,6 +181,7 @@ void RegisterSalonTypes() {
       .Field("testTargets", &Cashier::testTargets)
       .Field("triggerObj", &Cashier::triggerObj)
       .Field("customersServed", &Cashier::customersServed)
+      .Min(0)
       .Op("StartCashing", &Cashier::StartCashing)
       .Op("StopCashing", &Cashier::StopCashing)
       .Op("TestTile", &Cashier::TestTile);
@@ -199,6 +202,7 @@ void RegisterSalonTypes() {
       .Field("exchangeInterval", &ES::exchangeInterval)
       .Field("transferDuration", &ES::transferDuration)
       .Field("moneyPerTransfer", &ES::moneyPerTransfer)
+      .Min(0)
       .Field("itemJumpPower", &ES::itemJumpPower);
   RegisterComponent<ExchangeBuilding>("ExchangeBuilding")
       .Field("stats", &ExchangeBuilding::stats)

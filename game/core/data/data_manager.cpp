@@ -1,5 +1,8 @@
 #include "game/core/data/data_manager.hpp"
 
+#include <map>
+#include <string>
+
 #include "engine/core/field_codec.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "game/core/data/stats_records.hpp"
@@ -8,11 +11,26 @@
 namespace game {
 
 namespace {
+// An asset whose file failed (damaged, missing) is not read again from the same asset root: the
+// getters are called every frame, and the file's one error message would become thousands.
+std::map<std::string, std::string>& FailedLoads() {
+  static std::map<std::string, std::string> rootByPath;
+  return rootByPath;
+}
+
 template <class T>
 T* Cached(engine::Ref<T>& cache, const char* path) {
   if (T* t = cache.Get()) return t;
+  auto failed = FailedLoads().find(path);
+  if (failed != FailedLoads().end()) {
+    if (failed->second == engine::AssetDatabase::Root()) return nullptr;
+    FailedLoads().erase(failed);
+  }
   T* loaded = engine::AssetDatabase::Load<T>(path);
-  if (loaded) ++DataManager::loads;
+  if (loaded)
+    ++DataManager::loads;
+  else
+    FailedLoads()[path] = engine::AssetDatabase::Root();
   cache = loaded;
   return loaded;
 }
@@ -25,7 +43,13 @@ ObjectPoolerData* DataManager::GetObjectPoolerData() {
 ParticleManagerData* DataManager::GetParticlesData() {
   return Cached(particlesData, "Scriptable Objects/Particles");
 }
-Settings* DataManager::GetSettings() { return Cached(settings, "Scriptable Objects/Settings"); }
+Settings* DataManager::GetSettings() {
+  if (Settings* s = Cached(settings, "Scriptable Objects/Settings")) return s;
+  // The loader has said what is wrong with the file; the game goes on with the switches' defaults.
+  // Never freed: at exit it would leave the object table after that table is gone.
+  static Settings* const defaults = new Settings();
+  return defaults;
+}
 
 namespace {
 template <class B>
@@ -62,8 +86,11 @@ void RegisterDataTypes() {
       .Field("punchDuration", &C::punchDuration);
   RegisterRecord<StackerStats>("Stacker.Stats")
       .Field("maxHeight", &StackerStats::maxHeight)
+      .Range(0, StackerStats::kMaxHeightLimit)
       .Field("sizeX", &StackerStats::sizeX)
+      .Range(1, StackerStats::kMaxGridSide)
       .Field("sizeZ", &StackerStats::sizeZ)
+      .Range(1, StackerStats::kMaxGridSide)
       .Field("itemSpacing", &StackerStats::itemSpacing);
   RegisterRecord<PickupableStats>("Pickupable.Stats")
       .Field("transferDuration", &PickupableStats::transferDuration)

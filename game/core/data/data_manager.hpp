@@ -1,6 +1,8 @@
 #pragma once
 // Cached access to the four data assets by resource path. The cache outlives scene loads; an
-// asset that was unloaded reads as none and is loaded again on the next call.
+// asset that was unloaded reads as none and is loaded again on the next call. A file that failed
+// to load is not read again while the asset root stays the same (its error is said once); the
+// settings then read as their defaults, the other assets as none.
 #include "engine/core/object.hpp"
 #include "game/core/data/general_data.hpp"
 #include "game/core/data/settings.hpp"
@@ -19,6 +21,7 @@ class DataManager {
   static inline engine::Ref<ObjectPoolerData> objectPoolerData;
   static inline engine::Ref<ParticleManagerData> particlesData;
   static inline engine::Ref<Settings> settings;
+
   // How many times an asset was actually read from its file (a cache check).
   static inline int loads = 0;
 };

@@ -32,6 +32,9 @@ struct ConstructionStats {
 };
 
 struct StackerStats {
+  // Past these a stack's cell count leaves the int range long before it means anything.
+  static constexpr int kMaxHeightLimit = 1000;
+  static constexpr int kMaxGridSide = 100;
   int maxHeight = 0;
   int sizeX = 1;
   int sizeZ = 1;

@@ -75,7 +75,8 @@ void RegisterObjectPoolerTypes() {
   RegisterRecord<ObjectPoolerPool>("ObjectPooler.Pool")
       .Field("tag", &ObjectPoolerPool::tag)
       .Field("template", &ObjectPoolerPool::templatePrefab)
-      .Field("size", &ObjectPoolerPool::size);
+      .Field("size", &ObjectPoolerPool::size)
+      .Range(0, kMaxPoolSize);
   RegisterAsset<ObjectPoolerData>("ObjectPoolerData").Field("objectPools", &ObjectPoolerData::objectPools);
   RegisterComponent<ObjectPooler>("ObjectPooler")
       .Field("overridePools", &ObjectPooler::overridePools)

@@ -81,6 +81,7 @@ void RegisterParticlesManagerTypes() {
   RegisterRecord<O>("ParticlesManager.Particle.Options")
       .Field("template", &O::templatePrefab)
       .Field("poolSize", &O::poolSize)
+      .Range(0, kMaxPoolSize)
       .Field("useHaptic", &O::useHaptic)
       .Field("hapticPower", &O::hapticPower)
       .Field("overrideAudio", &O::overrideAudio)

@@ -12,6 +12,10 @@ struct ObjectPoolerPool {
   int size = 0;
 };
 
+// Every pooled object is made when the scene starts: a pool past this would take the memory
+// and the start-up time of the whole game for one kind of effect.
+inline constexpr int kMaxPoolSize = 1000;
+
 struct ParticleOptions {
   std::string templatePrefab;
   int poolSize = 0;

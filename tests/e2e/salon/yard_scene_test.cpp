@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/input/input.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/joystick.hpp"
@@ -289,5 +290,28 @@ TEST_F(YardScene, NoDriveLeavesTheFloors) {
   }
   input().SetScriptedJoystick(std::nullopt);
 }
+
+// The desk site stands beside the car: a player paying for it from anywhere on its pad, the
+// east edge too, stays on foot (the car's get-in mark takes whoever stands on it for 1.5 s).
+class DeskSiteEdge : public YardScene, public testing::WithParamInterface<float> {};
+
+TEST_P(DeskSiteEdge, PayingFromTheEastEdgeDoesNotGetThePlayerIntoTheCar) {
+  auto* site = Find<game::Construction>("Yard/DeskSite");
+  auto* pad = Find<BoxCollider>("Yard/DeskSite/Construction");
+  auto* car = Find<game::Car>("Yard/Car");
+  auto* bank = Find<game::ResourceManager>("Managers/ResourceManager");
+  ASSERT_TRUE(site && pad && car && bank);
+  bank->UpdateMoney(1000);
+  const Vec3 centre = pad->transform().position();
+  const float half = pad->size.x * 0.5f;
+  // Still on the pad: the player's capsule (radius 0.4) overlaps its last 0.1.
+  Place({centre.x + half + 0.3f, 0.0f, centre.z + GetParam() * pad->size.z * 0.5f});
+  tw.Advance(3.0);
+  EXPECT_GT(site->currentMoney, 0) << "paying";
+  EXPECT_EQ(car->state(), game::Car::State::Parked);
+  EXPECT_TRUE(player->gameObject().activeSelf()) << "on foot";
+}
+
+INSTANTIATE_TEST_SUITE_P(AlongTheEdge, DeskSiteEdge, testing::Values(-0.8f, 0.0f, 0.8f));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
@@ -251,6 +252,51 @@ TEST_F(AgentWorld, BakeTakesFloorsFromStaticObjectsAndObstaclesFromTheRest) {
   EXPECT_EQ(input.indices.size(), 6u);  // the floor's top: two triangles
   EXPECT_TRUE(nav().Bake());
   EXPECT_GT(nav().navWorld().polygonCount(), 0);
+}
+
+// Colliders far out (a typo in a scene: x = 4294967295) would stretch the bake's grid over
+// billions of cells; they are left out with a warning naming them, and the floor still bakes.
+struct FarCollider {
+  const char* name;
+  Vec3 at;
+  bool floor;  // navigationStatic
+};
+
+class FarFromTheFloor : public AgentWorld, public testing::WithParamInterface<FarCollider> {};
+
+TEST_P(FarFromTheFloor, IsLeftOutOfTheBakeWithAWarningNamingIt) {
+  const FarCollider& c = GetParam();
+  GameObject& far = w.Object(c.name, c.at);
+  far.navigationStatic = c.floor;
+  w.Box(far, {2, 2, 2});
+  ASSERT_TRUE(nav().Bake()) << nav().lastError();
+  EXPECT_NE(nav().lastWarning().find(c.name), std::string::npos) << nav().lastWarning();
+  EXPECT_NE(nav().lastWarning().find("10000"), std::string::npos)
+      << "says the limit: " << nav().lastWarning();
+  NavMeshAgent& agent = Agent({-5, 0, 0});
+  EXPECT_TRUE(agent.SetDestination({5, 0, 0})) << "the floor walks as before";
+  // Back within the limit it counts again.
+  far.transform().SetPosition({0, 1, 30});
+  nav().MarkDirty();
+  ASSERT_TRUE(nav().Bake()) << nav().lastError();
+  EXPECT_EQ(nav().lastWarning(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FarFromTheFloor,
+                         testing::Values(FarCollider{"FarFloor", {4294967295.0f, 0, 0}, true},
+                                         FarCollider{"FarCrate", {0, 0, -4294967295.0f}, false},
+                                         FarCollider{"HighFloor", {0, 20000, 0}, true},
+                                         FarCollider{"JustPastTheLimit", {10000, 0, 0}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Floors within the limit but too far apart for the grid are refused with a message, counted
+// without wrapping round.
+TEST_F(AgentWorld, FloorsTooFarApartForTheGridFailTheBakeWithAMessage) {
+  GameObject& other = w.Object("OtherFloor", {9000, -0.5f, 9000});
+  other.navigationStatic = true;
+  w.Box(other, {20, 1, 20});
+  EXPECT_FALSE(nav().Bake());
+  EXPECT_NE(nav().lastError().find("use a larger cell size"), std::string::npos) << nav().lastError();
 }
 
 TEST_F(AgentWorld, AgentIsAKinematicBodyForTriggers) {

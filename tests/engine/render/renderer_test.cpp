@@ -298,6 +298,112 @@ TEST_F(RendererTest, DebugWindowsFromBeginUiDrawOverTheFrameUi) {
   EXPECT_EQ(Rgb(Draw(f), inside), glm::ivec3(255, 255, 0));
 }
 
+// The sun's shadow map: a floor point behind a box (away from the sun) darkens, a point in the
+// open does not, a caster above and behind the camera (outside the view) still shades the floor
+// it overhangs, and a frame without shadows draws none of it.
+TEST_F(RendererTest, TheSunCastsShadowsFromWhatStandsInItsWay) {
+  struct ShadowCase {
+    const char* name;
+    glm::mat4 caster;
+    glm::vec3 shaded;  // a floor point its shadow falls on
+    bool castShadow;
+  };
+  const glm::vec3 sun = glm::normalize(engine::Light{}.direction);
+  // A box 2 high: its top's shadow lands along the sun from the top's centre.
+  const glm::vec3 top(0, 2, 0);
+  const glm::vec3 behindBox = top + sun * (top.y / -sun.y);
+  // A slab above the camera, whose shadow falls onto the floor around the origin.
+  const glm::vec3 slab = glm::vec3(0.5f, 0, 0.5f) - sun * (12.0f / -sun.y);
+  const std::vector<ShadowCase> cases = {
+      {"a box", glm::scale(glm::translate(glm::mat4(1.0f), {0, 1, 0}), {1, 2, 1}), behindBox, true},
+      {"a slab outside the view", glm::scale(glm::translate(glm::mat4(1.0f), slab), {3, 0.2f, 3}),
+       glm::vec3(0.5f, 0, 0.5f), true},
+      {"a box that casts none", glm::scale(glm::translate(glm::mat4(1.0f), {0, 1, 0}), {1, 2, 1}), behindBox,
+       false},
+  };
+  for (const ShadowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderFrame f = FloorScene();
+    f.camera = engine::CameraView::LookingAt({0, 9, -0.01f}, {0, 0, 0}, 50.0f);
+    f.meshes.push_back({PrimitiveKind::Box, c.caster, kRed});
+    f.meshes.back().castShadow = c.castShadow;
+    const glm::vec3 open(-3, 0, 1.5f);
+    const engine::PixelImage lit = Draw(f);
+    if (glm::vec3(c.caster[3]).y > 5) {
+      EXPECT_EQ(renderer_->stats().culled, 1) << "the slab is out of the view";
+    }
+    RenderFrame without = f;
+    without.light.shadows = false;
+    const engine::PixelImage plain = Draw(without);
+    const glm::ivec3 shaded = Rgb(lit, Project(f, c.shaded)), bare = Rgb(plain, Project(f, c.shaded));
+    if (c.castShadow)
+      EXPECT_LT(Brightness(shaded), Brightness(bare) - 40)
+          << testing::PrintToString(shaded) << " vs " << testing::PrintToString(bare);
+    else
+      EXPECT_LE(Distance(shaded, bare), 2);
+    EXPECT_LE(Distance(Rgb(lit, Project(f, open)), Rgb(plain, Project(f, open))), 2) << "the open floor";
+  }
+}
+
+// The scene is multisampled: along a box's edge against the floor some pixels are a blend of
+// both colours, where a single sample per pixel gives one or the other.
+TEST_F(RendererTest, EdgesAreSmoothedByMultisampling) {
+  RenderFrame f = FloorScene();
+  f.light.shadows = false;
+  // Turned about Y, so its outline runs slantwise across the pixel grid.
+  f.meshes.push_back(
+      {PrimitiveKind::Box, glm::rotate(UnitBoxOnTheFloor({1.6f, 1, 1.6f}), 0.5f, glm::vec3(0, 1, 0)), kRed});
+  auto blended = [&](const engine::PixelImage& image) {
+    const glm::ivec3 red = Rgb(image, Project(f, {0, 1, 0})), floor = Rgb(image, Project(f, {-3, 0, 2}));
+    return CountPixels(image, {0, 0}, {kWidth, kHeight}, [&](glm::ivec3 c) {
+      // Between the lit top and the floor in every channel, near neither.
+      return Distance(c, red) > 20 && Distance(c, floor) > 20 && c.r >= std::min(red.r, floor.r) &&
+             c.r <= std::max(red.r, floor.r) && c.g >= std::min(red.g, floor.g) &&
+             c.g <= std::max(red.g, floor.g);
+    });
+  };
+  const int smooth = blended(Draw(f));
+  EXPECT_GT(renderer_->multisampling(), 1);
+  renderer_->SetOptions({0, 2048});
+  const int hard = blended(Draw(f));
+  EXPECT_EQ(renderer_->multisampling(), 0);
+  EXPECT_GT(smooth, hard + 20) << smooth << " blended edge pixels against " << hard;
+}
+
+// The shaped kinds draw by mesh id: a rounded box's corner shows the floor where a box's would
+// be red, a lathed bowl is as wide as its profile, and floor tiles add grout lines that the
+// plain floor has not.
+TEST_F(RendererTest, ShapedMeshesAndTilesReachThePicture) {
+  engine::ShapeParams rounded;
+  rounded.size = {2, 2, 2};
+  rounded.radius = 0.8f;
+  engine::ShapeParams bowl;
+  bowl.profile = {{0, 0}, {1.2f, 0}, {1.5f, 0.6f}, {1.3f, 0.6f}, {0, 0.2f}};
+  RenderFrame f = FloorScene();
+  f.camera = engine::CameraView::LookingAt({0, 9, -0.01f}, {0, 0, 0}, 50.0f);
+  MeshDraw box{PrimitiveKind::RoundedBox, glm::translate(glm::mat4(1.0f), {-2, 1, 0}), kRed};
+  box.mesh = engine::ShapedMeshId(PrimitiveKind::RoundedBox, rounded);
+  MeshDraw lathe{PrimitiveKind::Lathe, glm::translate(glm::mat4(1.0f), {2, 0, 0}), {0.1f, 0.3f, 0.9f, 1}};
+  lathe.mesh = engine::ShapedMeshId(PrimitiveKind::Lathe, bowl);
+  f.meshes.push_back(box);
+  f.meshes.push_back(lathe);
+  f.light.shadows = false;
+  const engine::PixelImage image = Draw(f);
+  EXPECT_GT(Rgb(image, Project(f, {-2, 2, 0})).r, 170) << "the rounded box's top";
+  const glm::ivec3 corner = Rgb(image, Project(f, {-2.95f, 2, -0.95f}));
+  EXPECT_LT(corner.r, 170) << "its corner is cut away: " << testing::PrintToString(corner);
+  EXPECT_GT(Rgb(image, Project(f, {3.35f, 0.6f, 0})).b, 150) << "the bowl's rim, 1.4 out";
+  EXPECT_LT(Rgb(image, Project(f, {3.7f, 0.6f, 0})).b, 150) << "beyond the rim";
+
+  RenderFrame tiled = FloorScene();
+  tiled.camera = f.camera;
+  tiled.meshes[0].tiles = 1.0f;
+  const engine::PixelImage withTiles = Draw(tiled);
+  const int grout = Brightness(Rgb(withTiles, Project(tiled, {1.0f, 0, 0.5f})));
+  const int tile = Brightness(Rgb(withTiles, Project(tiled, {0.5f, 0, 0.5f})));
+  EXPECT_LT(grout, tile - 20) << "a grout line between two tiles";
+}
+
 // The phone path: the same shaders and UI under an OpenGL ES 3 context.
 class GlesRendererTest : public render_test::GlTest {
  protected:

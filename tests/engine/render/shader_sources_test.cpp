@@ -11,7 +11,7 @@ const char* const kDesktopOnly[] = {"#version", "texture2D",      "gl_FragColor"
 
 TEST(ShaderSources, BodiesStayInsideTheCommonDialect) {
   const auto& sources = engine::RendererShaderSources();
-  ASSERT_EQ(sources.size(), 5u);
+  ASSERT_EQ(sources.size(), 6u);
   for (const auto& s : sources) {
     for (const char* body : {s.vertex, s.fragment}) {
       std::string text(body);

@@ -401,8 +401,38 @@ TEST_F(PrefabFixture, ABadReferenceInsideAPrefabNamesThePrefabsFile) {
           "prefabs/Chair.json: at /children/0/components/0/target: reference './Nope' resolves to no object"),
       std::string::npos)
       << error;
-  EXPECT_EQ(error.find("scene.json"), std::string::npos) << error;
+  // The prefab's file comes first; the instance follows, since a scene's own children and
+  // overrides can break a path the prefab has right.
+  EXPECT_NE(error.find("(the prefab instanced in scene.json: at /objects/0)"), std::string::npos) << error;
+  EXPECT_LT(error.find("prefabs/Chair.json"), error.find("scene.json")) << error;
   EXPECT_EQ(world.objectCount(), 0u);
+}
+
+// A prefab inside itself, directly or through others, is said as the cycle, naming each file.
+TEST_F(PrefabFixture, APrefabThatContainsItselfIsRefusedNamingTheCycle) {
+  std::ofstream(folder.path() + "/prefabs/Skin.json")
+      << R"({"name": "Skin", "children": [{"prefab": "Body"}]})";
+  std::ofstream(folder.path() + "/prefabs/Body.json")
+      << R"({"name": "Body", "children": [{"prefab": "Skin"}]})";
+  std::string error;
+  const auto r =
+      LoadSceneText(world, R"({"objects": [{"prefab": "Skin"}]})", "scene.json", /*place=*/true, &error);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(error.find("prefab 'Skin' contains itself: Skin.json > Body.json > Skin.json"), std::string::npos)
+      << error;
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
+// The same prefab inside an instance's children given by the scene is one level further out,
+// no cycle: a site whose building holds another site.
+TEST_F(PrefabFixture, AnInstanceMayHoldAnotherInstanceOfItsPrefabAmongTheScenesChildren) {
+  std::string error;
+  const auto r = LoadSceneText(
+      world,
+      R"({"objects": [{"prefab": "Chair", "name": "Outer", "children": [{"prefab": "Chair", "name": "Inner"}]}]})",
+      "scene.json", /*place=*/true, &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_NE(world.Find("Outer/Inner"), nullptr);
 }
 
 TEST_F(SceneLoaderTest, AnimatorControllersMustExist) {

@@ -193,13 +193,15 @@ TEST_F(ScriptRunnerTest, AStepNamingWhatIsNotThereStopsTheRunWithAMessageNamingI
       {R"({"at": 0.1, "read": "Root/Probe:ScriptProbe.stats.nope"})",
        "s.json: step 1: ScriptProbe has no field 'stats.nope'"},
       {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.count", "value": "many"})",
-       "s.json: step 1: at /value: expected an integer, got a string"},
+       "s.json: step 1: Root/Probe:ScriptProbe.count: at /value: expected an integer, got a string"},
       {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.buddy", "value": "Nowhere"})",
-       "s.json: step 1: at /value: reference 'Nowhere' resolves to no object"},
+       "s.json: step 1: Root/Probe:ScriptProbe.buddy: at /value: reference 'Nowhere' resolves to no object"},
       {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.count", "value": 4294967296})",
-       "s.json: step 1: at /value: expected an integer from -2147483648 to 2147483647, got 4294967296"},
+       "s.json: step 1: Root/Probe:ScriptProbe.count: at /value: expected an integer from -2147483648 to "
+       "2147483647, got 4294967296"},
       {R"({"at": 0.1, "set": "Root/Probe:ScriptProbe.stats.scale", "value": 1e39})",
-       "s.json: step 1: at /value/scale: the number 1e+39 is out of range"},
+       "s.json: step 1: Root/Probe:ScriptProbe.stats.scale: at /value/scale: the number 1e+39 is out of "
+       "range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
@@ -252,7 +254,8 @@ TEST_F(ScriptRunnerTest, SetResolvesAssetReferencesAsSceneFilesDo) {
   EXPECT_EQ(probe->stats.look.Get(), dark) << "the record's asset survives the write-back";
   EXPECT_EQ(probe->look.Get(), dark);
   StepTo(17);
-  EXPECT_EQ(runner->lastError(), "s.json: step 2: at /value: asset 'Looks/Missing' does not exist");
+  EXPECT_EQ(runner->lastError(),
+            "s.json: step 2: Root/Probe:ScriptProbe.look: at /value: asset 'Looks/Missing' does not exist");
   engine::AssetDatabase::UnloadAll();
   engine::AssetDatabase::SetRoot(oldRoot);
   std::filesystem::remove_all(folder);

@@ -331,3 +331,58 @@ TEST_F(DelayedStackerTest, AnInactiveStackStartsNoRing) {
   EXPECT_EQ(delayed->remainingPickup, nullptr);
   EXPECT_FALSE(Shown(*ring));
 }
+
+// Carrying items, the player brushes a customer and steps onto the rug that switches to the
+// customer stack before the ring over the customer fills. A thing never lands on a hidden stack:
+// a stack with a ring filling stays on show through the switch and takes what it rang for, and
+// a stack put away all the same (the player getting into the car switches it off with the
+// player) cancels its rings and takes nothing.
+class MidRing : public DelayedStackerTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    DelayedStackerTest::SetUp();
+    MakeDelayedPlayer(/*multiple=*/GetParam(), 4);
+    customers = &MakeStacker<game::Stacker>("AiStack", *delayed->transform().parent(), Grid(1, 1, 4));
+    customers->gameObject().SetActive(false);
+    player->ai_stacker = customers;
+    bottle = &MakeItem("Bottle", {1, 0, 2});
+    customer = &MakeCustomer("Customer", {-1, 0, 2});
+    Step();
+    Touch(*bottle);
+    StepUntilStacked(*bottle);
+    ASSERT_TRUE(Stacked(*bottle));
+    Touch(*customer);
+    Advance(kCoolDown * 0.6);
+  }
+  game::Stacker* customers = nullptr;
+  Pickupable* bottle = nullptr;
+  game::PickupableAi* customer = nullptr;
+};
+
+TEST_P(MidRing, ASwitchKeepsTheRingingStackOnShowAndItTakesWhatItRangFor) {
+  player->ChangeStackerTo_AI();
+  EXPECT_TRUE(delayed->gameObject().activeInHierarchy());
+  Advance(kCoolDown * 2);
+  EXPECT_TRUE(Stacked(*customer));
+  EXPECT_EQ(customer->transform().parent(), &delayed->transform());
+  EXPECT_TRUE(delayed->gameObject().activeInHierarchy()) << "not on a hidden stack";
+}
+
+TEST_P(MidRing, AStackPutAwayCancelsItsRingsAndTakesNothing) {
+  delayed->gameObject().SetActive(false);
+  Advance(kCoolDown * 2);
+  EXPECT_FALSE(Stacked(*customer));
+  EXPECT_NE(customer->transform().parent(), &delayed->transform());
+  EXPECT_TRUE(customer->collider->enabled()) << "the customer waits for the next touch";
+  for (Cooldown* c : Rings()) EXPECT_FALSE(Shown(*c)) << "no ring left up";
+  // Shown again, the next touch rings in full and lands there.
+  delayed->gameObject().SetActive(true);
+  Pickupable& second = MakeItem("Second", {0, 0, 3});
+  Step();
+  Touch(second);
+  EXPECT_NEAR(StepUntilStacked(second), kCoolDown, 0.05);
+  EXPECT_EQ(second.transform().parent(), &delayed->transform());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MidRing, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Multiple" : "Single"; });

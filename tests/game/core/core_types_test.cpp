@@ -37,14 +37,21 @@
 
 namespace {
 
-// "Kind Name: field field | Op(arg) Op [managed]" for one registered type.
+std::string Number(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// "Kind Name: field field>=0<=9 | Op(arg) Op [managed]" for one registered type.
 std::string Describe(std::type_index type) {
   const engine::TypeInfo* info = engine::Registry::Global().Find(type);
   if (!info) return std::string("unregistered ") + type.name();
   static const char* const kKinds[] = {"Component", "Asset", "Record"};
   std::string line = std::string(kKinds[static_cast<int>(info->kind)]) + " " + info->name + ":";
   for (const auto& f : info->fields)
-    line += " " + f.name + (f.minimum ? ">=" + std::to_string(*f.minimum) : "");
+    line += " " + f.name + (f.minimum ? ">=" + Number(*f.minimum) : "") +
+            (f.maximum ? "<=" + Number(*f.maximum) : "");
   line += " |";
   for (const auto& op : info->operations) line += " " + op.name + (op.takesArgument ? "(arg)" : "");
   if (game::ManageableDataAttribute::IsMarked(info->name)) line += " [managed]";

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "engine/scene/asset_database.hpp"
 #include "game/core/data/data_manager.hpp"
 #include "game/core/data/tunable_stats.hpp"
+#include "tests/engine/storage/storage_test_support.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace game;
@@ -48,4 +54,40 @@ TEST(TunableStats, OverrideKeepsDesignerValuesOtherwiseCopiesByValue) {
   EXPECT_EQ(own.itemSpacing, data->stacker.itemSpacing);
   own.maxHeight = 77;  // by value: the asset is untouched
   EXPECT_NE(data->stacker.maxHeight, 77);
+}
+
+// The settings are asked for every frame; a damaged file says so once, and the game runs on the
+// switches' defaults.
+TEST(DataManager, ADamagedSettingsFileIsSaidOnceAndTheDefaultsServe) {
+  testing_support::RegisterAllTypes();
+  testing_support::TempFolder folder;
+  const std::filesystem::path assets = std::filesystem::path(folder.path()) / "assets";
+  std::filesystem::copy(testing_support::AssetsFolder(), assets, std::filesystem::copy_options::recursive);
+  std::ofstream(assets / "Resources/Scriptable Objects/Settings.json", std::ios::trunc)
+      << R"({"type": "Settings", "enableSaving": tru)";
+  const std::string oldRoot = engine::AssetDatabase::Root();
+  engine::AssetDatabase::UnloadAll();
+  engine::AssetDatabase::SetRoot(assets.string());
+  int said = 0;
+  {
+    storage_test::LogCapture log;
+    testing_support::TestWorld tw;
+    std::stringstream scene;
+    scene << std::ifstream(assets / "scenes/salon.json").rdbuf();
+    tw.LoadScene(scene.str());
+    tw.Step(120);
+    for (const storage_test::LogLine& line : log.Lines())
+      said += line.text.find("Settings.json") != std::string::npos;
+  }
+  Settings* s = DataManager::GetSettings();
+  engine::AssetDatabase::UnloadAll();
+  engine::AssetDatabase::SetRoot(oldRoot);
+  EXPECT_EQ(said, 1);
+  ASSERT_NE(s, nullptr);
+  const Settings defaults;
+  EXPECT_EQ(s->enableSaving, defaults.enableSaving);
+  EXPECT_EQ(s->enableTutorial, defaults.enableTutorial);
+  EXPECT_EQ(s->targetFrameRate, defaults.targetFrameRate);
+  // The shipped file, once the root is the shipped one again, loads as before.
+  EXPECT_TRUE(DataManager::GetSettings()->enableSaving);
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/scene/asset_database.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/pools/object_pooler.hpp"
+#include "game/core/pools/pool_records.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -186,5 +191,47 @@ TEST_F(PoolerTest, SteadySpawningWithinThePoolSizeClonesNothing) {
   EXPECT_EQ(tw->instantiateCount(), warm);
   EXPECT_EQ(p.poolDictionary.at("money").size(), 5u);
 }
+
+// Every pooled object is made at start, so a pool too large to make is refused when its asset
+// loads, with the file and the field named, not met by running out of memory.
+struct OversizedPool {
+  const char* file;  // under Resources/Scriptable Objects/
+  const char* text;
+  const char* field;
+};
+
+class OversizedPoolTest : public ::testing::TestWithParam<OversizedPool> {};
+
+TEST_P(OversizedPoolTest, IsRefusedAtLoadWithTheFieldNamed) {
+  const OversizedPool& c = GetParam();
+  testing_support::RegisterAllTypes();
+  testing_support::TempFolder root;
+  std::filesystem::create_directories(root.path() + "/Resources/Scriptable Objects");
+  std::ofstream(root.path() + "/Resources/Scriptable Objects/" + c.file + ".json") << c.text;
+  const std::string oldRoot = AssetDatabase::Root();
+  AssetDatabase::UnloadAll();  // the shipped one may be cached under the same path
+  AssetDatabase::SetRoot(root.path());
+  std::string error;
+  Asset* loaded = AssetDatabase::Load(std::string("Scriptable Objects/") + c.file, &error);
+  AssetDatabase::UnloadAll();
+  AssetDatabase::SetRoot(oldRoot);
+  EXPECT_EQ(loaded, nullptr);
+  EXPECT_NE(error.find(std::string(c.file) + ".json"), std::string::npos) << error;
+  EXPECT_NE(error.find(c.field), std::string::npos) << error;
+  EXPECT_NE(error.find(std::to_string(kMaxPoolSize)), std::string::npos) << "says the limit: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, OversizedPoolTest,
+    ::testing::Values(
+        OversizedPool{
+            "ObjectPooler",
+            R"({"type": "ObjectPoolerData", "objectPools": [{"tag": "money", "template": "MoneyBill", "size": 100000000}]})",
+            "size"},
+        OversizedPool{
+            "Particles",
+            R"({"type": "ParticleManagerData", "particles": [{"tag": "walk", "options": {"template": "WalkDustFx", "poolSize": 5000}}]})",
+            "poolSize"}),
+    [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace

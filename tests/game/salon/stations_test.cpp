@@ -2,6 +2,15 @@
 // reference left empty.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "engine/scene/asset_database.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
@@ -12,6 +21,7 @@
 #include "game/salon/trash_bin.hpp"
 #include "game/vehicles/ai_car.hpp"
 #include "tests/game/salon/salon_fixture.hpp"
+#include "tests/support/test_world.hpp"
 
 using namespace engine;
 using namespace salon_testing;
@@ -98,6 +108,19 @@ TEST_F(StationTest, EachCustomerPaysOnceFromOneUnitAboveAtThePaySpotAndWalksToTh
   Advance(3.0);
   EXPECT_EQ(pays->calls.size(), 1u);
   EXPECT_EQ(desk.customersServed, 1);
+}
+
+// A count taken to the top of the int range by a script or a save stays there.
+TEST_F(StationTest, TheServedCountStopsAtItsLargestValue) {
+  game::AiTile& tile = MakeTile({0, 0, 0});
+  game::Cashier& desk = MakeDesk(tile, false);
+  game::AI& ai = MakeSalonCustomer("Customer", {0, 0, -3});
+  Step(2);
+  desk.customersServed = std::numeric_limits<int>::max();
+  tile.AddToQueue(Target(ai));
+  desk.StartCashing();
+  ASSERT_GT(TimeWhen([&] { return !pays->calls.empty(); }, 15.0), 0) << "never paid";
+  EXPECT_EQ(desk.customersServed, std::numeric_limits<int>::max());
 }
 
 // Walking out past a second desk's line after paying (its trigger reaches the path): that desk
@@ -475,5 +498,39 @@ TEST_F(CarTest, ACarWithoutAStandPointSaysSoAndBoardsNobody) {
   EXPECT_NE(m[0].find("aiStandPoint"), std::string::npos) << m[0];
   EXPECT_TRUE(tile.IsMember(Target(ai)));
 }
+
+// ---- a station's pay in its prefab ---------------------------------------------------------------
+
+// A negative pay would take money out of the stack it pays into, as a negative price would add
+// to a site: the prefab is refused at load with the file and the field named.
+class StationPrefabPay : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StationPrefabPay, ANegativePayIsRefusedAtLoad) {
+  testing_support::RegisterAllTypes();
+  testing_support::TempFolder folder;
+  const std::filesystem::path assets = std::filesystem::path(folder.path()) / "assets";
+  std::filesystem::copy(testing_support::AssetsFolder(), assets, std::filesystem::copy_options::recursive);
+  const std::filesystem::path prefab = assets / "prefabs" / (std::string(GetParam()) + ".json");
+  std::stringstream text;
+  text << std::ifstream(prefab).rdbuf();
+  const std::string pay =
+      std::regex_replace(text.str(), std::regex(R"("moneyPerPay": \d+)"), R"("moneyPerPay": -40)");
+  ASSERT_NE(pay, text.str()) << "the prefab has a pay to change";
+  std::ofstream(prefab, std::ios::trunc) << pay;
+  const std::string oldRoot = AssetDatabase::Root();
+  AssetDatabase::SetRoot(assets.string());
+  World world;
+  std::string error;
+  const auto r = LoadSceneText(world, std::string(R"({"objects": [{"prefab": ")") + GetParam() + R"("}]})",
+                               "stations.json", /*place=*/true, &error);
+  AssetDatabase::SetRoot(oldRoot);
+  EXPECT_FALSE(r.has_value());
+  EXPECT_NE(error.find(std::string(GetParam()) + ".json"), std::string::npos) << error;
+  EXPECT_NE(error.find("moneyPerPay"), std::string::npos) << error;
+  EXPECT_NE(error.find("must be at least 0, got -40"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, StationPrefabPay,
+                         ::testing::Values("WashStation", "CutStation", "NailStation"));
 
 }  // namespace
