@@ -75,6 +75,7 @@ int RunGame(const AppOptions& options) {
   engine::AssetDatabase::SetRoot(FindAssets(options.executable));
   game::RegisterGameTypes();
   game::Debugger::allowedThisRun = !options.noDebugPanel;
+  game::Debugger::buttonShownThisRun = options.debug;
 
   engine::Script script;
   std::string error;

@@ -15,6 +15,7 @@ struct AppOptions {
   std::string chart;
   bool noDebugPanel = false;
   double progressEvery = 0;  // > 0: an autoplay line every N simulated seconds
+  bool debug = false;        // the testers' corner button on screen
   std::string executable;
 };
 

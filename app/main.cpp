@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   cli.add_option("--progress-every", options.progressEvery,
                  "With --autoplay: a progress line every N simulated seconds, the time to a tenth")
       ->check(lengthOfPlay);
+  cli.add_flag("--debug", options.debug,
+               "Show the testers' \"Debug\" button (F1 opens their panel without it)");
   cli.add_flag("--no-debug-panel", options.noDebugPanel, "Never open the testers' panel (F1) in this run");
   try {
     cli.parse(argc, argv);

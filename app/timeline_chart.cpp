@@ -9,7 +9,10 @@ namespace app {
 
 namespace {
 
-constexpr double kWidth = 800, kHeight = 400, kLeft = 60, kRight = 180, kTop = 30, kBottom = 40;
+// The legend has two columns under the plot: names with their peaks run long ("customers served
+// (max 1234.0)"), and beside the plot they ran off the picture.
+constexpr double kWidth = 800, kHeight = 450, kLeft = 60, kRight = 30, kTop = 30, kBottom = 90;
+constexpr double kLegendColumn = 340;
 
 struct Series {
   const char* name;
@@ -52,11 +55,14 @@ std::string TimelineSvg(const std::vector<TimelinePoint>& points) {
     svg += "<text x=\"" + Number(x) + "\" y=\"" + Number(kTop + plotH + 16) + "\" text-anchor=\"middle\">" +
            std::to_string(m) + "</text>\n";
   }
-  svg += "<text x=\"" + Number(kLeft + plotW / 2) + "\" y=\"" + Number(kHeight - 6) +
+  svg += "<text x=\"" + Number(kLeft + plotW / 2) + "\" y=\"" + Number(kTop + plotH + 30) +
          "\" text-anchor=\"middle\">minutes</text>\n";
 
-  double legendY = kTop + 10;
+  int entry = 0;
   for (const Series& s : series) {
+    const double legendX = kLeft + kLegendColumn * (entry % 2);
+    const double legendY = kTop + plotH + 48 + 20 * (entry / 2);
+    ++entry;
     double peak = 0;
     for (const TimelinePoint& p : points) peak = std::max(peak, s.value(p));
     const double scale = peak > 0 ? plotH / peak : 0;
@@ -67,11 +73,10 @@ std::string TimelineSvg(const std::vector<TimelinePoint>& points) {
     if (!line.empty())
       svg += "<polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + std::string(s.colour) + "\" points=\"" +
              line + "\"/>\n";
-    svg += "<rect x=\"" + Number(kLeft + plotW + 14) + "\" y=\"" + Number(legendY - 9) +
+    svg += "<rect x=\"" + Number(legendX) + "\" y=\"" + Number(legendY - 6) +
            "\" width=\"12\" height=\"4\" fill=\"" + s.colour + "\"/>\n";
-    svg += "<text x=\"" + Number(kLeft + plotW + 32) + "\" y=\"" + Number(legendY) + "\">" + s.name +
-           " (max " + Number(peak) + ")</text>\n";
-    legendY += 20;
+    svg += "<text x=\"" + Number(legendX + 18) + "\" y=\"" + Number(legendY) + "\">" + s.name + " (max " +
+           Number(peak) + ")</text>\n";
   }
   svg += "</svg>\n";
   return svg;

@@ -12,125 +12,18 @@
 #include <emscripten/stack.h>
 #endif
 
-#include "engine/anim/animator.hpp"
 #include "engine/app/app_loop.hpp"
-#include "engine/camera/camera.hpp"
+#include "engine/app/frame_builder.hpp"
 #include "engine/camera/camera_system.hpp"
-#include "engine/core/field_codec.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/desktop_devices.hpp"
 #include "engine/platform/pixel_image.hpp"
 #include "engine/platform/window.hpp"
-#include "engine/render/character_pose.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/shape.hpp"
-#include "engine/ui/panel_controls_draw.hpp"
-#include "engine/ui/ui_pass.hpp"
-#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
 namespace {
-
-CameraView ViewOf(World& world) {
-  if (Camera* cam = Camera::Main(world)) {
-    CameraView v;
-    v.position = cam->transform().position();
-    v.rotation = cam->transform().rotation();
-    v.fieldOfView = cam->fieldOfView;
-    v.nearClip = cam->nearClip;
-    v.farClip = cam->farClip;
-    return v;
-  }
-  return CameraView::LookingAt({0, 14, -12}, {0, 0, 0}, 50);
-}
-
-void ToUiCommands(const UiDrawList& list, std::vector<UiCommand>& out) {
-  for (const UiDrawCommand& c : list.commands) {
-    switch (c.shape) {
-      case UiDrawShape::Text:
-        out.push_back(UiCommand::Text(c.textAnchor(), c.text, c.fontSize, c.color, c.align));
-        break;
-      case UiDrawShape::Circle:
-        if (c.fillMethod == UiFillMethod::Radial360)
-          out.push_back(UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color));
-        else
-          out.push_back(UiCommand::Circle(c.center(), c.radius(), c.color));
-        break;
-      case UiDrawShape::Ring:
-        if (c.fillMethod == UiFillMethod::Radial360)
-          out.push_back(
-              UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color, c.radius() - c.thickness));
-        else
-          out.push_back(UiCommand::Ring(c.center(), c.radius(), c.thickness, c.color));
-        break;
-      default:
-        if (c.fillMethod == UiFillMethod::Horizontal)
-          out.push_back(UiCommand::HorizontalFill(c.min, c.size, c.fillAmount, c.color, c.rounding));
-        else if (c.fillMethod == UiFillMethod::Radial360)
-          out.push_back(UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color));
-        else
-          out.push_back(UiCommand::Rect(c.min, c.size, c.color, c.rounding));
-    }
-  }
-}
-
-// The on-screen bend of an animated body, as a world-space matrix applied after the shape's own.
-Mat4 BodyPose(const Animator& animator) {
-  const AnimatorState& state = animator.state();
-  const float speed = animator.GetFloat("speed");
-  const float t = state.clipTime();
-  const PoseOffset now = PoseFor(state.pose(), speed, t);
-  const PoseOffset offset = state.blendWeight() < 1.0f
-                                ? Mix(PoseFor(state.previousPose(), speed, t), now, state.blendWeight())
-                                : now;
-  if (offset == PoseOffset{}) return Mat4(1.0f);
-  const Mat4 root = animator.transform().localToWorld();
-  return root * PoseMatrix(offset) * glm::inverse(root);
-}
-
-void BuildFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
-  frame.camera = ViewOf(world);
-  frame.meshes.clear();
-  frame.blobs.clear();
-  frame.ui.clear();
-  std::vector<Shape*> shapes;
-  world.FindAll(shapes);
-  const Animator* lastAnimator = nullptr;
-  Mat4 lastPose(1.0f);
-  for (Shape* s : shapes) {
-    if (!s->enabled()) continue;
-    MeshDraw d;
-    d.kind = static_cast<PrimitiveKind>(s->kind);
-    d.model = s->transform().localToWorld();
-    // Shapes of one body come one after another, so one cached pose serves the whole body.
-    if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
-      if (animator != lastAnimator) {
-        lastAnimator = animator;
-        lastPose = BodyPose(*animator);
-      }
-      d.model = lastPose * d.model;
-    }
-    d.color = s->color;
-    frame.meshes.push_back(d);
-    if (s->shadow) {
-      const Vec3 p = s->transform().position();
-      frame.blobs.push_back({{p.x, 0.01f, p.z}, 0.5f * s->transform().lossyScale().x + 0.2f, 0.35f});
-    }
-  }
-  const CameraView view = frame.camera;
-  const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
-  WorldToScreenFn project = [view, aspect, size](Vec3 p) -> std::optional<Vec2> {
-    const Vec4 clip = view.Projection(aspect) * view.View() * Vec4(p, 1);
-    if (clip.w <= 0) return std::nullopt;
-    const Vec3 ndc = Vec3(clip) / clip.w;
-    return Vec2((ndc.x * 0.5f + 0.5f) * size.x, (1 - (ndc.y * 0.5f + 0.5f)) * size.y);
-  };
-  world.Service<UiSystem>().SetWorldToScreen(project);
-  UiDrawList list;
-  CollectUiDrawList(world, Vec2(size), project, list);
-  ToUiCommands(list, frame.ui);
-}
 
 // Smooth edges are the first thing to go on a machine too slow for them: a software rasteriser
 // (or a weak phone) may pay more for multisampling than for everything else. Over each second
@@ -223,11 +116,7 @@ struct WindowLoop {
     last = now;
     world.Frame(visible && !options.fixedStep ? dt : world.fixedStep);
 
-    BuildFrame(world, size, frame);
-    // Tester panels are Dear ImGui windows drawn over the game's own UI.
-    renderer->BeginUi(size.x, size.y);
-    DrawPanelControls(world, size.x, size.y);
-    renderer->Render(frame, size.x, size.y);
+    DrawWorld(world, *renderer, size, frame);
     if (shootNow) {
       if (!WritePng(options.screenshot, window->ReadPixels(), &why)) {
         if (error) *error = "cannot write the screenshot: " + why;

@@ -664,30 +664,114 @@ AudioClip Horn() {
   return Finish("horn", std::move(b), -7);
 }
 
+// A key tap: a tick of bright noise over a short knock, soft enough to repeat a dozen times a
+// second while the guide's words type out.
+AudioClip Type() {
+  Buffer b;
+  AddNoise(b, {.hold = 0.004f,
+               .filter = Filter::kHighPass,
+               .cutoff = 2500,
+               .gain = 0.5f,
+               .env = {.attack = 0.0005f, .decay = 0.004f, .release = 0.006f},
+               .seed = 181});
+  AddTone(b, {.hold = 0.01f,
+              .freq = 700,
+              .freqEnd = 520,
+              .env = {.attack = 0.0005f, .decay = 0.008f, .release = 0.012f}});
+  return Finish("type", std::move(b), -12);
+}
+
+float Midi(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
+
+// What spills past a loop's end is added back onto its start, so a loop of notes with long tails
+// wraps with every tail still sounding and no jump.
+void FoldTails(Buffer& b, int loopFrames) {
+  Grow(b, loopFrames);
+  for (std::size_t i = static_cast<std::size_t>(loopFrames); i < b.size(); ++i) b[i % loopFrames] += b[i];
+  b.resize(static_cast<std::size_t>(loopFrames));
+}
+
+// A quiet loop under the whole session: four bars of soft pads (C, Am, F, G) with a low root and
+// a plucked arpeggio, at 90 beats a minute. Kept low and mellow, it is heard for hours.
+AudioClip Music() {
+  constexpr float kBeat = 60.0f / 90.0f;
+  constexpr int kBars = 4;
+  const std::array<std::array<int, 3>, kBars> chords{
+      {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}};
+  Buffer b;
+  for (int bar = 0; bar < kBars; ++bar) {
+    const float start = 4.0f * kBeat * static_cast<float>(bar);
+    for (int note : chords[bar])
+      AddTone(b, {.at = start,
+                  .hold = 4.0f * kBeat - 0.2f,
+                  .freq = Midi(note),
+                  .wave = Wave::kTriangle,
+                  .harmonics = 3,
+                  .gain = 0.22f,
+                  .env = {.attack = 0.35f, .decay = 1.2f, .sustain = 0.6f, .release = 0.8f},
+                  .vibratoHz = 4.5f,
+                  .vibratoDepth = 0.002f});
+    for (int beat : {0, 2})
+      AddTone(b, {.at = start + kBeat * static_cast<float>(beat),
+                  .hold = 1.2f * kBeat,
+                  .freq = Midi(chords[bar][0] - 12),
+                  .gain = 0.35f,
+                  .env = {.attack = 0.01f, .decay = 0.5f, .sustain = 0.2f, .release = 0.3f}});
+    const std::array<int, 8> pattern{0, 1, 2, 1, 0, 1, 2, 1};
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      const float at = start + 0.5f * kBeat * static_cast<float>(i);
+      const float f = Midi(chords[bar][pattern[i]] + 12);
+      const Envelope pluck{.attack = 0.004f, .decay = 0.22f, .release = 0.25f};
+      AddTone(b, {.at = at, .hold = 0.3f, .freq = f, .gain = 0.16f, .env = pluck});
+      AddTone(b, {.at = at, .hold = 0.2f, .freq = 2.0f * f, .gain = 0.04f, .env = pluck});
+    }
+  }
+  FoldTails(b, ToFrames(4.0f * kBeat * kBars));
+  return Finish("music", std::move(b), -12, /*loopable=*/true);
+}
+
+// The room: a low air-conditioning rumble that breathes slowly and far-off chatter (noise in the
+// voice band, swelling in syllable-length bumps). The last half second crossfades into the first,
+// so the loop has no seam.
+AudioClip Ambience() {
+  const int loop = ToFrames(8.0f), fade = ToFrames(0.5f), n = loop + fade;
+  Buffer b(static_cast<std::size_t>(n), 0.0f);
+  Rng rng(191), bumps(192);
+  Svf rumble, voice, tame;
+  float brown = 0, bump = 0, bumpTarget = 0;
+  int nextBump = 0;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    brown = 0.995f * brown + 0.05f * rng.Next();
+    const float air =
+        rumble.Process(brown, Filter::kLowPass, 350, 0.7f) * (0.85f + 0.15f * std::sin(kTwoPi * t / 4.0f));
+    if (i >= nextBump) {
+      bumpTarget = bumps.Next() > 0.1f ? 0.5f + 0.5f * std::fabs(bumps.Next()) : 0.0f;
+      nextBump = i + ToFrames(0.12f + 0.1f * std::fabs(bumps.Next()));
+    }
+    bump += (bumpTarget - bump) * 0.0015f;
+    const float chatter = voice.Process(rng.Next(), Filter::kBandPass, 550, 1.6f) * bump;
+    b[i] = tame.Process(air + 0.35f * chatter, Filter::kLowPass, 1800, 0.7f);
+  }
+  for (int i = 0; i < fade; ++i) {
+    const float w = static_cast<float>(i) / static_cast<float>(fade);
+    b[i] = b[loop + i] * (1.0f - w) + b[i] * w;
+  }
+  b.resize(static_cast<std::size_t>(loop));
+  return Finish("ambience", std::move(b), -12, /*loopable=*/true);
+}
+
 struct Recipe {
   std::string_view name;
   AudioClip (*make)();
 };
 
-constexpr std::array<Recipe, 18> kRecipes{{
-    {"pop", Pop},
-    {"drop", Drop},
-    {"coin", Coin},
-    {"cash", Cash},
-    {"whoosh", Whoosh},
-    {"build", Build},
-    {"levelUp", LevelUp},
-    {"upgrade", Upgrade},
-    {"step", Step},
-    {"chair", Chair},
-    {"wash", Wash},
-    {"cut", Cut},
-    {"nails", Nails},
-    {"click", Click},
-    {"full", Full},
-    {"spawn", Spawn},
-    {"engine", EngineHum},
-    {"horn", Horn},
+constexpr std::array<Recipe, 21> kRecipes{{
+    {"pop", Pop},           {"drop", Drop},        {"coin", Coin},       {"cash", Cash},   {"whoosh", Whoosh},
+    {"build", Build},       {"levelUp", LevelUp},  {"upgrade", Upgrade}, {"step", Step},   {"chair", Chair},
+    {"wash", Wash},         {"cut", Cut},          {"nails", Nails},     {"click", Click}, {"full", Full},
+    {"spawn", Spawn},       {"engine", EngineHum}, {"horn", Horn},       {"type", Type},   {"music", Music},
+    {"ambience", Ambience},
 }};
 
 constexpr std::array<std::string_view, kRecipes.size()> kNames = [] {

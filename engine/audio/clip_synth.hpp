@@ -2,10 +2,10 @@
 // The game's sounds, synthesized at start-up so the build ships no audio files.
 //
 // Guarantees. Every name in SynthesizedClipNames() gives a mono 48 kHz clip that starts and ends
-// at silence (short raised-cosine fades, or for a loop a waveform that crosses zero at both ends
-// and wraps without a jump), peaks between -12 and -6 dBFS (sounds that repeat in quick bursts,
-// like footsteps and bills, sit lower) and is the same, sample for sample, on every run: noise
-// comes from a seeded generator, never from the clock.
+// at silence (short raised-cosine fades), or for a loop a waveform that wraps from its last sample
+// to its first without a jump (tails folded back onto the start, or a crossfade), peaks between -12 and -6
+// dBFS (sounds that repeat in quick bursts, like footsteps and bills, sit lower) and is the same, sample for
+// sample, on every run: noise comes from a seeded generator, never from the clock.
 //
 // Algorithm. Each sound is a few layers added into one buffer: tones (sine or band-limited
 // additive triangle, square and saw, with an exponential pitch glide and optional vibrato) and
@@ -23,7 +23,8 @@
 namespace engine {
 
 // "pop", "drop", "coin", "cash", "whoosh", "build", "levelUp", "upgrade", "step", "chair",
-// "wash", "cut", "nails", "click", "full", "spawn", "engine" (loopable), "horn".
+// "wash", "cut", "nails", "click", "full", "spawn", "engine" (loopable), "horn", "type",
+// "music" and "ambience" (loopable, several seconds long, meant to play quietly under the rest).
 std::span<const std::string_view> SynthesizedClipNames();
 // std::nullopt for a name we cannot make.
 std::optional<AudioClip> SynthesizeClip(std::string_view name);

@@ -15,6 +15,12 @@ class AudioOutput {
   // Unknown or finished ids are ignored.
   virtual void Stop(uint64_t id) = 0;
   virtual bool IsPlaying(uint64_t id) const = 0;
+  // Changes a playing voice's volume (a volume setting moved while music plays); an output that
+  // cannot leaves the voice as it is.
+  virtual void SetVolume(uint64_t id, float volume) {
+    (void)id;
+    (void)volume;
+  }
 };
 
 }  // namespace engine

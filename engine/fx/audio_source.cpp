@@ -9,7 +9,7 @@ void AudioSource::Play() {
   if (clip.empty()) return;  // nothing to hear; designers leave sources empty while sketching
   AudioSystem& audio = world().Service<AudioSystem>();
   audio.Stop(voice_);
-  voice_ = audio.Play(clip, volume, pitch, loop);
+  voice_ = audio.Play(clip, volume, pitch, loop, channel);
 }
 
 void AudioSource::Stop() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "engine/fx/audio_system.hpp"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ class AudioSource : public Component {
   float pitch = 1.0f;
   bool loop = false;
   bool playOnAwake = false;
+  SoundChannel channel = SoundChannel::Effects;  // whose volume setting it follows
 
   void Play();
   void Stop();

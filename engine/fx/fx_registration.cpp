@@ -17,6 +17,14 @@ struct EnumNames<ParticleStopAction> {
   }
 };
 
+template <>
+struct EnumNames<SoundChannel> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"Effects", "Music"};
+    return &names;
+  }
+};
+
 void RegisterFxTypes() {
   RegisterComponent<ParticleEffect>("ParticleEffect")
       .Field("duration", &ParticleEffect::duration)
@@ -42,6 +50,7 @@ void RegisterFxTypes() {
       .Field("pitch", &AudioSource::pitch)
       .Field("loop", &AudioSource::loop)
       .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("channel", &AudioSource::channel)
       .Op("Play", &AudioSource::Play)
       .Op("Stop", &AudioSource::Stop);
   RegisterComponent<GuideArrowRenderer>("GuideArrowRenderer")

@@ -27,4 +27,6 @@ void MixerOutput::Stop(uint64_t id) { mixer_.Stop(ToVoice(id)); }
 
 bool MixerOutput::IsPlaying(uint64_t id) const { return mixer_.IsPlaying(ToVoice(id)); }
 
+void MixerOutput::SetVolume(uint64_t id, float volume) { mixer_.SetVolume(ToVoice(id), volume); }
+
 }  // namespace engine

@@ -34,6 +34,7 @@ class MixerOutput final : public AudioOutput {
   uint64_t Play(const std::string& clip, float volume, float pitch, bool loop) override;
   void Stop(uint64_t id) override;
   bool IsPlaying(uint64_t id) const override;
+  void SetVolume(uint64_t id, float volume) override;
 
   static uint64_t ToId(VoiceId voice);
   static VoiceId ToVoice(uint64_t id);

@@ -64,6 +64,10 @@ void RegisterShapeTypes() {
       .Check(ProfileProblem)
       .Field("segments", &Shape::segments)
       .Min(3);
+  RegisterComponent<ShapeGhost>("ShapeGhost")
+      .Field("source", &ShapeGhost::source)
+      .Field("alpha", &ShapeGhost::alpha)
+      .Field("whiten", &ShapeGhost::whiten);
 }
 
 }  // namespace engine

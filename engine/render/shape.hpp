@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
@@ -40,6 +41,17 @@ class Shape : public Component {
   mutable Vec3 meshSize_{0.0f};
   mutable float meshRadius_ = -1.0f;
   mutable int meshSegments_ = 0;
+};
+
+// A faint, see-through picture of another object's shapes, whether that object is active or not:
+// what a place will become before it is there. The picture stands at this object as the source's
+// shapes stand to the source (a ghost placed where the source will be shows it in place; scaling
+// the ghost scales the picture). Drawn while this component is active and enabled.
+class ShapeGhost : public Component {
+ public:
+  Ref<GameObject> source;
+  float alpha = 0.3f;    // opacity of every shape of the picture
+  float whiten = 0.35f;  // 0 keeps the colours, 1 draws it all white
 };
 
 void RegisterShapeTypes();

@@ -25,6 +25,14 @@ class Canvas : public Component {
   int sortingOrder = 0;             // higher draws on top among canvases of one mode
   Vec2 referenceResolution{0.0f};   // 0: one canvas unit per pixel
   float matchWidthOrHeight = 0.5f;  // 0 follows the width ratio, 1 the height ratio
+  // WorldSpace only: while any of it is on screen, its picture slides to lie whole inside the
+  // screen less `screenMargin` (pixels: left, top, right, bottom), so a board near an edge or
+  // under the screen's own overlays stays readable. Wholly off screen it is left where it is.
+  bool keepOnScreen = false;
+  Vec4 screenMargin{0.0f};
+  // WorldSpace only: a picture taller than this many pixels (a board right under a close camera)
+  // is drawn smaller about its own point, text and all; 0 never shrinks it.
+  float maxScreenHeight = 0.0f;
 
   // Pixels per canvas unit of a screen canvas on a screen of this size.
   float ScaleFactor(Vec2 screenSize) const;

@@ -1,7 +1,8 @@
 #pragma once
 // A coloured shape filling its UiRect. The sprite name only hints at the shape ("circle",
 // "ring", "rounded" anywhere in the name; anything else is a plain rect): our sprites are drawn,
-// not loaded. The fill amount is kept within 0..1, so code may add to it without checking.
+// not loaded. A sprite naming a pictogram (pictogram.hpp) draws that picture instead. The fill amount is kept
+// within 0..1, so code may add to it without checking.
 #include <string>
 
 #include "engine/core/component.hpp"

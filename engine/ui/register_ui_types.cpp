@@ -61,7 +61,10 @@ void RegisterUiTypes() {
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("sortingOrder", &Canvas::sortingOrder)
       .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("keepOnScreen", &Canvas::keepOnScreen)
+      .Field("screenMargin", &Canvas::screenMargin)
+      .Field("maxScreenHeight", &Canvas::maxScreenHeight);
 
   RegisterComponent<UiRect>("UiRect")
       .Field("anchorMin", &UiRect::anchorMin)

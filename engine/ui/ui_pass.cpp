@@ -13,6 +13,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/layout_group.hpp"
+#include "engine/ui/pictogram.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -60,12 +61,17 @@ struct CanvasSpace {
   float height = 0.0f;  // screen canvases: the canvas height in canvas units
   const Transform* root = nullptr;
   const WorldToScreenFn* project = nullptr;
+  // World canvases: every projected point p is drawn at centre + shrink * (p - centre) + shift.
+  Vec2 centre{0.0f};
+  float shrink = 1.0f;
+  Vec2 shift{0.0f};
   // Transforms of screen canvases hold y-down pixels, those of world canvases y-up units.
   float TransformYSign() const { return screen ? -1.0f : 1.0f; }
 
   std::optional<Vec2> ToScreen(Vec2 p) const {
     if (screen) return Vec2(p.x * scaleFactor, (height - p.y) * scaleFactor);
-    return (*project)(root->TransformPoint(Vec3(p, 0.0f)));
+    const std::optional<Vec2> s = (*project)(root->TransformPoint(Vec3(p, 0.0f)));
+    return s ? std::optional<Vec2>(centre + shrink * (*s - centre) + shift) : std::nullopt;
   }
   std::optional<UiBox> ToScreen(const UiBox& b) const {
     if (screen) return UiBox::FromCorners(*ToScreen(b.min), *ToScreen(b.max));
@@ -230,6 +236,10 @@ class Pass {
   // text once a frame for nothing.
   void DrawImage(const Image& image, const UiBox& box, Color color, float alpha) {
     if (!draw_) return;
+    if (IsPictogram(image.sprite)) {
+      AppendPictogram(image.sprite, box, color.a * alpha, draw_->commands);
+      return;
+    }
     color.a *= alpha;
     const Vec2 size = box.size();
     if (color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
@@ -302,6 +312,31 @@ bool IsRootCanvas(const Canvas& c) {
   return !parent || !parent->gameObject().GetComponentInParent<Canvas>();
 }
 
+// How far a world canvas's picture must slide to lie inside the screen less `margin` (left, top,
+// right, bottom); none while it is wholly off screen or behind the camera. A picture larger than
+// the room left keeps its top-left corner inside.
+Vec2 ShiftOnScreen(const CanvasSpace& space, const UiBox& rect, Vec2 screenSize, Vec4 margin) {
+  const std::optional<UiBox> box = space.ToScreen(rect);
+  if (!box || box->max.x <= 0 || box->max.y <= 0 || box->min.x >= screenSize.x || box->min.y >= screenSize.y)
+    return Vec2(0.0f);
+  const Vec2 low(margin.x, margin.y), high = screenSize - Vec2(margin.z, margin.w);
+  Vec2 shift(0.0f);
+  for (int axis = 0; axis < 2; ++axis) {
+    if (box->max[axis] > high[axis]) shift[axis] = high[axis] - box->max[axis];
+    if (box->min[axis] + shift[axis] < low[axis]) shift[axis] = low[axis] - box->min[axis];
+  }
+  return shift;
+}
+
+// Shrinks a world canvas's picture about its own point to at most `height` pixels tall.
+void FitHeight(CanvasSpace& space, const UiBox& rect, float height) {
+  const std::optional<Vec2> anchor = (*space.project)(space.root->position());
+  const std::optional<UiBox> box = space.ToScreen(rect);
+  if (!anchor || !box || box->size().y <= height) return;
+  space.centre = *anchor;
+  space.shrink = height / box->size().y;
+}
+
 void RunCanvas(Canvas& canvas, Vec2 screenSize, float screenScale, const WorldToScreenFn& worldToScreen,
                UiDrawList* draw, std::vector<UiHitTarget>* hits) {
   GameObject& go = canvas.gameObject();
@@ -328,6 +363,8 @@ void RunCanvas(Canvas& canvas, Vec2 screenSize, float screenScale, const WorldTo
     const Vec2 p = r ? r->pivot : Vec2(0.5f);
     rect = {-p * size, (Vec2(1.0f) - p) * size};
     pivot = Vec2(0.0f);
+    if (canvas.maxScreenHeight > 0.0f) FitHeight(space, rect, canvas.maxScreenHeight);
+    if (canvas.keepOnScreen) space.shift = ShiftOnScreen(space, rect, screenSize, canvas.screenMargin);
   }
   Pass(space, draw, hits).Root(go, rect, pivot);
 }

@@ -134,6 +134,7 @@ void RegisterBuildTypes() {
       .Field("restoreAction", &Upgrade::restoreAction)
       .Field("icon", &Upgrade::icon)
       .Field("upgradeName", &Upgrade::upgradeName)
+      .Field("description", &Upgrade::description)
       .Field("isMaxed", &Upgrade::isMaxed);
   CheckedField(TypeOf("Upgrade"), "levelIndex", &Upgrade::levelIndex,
                [](int v, const Json&) { return AtLeast("levelIndex", v, 0); });
@@ -173,6 +174,7 @@ void RegisterBuildTypes() {
       .Field("button", &UpgradeButton::button)
       .Field("iconImg", &UpgradeButton::iconImg)
       .Field("upgradeName", &UpgradeButton::upgradeName)
+      .Field("descriptionTxt", &UpgradeButton::descriptionTxt)
       .Field("levelTxt", &UpgradeButton::levelTxt)
       .Field("priceText", &UpgradeButton::priceText)
       .Field("moneyIcon", &UpgradeButton::moneyIcon)

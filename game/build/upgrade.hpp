@@ -41,6 +41,7 @@ class Upgrade : public ISaveable {
   engine::UiEvent<int> restoreAction;
   std::string icon;  // sprite name
   std::string upgradeName;
+  std::string description;  // one line of what a level does, under the name
   bool isMaxed = false;
   int levelIndex = 0;  // levels bought so far: the index of the next one
   std::vector<PriceValue> priceValues{PriceValue{}};

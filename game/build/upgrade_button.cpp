@@ -29,6 +29,7 @@ void UpgradeButton::Setup(UpgradeBuilding& owner, size_t index) {
   if (engine::Button* b = button.Get()) b->onClick.AddListener([this] { OnButtonCliecked(); });
   if (engine::Image* icon = iconImg.Get()) icon->sprite = up.icon;
   if (engine::Text* name = upgradeName.Get()) name->SetText(up.upgradeName);
+  if (engine::Text* line = descriptionTxt.Get()) line->SetText(up.description);
   if (engine::Text* price = priceText.Get()) priceColor_ = price->color;
   if (UpgradeIndicatorManager* m = indicatorManager.Get()) m->InitializeIndicators(up.levelCount());
   // The greyed price follows the balance while the panel is up.

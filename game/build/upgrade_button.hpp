@@ -1,7 +1,7 @@
 #pragma once
-// The button of one upgrade: icon, name, level marks and the next level's price beside a money
-// icon. A level the balance cannot pay shows its price greyed and a press buys nothing; a maxed
-// upgrade reads "Maxed", shows no price and no longer reacts.
+// The button of one upgrade: icon, name, a line of what it does, level marks and the next level's price
+// beside a money icon. A level the balance cannot pay shows its price greyed and a press buys nothing; a
+// maxed upgrade reads "Maxed", shows no price and no longer reacts.
 #include <cstddef>
 
 #include "engine/core/game_object.hpp"
@@ -25,6 +25,7 @@ class UpgradeButton : public engine::Component {
   engine::Ref<engine::Button> button;
   engine::Ref<engine::Image> iconImg;
   engine::Ref<engine::Text> upgradeName;
+  engine::Ref<engine::Text> descriptionTxt;
   engine::Ref<engine::Text> levelTxt;
   engine::Ref<engine::Text> priceText;
   engine::Ref<engine::GameObject> moneyIcon;

@@ -15,6 +15,9 @@ void RegisterSettingsType() {
       .Field("timeScale", &Settings::timeScale)
       .Field("targetFrameRate", &Settings::targetFrameRate)
       .Field("enableDebugger", &Settings::enableDebugger)
+      .Field("showDebugButton", &Settings::showDebugButton)
+      .Field("musicVolume", &Settings::musicVolume)
+      .Field("effectsVolume", &Settings::effectsVolume)
       .Op("ClearData", &Settings::ClearData);
 }
 

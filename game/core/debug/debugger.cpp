@@ -26,8 +26,16 @@ bool Debugger::Allowed() {
   return !s || s->enableDebugger;
 }
 
+bool Debugger::ButtonShown() {
+  if (!Allowed()) return false;
+  Settings* s = DataManager::GetSettings();
+  return buttonShownThisRun || (s && s->showDebugButton);
+}
+
 void Debugger::OnCreate() {
   allowed_ = Allowed();
+  if (allowed_ && !ButtonShown())
+    if (engine::PanelButton* b = button.Get()) b->gameObject().SetActive(false);
   if (!allowed_) {
     if (engine::PanelButton* b = button.Get()) b->gameObject().SetActive(false);
     if (engine::ModalWindow* w = window.Get()) {

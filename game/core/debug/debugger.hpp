@@ -6,7 +6,8 @@
 // The panel can be switched off three ways, each of which wins over the others being on: the
 // build (SALON_DEBUG_PANEL=OFF), the run (`--no-debug-panel`, which sets allowedThisRun) and the
 // data (Settings.enableDebugger). Switched off, its controls are hidden at creation and nothing
-// opens it.
+// opens it. A player never sees the corner button: it shows only in a testers' run (`--debug`,
+// which sets buttonShownThisRun) or with Settings.showDebugButton; F1 opens the panel either way.
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +39,13 @@ class Debugger : public engine::Component {
 
   // A run that asks for no panel (the command line) clears it before the scene loads.
   static inline bool allowedThisRun = true;
+  // A testers' run (the command line) shows the corner button.
+  static inline bool buttonShownThisRun = false;
   static bool CompiledIn();
   // Whether this panel may open at all: build, run and Settings together.
   static bool Allowed();
+  // Whether the corner button shows: the panel allowed, and the run or Settings asks for it.
+  static bool ButtonShown();
 
   // One designer test action: an operation of a component in the scene, or of the Settings asset.
   struct TestAction {

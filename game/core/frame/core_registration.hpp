@@ -19,4 +19,6 @@ void RegisterMoneyPopUpType();         // ui/money_pop_up.cpp
 void RegisterMaxResourcePopUpType();   // ui/max_resource_pop_up.cpp
 void RegisterSfxManagerType();         // fx/sfx_manager.cpp
 void RegisterWalkVfxType();            // fx/walk_vfx.cpp
+void RegisterSoundSettingsType();      // fx/sound_settings.cpp
+void RegisterTypingSoundType();        // fx/typing_sound.cpp
 }  // namespace game

@@ -23,6 +23,8 @@ void RegisterCoreTypes() {
   RegisterMaxResourcePopUpType();
   RegisterSfxManagerType();
   RegisterWalkVfxType();
+  RegisterSoundSettingsType();
+  RegisterTypingSoundType();
   for (const char* managed :
        {"GeneralData", "ObjectPoolerData", "ParticleManagerData", "Settings", "StaticData"})
     ManageableDataAttribute::Mark(managed);

@@ -221,4 +221,14 @@ TEST(AutoplayRun, TheChartDrawsTheTimelineItWasGiven) {
   EXPECT_NE(svg.find("balance (max " + std::to_string(peakBalance) + ".0)"), std::string::npos) << svg;
   for (const char* series : {"customers served", "sites built", "upgrade levels"})
     EXPECT_NE(svg.find(series), std::string::npos) << series;
+  // Every legend line fits in the picture, at a generous 7.5 px a character of its 12 px font.
+  const double width = std::stod(svg.substr(svg.find("width=\"") + 7));
+  int legends = 0;
+  for (size_t at = svg.find("(max "); at != std::string::npos; at = svg.find("(max ", at + 1), ++legends) {
+    const size_t open = svg.rfind("<text x=\"", at), close = svg.find("</text>", at);
+    const size_t start = svg.find('>', open) + 1;
+    const double x = std::stod(svg.substr(open + 9));
+    EXPECT_LE(x + 7.5 * static_cast<double>(close - start), width) << svg.substr(start, close - start);
+  }
+  EXPECT_EQ(legends, 4);
 }

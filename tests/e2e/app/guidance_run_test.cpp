@@ -254,10 +254,14 @@ TEST_F(GuidanceRun, ATapSkipsTheGuidesLineAndTheBadgeSaysItAgain) {
   EXPECT_EQ(r["ceoTaskIndex"], 1) << "tapping says nothing new";
 }
 
-TEST_F(GuidanceRun, TheDebugPanelButtonIsThereUnlessTheRunSaysOtherwise) {
-  const Json report = Run(kLookAround);
-  ASSERT_TRUE(report.is_object());
-  EXPECT_EQ(ReadAt(report, 0.5, "Debugger/Toggle.active"), true);
+TEST_F(GuidanceRun, TheDebugPanelButtonIsThereOnlyInATestersRun) {
+  const Json player = Run(kLookAround);
+  ASSERT_TRUE(player.is_object());
+  EXPECT_EQ(ReadAt(player, 0.5, "Debugger/Toggle.active"), false)
+      << "a player's screen has no testers' button";
+  const Json tester = Run(kLookAround, " --debug");
+  ASSERT_TRUE(tester.is_object());
+  EXPECT_EQ(ReadAt(tester, 0.5, "Debugger/Toggle.active"), true);
 }
 
 // A data folder that cannot take the log (its name taken by a folder here; on a phone, storage

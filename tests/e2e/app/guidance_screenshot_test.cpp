@@ -1,9 +1,11 @@
-// Pictures of a new game: the guide's speech box and the quest panel are on screen at the start,
-// the testers' button sits in the top-right corner, and F1 opens the panel over the game.
+// Pictures of a new game: the guide's speech box and the quest card are on screen at the start,
+// the testers' button sits in the top-right corner of a testers' run only, and F1 opens the panel
+// over the game.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -28,10 +30,10 @@ struct Picture {
 class GuidanceScreenshot : public testing::Test {
  protected:
   // A headless (offscreen) picture after `seconds` of a new game, with an optional script.
-  bool Shoot(Picture& pic, double seconds, const std::string& script) {
-    std::string args = "--headless --seconds " + std::to_string(seconds) + " --scene salon --data-dir " +
-                       folder.path() + "/" + std::to_string(++shots) + " --screenshot " +
-                       folder.File("shot.png");
+  bool Shoot(Picture& pic, double seconds, const std::string& script, const std::string& extra = "") {
+    std::string args = extra + " --headless --seconds " + std::to_string(seconds) +
+                       " --scene salon --data-dir " + folder.path() + "/" + std::to_string(++shots) +
+                       " --screenshot " + folder.File("shot.png");
     if (!script.empty()) {
       std::ofstream(folder.File("s.json")) << script;
       args += " --script " + folder.File("s.json");
@@ -49,9 +51,9 @@ class GuidanceScreenshot : public testing::Test {
   int shots = 0;
 };
 
-TEST_F(GuidanceScreenshot, TheWelcomeShowsTheSpeechBoxTheQuestPanelAndTheTestersButton) {
-  Picture pic;
-  if (!Shoot(pic, 5, "")) GTEST_SKIP() << "no offscreen display";
+TEST_F(GuidanceScreenshot, TheWelcomeShowsTheSpeechBoxTheQuestPanelAndTheTestersButtonOnlyToTesters) {
+  Picture pic, player;
+  if (!Shoot(pic, 5, "", "--debug")) GTEST_SKIP() << "no offscreen display";
   ASSERT_EQ(pic.width, 1280);
   ASSERT_EQ(pic.height, 720);
   // The speech box: dark across the bottom middle, bright typed text inside it.
@@ -60,10 +62,16 @@ TEST_F(GuidanceScreenshot, TheWelcomeShowsTheSpeechBoxTheQuestPanelAndTheTesters
   for (int y = 530; y < 600; ++y)
     for (int x = 280; x < 1000; ++x) textPixels += pic.Brightness(x, y) > 600;
   EXPECT_GT(textPixels, 200) << "no typed speech in the box";
-  // The quest panel at the top left, below its progress bar (the salon there is far brighter).
-  EXPECT_LT(pic.Brightness(240, 108), 300) << pic.Rgb(240, 108);
+  // The quest card at the bottom left beside the guide's badge, between its line and its progress
+  // bar (the salon there is far brighter); the top-left corner is the salon's own.
+  EXPECT_LT(pic.Brightness(292, 680), 300) << pic.Rgb(292, 680);
+  EXPECT_GT(pic.Brightness(160, 49), 500) << pic.Rgb(160, 49);
   // The testers' button: Dear ImGui's blue in the top-right corner.
   EXPECT_GT(pic.Channel(1232, 14, 2), pic.Channel(1232, 14, 0) + 20) << pic.Rgb(1232, 14);
+  // A player's run: the salon's own colours there, no button.
+  ASSERT_TRUE(Shoot(player, 5, ""));
+  EXPECT_GT(player.Brightness(1232, 14), 600) << player.Rgb(1232, 14);
+  EXPECT_LT(std::abs(player.Channel(1232, 14, 2) - player.Channel(1232, 14, 0)), 20) << player.Rgb(1232, 14);
 }
 
 TEST_F(GuidanceScreenshot, F1OpensTheTestersPanelOverTheGame) {
@@ -71,8 +79,8 @@ TEST_F(GuidanceScreenshot, F1OpensTheTestersPanelOverTheGame) {
   if (!Shoot(closed, 2, "")) GTEST_SKIP() << "no offscreen display";
   ASSERT_TRUE(Shoot(open, 2, R"([{"at": 0.5, "key": "F1"}])"));
   // Inside the panel, right of its dial: the window's dark background instead of the salon.
-  EXPECT_GT(closed.Brightness(800, 160), 300) << closed.Rgb(800, 160);
-  EXPECT_LT(open.Brightness(800, 160), 120) << open.Rgb(800, 160);
+  EXPECT_GT(closed.Brightness(700, 240), 300) << closed.Rgb(700, 240);
+  EXPECT_LT(open.Brightness(700, 240), 120) << open.Rgb(700, 240);
 }
 
 }  // namespace

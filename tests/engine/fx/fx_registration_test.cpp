@@ -30,7 +30,7 @@ TEST_F(FxRegistration, EveryDesignerFieldAndOperationIsRegisteredOnce) {
     std::vector<std::string> operations;
   };
   const std::vector<Case> cases = {{"ParticleEffect", 15, {"Play", "Stop"}},
-                                   {"AudioSource", 5, {"Play", "Stop"}},
+                                   {"AudioSource", 6, {"Play", "Stop"}},
                                    {"GuideArrowRenderer", 5, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,12 +21,15 @@ struct FakeOutput : AudioOutput {
   std::vector<std::string> log;
   std::set<uint64_t> playing;
   uint64_t nextId = 100;
-  uint64_t Play(const std::string& clip, float, float, bool) override {
+  std::map<uint64_t, float> volumes;
+  uint64_t Play(const std::string& clip, float volume, float, bool) override {
     if (clip == "missing") return 0;
     log.push_back("play " + clip);
     playing.insert(nextId);
+    volumes[nextId] = volume;
     return nextId++;
   }
+  void SetVolume(uint64_t id, float volume) override { volumes[id] = volume; }
   void Stop(uint64_t id) override {
     log.push_back("stop " + std::to_string(id));
     playing.erase(id);
@@ -124,6 +128,49 @@ TEST_F(Sound, RefusedAndEmptyPlays) {
   empty.Play();
   EXPECT_EQ(audio().recordedPlays().size(), 1u);  // no clip, nothing to log
   EXPECT_TRUE(fake.log.empty());
+}
+
+// Music set to play on awake in a scene loaded before the sound device opened still plays once
+// it opens; a one-shot asked for in silence is gone, and a loop stopped before then never starts.
+TEST_F(Sound, LoopsAskedForInSilenceStartWhenAnOutputComes) {
+  AudioSource& music = MakeSource("tune", true);
+  music.loop = true;
+  music.Play();  // again, while still silent: the first waiting loop is dropped
+  AudioSource& hum = MakeSource("hum");
+  hum.loop = true;
+  hum.Play();
+  hum.Stop();
+  MakeSource("pop").Play();
+  EXPECT_FALSE(music.isPlaying());
+  FakeOutput& fake = AttachFake();
+  EXPECT_EQ(fake.log, (std::vector<std::string>{"play tune"}));
+  EXPECT_TRUE(music.isPlaying());
+  music.Stop();
+  EXPECT_EQ(fake.log.back(), "stop 100");
+  EXPECT_FALSE(music.isPlaying());
+}
+
+// A channel's volume scales what the output hears, reaches the voices of that channel already
+// playing, and leaves the log with what the game asked for.
+TEST_F(Sound, ChannelVolumesScalePlaysAndReachPlayingVoices) {
+  FakeOutput& fake = AttachFake();
+  AudioSource& music = MakeSource("tune");
+  music.loop = true;
+  music.volume = 0.5f;
+  music.channel = SoundChannel::Music;
+  AudioSource& pop = MakeSource("pop");
+  audio().SetChannelVolume(SoundChannel::Music, 0.4f);
+  music.Play();
+  pop.Play();
+  EXPECT_FLOAT_EQ(fake.volumes[100], 0.2f);
+  EXPECT_FLOAT_EQ(fake.volumes[101], 1.0f);
+  audio().SetChannelVolume(SoundChannel::Music, 0.0f);
+  audio().SetChannelVolume(SoundChannel::Effects, 2.0f);  // clamped to full
+  EXPECT_FLOAT_EQ(fake.volumes[100], 0.0f);
+  EXPECT_FLOAT_EQ(fake.volumes[101], 1.0f);
+  EXPECT_FLOAT_EQ(audio().channelVolume(SoundChannel::Effects), 1.0f);
+  EXPECT_FLOAT_EQ(audio().LastPlay("tune")->volume, 0.5f);
+  EXPECT_EQ(audio().LastPlay("tune")->channel, SoundChannel::Music);
 }
 
 TEST(Haptics, VibrationsAreRecordedAndForwarded) {

@@ -210,6 +210,44 @@ TEST_F(UiDrawListTest, WorldCanvasIsProjectedAndCanvasesPaintInModeOrder) {
   EXPECT_EQ(Draw().commands.size(), 2u);
 }
 
+// A board by an edge, or under the top band the screen's own overlays use, slides to lie whole
+// inside the margins; one wholly off screen stays there; one too tall shrinks about its point.
+TEST_F(UiDrawListTest, AWorldCanvasKeptOnScreenSlidesInsideItsMarginsAndShrinksToItsHeight) {
+  auto& go = world.CreateObject("Board");
+  go.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  auto& canvas = go.AddComponent<engine::Canvas>();
+  canvas.renderMode = engine::Canvas::RenderMode::WorldSpace;
+  canvas.keepOnScreen = true;
+  canvas.screenMargin = {10, 120, 10, 10};
+  go.AddComponent<engine::UiRect>().sizeDelta = {200, 100};
+  auto& back = Element("Back", {0, 0}, {200, 100}, &go).AddComponent<engine::Image>();
+  back.color = {0, 1, 0, 1};
+  struct Case {
+    const char* name;
+    engine::Vec3 at;
+    float maxHeight;
+    Vec2 min, size;
+  };
+  // 100 px a world unit around (640, 360): a 2 x 1 unit board is 200 x 100 pixels.
+  const Case cases[] = {
+      {"in the middle", {0, 0, 5}, 0, {540, 310}, {200, 100}},
+      {"past the right edge", {6, 0, 5}, 0, {1070, 310}, {200, 100}},
+      {"under the top band", {0, 2.8f, 5}, 0, {540, 120}, {200, 100}},
+      {"wholly off to the right", {20, 0, 5}, 0, {2540, 310}, {200, 100}},
+      {"too tall", {0, 0, 5}, 50, {590, 335}, {100, 50}},
+  };
+  for (const Case& c : cases) {
+    go.transform().SetPosition(c.at);
+    canvas.maxScreenHeight = c.maxHeight;
+    const engine::UiDrawList list = Draw(Project);
+    ASSERT_EQ(list.commands.size(), 1u) << c.name;
+    EXPECT_NEAR(list.commands[0].min.x, c.min.x, 1e-2f) << c.name;
+    EXPECT_NEAR(list.commands[0].min.y, c.min.y, 1e-2f) << c.name;
+    EXPECT_NEAR(list.commands[0].size.x, c.size.x, 1e-2f) << c.name;
+    EXPECT_NEAR(list.commands[0].size.y, c.size.y, 1e-2f) << c.name;
+  }
+}
+
 TEST_F(UiDrawListTest, SortingOrderPutsAnOverlayOnTop) {
   auto& topGo = world.CreateObject("Top");
   topGo.AddComponent<engine::Canvas>().sortingOrder = 5;

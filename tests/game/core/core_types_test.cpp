@@ -22,6 +22,8 @@
 #include "game/core/frame/register_core_types.hpp"
 #include "game/core/frame/splash_screen.hpp"
 #include "game/core/fx/sfx_manager.hpp"
+#include "game/core/fx/sound_settings.hpp"
+#include "game/core/fx/typing_sound.hpp"
 #include "game/core/fx/walk_vfx.hpp"
 #include "game/core/numbers/custom_number.hpp"
 #include "game/core/pools/object_pooler.hpp"
@@ -85,7 +87,9 @@ TEST(CoreTypes, RegisterUnderTheNamesAndFieldsDataAlreadyUses) {
                                               typeid(game::ObjectPooler),
                                               typeid(game::ParticlesManager),
                                               typeid(game::SFXManager),
-                                              typeid(game::WalkVfx)};
+                                              typeid(game::WalkVfx),
+                                              typeid(game::SoundSettings),
+                                              typeid(game::TypingSound)};
   std::string actual;
   for (std::type_index t : types) actual += Describe(t) + "\n";
   // Tests run from the source folder.

@@ -54,7 +54,9 @@ class DebuggerTest : public ::testing::Test {
   void TearDown() override {
     tw.reset();
     settings->enableDebugger = savedEnableDebugger;
+    settings->showDebugButton = false;
     game::Debugger::allowedThisRun = true;
+    game::Debugger::buttonShownThisRun = false;
   }
 
   PanelButton& Button(GameObject& parent, const char* name) {
@@ -128,6 +130,7 @@ TEST_F(DebuggerTest, TheSpeedDialSetsTheTimeScaleZeroPausesAndResetGivesOne) {
 }
 
 TEST_F(DebuggerTest, TheCornerButtonAndF1ToggleTheWindow) {
+  game::Debugger::buttonShownThisRun = true;
   Build(false);
   debugger->button->Click();
   EXPECT_TRUE(Open());
@@ -139,6 +142,23 @@ TEST_F(DebuggerTest, TheCornerButtonAndF1ToggleTheWindow) {
   tw->world().Service<engine::Input>().TapKey("F1");
   tw->Step(2);
   EXPECT_FALSE(Open());
+}
+
+// A player's screen has no corner button; a testers' run or the setting shows it, and F1 opens the
+// panel in every case.
+TEST_F(DebuggerTest, TheCornerButtonShowsOnlyInATestersRunOrWithTheSetting) {
+  struct Case {
+    bool run, setting, shown;
+  };
+  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+    game::Debugger::buttonShownThisRun = c.run;
+    settings->showDebugButton = c.setting;
+    Build(false);
+    EXPECT_EQ(debugger->button->gameObject().activeSelf(), c.shown) << c.run << c.setting;
+    tw->world().Service<engine::Input>().TapKey("F1");
+    tw->Step(2);
+    EXPECT_TRUE(Open()) << c.run << c.setting;
+  }
 }
 
 // Either switch keeps the panel shut for good: its button is hidden and neither it nor F1 opens it.

@@ -1,0 +1,184 @@
+#include "engine/app/frame_builder.hpp"
+
+#include <optional>
+#include <vector>
+
+#include "engine/anim/animator.hpp"
+#include "engine/camera/camera.hpp"
+#include "engine/camera/camera_system.hpp"
+#include "engine/camera/volume.hpp"
+#include "engine/fx/guide_arrow_renderer.hpp"
+#include "engine/fx/particle_simulation.hpp"
+#include "engine/render/character_pose.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/shape.hpp"
+#include "engine/ui/panel_controls_draw.hpp"
+#include "engine/ui/ui_pass.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace engine {
+
+namespace {
+
+CameraView ViewOf(World& world) {
+  if (Camera* cam = Camera::Main(world)) {
+    CameraView v;
+    v.position = cam->transform().position();
+    v.rotation = cam->transform().rotation();
+    v.fieldOfView = cam->fieldOfView;
+    v.nearClip = cam->nearClip;
+    v.farClip = cam->farClip;
+    return v;
+  }
+  return CameraView::LookingAt({0, 14, -12}, {0, 0, 0}, 50);
+}
+
+void ToUiCommands(const UiDrawList& list, std::vector<UiCommand>& out) {
+  for (const UiDrawCommand& c : list.commands) {
+    switch (c.shape) {
+      case UiDrawShape::Text:
+        out.push_back(UiCommand::Text(c.textAnchor(), c.text, c.fontSize, c.color, c.align));
+        break;
+      case UiDrawShape::Circle:
+        if (c.fillMethod == UiFillMethod::Radial360)
+          out.push_back(UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color));
+        else
+          out.push_back(UiCommand::Circle(c.center(), c.radius(), c.color));
+        break;
+      case UiDrawShape::Ring:
+        if (c.fillMethod == UiFillMethod::Radial360)
+          out.push_back(
+              UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color, c.radius() - c.thickness));
+        else
+          out.push_back(UiCommand::Ring(c.center(), c.radius(), c.thickness, c.color));
+        break;
+      default:
+        if (c.fillMethod == UiFillMethod::Horizontal)
+          out.push_back(UiCommand::HorizontalFill(c.min, c.size, c.fillAmount, c.color, c.rounding));
+        else if (c.fillMethod == UiFillMethod::Radial360)
+          out.push_back(UiCommand::RadialFill(c.center(), c.radius(), c.fillAmount, c.color));
+        else
+          out.push_back(UiCommand::Rect(c.min, c.size, c.color, c.rounding));
+    }
+  }
+}
+
+// The on-screen bend of an animated body, as a world-space matrix applied after the shape's own.
+Mat4 BodyPose(const Animator& animator) {
+  const AnimatorState& state = animator.state();
+  const float speed = animator.GetFloat("speed");
+  const float t = state.clipTime();
+  const PoseOffset now = PoseFor(state.pose(), speed, t);
+  const PoseOffset offset = state.blendWeight() < 1.0f
+                                ? Mix(PoseFor(state.previousPose(), speed, t), now, state.blendWeight())
+                                : now;
+  if (offset == PoseOffset{}) return Mat4(1.0f);
+  const Mat4 root = animator.transform().localToWorld();
+  return root * PoseMatrix(offset) * glm::inverse(root);
+}
+
+void AddShapes(World& world, RenderFrame& frame) {
+  std::vector<Shape*> shapes;
+  world.FindAll(shapes);
+  const Animator* lastAnimator = nullptr;
+  Mat4 lastPose(1.0f);
+  for (Shape* s : shapes) {
+    if (!s->enabled()) continue;
+    MeshDraw d;
+    d.kind = static_cast<PrimitiveKind>(s->kind);
+    d.mesh = s->MeshId();
+    d.tiles = s->tiles;
+    d.castShadow = s->castShadow;
+    d.model = s->transform().localToWorld();
+    // Shapes of one body come one after another, so one cached pose serves the whole body.
+    if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
+      if (animator != lastAnimator) {
+        lastAnimator = animator;
+        lastPose = BodyPose(*animator);
+      }
+      d.model = lastPose * d.model;
+    }
+    d.color = s->color;
+    frame.meshes.push_back(d);
+    if (s->shadow) {
+      const Vec3 p = s->transform().position();
+      frame.blobs.push_back({{p.x, 0.01f, p.z}, 0.5f * s->transform().lossyScale().x + 0.2f, 0.35f});
+    }
+  }
+}
+
+void AddGhosts(World& world, RenderFrame& frame) {
+  std::vector<ShapeGhost*> ghosts;
+  world.FindAll(ghosts);
+  std::vector<Shape*> shapes;
+  for (ShapeGhost* g : ghosts) {
+    if (!g->isActiveAndEnabled() || !g->source || g->alpha <= 0.0f) continue;
+    shapes.clear();
+    g->source->GetComponentsInChildren(shapes, true);
+    // The picture stands where the ghost stands, as the source stands to its own shapes.
+    const Mat4 place = g->transform().localToWorld() * glm::inverse(g->source->transform().localToWorld());
+    for (const Shape* s : shapes) {
+      MeshDraw d;
+      d.kind = static_cast<PrimitiveKind>(s->kind);
+      d.mesh = s->MeshId();
+      d.tiles = s->tiles;
+      d.castShadow = false;  // a picture of what is not there yet casts nothing
+      d.model = place * s->transform().localToWorld();
+      d.color = Color(glm::mix(Vec3(s->color), Vec3(1.0f), glm::clamp(g->whiten, 0.0f, 1.0f)),
+                      glm::clamp(g->alpha, 0.0f, 1.0f) * s->color.a);
+      frame.meshes.push_back(d);
+    }
+  }
+}
+
+void AddEffects(World& world, RenderFrame& frame) {
+  if (const ParticleSimulation* sim = world.FindService<ParticleSimulation>()) {
+    std::vector<LiveParticle> live;
+    sim->CollectParticles(live);
+    frame.particles.reserve(live.size());
+    for (const LiveParticle& p : live) frame.particles.push_back({p.position, p.size, p.color});
+  }
+  if (const GuideArrowRenderer* arrow = GuideArrowRenderer::FindDrawn(world))
+    frame.guideArrow = GuideArrow{arrow->from(), arrow->target, arrow->color, arrow->width};
+  if (const CameraSystem* cameras = world.FindService<CameraSystem>())
+    if (const Volume* volume = cameras->ActiveVolume())
+      frame.vignette = {volume->vignette.intensity, volume->vignette.smoothness,
+                        Vec3(volume->vignette.color)};
+}
+
+}  // namespace
+
+void BuildRenderFrame(World& world, glm::ivec2 size, RenderFrame& frame) {
+  frame.camera = ViewOf(world);
+  frame.meshes.clear();
+  frame.blobs.clear();
+  frame.particles.clear();
+  frame.guideArrow.reset();
+  frame.vignette = {};
+  frame.ui.clear();
+  AddShapes(world, frame);
+  AddGhosts(world, frame);
+  AddEffects(world, frame);
+  const CameraView view = frame.camera;
+  const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
+  WorldToScreenFn project = [view, aspect, size](Vec3 p) -> std::optional<Vec2> {
+    const Vec4 clip = view.Projection(aspect) * view.View() * Vec4(p, 1);
+    if (clip.w <= 0) return std::nullopt;
+    const Vec3 ndc = Vec3(clip) / clip.w;
+    return Vec2((ndc.x * 0.5f + 0.5f) * size.x, (1 - (ndc.y * 0.5f + 0.5f)) * size.y);
+  };
+  world.Service<UiSystem>().SetWorldToScreen(project);
+  UiDrawList list;
+  CollectUiDrawList(world, Vec2(size), project, list);
+  ToUiCommands(list, frame.ui);
+}
+
+void DrawWorld(World& world, Renderer& renderer, glm::ivec2 size, RenderFrame& frame) {
+  BuildRenderFrame(world, size, frame);
+  // Tester panels are Dear ImGui windows drawn over the game's own UI.
+  renderer.BeginUi(size.x, size.y);
+  DrawPanelControls(world, size.x, size.y);
+  renderer.Render(frame, size.x, size.y);
+}
+
+}  // namespace engine
