@@ -602,6 +602,24 @@ void AutoplayBot::Steer() {
   SetStick(stick);
 }
 
+// A tap that closes an open office, then a walk off before choosing again, so the mat is left and
+// can open the office later.
+void AutoplayBot::TapAndWalkOff(Vec2 at, const UpgradeBuilding& office) {
+  ++officeCloseTries_;
+  pointerAt_ = at;
+  world().Service<engine::Input>().PressPointer(at);
+  pointerDown_ = true;
+  officeStep_ = OfficeStep::None;
+  const Vec3 me = Player::Instance()->transform().position();
+  // Away from the office itself: the stand may lie between the mat's middle and the desk.
+  Vec3 away = me - office.transform().position();
+  away.y = 0;
+  unstickPoint_ = me + glm::normalize(away + Vec3(0.01f, 0, 0.01f)) * 3.0f;
+  unstickUntil_ = world().time.time + 1.5;
+  goal_ = Goal::Unstick;
+  target_ = {};
+}
+
 void AutoplayBot::PlayOffice() {
   engine::Input& input = world().Service<engine::Input>();
   engine::UiSystem* ui = world().FindService<engine::UiSystem>();
@@ -669,20 +687,7 @@ void AutoplayBot::PlayOffice() {
     const Vec2 c = i < 0 ? Vec2(0.5f, 0.85f) : Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5));
     const Vec2 p = c * screen;
     if (ui && dynamic_cast<engine::Joystick*>(ui->HandlerAt(p))) {
-      ++officeCloseTries_;
-      pointerAt_ = p;
-      input.PressPointer(p);
-      pointerDown_ = true;
-      officeStep_ = OfficeStep::None;
-      // Walk off before choosing again, so the mat is left and can open the office later.
-      const Vec3 me = Player::Instance()->transform().position();
-      // Away from the office itself: the stand may lie between the mat's middle and the desk.
-      Vec3 away = me - office->transform().position();
-      away.y = 0;
-      unstickPoint_ = me + glm::normalize(away + Vec3(0.01f, 0, 0.01f)) * 3.0f;
-      unstickUntil_ = world().time.time + 1.5;
-      goal_ = Goal::Unstick;
-      target_ = {};
+      TapAndWalkOff(p, *office);
       return;
     }
   }
@@ -690,18 +695,7 @@ void AutoplayBot::PlayOffice() {
   for (int i = 0; i < 25 && officeCloseTries_ < 4; ++i) {
     const Vec2 p = Vec2(0.1f + 0.2f * (i % 5), 0.1f + 0.2f * (i / 5)) * screen;
     if (ui && dynamic_cast<engine::Button*>(ui->HandlerAt(p))) continue;
-    ++officeCloseTries_;
-    pointerAt_ = p;
-    input.PressPointer(p);
-    pointerDown_ = true;
-    officeStep_ = OfficeStep::None;
-    const Vec3 me = Player::Instance()->transform().position();
-    Vec3 away = me - office->transform().position();
-    away.y = 0;
-    unstickPoint_ = me + glm::normalize(away + Vec3(0.01f, 0, 0.01f)) * 3.0f;
-    unstickUntil_ = world().time.time + 1.5;
-    goal_ = Goal::Unstick;
-    target_ = {};
+    TapAndWalkOff(p, *office);
     return;
   }
   // Buttons everywhere, or taps that have not closed it: a tap gives movement back, and walking

@@ -99,6 +99,7 @@ class AutoplayBot final : public engine::WorldService {
   Target Choose();
   void Steer();
   void PlayOffice();
+  void TapAndWalkOff(engine::Vec2 at, const UpgradeBuilding& office);
   void CountSeatings();
   // Lists every construction site in sites_; returns how many of them are built.
   int FindSites();
