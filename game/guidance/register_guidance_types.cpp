@@ -9,6 +9,7 @@
 #include "game/guidance/achivement_system.hpp"
 #include "game/guidance/ceo.hpp"
 #include "game/guidance/goal_stage.hpp"
+#include "game/guidance/next_step_hint.hpp"
 #include "game/guidance/quest.hpp"
 #include "game/guidance/quest_display.hpp"
 #include "game/guidance/tutorial_controller.hpp"
@@ -102,6 +103,10 @@ void RegisterGuidanceTypes() {
       .Field("goal", &GoalStage::goal)
       .Field("chairs", &GoalStage::chairs)
       .Field("sites", &GoalStage::sites);
+
+  RegisterComponent<NextStepHint>("NextStepHint")
+      .Field("rules", &NextStepHint::rules)
+      .Field("arrow", &NextStepHint::arrow);
 
   RegisterAsset<QuestData>("QuestData")
       .Field("icon", &QuestData::icon)

@@ -109,4 +109,33 @@ TEST_F(TutorialScene, WalkingWhereTheArrowPointsFinishesTheTutorial) {
   ASSERT_NE(site, nullptr);
 }
 
+// Once the tutorial is over the arrow goes on showing the next thing to do: while the tutorial
+// runs the hint's own arrow is hidden; after it, walking where the hint points picks a customer
+// up and then leads to a chair that serves it.
+TEST_F(TutorialScene, AfterTheTutorialTheArrowStillShowsTheNextThing) {
+  engine::GameObject* hintObject = tw->Find("Hint");
+  ASSERT_NE(hintObject, nullptr);
+  auto* hint = hintObject->GetComponent<engine::GuideArrowRenderer>();
+  ASSERT_NE(hint, nullptr);
+  tw.Step();
+  EXPECT_FALSE(hint->shouldDraw()) << "the tutorial's arrow points while it runs";
+  EXPECT_EQ(engine::GuideArrowRenderer::FindDrawn(tw.world()), arrow);
+  tutorial->CompleteAll();
+  tw.Step(2);
+  ASSERT_TRUE(Gone());
+  ASSERT_TRUE(hint->shouldDraw());
+  EXPECT_EQ(engine::GuideArrowRenderer::FindDrawn(tw.world()), hint);
+  for (int f = 0; f < 2000 && !Carrying(); ++f) StepTowards(hint->target);
+  ASSERT_TRUE(Carrying()) << "the hint led to no customer";
+  tw.Step(2);
+  bool atAChair = false;
+  for (const char* chair :
+       {"Salon/WashChair", "Salon/CutSite/Building/CutChair", "Salon/NailSite/Building/NailTable"})
+    if (engine::GameObject* c = tw->Find(chair); c && Flat(hint->target, c->transform().position()) < 3.0f)
+      atAChair = true;
+  EXPECT_TRUE(atAChair) << "while carrying, the hint points at a chair, not at " << hint->target.x << ","
+                        << hint->target.z;
+  input().SetScriptedJoystick(Vec2(0.0f));
+}
+
 }  // namespace
