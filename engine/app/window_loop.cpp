@@ -20,6 +20,7 @@
 #include "engine/platform/pixel_image.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
