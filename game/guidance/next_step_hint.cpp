@@ -12,10 +12,18 @@ void NextStepHint::OnUpdate() {
   if (!a || !r) return;
   const TutorialController* tutorial = TutorialController::Instance();
   const bool tutorialRuns = tutorial && !tutorial->removed();
-  engine::Vec3 point;
-  const bool show = !tutorialRuns && r->NextThingToDo(point);
-  a->visible = show;
-  if (show) a->SetTarget(point);
+  if (tutorialRuns) {
+    a->visible = false;
+    sinceLook_ = 1e9f;  // the first frame after it looks at once
+    return;
+  }
+  sinceLook_ += world().time.deltaTime;
+  if (sinceLook_ >= lookInterval) {
+    sinceLook_ = 0.0f;
+    found_ = r->NextThingToDo(point_);
+  }
+  a->visible = found_;
+  if (found_) a->SetTarget(point_);
 }
 
 }  // namespace game

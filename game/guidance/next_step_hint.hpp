@@ -7,10 +7,14 @@
 // wandering.
 //
 // Guarantees. While a tutorial runs the hint's arrow is hidden (the tutorial's own arrow points).
+// The salon is looked over `lookInterval` seconds apart, not every frame: finding what is worth
+// doing walks every chair, stack, site and customer of the scene, which cost more than the rest of
+// a salon frame together.
 // Assumptions. `rules` is a GoalStage that is not one of the tutorial's stages (its goal only
 // orders what comes first); `arrow` starts at the player.
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 class GuideArrowRenderer;
@@ -24,8 +28,14 @@ class NextStepHint : public engine::Component {
  public:
   engine::Ref<GoalStage> rules;
   engine::Ref<engine::GuideArrowRenderer> arrow;
+  float lookInterval = 0.25f;
 
   void OnUpdate() override;
+
+ private:
+  float sinceLook_ = 1e9f;  // look at once on the first frame
+  bool found_ = false;
+  engine::Vec3 point_{0.0f};
 };
 
 }  // namespace game

@@ -106,7 +106,9 @@ void RegisterGuidanceTypes() {
 
   RegisterComponent<NextStepHint>("NextStepHint")
       .Field("rules", &NextStepHint::rules)
-      .Field("arrow", &NextStepHint::arrow);
+      .Field("arrow", &NextStepHint::arrow)
+      .Field("lookInterval", &NextStepHint::lookInterval)
+      .Min(0.0f);
 
   RegisterAsset<QuestData>("QuestData")
       .Field("icon", &QuestData::icon)

@@ -127,7 +127,8 @@ TEST_F(TutorialScene, AfterTheTutorialTheArrowStillShowsTheNextThing) {
   EXPECT_EQ(engine::GuideArrowRenderer::FindDrawn(tw.world()), hint);
   for (int f = 0; f < 2000 && !Carrying(); ++f) StepTowards(hint->target);
   ASSERT_TRUE(Carrying()) << "the hint led to no customer";
-  tw.Step(2);
+  input().SetScriptedJoystick(Vec2(0.0f));
+  tw.Step(40);  // the hint looks again a quarter of a second on
   bool atAChair = false;
   for (const char* chair :
        {"Salon/WashChair", "Salon/CutSite/Building/CutChair", "Salon/NailSite/Building/NailTable"})
