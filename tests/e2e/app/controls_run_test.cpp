@@ -12,6 +12,7 @@
 
 #include "tests/e2e/app/salon_process.hpp"
 #include "tests/e2e/app/salon_scene.hpp"
+#include "tests/e2e/app/scripted_salon_run.hpp"
 #include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -31,27 +32,8 @@ Vec3 AsVec3(const Json& v) {
 }
 float Ground(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-class ControlsRun : public testing::Test {
+class ControlsRun : public e2e::ScriptedSalonRun {
  protected:
-  void SetUp() override {
-    scene = e2e::LoadSceneFile("salon");
-    testing_support::MarkTutorialDone(folder.File("data"));
-  }
-  Json Run(const std::string& script) {
-    const std::string file = folder.File("script-" + std::to_string(++runs) + ".json");
-    const std::string report = folder.File("report-" + std::to_string(runs) + ".json");
-    std::ofstream(file) << script;
-    const e2e::RunResult r = e2e::Salon("--scene salon --headless --data-dir " + folder.File("data") +
-                                        " --script " + file + " --report " + report);
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::ifstream in(report);
-    return in ? Json::parse(in, nullptr, false) : Json();
-  }
-  static Json ReadAt(const Json& report, double at, const std::string& path) {
-    for (const Json& r : report["reads"])
-      if (r["at"] == at && r["path"] == path) return r.value("value", Json());
-    return nullptr;
-  }
   // World position of a scene object from the file (parents' positions added; the salon's
   // objects on these paths are not rotated).
   Vec3 Where(const std::string& path) {
@@ -77,10 +59,6 @@ class ControlsRun : public testing::Test {
     const Vec3 p = Where(path);
     return {p.x + c.x, 0.0f, p.z + c.z};
   }
-
-  Json scene;
-  testing_support::TempFolder folder;
-  int runs = 0;
 };
 
 // The stick steers in the world: held up, left, up, the car goes up, left and up the screen in

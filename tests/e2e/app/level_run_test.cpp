@@ -9,6 +9,7 @@
 
 #include "tests/e2e/app/salon_process.hpp"
 #include "tests/e2e/app/salon_scene.hpp"
+#include "tests/e2e/app/scripted_salon_run.hpp"
 #include "tests/support/returning_player.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -21,31 +22,7 @@ std::string At(Vec3 p) {
   return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
 }
 
-class LevelRun : public testing::Test {
- protected:
-  void SetUp() override {
-    scene = e2e::LoadSceneFile("salon");
-    testing_support::MarkTutorialDone(folder.File("data"));
-  }
-  Json Run(const std::string& script) {
-    const std::string file = folder.File("script-" + std::to_string(++runs) + ".json");
-    const std::string report = folder.File("report-" + std::to_string(runs) + ".json");
-    std::ofstream(file) << script;
-    const e2e::RunResult r = e2e::Salon("--scene salon --headless --data-dir " + folder.File("data") +
-                                        " --script " + file + " --report " + report);
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::ifstream in(report);
-    return in ? Json::parse(in, nullptr, false) : Json();
-  }
-  static Json ReadAt(const Json& report, double at, const std::string& path) {
-    for (const Json& r : report["reads"])
-      if (r["at"] == at && r["path"] == path) return r.value("value", Json());
-    return nullptr;
-  }
-  Json scene;
-  testing_support::TempFolder folder;
-  int runs = 0;
-};
+class LevelRun : public e2e::ScriptedSalonRun {};
 
 TEST_F(LevelRun, PolishComesOffTheShelfOnlyBehindTheRingAndNeverBeyondTheStack) {
   const Json* shelf = e2e::FindSceneObject(scene, "Salon/Shelf");
