@@ -81,6 +81,7 @@ struct WindowLoop {
   double stopAt = -1;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool shotTaken = false;
+  int presentedFrames = 0;
   EdgeSmoothingBudget smoothing;
   std::string why;
 
@@ -126,6 +127,8 @@ struct WindowLoop {
       shotTaken = true;
     }
     window->Swap();
+    ++presentedFrames;
+    if (options.presented) options.presented(presentedFrames);
     // Offscreen runs (screenshots, tests) keep their samples whatever the machine's speed.
     if (visible)
       smoothing.Add(*renderer, std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());

@@ -617,7 +617,7 @@ int NavWorld::State::SteerMeetings(float dt) {
     a.along = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
     a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
     if (a.along > kTurnMinSpeed) {
-      const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;
+      const float want = MotionYaw(a, a.velocity.x, a.velocity.z, a.along);
       const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
       a.yaw = WrapDegrees(a.yaw + std::clamp(ShortestTurn(a.yaw, want), -step, step));
     }

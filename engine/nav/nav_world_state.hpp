@@ -106,9 +106,23 @@ struct Agent {
   float sinceSync = 0.0f;
   float sinceLook = 0.0f;  // walked since its corners were last looked for
   float heading = 0.0f;    // yaw of the leg being walked, degrees
-  Vec3 meshPos{0.0f};      // where it stands on the mesh (not lowered to the floor)
-  float lift = 0.0f;       // of the polygon it stands on
+  // The last direction of motion whose yaw was worked out, and that yaw: a steered agent keeps
+  // its direction over most steps, and the arc tangent is the dearest part of turning it.
+  float faceX = 0.0f, faceZ = 0.0f, faceYaw = 0.0f;
+  Vec3 meshPos{0.0f};  // where it stands on the mesh (not lowered to the floor)
+  float lift = 0.0f;   // of the polygon it stands on
 };
+
+// The yaw (degrees, 0 facing +Z, 90 facing +X) of a motion (vx, vz) of length `speed` > 0. The
+// agent's cached direction answers while the motion keeps it (to well under a thousandth of a
+// degree); otherwise the arc tangent is taken and cached.
+inline float MotionYaw(Agent& a, float vx, float vz, float speed) {
+  const float ux = vx / speed, uz = vz / speed;
+  if (std::fabs(ux * a.faceZ - uz * a.faceX) < 1e-6f && ux * a.faceX + uz * a.faceZ > 0.0f) return a.faceYaw;
+  a.faceX = ux, a.faceZ = uz;
+  a.faceYaw = std::atan2(vx, vz) * kRad2Deg;
+  return a.faceYaw;
+}
 
 inline Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
