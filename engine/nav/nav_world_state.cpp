@@ -364,25 +364,36 @@ bool NavWorld::State::FindMeetings() {
   // Candidates are first sifted by the widest range, from positions laid out cell by cell.
   const float reach = widest * kLeaveCrowdFactor, reach2 = reach * reach;
 
+  // Whether a candidate is within reach is a coin toss the branch predictor loses a third of the
+  // time, so candidates are sifted without branches: each is written to the scratch list and
+  // kept by moving on past it only when near; the few kept are then tested one by one.
+  if (sifted.size() < n) sifted.resize(n);
+  int* const kept = sifted.data();
   for (size_t k = 0; k < n; ++k) {
     const Probe& a = probes[k];
     const int cx = probeCell[k] % w, cz = probeCell[k] / w;
     const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, w - 1);
+    int m = 0;
     for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, h - 1); ++z) {
       const int from = cellStart[z * w + x0], to = cellStart[z * w + x1 + 1];
       for (int i = from; i < to; ++i) {
         const float dx = cellX[i] - a.x, dz = cellZ[i] - a.z;
-        const float d2 = dx * dx + dz * dz;
-        if (d2 >= reach2) continue;
         const int j = cellOrder[i];
-        if (static_cast<size_t>(j) == k) continue;
-        const Probe& b = probes[j];
-        const float range = std::max(a.range, b.range) * kLeaveCrowdFactor;
-        if (d2 >= range * range) continue;
-        nearList.push_back(j);
-        if (!probeMet[k] && Meet(a, b)) probeMet[k] = 1;
+        kept[m] = j;
+        m += static_cast<int>(dx * dx + dz * dz < reach2) & static_cast<int>(static_cast<size_t>(j) != k);
       }
     }
+    bool met = false;
+    for (int c = 0; c < m; ++c) {
+      const int j = kept[c];
+      const Probe& b = probes[j];
+      const float range = std::max(a.range, b.range) * kLeaveCrowdFactor;
+      const float dx = b.x - a.x, dz = b.z - a.z;
+      if (dx * dx + dz * dz >= range * range) continue;
+      nearList.push_back(j);
+      if (!met && Meet(a, b)) met = true;
+    }
+    probeMet[k] = met;
     nearStart[k + 1] = static_cast<int>(nearList.size());
   }
   bool any = false;
@@ -628,6 +639,7 @@ int NavWorld::State::SteerMeetings(float dt) {
 void NavWorld::State::Reserve(size_t n) {
   for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex, &contactStart, &onTop}) v->reserve(n + 1);
   posX.reserve(n);
+  sifted.reserve(n);
   cellX.reserve(n);
   cellZ.reserve(n);
   posZ.reserve(n);

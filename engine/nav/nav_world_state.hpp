@@ -291,7 +291,8 @@ struct NavWorld::State {
   std::vector<float> cellX, cellZ;  // probe positions in cellOrder
   std::vector<int> nearStart;       // per probe, where its neighbours start in nearList
   std::vector<int> nearList;
-  std::vector<int> onTop;  // crowd-steered probes standing on the point of one before them
+  std::vector<int> sifted;  // one probe's candidates within reach, while its cells are searched
+  std::vector<int> onTop;   // crowd-steered probes standing on the point of one before them
   uint32_t partCount = 0;
   std::vector<uint8_t> meets;
   std::vector<uint8_t> probeMet;
