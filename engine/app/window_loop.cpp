@@ -179,7 +179,13 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
     return 1;
   }
-  auto renderer = Renderer::Create(*window, &why);
+  // A software rasteriser pays more for multisampling than for the rest of the frame, and the
+  // edge budget below would drop it after the first second anyway: a visible window on one
+  // starts without it, so the first frames (the start-up) do not pay for it either. Offscreen
+  // windows keep it, as they keep it whatever the machine's speed.
+  RendererOptions rendererOptions;
+  if (visible && window->isSoftwareRasterizer()) rendererOptions.msaaSamples = 0;
+  auto renderer = Renderer::Create(*window, rendererOptions, &why);
   if (!renderer) {
     if (error) *error = "no renderer: " + why;
     return 1;

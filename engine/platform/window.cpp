@@ -516,6 +516,15 @@ bool Window::Rumble(int milliseconds, float strength) {
 bool Window::hasGamepad() const { return impl_->gamepad != nullptr; }
 bool Window::isGles() const { return impl_->gles; }
 
+bool Window::isSoftwareRasterizer() const {
+  const GLubyte* name = glGetString(GL_RENDERER);
+  if (!name) return false;
+  const std::string_view renderer(reinterpret_cast<const char*>(name));
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (renderer.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
+
 std::string Window::GlDescription() const {
   auto text = [](GLenum name) {
     const GLubyte* s = glGetString(name);

@@ -79,6 +79,8 @@ class Window {
 
   bool isGles() const;
   std::string GlDescription() const;  // version and renderer strings, for logs
+  // The context is drawn by the CPU (Mesa's llvmpipe or softpipe, SwiftShader), not a GPU.
+  bool isSoftwareRasterizer() const;
   // A modal error box over the window; returns when the player dismisses it.
   void ShowError(const std::string& title, const std::string& message);
   // Starts the platform half of a Dear ImGui frame; the renderer calls it.
