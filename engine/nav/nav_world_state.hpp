@@ -66,6 +66,9 @@ constexpr float kSteerLookAgainHeld = 0.5f;
 // Two agents closer than this (centre to centre) stand on one point, and one is moved this far.
 constexpr float kOnTopSquared = 1e-3f * 1e-3f;
 constexpr float kOnTopPart = 0.01f;
+// How much wider than the reach the kept candidate lists look: a probe may move half of it before
+// the lists must be built again (about eight steps at 5 units/s and 80 steps a second).
+constexpr float kCandidateMargin = 1.0f;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -291,8 +294,17 @@ struct NavWorld::State {
   std::vector<float> cellX, cellZ;  // probe positions in cellOrder
   std::vector<int> nearStart;       // per probe, where its neighbours start in nearList
   std::vector<int> nearList;
-  std::vector<int> sifted;  // one probe's candidates within reach, while its cells are searched
-  std::vector<int> onTop;   // crowd-steered probes standing on the point of one before them
+  // Each probe's candidates: every other probe within its reach plus a margin when the lists
+  // were built, from a grid of cells that wide. Kept between steps and built again only when
+  // the probes change or one has moved half the margin since, so most steps search no grid.
+  std::vector<int> candidateStart;  // per probe, where its candidates start in candidateList
+  std::vector<int> candidateList;
+  std::vector<uint32_t> candidateSlots;  // the probes' agents when the lists were built
+  std::vector<float> candidateX, candidateZ;
+  float candidateReach = -1.0f;
+  bool CandidatesStale(float reach) const;
+  void BuildCandidates(float reach);
+  std::vector<int> onTop;  // crowd-steered probes standing on the point of one before them
   uint32_t partCount = 0;
   std::vector<uint8_t> meets;
   std::vector<uint8_t> probeMet;
