@@ -1,5 +1,4 @@
 #include "game/build/construction.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <string>
@@ -8,6 +7,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/data/tunable_stats.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
@@ -50,7 +50,7 @@ void Construction::OnCreate() {
         "moneyCost must be at least " + std::to_string(kMinMoneyCost) + ", got " + std::to_string(moneyCost);
   if (!problem.empty()) {
     refused_ = true;
-    engine::LogError("Construction on '{}' stays closed: {}", gameObject().Path(), problem);
+    SetupReport::Problem(*this, "Construction", problem, "the site stays closed");
   }
   SetMoneyValueText();
 }

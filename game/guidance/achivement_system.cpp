@@ -1,9 +1,9 @@
 #include "game/guidance/achivement_system.hpp"
-#include "engine/core/log.hpp"
 
 #include <vector>
 
 #include "engine/core/game_object.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/guidance/quest.hpp"
 
 namespace game {
@@ -13,14 +13,12 @@ void AchivementSystem::OnStart() {
   gameObject().GetComponentsInChildren<Quest>(found);
   for (Quest* q : found) {
     QuestData* data = q->questData.Get();
-    if (!data) {
-      engine::LogError("quest on '{}' has no questData; it cannot be started", q->gameObject().name);
-      continue;
-    }
+    if (!SetupReport::Require(*q, "Quest", "questData", data != nullptr, "it cannot be started")) continue;
     // The first quest of a tag keeps it: a second one is a set-up mistake, named, not a crash.
     if (!questsDict.emplace(data->tag, q).second)
-      engine::LogError("two quests under '{}' use the tag \"{}\"; '{}' is ignored", gameObject().name,
-                       data->tag, q->gameObject().name);
+      SetupReport::Problem(
+          *q, "Quest", "another quest under '" + gameObject().Path() + "' uses the tag \"" + data->tag + "\"",
+          "this one is ignored");
   }
 }
 

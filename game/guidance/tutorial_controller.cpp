@@ -1,8 +1,8 @@
 #include "game/guidance/tutorial_controller.hpp"
-#include "engine/core/log.hpp"
 
 #include "engine/core/world.hpp"
 #include "game/core/data/data_manager.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/guidance/tutorial_stage.hpp"
@@ -28,8 +28,8 @@ void TutorialController::OnCreate() {
   }
   for (size_t i = 0; i < stages.size(); ++i)
     if (!stages[i].Get())
-      engine::LogError("TutorialController on '{}': stage {} is missing; the tutorial ends before it",
-                       gameObject().name, i);
+      SetupReport::Problem(*this, "TutorialController", "stage " + std::to_string(i) + " is missing",
+                           "the tutorial ends before it");
   TutorialStage* first = StageAt(currentStageIndex < 0 ? 0 : currentStageIndex);
   if (!first) {  // no stages (or a designer index past them): nothing to teach
     CompleteAll();

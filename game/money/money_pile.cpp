@@ -1,10 +1,10 @@
 #include "game/money/money_pile.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
@@ -23,12 +23,10 @@ constexpr int kCreditDelayMs = 500;
 
 // The points are markers only: they are read, never shown.
 void MoneyPile::OnCreate() {
-  if (!moneyParent) {
-    // Played on, with no point to lay a bill on: every bill vanishes into the pile itself.
-    engine::LogError("{}: MoneyPile.moneyParent is not set; the pile has no money points and shows no bills",
-                     gameObject().Path());
+  // Played on, with no point to lay a bill on: every bill vanishes into the pile itself.
+  if (!SetupReport::Require(*this, "MoneyPile", "moneyParent", bool(moneyParent),
+                            "the pile has no money points and shows no bills"))
     return;
-  }
   for (engine::Transform* point : moneyParent->transform().children())
     moneyPoints.emplace_back(&point->gameObject());
   moneyParent->SetActive(false);

@@ -1,10 +1,11 @@
 #include "game/money/money_stacker_basic.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
@@ -22,8 +23,10 @@ int Ms(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 void MoneyStackerBasic::OnCreate() {
   const auto mend = [this](int& size, const char* field) {
     if (size >= 1) return;
-    engine::LogError("{}: MoneyStackerBasic.stats.{} is {}, but a money grid needs at least 1; using 1",
-                     gameObject().Path(), field, size);
+    SetupReport::Problem(*this, "MoneyStackerBasic",
+                         "'stats." + std::string(field) + "' is " + std::to_string(size) +
+                             ", but a money grid needs at least 1",
+                         "using 1");
     size = 1;
   };
   mend(stats.sizeX, "sizeX");

@@ -5,9 +5,9 @@
 #include "engine/core/saturating.hpp"
 #include "engine/core/world.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai.hpp"
-#include "game/salon/setup_report.hpp"
 #include "game/salon/skami.hpp"
 
 namespace game {

@@ -4,10 +4,10 @@
 
 #include "engine/core/saturating.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai_tile.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 

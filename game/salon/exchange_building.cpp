@@ -5,13 +5,13 @@
 #include "engine/core/saturating.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 

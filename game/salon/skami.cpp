@@ -13,11 +13,11 @@
 #include "engine/render/shape.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_animator.hpp"
 #include "game/salon/ai.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/pools/particles_manager.hpp"
 #include "game/player/player.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 

@@ -3,9 +3,9 @@
 #include "engine/anim/animator.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/salon/ai_animator.hpp"
 #include "game/salon/ai_tile.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 
