@@ -51,4 +51,7 @@ class TovinEventsManager : public engine::Component {
   static inline engine::Ref<TovinEventsManager> instance_;
 };
 
+// Registers TovinEventsManager: its fields and operations, by the names data uses.
+void RegisterTovinEventsManagerType();
+
 }  // namespace game

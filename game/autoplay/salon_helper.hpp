@@ -70,4 +70,7 @@ class SalonHelper : public engine::Component {
   mutable std::vector<AI*> customers_;
 };
 
+// Registers SalonHelper: its fields and operations, by the names data uses.
+void RegisterSalonHelperType();
+
 }  // namespace game

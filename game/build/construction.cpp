@@ -6,6 +6,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/build/checked_field.hpp"
 #include "game/core/data/tunable_stats.hpp"
 #include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/helpers.hpp"
@@ -267,6 +268,46 @@ void Construction::Refund() {
   overpaid_ = 0;
   refunded_ = true;
   bank->UpdateMoney(amount);
+}
+
+void RegisterConstructionType() {
+  using namespace engine;
+  RegisterComponent<Construction>("Construction");
+  {
+    TypeInfo& info = RegisteredType("Construction");
+    CheckedField(info, "moneyCost", &Construction::moneyCost,
+                 [](int v, const Json&) { return AtLeast("moneyCost", v, Construction::kMinMoneyCost); });
+    CheckedField(info, "currentMoney", &Construction::currentMoney,
+                 [](int v, const Json&) { return AtLeast("currentMoney", v, 0); });
+  }
+  TypeBuilder<Construction>(RegisteredType("Construction"))
+      .Field("overrideStats", &Construction::overrideStats);
+  // Only values the scene gives are checked here (shared stats are checked when a site starts):
+  // a partial record keeps the defaults it does not name.
+  CheckedField(RegisteredType("Construction"), "stats", &Construction::stats,
+               [](const Construction::Stats& s, const Json& j) {
+                 Construction::Stats named;
+                 named.initialMoneyTransferFrequency = 1.0f;
+                 if (j.contains("initialMoneyTransferFrequency"))
+                   named.initialMoneyTransferFrequency = s.initialMoneyTransferFrequency;
+                 if (j.contains("initialMoneyAmountPerTransfer"))
+                   named.initialMoneyAmountPerTransfer = s.initialMoneyAmountPerTransfer;
+                 if (j.contains("increaseMoneyAmountPerTransfer"))
+                   named.increaseMoneyAmountPerTransfer = s.increaseMoneyAmountPerTransfer;
+                 return Construction::CheckStats(named);
+               });
+  TypeBuilder<Construction>(RegisteredType("Construction"))
+      .Field("buildingObj", &Construction::buildingObj)
+      .Field("constructionObj", &Construction::constructionObj)
+      .Field("moneyReceivePoint", &Construction::moneyReceivePoint)
+      .Field("fillImage", &Construction::fillImage)
+      .Field("moneyValueTxt", &Construction::moneyValueTxt)
+      .Field("scaler", &Construction::scaler)
+      .Field("isBuilding", &Construction::isBuilding)
+      .Field("standTime", &Construction::standTime)
+      .Op("Save", &Construction::Save)
+      .Op("Load", &Construction::Load)
+      .Op("SetMoneyValueText", &Construction::SetMoneyValueText);
 }
 
 }  // namespace game

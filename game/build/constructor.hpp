@@ -38,4 +38,7 @@ class Constructor : public engine::Component {
   engine::RoutineHandle showRoutine_;
 };
 
+// Registers Constructor and its stats: its fields and operations, by the names data uses.
+void RegisterConstructorTypes();
+
 }  // namespace game

@@ -26,4 +26,7 @@ class HouseBuilder : public engine::Component {};
 
 class HouseSection : public engine::Component {};
 
+// Registers HousePart, HouseBuilder and HouseSection: its fields and operations, by the names data uses.
+void RegisterHousePartTypes();
+
 }  // namespace game

@@ -76,4 +76,7 @@ class Upgrade : public ISaveable {
   bool bought_ = false;
 };
 
+// Registers Upgrade and its prices: its fields and operations, by the names data uses.
+void RegisterUpgradeTypes();
+
 }  // namespace game

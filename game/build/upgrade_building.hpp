@@ -74,4 +74,7 @@ class UpgradeBuilding : public engine::Component, public ISaveable {
   engine::SubscriptionId closeSubscription_ = 0;
 };
 
+// Registers UpgradeBuilding: its fields and operations, by the names data uses.
+void RegisterUpgradeBuildingType();
+
 }  // namespace game

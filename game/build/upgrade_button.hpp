@@ -51,4 +51,7 @@ class UpgradeButton : public engine::Component {
   bool listening_ = false;
 };
 
+// Registers UpgradeButton: its fields and operations, by the names data uses.
+void RegisterUpgradeButtonType();
+
 }  // namespace game

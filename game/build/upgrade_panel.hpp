@@ -46,4 +46,7 @@ class UpgradePanel : public engine::Component {
   PrefabTemplates templates_;
 };
 
+// Registers UpgradePanel: its fields and operations, by the names data uses.
+void RegisterUpgradePanelType();
+
 }  // namespace game

@@ -47,4 +47,7 @@ class Cooldown : public engine::Component {
   void SetFillAmount(float value);
 };
 
+// Registers Cooldown: its fields and operations, by the names data uses.
+void RegisterCooldownType();
+
 }  // namespace game

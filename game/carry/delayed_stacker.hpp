@@ -54,4 +54,7 @@ class DelayedStacker : public Stacker {
   Cooldown* TakeRing();
 };
 
+// Registers DelayedStacker: its fields and operations, by the names data uses.
+void RegisterDelayedStackerType();
+
 }  // namespace game

@@ -33,4 +33,7 @@ class PickupableAi : public Pickupable {
   static constexpr float kEffectLift = 0.1f;
 };
 
+// Registers PickupableAi: its fields and operations, by the names data uses.
+void RegisterPickupableAiType();
+
 }  // namespace game

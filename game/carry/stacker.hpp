@@ -73,4 +73,7 @@ class Stacker : public engine::Component {
   void DropDeadPickups();
 };
 
+// Registers Stacker: its fields and operations, by the names data uses.
+void RegisterStackerType();
+
 }  // namespace game

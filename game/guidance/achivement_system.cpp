@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
 #include "game/core/debug/setup_report.hpp"
 #include "game/guidance/quest.hpp"
+#include "game/guidance/quest_display.hpp"
 
 namespace game {
 
@@ -26,6 +28,13 @@ void AchivementSystem::StartQuest(const std::string& tag) {
   auto it = questsDict.find(tag);
   if (it == questsDict.end()) return;
   if (Quest* q = it->second.Get()) q->StartQuest();
+}
+
+void RegisterAchivementSystemType() {
+  using namespace engine;
+  RegisterComponent<AchivementSystem>("AchivementSystem")
+      .Field("questDisplay", &AchivementSystem::questDisplay)
+      .Op("StartQuest", &AchivementSystem::StartQuest);
 }
 
 }  // namespace game

@@ -22,4 +22,7 @@ class AchivementSystem : public Singleton<AchivementSystem> {
   void OnStart() override;
 };
 
+// Registers AchivementSystem: its fields and operations, by the names data uses.
+void RegisterAchivementSystemType();
+
 }  // namespace game

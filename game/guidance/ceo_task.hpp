@@ -39,4 +39,7 @@ class CeoTask {
   bool FinishedSpeech() const { return finishedSpeech; }
 };
 
+// Registers CeoTask: its fields and operations, by the names data uses.
+void RegisterCeoTaskType();
+
 }  // namespace game

@@ -74,4 +74,7 @@ class GoalStage : public TutorialStage {
   std::vector<UpgradeBuilding*> officesFound_;
 };
 
+// Registers GoalStage: its fields and operations, by the names data uses.
+void RegisterGoalStageType();
+
 }  // namespace game

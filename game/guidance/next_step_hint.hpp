@@ -38,4 +38,7 @@ class NextStepHint : public engine::Component {
   engine::Vec3 point_{0.0f};
 };
 
+// Registers NextStepHint: its fields and operations, by the names data uses.
+void RegisterNextStepHintType();
+
 }  // namespace game

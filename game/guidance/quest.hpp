@@ -56,4 +56,7 @@ class ResourceQuest : public Quest {
   engine::SubscriptionId subscription_ = 0;
 };
 
+// Registers the QuestData asset and the quests: its fields and operations, by the names data uses.
+void RegisterQuestTypes();
+
 }  // namespace game

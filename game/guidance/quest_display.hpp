@@ -36,4 +36,7 @@ class QuestDisplay : public engine::Component {
   engine::TweenHandle fillTween_;
 };
 
+// Registers QuestDisplay: its fields and operations, by the names data uses.
+void RegisterQuestDisplayType();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/guidance/tutorial_controller.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/data/data_manager.hpp"
 #include "game/core/debug/setup_report.hpp"
@@ -117,6 +118,17 @@ void TutorialController::Load() {
   if (TutorialStage* stage = StageAt(currentStageIndex);
       stage && fsm && fsm->currentState != stage->GetFsmState())
     fsm->SetState(stage->GetFsmState());
+}
+
+void RegisterTutorialControllerType() {
+  using namespace engine;
+  RegisterComponent<TutorialController>("TutorialController")
+      .Field("stages", &TutorialController::stages)
+      .Field("arrowRenderer", &TutorialController::arrowRenderer)
+      .Field("currentStageIndex", &TutorialController::currentStageIndex)
+      .Range(-1, TutorialController::kMaxStages)
+      .Op("CompleteAll", &TutorialController::CompleteAll)
+      .Op("OnAllStagesComplete", &TutorialController::OnAllStagesComplete);
 }
 
 }  // namespace game

@@ -58,4 +58,7 @@ class TutorialController : public Singleton<TutorialController>, public ISaveabl
   std::vector<std::shared_ptr<FsmState>> stageStates_;
 };
 
+// Registers TutorialController: its fields and operations, by the names data uses.
+void RegisterTutorialControllerType();
+
 }  // namespace game

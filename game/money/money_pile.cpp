@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/debug/setup_report.hpp"
@@ -179,6 +180,30 @@ engine::Async MoneyPile::CollectAsync() {
   leaving_ -= amount;
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
   if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
+}
+
+void RegisterMoneyPileTypes() {
+  using namespace engine;
+  using P = MoneyPile::Stats;
+  RegisterRecord<P>("MoneyPile.Stats")
+      .Field("spreadDuration", &P::spreadDuration)
+      .Field("shrinkTime", &P::shrinkTime)
+      .Field("receiveTime", &P::receiveTime)
+      .Field("receiveInterval", &P::receiveInterval)
+      .Field("jumpPower", &P::jumpPower)
+      .Field("minFroce", &P::minFroce)
+      .Field("maxForce", &P::maxForce)
+      .Field("torqueForce", &P::torqueForce);
+  // moneyPoints and moneyStack are filled at run time.
+  RegisterComponent<MoneyPile>("MoneyPile")
+      .Field("money", &MoneyStacker::money)
+      .Field("moneyParent", &MoneyPile::moneyParent)
+      .Field("stats", &MoneyPile::stats)
+      .Op("Collect", &MoneyPile::Collect)
+      .Op("Test", &MoneyPile::Test)
+      .Op("Test2", &MoneyPile::Test2)
+      .Op("Save", &MoneyPile::Save)
+      .Op("Load", &MoneyPile::Load);
 }
 
 }  // namespace game

@@ -69,4 +69,7 @@ class MoneyPile : public MoneyStacker {
   size_t flying_ = 0;
 };
 
+// Registers MoneyPile and its stats: its fields and operations, by the names data uses.
+void RegisterMoneyPileTypes();
+
 }  // namespace game

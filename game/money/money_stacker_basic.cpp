@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/debug/setup_report.hpp"
 #include "game/core/fx/sfx_manager.hpp"
@@ -141,6 +142,36 @@ void MoneyStackerBasic::Collect() {
   if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
   if (fullTxt && fullTxt->activeSelf()) fullTxt->SetActive(false);
   if (SFXManager* sfx = SFXManager::instance()) sfx->PlayPickUp_3();
+}
+
+void RegisterMoneyStackerBasicTypes() {
+  using namespace engine;
+  using B = MoneyStackerBasic::Stats;
+  RegisterRecord<B>("MoneyStackerBasic.Stats")
+      .Field("hasCapacity", &B::hasCapacity)
+      .Field("maxHeight", &B::maxHeight)
+      .Field("spreadDuration", &B::spreadDuration)
+      .Field("shrinkDuration", &B::shrinkDuration)
+      .Field("receiveDuration", &B::receiveDuration)
+      .Field("receiveInterval", &B::receiveInterval)
+      .Field("jumpPower", &B::jumpPower)
+      .Field("sizeX", &B::sizeX)
+      .Field("sizeZ", &B::sizeZ)
+      .Field("itemSpacing", &B::itemSpacing)
+      .Field("minFroce", &B::minFroce)
+      .Field("maxForce", &B::maxForce)
+      .Field("torqueForce", &B::torqueForce);
+  // The bills on a stack are run-time state, never scene data: moneyStack is not a field.
+  RegisterComponent<MoneyStackerBasic>("MoneyStackerBasic")
+      .Field("money", &MoneyStacker::money)
+      .Field("stats", &MoneyStackerBasic::stats)
+      .Field("fullTxt", &MoneyStackerBasic::fullTxt)
+      .Field("startPoint", &MoneyStackerBasic::startPoint)
+      .Op("Collect", &MoneyStackerBasic::Collect)
+      .Op("Test", &MoneyStackerBasic::Test)
+      .Op("ShowFullText", &MoneyStackerBasic::ShowFullText)
+      .Op("Save", &MoneyStackerBasic::Save)
+      .Op("Load", &MoneyStackerBasic::Load);
 }
 
 }  // namespace game

@@ -61,4 +61,7 @@ class MoneyStackerBasic : public MoneyStacker {
   engine::Vec3 Anchor() const;
 };
 
+// Registers MoneyStackerBasic and its stats: its fields and operations, by the names data uses.
+void RegisterMoneyStackerBasicTypes();
+
 }  // namespace game

@@ -38,4 +38,7 @@ class ResourceManager : public Singleton<ResourceManager>, public ISaveable {
   void RefreshDisplay() const;
 };
 
+// Registers ResourceManager: its fields and operations, by the names data uses.
+void RegisterResourceManagerType();
+
 }  // namespace game

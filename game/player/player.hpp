@@ -47,4 +47,7 @@ class Player : public Singleton<Player> {
   Stacker* StackHolding(Pickupable::Type type) const;
 };
 
+// Registers Player: its fields and operations, by the names data uses.
+void RegisterPlayerType();
+
 }  // namespace game

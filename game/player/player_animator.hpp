@@ -22,4 +22,7 @@ class PlayerAnimator : public engine::Component {
   void SetMoveAnimation(float unitSpeed);
 };
 
+// Registers PlayerAnimator: its fields and operations, by the names data uses.
+void RegisterPlayerAnimatorType();
+
 }  // namespace game

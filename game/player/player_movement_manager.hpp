@@ -44,4 +44,7 @@ class PlayerMovementManager : public Singleton<PlayerMovementManager> {
   void OnUpdate() override;
 };
 
+// Registers PlayerMovementManager: its fields and operations, by the names data uses.
+void RegisterPlayerMovementManagerType();
+
 }  // namespace game

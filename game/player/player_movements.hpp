@@ -37,4 +37,7 @@ class PlayerMovements : public MovementState {
   void OnStart() override;
 };
 
+// Registers PlayerMovements: its fields and operations, by the names data uses.
+void RegisterPlayerMovementsType();
+
 }  // namespace game

@@ -30,4 +30,7 @@ class PlayerNavmeshMovement : public MovementState {
   void Disable() override;
 };
 
+// Registers PlayerNavmeshMovement: its fields and operations, by the names data uses.
+void RegisterPlayerNavmeshMovementType();
+
 }  // namespace game

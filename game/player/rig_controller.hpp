@@ -20,4 +20,7 @@ class RigController : public engine::Component {
   void OnDrop(Pickupable& pickupable);
 };
 
+// Registers RigController: its fields and operations, by the names data uses.
+void RegisterRigControllerType();
+
 }  // namespace game

@@ -62,4 +62,7 @@ class AI : public engine::Component {
   std::unique_ptr<FsmState> idle_;
 };
 
+// Registers AI: its fields and operations, by the names data uses.
+void RegisterAiType();
+
 }  // namespace game

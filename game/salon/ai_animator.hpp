@@ -23,4 +23,7 @@ class AiAnimator : public engine::Component {
   void OnUpdate() override;
 };
 
+// Registers AiAnimator: its fields and operations, by the names data uses.
+void RegisterAiAnimatorType();
+
 }  // namespace game

@@ -29,4 +29,7 @@ class AiExit : public engine::Component {
   std::vector<engine::Ref<AI>> inside_;
 };
 
+// Registers AiExit: its fields and operations, by the names data uses.
+void RegisterAiExitType();
+
 }  // namespace game

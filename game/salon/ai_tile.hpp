@@ -55,4 +55,7 @@ class AiTile : public engine::Component {
   void DropGone();
 };
 
+// Registers AiTile: its fields and operations, by the names data uses.
+void RegisterAiTileType();
+
 }  // namespace game

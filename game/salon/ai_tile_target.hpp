@@ -58,4 +58,7 @@ class AiTileTarget : public engine::Component {
   engine::Vec3 planned_{0.0f};
 };
 
+// Registers AiTileTarget: its fields and operations, by the names data uses.
+void RegisterAiTileTargetType();
+
 }  // namespace game

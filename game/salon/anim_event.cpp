@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/core/world.hpp"
 #include "game/carry/pickupable_ai.hpp"
@@ -42,6 +43,25 @@ void AnimEvent::SpawnParticle() {
   // Not pooled: the template ends itself (its stop action).
   engine::GameObject& fx = world().Instantiate(*particleObj, at, engine::Quat(1, 0, 0, 0));
   fx.SetActive(true);
+}
+
+void RegisterAnimEventType() {
+  using namespace engine;
+  RegisterComponent<AnimEvent>("AnimEvent")
+      .Field("particleObj", &AnimEvent::particleObj)
+      .Field("particleSpawnPoint", &AnimEvent::particleSpawnPoint)
+      .Field("ownerSkami", &AnimEvent::ownerSkami)
+      .Field("moneyStacker", &AnimEvent::moneyStacker)
+      .Field("source", &AnimEvent::source)
+      .Field("stats", &AnimEvent::stats)
+      .Op("SpawnParticle", &AnimEvent::SpawnParticle)
+      .Op("AddMoneyPerPay", &AnimEvent::AddMoneyPerPay)
+      .Op("OnDabanvaStart", &AnimEvent::OnDabanvaStart)
+      .Op("OnDabanvaEnd", &AnimEvent::OnDabanvaEnd)
+      .Op("OnTmisChringStart", &AnimEvent::OnTmisChringStart)
+      .Op("OnTmisChringEnd", &AnimEvent::OnTmisChringEnd)
+      .Op("OnManikurStart", &AnimEvent::OnManikurStart)
+      .Op("OnManikurEnd", &AnimEvent::OnManikurEnd);
 }
 
 }  // namespace game

@@ -36,4 +36,7 @@ class AnimEvent : public engine::Component {
   void Release();
 };
 
+// Registers AnimEvent: its fields and operations, by the names data uses.
+void RegisterAnimEventType();
+
 }  // namespace game

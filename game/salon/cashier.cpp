@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "game/core/debug/setup_report.hpp"
@@ -124,6 +125,30 @@ void Cashier::Save() { SaveSystemManager::SaveField(gameObject().name + "Served"
 void Cashier::Load() {
   // A damaged save's negative count reads as none.
   customersServed = std::max(0, SaveSystemManager::LoadField(gameObject().name + "Served", customersServed));
+}
+
+void RegisterCashierTypes() {
+  using namespace engine;
+  using CS = Cashier::Stats;
+  RegisterRecord<CS>("Cashier.Stats")
+      .Field("meshPerPay", &CS::meshPerPay)
+      .Range(0, CS::kMaxBillsPerPay)
+      .Field("moneyPerPay", &CS::moneyPerPay)
+      .Min(0);
+  // The routine handle is run-time state, never scene data.
+  RegisterComponent<Cashier>("Cashier")
+      .Field("stats", &Cashier::stats)
+      .Field("automateCashing", &Cashier::automateCashing)
+      .Field("exitPoint", &Cashier::exitPoint)
+      .Field("tile", &Cashier::tile)
+      .Field("moneyStacker", &Cashier::moneyStacker)
+      .Field("testTargets", &Cashier::testTargets)
+      .Field("triggerObj", &Cashier::triggerObj)
+      .Field("customersServed", &Cashier::customersServed)
+      .Min(0)
+      .Op("StartCashing", &Cashier::StartCashing)
+      .Op("StopCashing", &Cashier::StopCashing)
+      .Op("TestTile", &Cashier::TestTile);
 }
 
 }  // namespace game

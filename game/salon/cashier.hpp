@@ -71,4 +71,7 @@ class Cashier : public engine::Component, public ISaveable {
   bool subscribed_ = false;
 };
 
+// Registers Cashier and its stats: its fields and operations, by the names data uses.
+void RegisterCashierTypes();
+
 }  // namespace game

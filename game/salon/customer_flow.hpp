@@ -30,4 +30,7 @@ class CustomerFlow : public engine::Asset {
   const Step& StepFor(int stations) const;
 };
 
+// Registers the CustomerFlow asset and its steps: its fields and operations, by the names data uses.
+void RegisterCustomerFlowTypes();
+
 }  // namespace game

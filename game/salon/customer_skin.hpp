@@ -33,4 +33,7 @@ class CustomerSkin : public engine::Component {
   engine::Color plainNails{0.9f, 0.85f, 0.8f, 1.0f};
 };
 
+// Registers CustomerSkin: its fields and operations, by the names data uses.
+void RegisterCustomerSkinType();
+
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
@@ -400,6 +401,15 @@ void CustomerSpawner::Load() {
     loaded_.clear();
     takenNames_.clear();
   }
+}
+
+void RegisterCustomerSpawnerType() {
+  using namespace engine;
+  RegisterComponent<CustomerSpawner>("CustomerSpawner")
+      .Field("flow", &CustomerSpawner::flow)
+      .Field("street", &CustomerSpawner::street)
+      .Field("line", &CustomerSpawner::line)
+      .Field("seed", &CustomerSpawner::seed);
 }
 
 }  // namespace game

@@ -123,4 +123,7 @@ class CustomerSpawner : public engine::Component, public ISaveable {
   bool templateFailed_ = false;
 };
 
+// Registers CustomerSpawner: its fields and operations, by the names data uses.
+void RegisterCustomerSpawnerType();
+
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
@@ -96,6 +97,24 @@ engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player,
     }
     co_await engine::WaitForSeconds{stats.exchangeInterval};
   }
+}
+
+void RegisterExchangeBuildingTypes() {
+  using namespace engine;
+  using ES = ExchangeBuilding::Stats;
+  RegisterRecord<ES>("ExchangeBuilding.Stats")
+      .Field("exchangeInterval", &ES::exchangeInterval)
+      .Field("transferDuration", &ES::transferDuration)
+      .Field("moneyPerTransfer", &ES::moneyPerTransfer)
+      .Min(0)
+      .Field("itemJumpPower", &ES::itemJumpPower);
+  RegisterComponent<ExchangeBuilding>("ExchangeBuilding")
+      .Field("stats", &ExchangeBuilding::stats)
+      .Field("receivePoint", &ExchangeBuilding::receivePoint)
+      .Field("buildingObj", &ExchangeBuilding::buildingObj)
+      .Op("StopInteracting", &ExchangeBuilding::StopInteracting)
+      .Op("Save", &ExchangeBuilding::Save)
+      .Op("Load", &ExchangeBuilding::Load);
 }
 
 }  // namespace game

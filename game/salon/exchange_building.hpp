@@ -57,4 +57,7 @@ class ExchangeBuilding : public engine::Component, public IInteractable, public 
   int loadedInFlight_ = 0;
 };
 
+// Registers ExchangeBuilding and its stats: its fields and operations, by the names data uses.
+void RegisterExchangeBuildingTypes();
+
 }  // namespace game

@@ -52,4 +52,7 @@ class ItemSupply : public engine::Component {
   PrefabTemplates templates_;
 };
 
+// Registers ItemSupply: its fields and operations, by the names data uses.
+void RegisterItemSupplyType();
+
 }  // namespace game

@@ -9,4 +9,7 @@ class PlayerAiTile : public AiTile {
   void OnTriggerEnter(engine::Collider& other) override;
 };
 
+// Registers PlayerAiTile (the fields of any AiTile): its fields and operations, by the names data uses.
+void RegisterPlayerAiTileType();
+
 }  // namespace game

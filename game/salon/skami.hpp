@@ -154,4 +154,7 @@ class Skami : public engine::Component {
   engine::RoutineHandle serviceRoutine_;
 };
 
+// Registers Skami: its fields and operations, by the names data uses.
+void RegisterSkamiType();
+
 }  // namespace game

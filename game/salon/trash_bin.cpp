@@ -1,5 +1,6 @@
 #include "game/salon/trash_bin.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
 #include "game/core/debug/setup_report.hpp"
@@ -34,6 +35,20 @@ engine::Routine TrashBin::CollectCoroutine(engine::Ref<Stacker> stacker) {
         });
     co_await engine::WaitForSeconds{stats.transferInterval};
   }
+}
+
+void RegisterTrashBinTypes() {
+  using namespace engine;
+  using TS = TrashBin::Stats;
+  RegisterRecord<TS>("TrashBin.Stats")
+      .Field("transferInterval", &TS::transferInterval)
+      .Field("transferDuration", &TS::transferDuration)
+      .Field("jumpPower", &TS::jumpPower);
+  RegisterComponent<TrashBin>("TrashBin")
+      .Field("stats", &TrashBin::stats)
+      .Field("receivePoint", &TrashBin::receivePoint)
+      .Field("buildingObj", &TrashBin::buildingObj)
+      .Op("StopInteracting", &TrashBin::StopInteracting);
 }
 
 }  // namespace game

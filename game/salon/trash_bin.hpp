@@ -36,4 +36,7 @@ class TrashBin : public engine::Component, public IInteractable {
   engine::Routine CollectCoroutine(engine::Ref<Stacker> stacker);
 };
 
+// Registers TrashBin and its stats: its fields and operations, by the names data uses.
+void RegisterTrashBinTypes();
+
 }  // namespace game

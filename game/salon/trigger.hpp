@@ -19,4 +19,7 @@ class Trigger : public engine::Component, public IInteractable {
   void StopInteracting() override;
 };
 
+// Registers Trigger: its fields and operations, by the names data uses.
+void RegisterTriggerType();
+
 }  // namespace game

@@ -54,4 +54,7 @@ class WelcomeBack : public engine::Component, public ISaveable {
   bool offered_ = false;
 };
 
+// Registers WelcomeBack: its fields and operations, by the names data uses.
+void RegisterWelcomeBackType();
+
 }  // namespace game

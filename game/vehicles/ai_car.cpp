@@ -1,6 +1,7 @@
 #include "game/vehicles/ai_car.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/core/debug/setup_report.hpp"
@@ -72,6 +73,26 @@ engine::Routine AiCar::GetInCar(engine::Ref<engine::GameObject> target) {
     ++customersBoarded;
   }
   engine::Tweens::PunchScale(transform(), engine::Vec3(kPunch), kPunchDuration, 1, 1.0f);
+}
+
+void RegisterAiCarTypes() {
+  using namespace engine;
+  // The customer car at the yard's stop, which takes paid customers away.
+  using AS = AiCar::Stats;
+  RegisterRecord<AS>("AiCar.Stats")
+      .Field("aiSpeed", &AS::aiSpeed)
+      .Field("beforeJumptDuration", &AS::beforeJumptDuration)
+      .Field("jumpDuration", &AS::jumpDuration)
+      .Field("pickupInterval", &AS::pickupInterval);
+  RegisterComponent<AiCar>("AiCar")
+      .Field("stats", &AiCar::stats)
+      .Field("receivePoint", &AiCar::receivePoint)
+      .Field("aiStandPoint", &AiCar::aiStandPoint)
+      .Field("animController", &AiCar::animController)
+      .Field("aiTile", &AiCar::aiTile)
+      .Field("customersBoarded", &AiCar::customersBoarded)
+      .Op("StartPickingUp", &AiCar::TestPickUp)
+      .Op("TestPickUp", &AiCar::TestPickUp);
 }
 
 }  // namespace game

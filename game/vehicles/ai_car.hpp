@@ -47,4 +47,7 @@ class AiCar : public engine::Component {
   engine::Routine GetInCar(engine::Ref<engine::GameObject> target);
 };
 
+// Registers AiCar and its stats: its fields and operations, by the names data uses.
+void RegisterAiCarTypes();
+
 }  // namespace game

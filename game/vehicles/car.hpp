@@ -39,4 +39,7 @@ class Car : public engine::Component {
   float joystickAlpha_ = 1.0f;
 };
 
+// Registers Car and its stats: its fields and operations, by the names data uses.
+void RegisterCarTypes();
+
 }  // namespace game

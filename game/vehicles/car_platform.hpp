@@ -22,4 +22,7 @@ class CarPlatform : public engine::Component {
   void Park(Car& car);
 };
 
+// Registers CarPlatform and its stats: its fields and operations, by the names data uses.
+void RegisterCarPlatformTypes();
+
 }  // namespace game

@@ -33,4 +33,7 @@ class GetInCarTrigger : public engine::Component {
   bool waitForLeave_ = false;
 };
 
+// Registers GetInCarTrigger: its fields and operations, by the names data uses.
+void RegisterGetInCarTriggerType();
+
 }  // namespace game

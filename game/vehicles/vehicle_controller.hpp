@@ -79,4 +79,7 @@ class VehicleController : public engine::Component {
   void WheelEffects();
 };
 
+// Registers VehicleController and its wheels: its fields and operations, by the names data uses.
+void RegisterVehicleControllerTypes();
+
 }  // namespace game
