@@ -51,7 +51,7 @@ class TovinEventsManager : public engine::Component {
   static inline engine::Ref<TovinEventsManager> instance_;
 };
 
-// Registers TovinEventsManager: its fields and operations, by the names data uses.
+// Registers TovinEventsManager with the engine; register_analytics_types.cpp calls it.
 void RegisterTovinEventsManagerType();
 
 }  // namespace game

@@ -70,7 +70,7 @@ class SalonHelper : public engine::Component {
   mutable std::vector<AI*> customers_;
 };
 
-// Registers SalonHelper: its fields and operations, by the names data uses.
+// Registers SalonHelper with the engine; register_autoplay_types.cpp calls it.
 void RegisterSalonHelperType();
 
 }  // namespace game

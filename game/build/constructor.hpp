@@ -38,7 +38,7 @@ class Constructor : public engine::Component {
   engine::RoutineHandle showRoutine_;
 };
 
-// Registers Constructor and its stats: its fields and operations, by the names data uses.
+// Registers Constructor and its stats with the engine; register_build_types.cpp calls it.
 void RegisterConstructorTypes();
 
 }  // namespace game

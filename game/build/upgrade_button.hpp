@@ -51,7 +51,7 @@ class UpgradeButton : public engine::Component {
   bool listening_ = false;
 };
 
-// Registers UpgradeButton: its fields and operations, by the names data uses.
+// Registers UpgradeButton with the engine; register_build_types.cpp calls it.
 void RegisterUpgradeButtonType();
 
 }  // namespace game

@@ -46,7 +46,7 @@ class UpgradePanel : public engine::Component {
   PrefabTemplates templates_;
 };
 
-// Registers UpgradePanel: its fields and operations, by the names data uses.
+// Registers UpgradePanel with the engine; register_build_types.cpp calls it.
 void RegisterUpgradePanelType();
 
 }  // namespace game

@@ -54,7 +54,7 @@ class DelayedStacker : public Stacker {
   Cooldown* TakeRing();
 };
 
-// Registers DelayedStacker: its fields and operations, by the names data uses.
+// Registers DelayedStacker with the engine; register_carry_types.cpp calls it.
 void RegisterDelayedStackerType();
 
 }  // namespace game

@@ -73,7 +73,7 @@ class Stacker : public engine::Component {
   void DropDeadPickups();
 };
 
-// Registers Stacker: its fields and operations, by the names data uses.
+// Registers Stacker with the engine; register_carry_types.cpp calls it.
 void RegisterStackerType();
 
 }  // namespace game

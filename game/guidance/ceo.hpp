@@ -145,7 +145,7 @@ class CEO : public engine::Component, public ISaveable {
   engine::Vec2 pressedPos_{0.0f};
 };
 
-// Registers CEO, its stats and its task sequences: its fields and operations, by the names data uses.
+// Registers CEO, its stats and its task sequences with the engine; register_guidance_types.cpp calls it.
 void RegisterCeoTypes();
 
 }  // namespace game

@@ -38,7 +38,7 @@ class NextStepHint : public engine::Component {
   engine::Vec3 point_{0.0f};
 };
 
-// Registers NextStepHint: its fields and operations, by the names data uses.
+// Registers NextStepHint with the engine; register_guidance_types.cpp calls it.
 void RegisterNextStepHintType();
 
 }  // namespace game

@@ -36,7 +36,7 @@ class QuestDisplay : public engine::Component {
   engine::TweenHandle fillTween_;
 };
 
-// Registers QuestDisplay: its fields and operations, by the names data uses.
+// Registers QuestDisplay with the engine; register_guidance_types.cpp calls it.
 void RegisterQuestDisplayType();
 
 }  // namespace game

@@ -58,7 +58,7 @@ class TutorialController : public Singleton<TutorialController>, public ISaveabl
   std::vector<std::shared_ptr<FsmState>> stageStates_;
 };
 
-// Registers TutorialController: its fields and operations, by the names data uses.
+// Registers TutorialController with the engine; register_guidance_types.cpp calls it.
 void RegisterTutorialControllerType();
 
 }  // namespace game

@@ -69,7 +69,7 @@ class MoneyPile : public MoneyStacker {
   size_t flying_ = 0;
 };
 
-// Registers MoneyPile and its stats: its fields and operations, by the names data uses.
+// Registers MoneyPile and its stats with the engine; register_money_types.cpp calls it.
 void RegisterMoneyPileTypes();
 
 }  // namespace game

@@ -38,7 +38,7 @@ class ResourceManager : public Singleton<ResourceManager>, public ISaveable {
   void RefreshDisplay() const;
 };
 
-// Registers ResourceManager: its fields and operations, by the names data uses.
+// Registers ResourceManager with the engine; register_money_types.cpp calls it.
 void RegisterResourceManagerType();
 
 }  // namespace game

@@ -22,7 +22,7 @@ class PlayerAnimator : public engine::Component {
   void SetMoveAnimation(float unitSpeed);
 };
 
-// Registers PlayerAnimator: its fields and operations, by the names data uses.
+// Registers PlayerAnimator with the engine; register_movement_types.cpp calls it.
 void RegisterPlayerAnimatorType();
 
 }  // namespace game

@@ -44,7 +44,7 @@ class PlayerMovementManager : public Singleton<PlayerMovementManager> {
   void OnUpdate() override;
 };
 
-// Registers PlayerMovementManager: its fields and operations, by the names data uses.
+// Registers PlayerMovementManager with the engine; register_movement_types.cpp calls it.
 void RegisterPlayerMovementManagerType();
 
 }  // namespace game

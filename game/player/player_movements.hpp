@@ -37,7 +37,7 @@ class PlayerMovements : public MovementState {
   void OnStart() override;
 };
 
-// Registers PlayerMovements: its fields and operations, by the names data uses.
+// Registers PlayerMovements with the engine; register_movement_types.cpp calls it.
 void RegisterPlayerMovementsType();
 
 }  // namespace game

@@ -30,7 +30,7 @@ class PlayerNavmeshMovement : public MovementState {
   void Disable() override;
 };
 
-// Registers PlayerNavmeshMovement: its fields and operations, by the names data uses.
+// Registers PlayerNavmeshMovement with the engine; register_movement_types.cpp calls it.
 void RegisterPlayerNavmeshMovementType();
 
 }  // namespace game

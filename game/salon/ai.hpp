@@ -62,7 +62,7 @@ class AI : public engine::Component {
   std::unique_ptr<FsmState> idle_;
 };
 
-// Registers AI: its fields and operations, by the names data uses.
+// Registers AI with the engine; register_salon_types.cpp calls it.
 void RegisterAiType();
 
 }  // namespace game

@@ -23,7 +23,7 @@ class AiAnimator : public engine::Component {
   void OnUpdate() override;
 };
 
-// Registers AiAnimator: its fields and operations, by the names data uses.
+// Registers AiAnimator with the engine; register_salon_types.cpp calls it.
 void RegisterAiAnimatorType();
 
 }  // namespace game

@@ -55,7 +55,7 @@ class AiTile : public engine::Component {
   void DropGone();
 };
 
-// Registers AiTile: its fields and operations, by the names data uses.
+// Registers AiTile with the engine; register_salon_types.cpp calls it.
 void RegisterAiTileType();
 
 }  // namespace game

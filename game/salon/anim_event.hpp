@@ -36,7 +36,7 @@ class AnimEvent : public engine::Component {
   void Release();
 };
 
-// Registers AnimEvent: its fields and operations, by the names data uses.
+// Registers AnimEvent with the engine; register_salon_types.cpp calls it.
 void RegisterAnimEventType();
 
 }  // namespace game

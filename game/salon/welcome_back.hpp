@@ -54,7 +54,7 @@ class WelcomeBack : public engine::Component, public ISaveable {
   bool offered_ = false;
 };
 
-// Registers WelcomeBack: its fields and operations, by the names data uses.
+// Registers WelcomeBack with the engine; register_salon_types.cpp calls it.
 void RegisterWelcomeBackType();
 
 }  // namespace game

@@ -79,7 +79,7 @@ class VehicleController : public engine::Component {
   void WheelEffects();
 };
 
-// Registers VehicleController and its wheels: its fields and operations, by the names data uses.
+// Registers VehicleController and its wheels with the engine; register_vehicle_types.cpp calls it.
 void RegisterVehicleControllerTypes();
 
 }  // namespace game
