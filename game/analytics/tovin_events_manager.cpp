@@ -135,30 +135,33 @@ int TovinEventsManager::ToWholeNumber(float value) {
 }
 
 void RegisterTovinEventsManagerType() {
-  using namespace engine;
   using M = TovinEventsManager;
   // Designer calls take one argument at most: the custom events wired from the scene go out
   // under the Other category, the progression event with its level index. Each goes to the live
   // instance: after a reload the scene's own copy only stands in for it.
-  RegisterComponent<M>("TovinEventsManager")
+  engine::RegisterComponent<M>("TovinEventsManager")
       .Field("playtimeProgressionStarted", &M::playtimeProgressionStarted)
-      .Op("CallGameplayStarted",
-          std::function<void(M&, const OpArg&)>([](M& m, const OpArg&) { m.Live().CallGameplayStarted(); }))
-      .Op("StartPlayTimeForAnalytics", std::function<void(M&, const OpArg&)>(
-                                           [](M& m, const OpArg&) { m.Live().StartPlayTimeForAnalytics(); }))
-      .Op("CallProgressionEvent", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
+      .Op("CallGameplayStarted", std::function<void(M&, const engine::OpArg&)>(
+                                     [](M& m, const engine::OpArg&) { m.Live().CallGameplayStarted(); }))
+      .Op("StartPlayTimeForAnalytics",
+          std::function<void(M&, const engine::OpArg&)>(
+              [](M& m, const engine::OpArg&) { m.Live().StartPlayTimeForAnalytics(); }))
+      .Op("CallProgressionEvent",
+          std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
             const int* level = std::get_if<int>(&arg);
             m.Live().CallProgressionEvent("", level ? *level : 0);
           }))
-      .Op("CustomEvent", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
+      .Op("CustomEvent", std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
             const std::string* name = std::get_if<std::string>(&arg);
             m.Live().CustomEvent(name ? *name : std::string(), M::EventCategories::Other);
           }))
-      .Op("CallTutorialStepStarted", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
+      .Op("CallTutorialStepStarted",
+          std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
             const std::string* name = std::get_if<std::string>(&arg);
             m.Live().CallTutorialStepStarted(name ? *name : std::string());
           }))
-      .Op("CallTutorialStepCompleted", std::function<void(M&, const OpArg&)>([](M& m, const OpArg& arg) {
+      .Op("CallTutorialStepCompleted",
+          std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
             const std::string* name = std::get_if<std::string>(&arg);
             m.Live().CallTutorialStepCompleted(name ? *name : std::string());
           }));

@@ -182,8 +182,7 @@ void SalonHelper::Look() {
 }
 
 void RegisterSalonHelperType() {
-  using namespace engine;
-  RegisterComponent<SalonHelper>("SalonHelper")
+  engine::RegisterComponent<SalonHelper>("SalonHelper")
       .Field("agent", &SalonHelper::agent)
       .Field("body", &SalonHelper::body)
       .Field("carryPoint", &SalonHelper::carryPoint)

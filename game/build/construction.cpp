@@ -271,21 +271,21 @@ void Construction::Refund() {
 }
 
 void RegisterConstructionType() {
-  using namespace engine;
-  RegisterComponent<Construction>("Construction");
+  engine::RegisterComponent<Construction>("Construction");
   {
-    TypeInfo& info = RegisteredType("Construction");
-    CheckedField(info, "moneyCost", &Construction::moneyCost,
-                 [](int v, const Json&) { return AtLeast("moneyCost", v, Construction::kMinMoneyCost); });
+    engine::TypeInfo& info = RegisteredType("Construction");
+    CheckedField(info, "moneyCost", &Construction::moneyCost, [](int v, const engine::Json&) {
+      return AtLeast("moneyCost", v, Construction::kMinMoneyCost);
+    });
     CheckedField(info, "currentMoney", &Construction::currentMoney,
-                 [](int v, const Json&) { return AtLeast("currentMoney", v, 0); });
+                 [](int v, const engine::Json&) { return AtLeast("currentMoney", v, 0); });
   }
-  TypeBuilder<Construction>(RegisteredType("Construction"))
+  engine::TypeBuilder<Construction>(RegisteredType("Construction"))
       .Field("overrideStats", &Construction::overrideStats);
   // Only values the scene gives are checked here (shared stats are checked when a site starts):
   // a partial record keeps the defaults it does not name.
   CheckedField(RegisteredType("Construction"), "stats", &Construction::stats,
-               [](const Construction::Stats& s, const Json& j) {
+               [](const Construction::Stats& s, const engine::Json& j) {
                  Construction::Stats named;
                  named.initialMoneyTransferFrequency = 1.0f;
                  if (j.contains("initialMoneyTransferFrequency"))
@@ -296,7 +296,7 @@ void RegisterConstructionType() {
                    named.increaseMoneyAmountPerTransfer = s.increaseMoneyAmountPerTransfer;
                  return Construction::CheckStats(named);
                });
-  TypeBuilder<Construction>(RegisteredType("Construction"))
+  engine::TypeBuilder<Construction>(RegisteredType("Construction"))
       .Field("buildingObj", &Construction::buildingObj)
       .Field("constructionObj", &Construction::constructionObj)
       .Field("moneyReceivePoint", &Construction::moneyReceivePoint)

@@ -46,13 +46,12 @@ engine::Routine Constructor::BuildRoutine() {
 }
 
 void RegisterConstructorTypes() {
-  using namespace engine;
   using CS = Constructor::Stats;
-  RegisterRecord<CS>("Constructor.Stats")
+  engine::RegisterRecord<CS>("Constructor.Stats")
       .Field("tweenDuration", &CS::tweenDuration)
       .Field("buildInterval", &CS::buildInterval)
       .Field("maxHeight", &CS::maxHeight);
-  RegisterComponent<Constructor>("Constructor")
+  engine::RegisterComponent<Constructor>("Constructor")
       .Field("stats", &Constructor::stats)
       .Field("showCamera", &Constructor::showCamera)
       .Field("showTime", &Constructor::showTime)

@@ -37,13 +37,12 @@ void HousePart::Load() {
 }
 
 void RegisterHousePartTypes() {
-  using namespace engine;
-  RegisterComponent<HousePart>("HousePart")
+  engine::RegisterComponent<HousePart>("HousePart")
       .Field("mesh", &HousePart::mesh)
       .Op("Save", &HousePart::Save)
       .Op("Load", &HousePart::Load);
-  RegisterComponent<HouseBuilder>("HouseBuilder");
-  RegisterComponent<HouseSection>("HouseSection");
+  engine::RegisterComponent<HouseBuilder>("HouseBuilder");
+  engine::RegisterComponent<HouseSection>("HouseSection");
 }
 
 }  // namespace game

@@ -104,13 +104,12 @@ void Upgrade::ApplyLoadedLevels() {
 }
 
 void RegisterUpgradeTypes() {
-  using namespace engine;
   using PV = Upgrade::PriceValue;
-  RegisterRecord<PV>("Upgrade.PriceValue");
+  engine::RegisterRecord<PV>("Upgrade.PriceValue");
   CheckedField(RegisteredType("Upgrade.PriceValue"), "price", &PV::price,
-               [](int v, const Json&) { return AtLeast("price", v, 0); });
-  TypeBuilder<PV>(RegisteredType("Upgrade.PriceValue")).Field("value", &PV::value);
-  RegisterRecord<Upgrade>("Upgrade")
+               [](int v, const engine::Json&) { return AtLeast("price", v, 0); });
+  engine::TypeBuilder<PV>(RegisteredType("Upgrade.PriceValue")).Field("value", &PV::value);
+  engine::RegisterRecord<Upgrade>("Upgrade")
       .Field("upgradeAction", &Upgrade::upgradeAction)
       .Field("restoreAction", &Upgrade::restoreAction)
       .Field("icon", &Upgrade::icon)
@@ -118,17 +117,18 @@ void RegisterUpgradeTypes() {
       .Field("description", &Upgrade::description)
       .Field("isMaxed", &Upgrade::isMaxed);
   CheckedField(RegisteredType("Upgrade"), "levelIndex", &Upgrade::levelIndex,
-               [](int v, const Json&) { return AtLeast("levelIndex", v, 0); });
-  TypeBuilder<Upgrade>(RegisteredType("Upgrade")).Field("priceValues", &Upgrade::priceValues);
+               [](int v, const engine::Json&) { return AtLeast("levelIndex", v, 0); });
+  engine::TypeBuilder<Upgrade>(RegisteredType("Upgrade")).Field("priceValues", &Upgrade::priceValues);
   using PC = Upgrade::PriceCurve;
-  RegisterRecord<PC>("Upgrade.PriceCurve")
+  engine::RegisterRecord<PC>("Upgrade.PriceCurve")
       .Field("basePrice", &PC::basePrice)
       .Field("priceRatio", &PC::priceRatio)
       .Field("levels", &PC::levels)
       .Field("value", &PC::value);
-  CheckedField(RegisteredType("Upgrade"), "priceCurve", &Upgrade::priceCurve, [](const PC& c, const Json&) {
-    return c.levels == 0 ? std::string() : Upgrade::CheckCurve(c);
-  });
+  CheckedField(RegisteredType("Upgrade"), "priceCurve", &Upgrade::priceCurve,
+               [](const PC& c, const engine::Json&) {
+                 return c.levels == 0 ? std::string() : Upgrade::CheckCurve(c);
+               });
 }
 
 }  // namespace game

@@ -166,8 +166,7 @@ engine::Routine UpgradeBuilding::ApplyLoadedLevels() {
 }
 
 void RegisterUpgradeBuildingType() {
-  using namespace engine;
-  RegisterComponent<UpgradeBuilding>("UpgradeBuilding")
+  engine::RegisterComponent<UpgradeBuilding>("UpgradeBuilding")
       .Field("panelType", &UpgradeBuilding::panelType)
       .Field("upgrades", &UpgradeBuilding::upgrades)
       .Field("virtualCamera", &UpgradeBuilding::virtualCamera)

@@ -78,8 +78,7 @@ void UpgradeButton::OnButtonCliecked() {
 }
 
 void RegisterUpgradeButtonType() {
-  using namespace engine;
-  RegisterComponent<UpgradeButton>("UpgradeButton")
+  engine::RegisterComponent<UpgradeButton>("UpgradeButton")
       .Field("button", &UpgradeButton::button)
       .Field("iconImg", &UpgradeButton::iconImg)
       .Field("upgradeName", &UpgradeButton::upgradeName)

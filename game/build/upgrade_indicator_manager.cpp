@@ -52,10 +52,9 @@ void UpgradeIndicatorManager::UpdateIndicators(int currentLevelIndex) {
 }
 
 void RegisterUpgradeIndicatorTypes() {
-  using namespace engine;
-  RegisterComponent<UpgradeIndicatorManager>("UpgradeIndicatorManager")
+  engine::RegisterComponent<UpgradeIndicatorManager>("UpgradeIndicatorManager")
       .Field("indicatorPF", &UpgradeIndicatorManager::indicatorPF);
-  RegisterComponent<UpgradeLevelIndicator>("UpgradeLevelIndicator")
+  engine::RegisterComponent<UpgradeLevelIndicator>("UpgradeLevelIndicator")
       .Field("filledImage", &UpgradeLevelIndicator::filledImage)
       .Op("Fill", &UpgradeLevelIndicator::Fill);
 }

@@ -79,8 +79,7 @@ void UpgradePanel::RefreshButtons() {
 }
 
 void RegisterUpgradePanelType() {
-  using namespace engine;
-  RegisterComponent<UpgradePanel>("UpgradePanel")
+  engine::RegisterComponent<UpgradePanel>("UpgradePanel")
       .Field("buttonsListParent", &UpgradePanel::buttonsListParent)
       .Field("buttonPF", &UpgradePanel::buttonPF)
       .Field("anim", &UpgradePanel::anim)

@@ -31,8 +31,7 @@ void AchivementSystem::StartQuest(const std::string& tag) {
 }
 
 void RegisterAchivementSystemType() {
-  using namespace engine;
-  RegisterComponent<AchivementSystem>("AchivementSystem")
+  engine::RegisterComponent<AchivementSystem>("AchivementSystem")
       .Field("questDisplay", &AchivementSystem::questDisplay)
       .Op("StartQuest", &AchivementSystem::StartQuest);
 }

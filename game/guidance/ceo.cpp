@@ -284,15 +284,14 @@ void CEO::Load() {
 }
 
 void RegisterCeoTypes() {
-  using namespace engine;
-  RegisterRecord<CEO::Stats>("CEO.Stats")
+  engine::RegisterRecord<CEO::Stats>("CEO.Stats")
       .Field("typingSpeed", &CEO::Stats::typingSpeed)
       .Field("delayBeforeSpeech", &CEO::Stats::delayBeforeSpeech)
       .Field("delayAfterSpeech", &CEO::Stats::delayAfterSpeech)
       .Field("readTimePerCharacter", &CEO::Stats::readTimePerCharacter)
       .Field("readTimeExtra", &CEO::Stats::readTimeExtra);
-  RegisterRecord<CEO::TasksSequence>("CEO.TasksSequence").Field("tasks", &CEO::TasksSequence::tasks);
-  RegisterComponent<CEO>("CEO")
+  engine::RegisterRecord<CEO::TasksSequence>("CEO.TasksSequence").Field("tasks", &CEO::TasksSequence::tasks);
+  engine::RegisterComponent<CEO>("CEO")
       .Field("stats", &CEO::stats)
       .Field("tasksSequences", &CEO::tasksSequences)
       .Field("currentTask", &CEO::currentTask)

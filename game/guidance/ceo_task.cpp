@@ -61,8 +61,7 @@ engine::Routine CeoTask::SpeechCoroutine(CEO& ceo) {
 }
 
 void RegisterCeoTaskType() {
-  using namespace engine;
-  RegisterRecord<CeoTask>("CeoTask")
+  engine::RegisterRecord<CeoTask>("CeoTask")
       .Field("speech", &CeoTask::speech)
       .Field("destination", &CeoTask::destination)
       .Field("playerFollow", &CeoTask::playerFollow)

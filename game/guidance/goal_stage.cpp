@@ -255,8 +255,7 @@ void GoalStage::StopCounting() {
 }
 
 void RegisterGoalStageType() {
-  using namespace engine;
-  auto goal = RegisterComponent<GoalStage>("GoalStage");
+  auto goal = engine::RegisterComponent<GoalStage>("GoalStage");
   StageFields(goal)
       .Field("goal", &GoalStage::goal)
       .Field("chairs", &GoalStage::chairs)

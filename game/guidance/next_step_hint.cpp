@@ -28,8 +28,7 @@ void NextStepHint::OnUpdate() {
 }
 
 void RegisterNextStepHintType() {
-  using namespace engine;
-  RegisterComponent<NextStepHint>("NextStepHint")
+  engine::RegisterComponent<NextStepHint>("NextStepHint")
       .Field("rules", &NextStepHint::rules)
       .Field("arrow", &NextStepHint::arrow)
       .Field("lookInterval", &NextStepHint::lookInterval)

@@ -105,15 +105,14 @@ B& QuestFields(B& b) {
 }  // namespace
 
 void RegisterQuestTypes() {
-  using namespace engine;
-  RegisterAsset<QuestData>("QuestData")
+  engine::RegisterAsset<QuestData>("QuestData")
       .Field("icon", &QuestData::icon)
       .Field("tag", &QuestData::tag)
       .Field("steps", &QuestData::steps)
       .Field("description", &QuestData::description);
-  auto money = RegisterComponent<MoneyQuest>("MoneyQuest");
+  auto money = engine::RegisterComponent<MoneyQuest>("MoneyQuest");
   QuestFields(money);
-  auto resource = RegisterComponent<ResourceQuest>("ResourceQuest");
+  auto resource = engine::RegisterComponent<ResourceQuest>("ResourceQuest");
   QuestFields(resource);
 }
 

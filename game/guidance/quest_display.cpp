@@ -47,8 +47,7 @@ void QuestDisplay::Show() { gameObject().SetActive(true); }
 void QuestDisplay::Hide() { gameObject().SetActive(false); }
 
 void RegisterQuestDisplayType() {
-  using namespace engine;
-  RegisterComponent<QuestDisplay>("QuestDisplay")
+  engine::RegisterComponent<QuestDisplay>("QuestDisplay")
       .Field("stepsTxt", &QuestDisplay::stepsTxt)
       .Field("descriptionTxt", &QuestDisplay::descriptionTxt)
       .Field("filler", &QuestDisplay::filler)

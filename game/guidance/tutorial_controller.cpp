@@ -121,8 +121,7 @@ void TutorialController::Load() {
 }
 
 void RegisterTutorialControllerType() {
-  using namespace engine;
-  RegisterComponent<TutorialController>("TutorialController")
+  engine::RegisterComponent<TutorialController>("TutorialController")
       .Field("stages", &TutorialController::stages)
       .Field("arrowRenderer", &TutorialController::arrowRenderer)
       .Field("currentStageIndex", &TutorialController::currentStageIndex)

@@ -102,8 +102,7 @@ bool ExampleStage::CompleteCondition() {
 }
 
 void RegisterExampleStageType() {
-  using namespace engine;
-  auto example = RegisterComponent<ExampleStage>("ExampleStage");
+  auto example = engine::RegisterComponent<ExampleStage>("ExampleStage");
   StageFields(example);
 }
 

@@ -183,9 +183,8 @@ engine::Async MoneyPile::CollectAsync() {
 }
 
 void RegisterMoneyPileTypes() {
-  using namespace engine;
   using P = MoneyPile::Stats;
-  RegisterRecord<P>("MoneyPile.Stats")
+  engine::RegisterRecord<P>("MoneyPile.Stats")
       .Field("spreadDuration", &P::spreadDuration)
       .Field("shrinkTime", &P::shrinkTime)
       .Field("receiveTime", &P::receiveTime)
@@ -195,7 +194,7 @@ void RegisterMoneyPileTypes() {
       .Field("maxForce", &P::maxForce)
       .Field("torqueForce", &P::torqueForce);
   // moneyPoints and moneyStack are filled at run time.
-  RegisterComponent<MoneyPile>("MoneyPile")
+  engine::RegisterComponent<MoneyPile>("MoneyPile")
       .Field("money", &MoneyStacker::money)
       .Field("moneyParent", &MoneyPile::moneyParent)
       .Field("stats", &MoneyPile::stats)

@@ -145,9 +145,8 @@ void MoneyStackerBasic::Collect() {
 }
 
 void RegisterMoneyStackerBasicTypes() {
-  using namespace engine;
   using B = MoneyStackerBasic::Stats;
-  RegisterRecord<B>("MoneyStackerBasic.Stats")
+  engine::RegisterRecord<B>("MoneyStackerBasic.Stats")
       .Field("hasCapacity", &B::hasCapacity)
       .Field("maxHeight", &B::maxHeight)
       .Field("spreadDuration", &B::spreadDuration)
@@ -162,7 +161,7 @@ void RegisterMoneyStackerBasicTypes() {
       .Field("maxForce", &B::maxForce)
       .Field("torqueForce", &B::torqueForce);
   // The bills on a stack are run-time state, never scene data: moneyStack is not a field.
-  RegisterComponent<MoneyStackerBasic>("MoneyStackerBasic")
+  engine::RegisterComponent<MoneyStackerBasic>("MoneyStackerBasic")
       .Field("money", &MoneyStacker::money)
       .Field("stats", &MoneyStackerBasic::stats)
       .Field("fullTxt", &MoneyStackerBasic::fullTxt)

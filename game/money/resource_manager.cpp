@@ -40,8 +40,7 @@ void ResourceManager::RefreshDisplay() const {
 }
 
 void RegisterResourceManagerType() {
-  using namespace engine;
-  RegisterComponent<ResourceManager>("ResourceManager")
+  engine::RegisterComponent<ResourceManager>("ResourceManager")
       .Field("overrideStats", &ResourceManager::overrideStats)
       .Field("stats", &ResourceManager::stats)
       .Op("UpdateMoney", &ResourceManager::UpdateMoney)

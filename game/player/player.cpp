@@ -53,8 +53,7 @@ Stacker* Player::StackHolding(Pickupable::Type type) const {
 }
 
 void RegisterPlayerType() {
-  using namespace engine;
-  RegisterComponent<Player>("Player")
+  engine::RegisterComponent<Player>("Player")
       .Field("moneySpawnPoint", &Player::moneySpawnPoint)
       .Field("stacker", &Player::stacker)
       .Field("item_stacker", &Player::item_stacker)

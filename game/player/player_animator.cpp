@@ -10,8 +10,7 @@ void PlayerAnimator::SetMoveAnimation(float unitSpeed) {
 }
 
 void RegisterPlayerAnimatorType() {
-  using namespace engine;
-  RegisterComponent<PlayerAnimator>("PlayerAnimator")
+  engine::RegisterComponent<PlayerAnimator>("PlayerAnimator")
       .Field("animator", &PlayerAnimator::animator)
       .Field("defAnimation", &PlayerAnimator::defAnimation)
       .Field("carryinAnimation", &PlayerAnimator::carryinAnimation)

@@ -23,9 +23,8 @@ void PlayerMovementManager::SwitchMovementState(MovementState* newState) {
 }
 
 void RegisterPlayerMovementManagerType() {
-  using namespace engine;
   // MovementState is abstract and never appears in data by itself; the concrete states carry it.
-  RegisterComponent<PlayerMovementManager>("PlayerMovementManager")
+  engine::RegisterComponent<PlayerMovementManager>("PlayerMovementManager")
       .Field("playerMovement", &PlayerMovementManager::playerMovement)
       .Field("navmeshMovement", &PlayerMovementManager::navmeshMovement)
       .Field("currentMovementState", &PlayerMovementManager::currentMovementState);

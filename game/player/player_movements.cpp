@@ -56,8 +56,7 @@ void PlayerMovements::UpdateMovements() {
 }
 
 void RegisterPlayerMovementsType() {
-  using namespace engine;
-  RegisterComponent<PlayerMovements>("PlayerMovements")
+  engine::RegisterComponent<PlayerMovements>("PlayerMovements")
       .Field("characterController", &PlayerMovements::characterController)
       .Field("joystick", &PlayerMovements::joystick)
       .Field("playerAnimator", &PlayerMovements::playerAnimator)
@@ -65,10 +64,10 @@ void RegisterPlayerMovementsType() {
       .Field("stats", &PlayerMovements::stats)
       .Field("unitSpeed", &PlayerMovements::unitSpeed)
       // For designer-wired effects (upgrades): the walking speed grows by the given units per second.
-      .Op("AddMoveSpeed",
-          std::function<void(PlayerMovements&, const OpArg&)>([](PlayerMovements& m, const OpArg& arg) {
-            m.stats.moveSpeed += TypeBuilder<PlayerMovements>::ArgAs<float>(arg);
-          }));
+      .Op("AddMoveSpeed", std::function<void(PlayerMovements&, const engine::OpArg&)>(
+                              [](PlayerMovements& m, const engine::OpArg& arg) {
+                                m.stats.moveSpeed += engine::TypeBuilder<PlayerMovements>::ArgAs<float>(arg);
+                              }));
 }
 
 }  // namespace game

@@ -35,8 +35,7 @@ void PlayerNavmeshMovement::Disable() {
 }
 
 void RegisterPlayerNavmeshMovementType() {
-  using namespace engine;
-  RegisterComponent<PlayerNavmeshMovement>("PlayerNavmeshMovement")
+  engine::RegisterComponent<PlayerNavmeshMovement>("PlayerNavmeshMovement")
       .Field("agent", &PlayerNavmeshMovement::agent)
       .Field("playerAnimator", &PlayerNavmeshMovement::playerAnimator)
       .Field("follow", &PlayerNavmeshMovement::follow);

@@ -32,8 +32,7 @@ void RigController::OnDrop(Pickupable& /*pickupable*/) {
 }
 
 void RegisterRigControllerType() {
-  using namespace engine;
-  RegisterComponent<RigController>("RigController")
+  engine::RegisterComponent<RigController>("RigController")
       .Field("rig", &RigController::rig)
       .Field("stacker", &RigController::stacker);
 }

@@ -124,8 +124,7 @@ void AI::ShowServed(int service) {
 }
 
 void RegisterAiType() {
-  using namespace engine;
-  RegisterComponent<AI>("AI")
+  engine::RegisterComponent<AI>("AI")
       .Field("activeCustomerSkin", &AI::activeCustomerSkin)
       .Field("customerSkins", &AI::customerSkins)
       .Field("hairCutParticle", &AI::hairCutParticle)

@@ -20,8 +20,7 @@ void AiAnimator::OnUpdate() {
 }
 
 void RegisterAiAnimatorType() {
-  using namespace engine;
-  RegisterComponent<AiAnimator>("AiAnimator")
+  engine::RegisterComponent<AiAnimator>("AiAnimator")
       .Field("anim", &AiAnimator::anim)
       .Field("maxAnimSpeed", &AiAnimator::maxAnimSpeed)
       .Field("agent", &AiAnimator::agent);

@@ -54,8 +54,7 @@ void AiExit::OnUpdate() {
 }
 
 void RegisterAiExitType() {
-  using namespace engine;
-  RegisterComponent<AiExit>("AiExit").Field("customersGone", &AiExit::customersGone);
+  engine::RegisterComponent<AiExit>("AiExit").Field("customersGone", &AiExit::customersGone);
 }
 
 }  // namespace game

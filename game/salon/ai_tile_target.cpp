@@ -83,8 +83,7 @@ void AiTileTarget::BeginVisit() {
 }
 
 void RegisterAiTileTargetType() {
-  using namespace engine;
-  RegisterComponent<AiTileTarget>("AiTileTarget")
+  engine::RegisterComponent<AiTileTarget>("AiTileTarget")
       .Field("agent", &AiTileTarget::agent)
       .Field("speedModifier", &AiTileTarget::speedModifier)
       .Field("initialSpeed", &AiTileTarget::initialSpeed)

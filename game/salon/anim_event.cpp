@@ -46,8 +46,7 @@ void AnimEvent::SpawnParticle() {
 }
 
 void RegisterAnimEventType() {
-  using namespace engine;
-  RegisterComponent<AnimEvent>("AnimEvent")
+  engine::RegisterComponent<AnimEvent>("AnimEvent")
       .Field("particleObj", &AnimEvent::particleObj)
       .Field("particleSpawnPoint", &AnimEvent::particleSpawnPoint)
       .Field("ownerSkami", &AnimEvent::ownerSkami)

@@ -128,15 +128,14 @@ void Cashier::Load() {
 }
 
 void RegisterCashierTypes() {
-  using namespace engine;
   using CS = Cashier::Stats;
-  RegisterRecord<CS>("Cashier.Stats")
+  engine::RegisterRecord<CS>("Cashier.Stats")
       .Field("meshPerPay", &CS::meshPerPay)
       .Range(0, CS::kMaxBillsPerPay)
       .Field("moneyPerPay", &CS::moneyPerPay)
       .Min(0);
   // The routine handle is run-time state, never scene data.
-  RegisterComponent<Cashier>("Cashier")
+  engine::RegisterComponent<Cashier>("Cashier")
       .Field("stats", &Cashier::stats)
       .Field("automateCashing", &Cashier::automateCashing)
       .Field("exitPoint", &Cashier::exitPoint)

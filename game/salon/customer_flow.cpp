@@ -5,13 +5,12 @@
 namespace game {
 
 void RegisterCustomerFlowTypes() {
-  using namespace engine;
   using FS = CustomerFlow::Step;
-  RegisterRecord<FS>("CustomerFlow.Step")
+  engine::RegisterRecord<FS>("CustomerFlow.Step")
       .Field("stations", &FS::stations)
       .Field("arrivalInterval", &FS::arrivalInterval)
       .Field("lineLength", &FS::lineLength);
-  RegisterAsset<CustomerFlow>("CustomerFlow")
+  engine::RegisterAsset<CustomerFlow>("CustomerFlow")
       .Field("prefab", &CustomerFlow::prefab)
       .Field("poolSize", &CustomerFlow::poolSize)
       .Field("firstArrivalDelay", &CustomerFlow::firstArrivalDelay)

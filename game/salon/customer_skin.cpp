@@ -8,8 +8,7 @@
 namespace game {
 
 void RegisterCustomerSkinType() {
-  using namespace engine;
-  RegisterComponent<CustomerSkin>("CustomerSkin")
+  engine::RegisterComponent<CustomerSkin>("CustomerSkin")
       .Field("animator", &CustomerSkin::animator)
       .Field("dirtyHair", &CustomerSkin::dirtyHair)
       .Field("washedHair", &CustomerSkin::washedHair)

@@ -404,8 +404,7 @@ void CustomerSpawner::Load() {
 }
 
 void RegisterCustomerSpawnerType() {
-  using namespace engine;
-  RegisterComponent<CustomerSpawner>("CustomerSpawner")
+  engine::RegisterComponent<CustomerSpawner>("CustomerSpawner")
       .Field("flow", &CustomerSpawner::flow)
       .Field("street", &CustomerSpawner::street)
       .Field("line", &CustomerSpawner::line)

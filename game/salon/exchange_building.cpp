@@ -100,15 +100,14 @@ engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player,
 }
 
 void RegisterExchangeBuildingTypes() {
-  using namespace engine;
   using ES = ExchangeBuilding::Stats;
-  RegisterRecord<ES>("ExchangeBuilding.Stats")
+  engine::RegisterRecord<ES>("ExchangeBuilding.Stats")
       .Field("exchangeInterval", &ES::exchangeInterval)
       .Field("transferDuration", &ES::transferDuration)
       .Field("moneyPerTransfer", &ES::moneyPerTransfer)
       .Min(0)
       .Field("itemJumpPower", &ES::itemJumpPower);
-  RegisterComponent<ExchangeBuilding>("ExchangeBuilding")
+  engine::RegisterComponent<ExchangeBuilding>("ExchangeBuilding")
       .Field("stats", &ExchangeBuilding::stats)
       .Field("receivePoint", &ExchangeBuilding::receivePoint)
       .Field("buildingObj", &ExchangeBuilding::buildingObj)

@@ -85,8 +85,7 @@ void ItemSupply::OnUpdate() {
 }
 
 void RegisterItemSupplyType() {
-  using namespace engine;
-  RegisterComponent<ItemSupply>("ItemSupply")
+  engine::RegisterComponent<ItemSupply>("ItemSupply")
       .Field("items", &ItemSupply::items)
       .Field("prefab", &ItemSupply::prefab)
       .Field("restockInterval", &ItemSupply::restockInterval)

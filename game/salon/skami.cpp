@@ -503,8 +503,7 @@ engine::Routine Skami::Delay(engine::Ref<PickupableAi> customer) {
 }
 
 void RegisterSkamiType() {
-  using namespace engine;
-  RegisterComponent<Skami>("Skami")
+  engine::RegisterComponent<Skami>("Skami")
       .Field("hasCustomer", &Skami::hasCustomer)
       .Field("haircutSkam", &Skami::haircutSkam)
       .Field("washerSkam", &Skami::washerSkam)

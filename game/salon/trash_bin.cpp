@@ -38,13 +38,12 @@ engine::Routine TrashBin::CollectCoroutine(engine::Ref<Stacker> stacker) {
 }
 
 void RegisterTrashBinTypes() {
-  using namespace engine;
   using TS = TrashBin::Stats;
-  RegisterRecord<TS>("TrashBin.Stats")
+  engine::RegisterRecord<TS>("TrashBin.Stats")
       .Field("transferInterval", &TS::transferInterval)
       .Field("transferDuration", &TS::transferDuration)
       .Field("jumpPower", &TS::jumpPower);
-  RegisterComponent<TrashBin>("TrashBin")
+  engine::RegisterComponent<TrashBin>("TrashBin")
       .Field("stats", &TrashBin::stats)
       .Field("receivePoint", &TrashBin::receivePoint)
       .Field("buildingObj", &TrashBin::buildingObj)

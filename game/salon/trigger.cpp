@@ -11,8 +11,7 @@ void Trigger::StartInteracting(Player& player) {
 void Trigger::StopInteracting() { stopInteracting.Invoke(); }
 
 void RegisterTriggerType() {
-  using namespace engine;
-  RegisterComponent<Trigger>("Trigger")
+  engine::RegisterComponent<Trigger>("Trigger")
       .Field("startInteracting", &Trigger::startInteracting)
       .Field("stopInteracting", &Trigger::stopInteracting)
       .Op("StopInteracting", &Trigger::StopInteracting);

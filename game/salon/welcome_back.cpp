@@ -84,8 +84,7 @@ void WelcomeBack::Save() { SaveSystemManager::SaveField(kSaveKey, offer_); }
 void WelcomeBack::Load() { offer_ = std::max(SaveSystemManager::LoadField(kSaveKey, offer_), 0); }
 
 void RegisterWelcomeBackType() {
-  using namespace engine;
-  RegisterComponent<WelcomeBack>("WelcomeBack")
+  engine::RegisterComponent<WelcomeBack>("WelcomeBack")
       .Field("capSeconds", &WelcomeBack::capSeconds)
       .Field("minimumSeconds", &WelcomeBack::minimumSeconds)
       .Field("secondsPerCustomer", &WelcomeBack::secondsPerCustomer)

@@ -76,15 +76,14 @@ engine::Routine AiCar::GetInCar(engine::Ref<engine::GameObject> target) {
 }
 
 void RegisterAiCarTypes() {
-  using namespace engine;
   // The customer car at the yard's stop, which takes paid customers away.
   using AS = AiCar::Stats;
-  RegisterRecord<AS>("AiCar.Stats")
+  engine::RegisterRecord<AS>("AiCar.Stats")
       .Field("aiSpeed", &AS::aiSpeed)
       .Field("beforeJumptDuration", &AS::beforeJumptDuration)
       .Field("jumpDuration", &AS::jumpDuration)
       .Field("pickupInterval", &AS::pickupInterval);
-  RegisterComponent<AiCar>("AiCar")
+  engine::RegisterComponent<AiCar>("AiCar")
       .Field("stats", &AiCar::stats)
       .Field("receivePoint", &AiCar::receivePoint)
       .Field("aiStandPoint", &AiCar::aiStandPoint)

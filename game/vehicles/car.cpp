@@ -47,10 +47,9 @@ void Car::GetOut() {
 }
 
 void RegisterCarTypes() {
-  using namespace engine;
-  RegisterRecord<Car::Stats>("Car.Stats").Field("getInTime", &Car::Stats::getInTime);
+  engine::RegisterRecord<Car::Stats>("Car.Stats").Field("getInTime", &Car::Stats::getInTime);
   // The driver is run-time state: playerInCar is not scene data.
-  RegisterComponent<Car>("Car")
+  engine::RegisterComponent<Car>("Car")
       .Field("stats", &Car::stats)
       .Field("movementStats", &Car::movementStats)
       .Field("carMovement", &Car::carMovement)

@@ -68,13 +68,12 @@ void CarMovement::Move() {
 }
 
 void RegisterCarMovementTypes() {
-  using namespace engine;
   using M = CarMovement::Stats;
-  RegisterRecord<M>("CarMovement.Stats")
+  engine::RegisterRecord<M>("CarMovement.Stats")
       .Field("moveSpeed", &M::moveSpeed)
       .Field("minMoveSpeed", &M::minMoveSpeed)
       .Field("rotationSpeed", &M::rotationSpeed);
-  RegisterComponent<CarMovement>("CarMovement")
+  engine::RegisterComponent<CarMovement>("CarMovement")
       .Field("stats", &CarMovement::stats)
       .Field("anim", &CarMovement::anim)
       .Field("joystick", &CarMovement::joystick)

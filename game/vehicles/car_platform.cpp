@@ -30,10 +30,9 @@ void CarPlatform::Park(Car& car) {
 }
 
 void RegisterCarPlatformTypes() {
-  using namespace engine;
-  RegisterRecord<CarPlatform::Stats>("CarPlatform.Stats")
+  engine::RegisterRecord<CarPlatform::Stats>("CarPlatform.Stats")
       .Field("parkingTime", &CarPlatform::Stats::parkingTime);
-  RegisterComponent<CarPlatform>("CarPlatform")
+  engine::RegisterComponent<CarPlatform>("CarPlatform")
       .Field("stats", &CarPlatform::stats)
       .Field("parkingPoint", &CarPlatform::parkingPoint);
 }

@@ -58,8 +58,7 @@ void GetInCarTrigger::StopGetIn() {
 }
 
 void RegisterGetInCarTriggerType() {
-  using namespace engine;
-  RegisterComponent<GetInCarTrigger>("GetInCarTrigger")
+  engine::RegisterComponent<GetInCarTrigger>("GetInCarTrigger")
       .Field("fillImage", &GetInCarTrigger::fillImage)
       .Field("car", &GetInCarTrigger::car)
       .Field("carStats", &GetInCarTrigger::carStats);

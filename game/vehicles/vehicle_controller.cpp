@@ -121,15 +121,14 @@ void VehicleController::WheelEffects() {
 }
 
 void RegisterVehicleControllerTypes() {
-  using namespace engine;
   using V = VehicleController;
-  RegisterRecord<V::Wheel>("VehicleController.Wheel")
+  engine::RegisterRecord<V::Wheel>("VehicleController.Wheel")
       .Field("wheelModel", &V::Wheel::wheelModel)
       .Field("wheelCollider", &V::Wheel::wheelCollider)
       .Field("wheelEffectObj", &V::Wheel::wheelEffectObj)
       .Field("smokeParticle", &V::Wheel::smokeParticle)
       .Field("axel", &V::Wheel::axel);
-  RegisterComponent<V>("VehicleController")
+  engine::RegisterComponent<V>("VehicleController")
       .Field("joystick", &V::joystick)
       .Field("maxAcceleration", &V::maxAcceleration)
       .Field("brakeAcceleration", &V::brakeAcceleration)
