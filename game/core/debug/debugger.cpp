@@ -179,7 +179,9 @@ void Debugger::ListNewSetupErrors() {
   if (!parent && window.Get()) parent = &window.Get()->gameObject();
   for (; setupReportsSeen_ < reported.size(); ++setupReportsSeen_) {
     const std::string& message = reported[setupReportsSeen_];
-    // A reloaded scene reports its own problems again, under new objects.
+    // What an earlier scene reported is gone with it; a reloaded scene reports its own problems
+    // again, under new objects.
+    if (!engine::ObjectTable::Resolve(SetupReport::Subjects()[setupReportsSeen_])) continue;
     if (std::find(setupErrors.begin(), setupErrors.end(), message) != setupErrors.end()) continue;
     setupErrors.push_back(message);
     if (!parent) continue;

@@ -2,9 +2,9 @@
 // The testers' panel: a corner button (or F1) toggles a window with a game-speed dial, buttons to
 // reset the speed, clear the saved data, end the tutorial and reload the scene, and one button per
 // designer test action found in the scene (Test, TestTile, TestPickUp, TestSpawn, ClearData).
-// Above them it lists, in red, every setup problem the game has reported (SetupReport): a
-// station left without a reference it needs, a value it cannot work with. New ones join the list
-// as they are reported, each once.
+// Above them it lists, in red, every setup problem the game has reported (SetupReport) about
+// what is in the scene: a station left without a reference it needs, a value it cannot work
+// with. New ones join the list as they are reported, each once.
 //
 // The panel can be switched off three ways, each of which wins over the others being on: the
 // build (SALON_DEBUG_PANEL=OFF), the run (`--no-debug-panel`, which sets allowedThisRun) and the

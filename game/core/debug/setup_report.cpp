@@ -21,6 +21,10 @@ std::vector<std::string>& Log() {
   static std::vector<std::string> log;
   return log;
 }
+std::vector<engine::ObjectId>& SubjectList() {
+  static std::vector<engine::ObjectId> subjects;
+  return subjects;
+}
 }  // namespace
 
 void SetupReport::Problem(const engine::Component& who, std::string_view type, std::string_view problem,
@@ -36,6 +40,7 @@ void SetupReport::Problem(const engine::Component& who, std::string_view type, s
   if (!effect.empty()) message += "; " + std::string(effect);
   engine::LogError("{}", message);
   Log().push_back(std::move(message));
+  SubjectList().push_back(id);
 }
 
 bool SetupReport::Require(const engine::Component& who, const char* type, const char* field, bool present,
@@ -47,9 +52,12 @@ bool SetupReport::Require(const engine::Component& who, const char* type, const 
 
 const std::vector<std::string>& SetupReport::Messages() { return Log(); }
 
+const std::vector<engine::ObjectId>& SetupReport::Subjects() { return SubjectList(); }
+
 void SetupReport::Clear() {
   Seen().clear();
   Log().clear();
+  SubjectList().clear();
 }
 
 }  // namespace game

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/object.hpp"
+
 namespace engine {
 class Component;
 }
@@ -31,6 +33,8 @@ class SetupReport {
                       const char* effect);
   // Every problem reported since the last Clear, oldest first.
   static const std::vector<std::string>& Messages();
+  // Subjects()[i] is the component Messages()[i] is about (it reads as gone once destroyed).
+  static const std::vector<engine::ObjectId>& Subjects();
   static void Clear();
 };
 

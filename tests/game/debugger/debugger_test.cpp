@@ -212,7 +212,8 @@ TEST_F(DebuggerTest, TheSceneTestActionsAreListedAndRun) {
 }
 
 // Problems reported before the panel starts and while it runs are lines of red text in its window,
-// in the order they came, each once; a panel switched off lists nothing.
+// in the order they came, each once; a problem of something gone (an earlier scene's) is not
+// listed, and a panel switched off lists nothing.
 TEST_F(DebuggerTest, SetupProblemsAreListedInTheWindowEachOnce) {
   const auto lines = [this] {
     std::vector<engine::PanelText*> found;
@@ -228,6 +229,11 @@ TEST_F(DebuggerTest, SetupProblemsAreListedInTheWindowEachOnce) {
     SCOPED_TRACE(allowed ? "allowed" : "switched off");
     settings->enableDebugger = allowed;
     game::SetupReport::Clear();
+    {
+      engine::World earlier;
+      engine::GameObject& gone = earlier.CreateObject("Gone");
+      game::SetupReport::Problem(gone.AddComponent<ActionProbe>(), "ActionProbe", "'z' is empty", "nothing");
+    }
     engine::World scratch;
     engine::GameObject& early = scratch.CreateObject("Early");
     game::SetupReport::Problem(early.AddComponent<ActionProbe>(), "ActionProbe", "'a' is empty", "nothing");
