@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/draw_offset.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/camera/camera_system.hpp"
 #include "engine/camera/volume.hpp"
@@ -77,11 +78,20 @@ Mat4 BodyPose(const Animator& animator) {
   return root * PoseMatrix(offset) * glm::inverse(root);
 }
 
+// What the eye-only offsets above a drawn shape do to it, nearest first.
+Mat4 DrawOffsets(const DrawOffset* const* offsets, int count, const Mat4& model) {
+  Mat4 m = model;
+  for (int i = 0; i < count; ++i) m = offsets[i]->Matrix(Vec3(m[3])) * m;
+  return m;
+}
+
 void AddShapes(World& world, RenderFrame& frame) {
   std::vector<Shape*> shapes;
   world.FindAll(shapes);
   const Animator* lastAnimator = nullptr;
   Mat4 lastPose(1.0f);
+  constexpr int kMaxOffsets = 4;  // deeper nests than a squash in a swaying stack are not drawn
+  const DrawOffset* offsets[kMaxOffsets];
   for (Shape* s : shapes) {
     if (!s->enabled()) continue;
     MeshDraw d;
@@ -90,14 +100,25 @@ void AddShapes(World& world, RenderFrame& frame) {
     d.tiles = s->tiles;
     d.castShadow = s->castShadow;
     d.model = s->transform().localToWorld();
+    // One walk up finds the body that bends the shape and the offsets that move its picture.
+    const Animator* animator = nullptr;
+    int count = 0;
+    for (const Transform* t = &s->transform(); t; t = t->parent()) {
+      const GameObject& g = t->gameObject();
+      if (!animator) animator = g.GetComponent<Animator>();
+      if (count < kMaxOffsets)
+        if (const DrawOffset* o = g.GetComponent<DrawOffset>(); o && o->enabled() && !o->AtRest())
+          offsets[count++] = o;
+    }
     // Shapes of one body come one after another, so one cached pose serves the whole body.
-    if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
+    if (animator) {
       if (animator != lastAnimator) {
         lastAnimator = animator;
         lastPose = BodyPose(*animator);
       }
       d.model = lastPose * d.model;
     }
+    if (count > 0) d.model = DrawOffsets(offsets, count, d.model);
     d.color = s->color;
     frame.meshes.push_back(d);
     if (s->shadow) {

@@ -101,6 +101,9 @@ void RegisterBuildTypes() {
       .Field("scaler", &Construction::scaler)
       .Field("isBuilding", &Construction::isBuilding)
       .Field("standTime", &Construction::standTime)
+      .Field("growDuration", &Construction::growDuration)
+      .Min(0.0)
+      .Field("growDepth", &Construction::growDepth)
       .Op("Save", &Construction::Save)
       .Op("Load", &Construction::Load)
       .Op("SetMoneyValueText", &Construction::SetMoneyValueText);

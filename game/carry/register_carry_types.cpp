@@ -13,6 +13,7 @@
 #include "game/carry/delayed_pickup.hpp"
 #include "game/carry/delayed_stacker.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/carry/stack_sway.hpp"
 #include "game/carry/stacker.hpp"
 
 namespace engine {
@@ -89,6 +90,17 @@ void RegisterCarryTypes() {
       .Field("rectTransform", &Cooldown::rectTransform)
       .Field("canvasGroup", &Cooldown::canvasGroup)
       .Op("Stop", &Cooldown::Stop);
+
+  engine::RegisterComponent<StackSway>("StackSway")
+      .Field("stiffness", &StackSway::stiffness)
+      .Min(0.0)
+      .Field("damping", &StackSway::damping)
+      .Min(0.0)
+      .Field("response", &StackSway::response)
+      .Field("maxLean", &StackSway::maxLean)
+      .Min(0.0)
+      .Field("height", &StackSway::height)
+      .Min(0.01);
 }
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include "game/salon/item_supply.hpp"
 #include "game/salon/player_ai_tile.hpp"
 #include "game/salon/skami.hpp"
+#include "game/salon/swing_door.hpp"
 #include "game/salon/trash_bin.hpp"
 #include "game/salon/trigger.hpp"
 #include "game/salon/welcome_back.hpp"
@@ -107,6 +108,17 @@ void RegisterSalonTypes() {
       .Field("prefab", &ItemSupply::prefab)
       .Field("restockInterval", &ItemSupply::restockInterval)
       .Field("restocked", &ItemSupply::restocked);
+
+  RegisterComponent<SwingDoor>("SwingDoor")
+      .Field("leafA", &SwingDoor::leafA)
+      .Field("leafB", &SwingDoor::leafB)
+      .Field("openAngle", &SwingDoor::openAngle)
+      .Field("openTime", &SwingDoor::openTime)
+      .Min(0.0)
+      .Field("closeTime", &SwingDoor::closeTime)
+      .Min(0.0)
+      .Field("closeDelay", &SwingDoor::closeDelay)
+      .Min(0.0);
 
   RegisterComponent<Skami>("Skami")
       .Field("hasCustomer", &Skami::hasCustomer)

@@ -13,6 +13,7 @@
 #include "tests/game/money/money_rig.hpp"
 
 using engine::Vec3;
+using game::MoneyStacker;
 using game::MoneyStackerBasic;
 using money_test::MoneyEvents;
 using money_test::MoneyRig;
@@ -136,10 +137,11 @@ TEST(MoneyStackerBasic, BillsJumpFromTheSourceOneIntervalApartAndTheMoneyCountsA
   EXPECT_EQ(stack.moneyStack.size(), 3u);
   rig.t.Advance(0.6);  // 0.85 s: the last bill (sent at 0.3 s) has landed
   EXPECT_EQ(stack.money, 0);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
   rig.t.Advance(0.0625);
   EXPECT_EQ(stack.money, 35);
+  rig.t.Advance(MoneyStacker::kBounceTime);  // the last one's hop on landing is over too
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
 }
 
 TEST(MoneyStackerBasic, ZeroIntervalStartsEveryBillInTheSameFrame) {
@@ -164,7 +166,7 @@ TEST(MoneyStackerBasic, ABillClonedFromOneBurstingOffAPileFliesInsteadOfFalling)
   stack.ReceiveMoney({4, 1, 0}, 1, 10);
   ASSERT_EQ(stack.moneyStack.size(), 1u);
   engine::GameObject* flown = stack.moneyStack[0].Get();
-  rig.t.Advance(0.6);
+  rig.t.Advance(0.6 + MoneyStacker::kBounceTime);
   EXPECT_EQ(flown->GetComponent<engine::Rigidbody>(), nullptr);
   EXPECT_TRUE(Near(flown->transform().position(), Vec3(-0.5f, 0, 0))) << "it landed on the first slot";
 }
@@ -204,7 +206,7 @@ TEST(MoneyStackerBasic, CollectCreditsOnceWithEffectsPopUpAndSoundAndEmptiesTheS
   EXPECT_TRUE(rig.popUp->gameObject().activeSelf());
   EXPECT_EQ(rig.popUpText->text, "+65");
   EXPECT_TRUE(stack.moneyStack.empty());
-  EXPECT_EQ(rig.ActiveBills(), 0);
+  EXPECT_EQ(rig.ActiveBills(), 6) << "the collected bills fly to the player";
   EXPECT_FALSE(stack.fullTxt->activeSelf());
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
   engine::GameObject* blast = rig.ActiveEffect("moneyBlast");
@@ -218,6 +220,9 @@ TEST(MoneyStackerBasic, CollectCreditsOnceWithEffectsPopUpAndSoundAndEmptiesTheS
   stack.Collect();  // nothing left: nothing happens
   EXPECT_EQ(events.changes.size(), 1u);
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
+  rig.t.Advance(MoneyStacker::kCollectWave + MoneyStacker::kCollectFlight + 0.05);
+  EXPECT_EQ(rig.ActiveBills(), 0) << "every bill is back in the pool once it reached the player";
+  EXPECT_EQ(events.changes.size(), 1u) << "the flight credits nothing more";
 }
 
 TEST(MoneyStackerBasic, NoMoneyMeansNoCollectionEvenWithBillsShown) {
@@ -262,7 +267,9 @@ TEST(MoneyStackerBasic, CollectingDuringAPaymentLeavesItsMoneyForTheNextCollecti
   EXPECT_EQ(rig.bank->stats.money, 20);
   rig.t.Advance(1.0);
   EXPECT_FALSE(flying->activeSelf());
-  EXPECT_TRUE(Near(flying->transform().position(), whereCaught)) << "a returned bill kept flying";
+  EXPECT_FALSE(Near(flying->transform().position(), whereCaught));
+  EXPECT_TRUE(Near(flying->transform().position(), rig.moneyPoint->transform().position()))
+      << "a collected bill still on its way in went to the player instead";
   ASSERT_EQ(stack.moneyStack.size(), 1u);  // the third bill left after the collection
   EXPECT_TRUE(Near(stack.moneyStack[0]->transform().position(), Vec3(-0.5f, 0, 0)));
   EXPECT_EQ(stack.money, 30);
