@@ -144,6 +144,70 @@ TEST(MoneyStackerBasic, BillsJumpFromTheSourceOneIntervalApartAndTheMoneyCountsA
     EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
 }
 
+// A bill's flight: one arc above both ends, a whole turn on the way, a hop where it lands, and
+// it ends exactly on its slot and square with the grid.
+TEST(MoneyStackerBasic, ABillArcsSpinsAndHopsThenLiesExactlyOnItsSlot) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 0, {1.0f, 0.0f, 2.0f});
+  StartAndLayOut(rig);
+  stack.ReceiveMoney({4, 1, 0}, 1, 10);
+  engine::Transform& bill = stack.moneyStack[0]->transform();
+  const Vec3 slot{0.5f, 0.0f, 2.0f};
+  float highest = 0.0f, turned = 0.0f, hop = 0.0f;
+  bool landed = false;
+  for (int i = 0; i < 80; ++i) {
+    rig.t.Step();
+    highest = std::max(highest, bill.position().y);
+    turned = std::max(turned, engine::Angle(bill.rotation(), engine::Quat(1, 0, 0, 0)));
+    if (Near(bill.position(), slot)) landed = true;
+    if (landed) hop = std::max(hop, bill.position().y - slot.y);
+  }
+  EXPECT_GT(highest, 1.5f) << "it arcs above both ends";
+  EXPECT_GT(turned, 90.0f) << "it spins on the way";
+  EXPECT_GT(hop, 0.5f * MoneyStacker::kBounceHeight) << "it hops where it lands";
+  EXPECT_LE(hop, MoneyStacker::kBounceHeight + 1e-4f);
+  EXPECT_EQ(bill.position(), slot);
+  EXPECT_LT(engine::Angle(bill.rotation(), engine::Quat(1, 0, 0, 0)), 1e-2f) << "square with the grid";
+}
+
+// Collected bills fly to wherever the player's money point is when they arrive, top bill first,
+// and go back to the pool there.
+TEST(MoneyStackerBasic, CollectedBillsArcToThePlayerAsItWalksOnAndReturnToThePool) {
+  MoneyRig rig(nullptr, 0);
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 60);
+  StartAndLayOut(rig);
+  ASSERT_EQ(stack.moneyStack.size(), 6u);
+  std::vector<engine::GameObject*> bills;
+  for (auto& b : stack.moneyStack) bills.push_back(b.Get());
+  const float floor = bills.back()->transform().position().y;
+  rig.PlacePlayer({0, 0, 3});
+  rig.t.Step();
+  stack.Collect();
+  EXPECT_EQ(rig.bank->stats.money, 60) << "the money is credited at once, not on arrival";
+  float highest = floor;
+  int gone = 0;
+  std::vector<int> goneAt(bills.size(), -1);
+  for (int i = 0; i < 60; ++i) {
+    rig.player->transform().Translate({0.05f, 0, 0});  // walking away while they fly
+    rig.t.Step();
+    for (size_t k = 0; k < bills.size(); ++k) {
+      if (goneAt[k] >= 0) continue;
+      if (!bills[k]->activeSelf()) {
+        goneAt[k] = i;
+        ++gone;
+        EXPECT_TRUE(Near(bills[k]->transform().position(), rig.moneyPoint->transform().position()))
+            << "bill " << k << " landed off the player";
+      } else {
+        highest = std::max(highest, bills[k]->transform().position().y);
+      }
+    }
+  }
+  EXPECT_EQ(gone, 6);
+  EXPECT_GT(highest, rig.moneyPoint->transform().position().y) << "they arc over to the player";
+  EXPECT_LT(goneAt.back(), goneAt.front()) << "the top bill leaves first";
+  EXPECT_EQ(rig.bank->stats.money, 60);
+}
+
 TEST(MoneyStackerBasic, ZeroIntervalStartsEveryBillInTheSameFrame) {
   MoneyRig rig;
   MoneyStackerBasic::Stats stats = GridStats();
