@@ -1,0 +1,168 @@
+// What the motion leaves on the screen, read from the window's own frame path: a station grown
+// out of its site ends as big on screen as one shown built at a restart, and the shelf shows
+// exactly the bottles it holds, fewer as they go and all again once restocked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "engine/core/game_object.hpp"
+#include "engine/platform/pixel_image.hpp"
+#include "engine/script/place_object.hpp"
+#include "game/build/construction.hpp"
+#include "game/money/resource_manager.hpp"
+#include "game/player/player.hpp"
+#include "game/salon/item_supply.hpp"
+#include "tests/e2e/frame/world_picture.hpp"
+#include "tests/support/returning_player.hpp"
+
+namespace frame_test {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// Where a piece is drawn: its model's origin.
+Vec3 Origin(const engine::MeshDraw& d) { return Vec3(d.model[3]); }
+
+bool Within(Vec3 p, Vec3 centre, Vec3 half) {
+  const Vec3 d = glm::abs(p - centre);
+  return d.x <= half.x && d.y <= half.y && d.z <= half.z;
+}
+
+// The picture a set of pieces makes: the pixels that change when they are left out.
+struct Silhouette {
+  int pixels = 0;
+  float top = 1e9f, bottom = -1e9f;  // screen rows
+  float height() const { return pixels ? bottom - top : 0.0f; }
+};
+
+class MotionPicture : public WorldPicture {
+ protected:
+  Silhouette Of(const std::function<bool(const engine::MeshDraw&)>& part) { return Of(tw, part); }
+  Silhouette Of(testing_support::TestWorld& world, const std::function<bool(const engine::MeshDraw&)>& part) {
+    Draw(world);
+    const engine::PixelImage without = DrawEdited([&](engine::RenderFrame& f) {
+      std::erase_if(f.meshes, part);
+      f.blobs.clear();
+      f.particles.clear();
+    });
+    const engine::PixelImage bare = DrawEdited([&](engine::RenderFrame& f) {
+      f.blobs.clear();
+      f.particles.clear();
+    });
+    const Difference d = Compare(bare, without);
+    Silhouette s;
+    s.pixels = d.count;
+    for (Vec2 p : d.pixels) {
+      s.top = std::min(s.top, p.y);
+      s.bottom = std::max(s.bottom, p.y);
+    }
+    return s;
+  }
+  void Keep(const std::string& name, const engine::PixelImage& image) {
+    if (const char* keep = std::getenv("SALON_KEEP_PICTURES")) engine::WritePng(std::string(keep) + "/" + name, image);
+  }
+  game::Player& ThePlayer() { return *game::Player::Instance(); }
+};
+
+// The haircut chair's footprint, where nothing but the station stands once it is built.
+constexpr Vec3 kCutSite{0.0f, 1.2f, 6.0f};
+constexpr Vec3 kCutFootprint{1.7f, 1.6f, 1.7f};
+constexpr Vec3 kWatchFrom{0.0f, 0.0f, 1.5f};
+
+bool OfTheCutStation(const engine::MeshDraw& d) { return Within(Origin(d), kCutSite, kCutFootprint); }
+
+TEST_F(MotionPicture, AStationGrownOutOfItsSiteEndsAsBigOnScreenAsOneShownBuiltAtARestart) {
+  // Each run is its own salon on the one save; the salon's singletons allow one at a time.
+  testing_support::MarkTutorialDone(tw.store());
+  Silhouette early, grown;
+  {
+    testing_support::TestWorld first(&tw.store());
+    LoadSalon(first);
+    first.Step(10);
+    game::ResourceManager::Instance()->UpdateMoney(1000);
+    auto* site = first->Find("Salon/CutSite")->GetComponent<game::Construction>();
+    ASSERT_NE(site, nullptr);
+    engine::PlaceObject(ThePlayer().gameObject(), {0.0f, 0.0f, 6.0f});
+    for (int i = 0; i < 800 && !site->built(); ++i) first.Step();
+    ASSERT_TRUE(site->built());
+    engine::PlaceObject(ThePlayer().gameObject(), kWatchFrom);
+    first.Step(3);
+    early = Of(first, OfTheCutStation);
+    Keep("grow-0.png", Draw(first));
+    for (int i = 1; i <= 5; ++i) {
+      first.Step(8);
+      Keep("grow-" + std::to_string(i) + ".png", Draw(first));
+    }
+    first.Advance(3.0);  // grown, and the camera has settled on the player
+    grown = Of(first, OfTheCutStation);
+    Keep("grown.png", Draw(first));
+  }
+  ASSERT_GT(grown.pixels, 2000) << "the station hardly reaches the picture";
+  EXPECT_LT(early.pixels, grown.pixels / 2) << "it starts small";
+
+  // The same save seen again: the station just stands.
+  testing_support::TestWorld again(&tw.store());
+  LoadSalon(again);
+  again.Step(10);
+  ASSERT_TRUE(again->Find("Salon/CutSite")->GetComponent<game::Construction>()->built());
+  engine::PlaceObject(ThePlayer().gameObject(), kWatchFrom);
+  again.Step(3);
+  const Silhouette first = Of(again, OfTheCutStation);
+  again.Advance(3.0);
+  const Silhouette restored = Of(again, OfTheCutStation);
+  Keep("restored.png", Draw(again));
+  EXPECT_NEAR(first.pixels, restored.pixels, restored.pixels / 20) << "no growth replayed";
+  EXPECT_NEAR(grown.pixels, restored.pixels, restored.pixels / 20);
+  EXPECT_NEAR(grown.height(), restored.height(), 4.0f);
+}
+
+// A bottle on the shelf: its colour, standing inside the shelf's box.
+constexpr Vec3 kShelf{10.9f, 1.1f, 7.2f};
+constexpr Vec3 kShelfBox{0.5f, 1.2f, 1.4f};
+bool ABottleOnTheShelf(const engine::MeshDraw& d) {
+  return Within(Origin(d), kShelf, kShelfBox) &&
+         glm::all(glm::epsilonEqual(d.color, glm::vec4(0.9f, 0.15f, 0.45f, 1.0f), 1e-3f));
+}
+
+TEST_F(MotionPicture, TheShelfShowsTheBottlesItHoldsFewerAsTheyGoAndAllAgainOnceRestocked) {
+  testing_support::MarkTutorialDone(tw.store());
+  LoadSalon();
+  engine::PlaceObject(ThePlayer().gameObject(), {7.0f, 0.0f, 4.0f});
+  tw.Step(200);
+  auto* shelf = tw->Find("Salon/Shelf")->GetComponent<game::ItemSupply>();
+  ASSERT_NE(shelf, nullptr);
+  const auto bottlesDrawn = [&] {
+    int n = 0;
+    for (const engine::MeshDraw& d : frame.meshes) n += ABottleOnTheShelf(d);
+    return n;
+  };
+  ASSERT_EQ(shelf->stocked(), 12);
+  const Silhouette full = Of(ABottleOnTheShelf);
+  Keep("shelf-full.png", Draw());
+  EXPECT_EQ(bottlesDrawn(), shelf->stocked());
+  ASSERT_GT(full.pixels, 300) << "the bottles hardly reach the picture";
+
+  // The top board's six used up at the table (whoever is done with a bottle switches it off).
+  // The room's camera sees the shelf from its side, over the lower board's bottles, so it is the
+  // top board that shows: emptied, it leaves its gap.
+  for (int i = 7; i <= 12; ++i) tw->Find("Salon/Shelf/Items/Polish" + std::to_string(i))->SetActive(false);
+  tw.Step();
+  ASSERT_EQ(shelf->stocked(), 6);
+  const Silhouette fewer = Of(ABottleOnTheShelf);
+  Keep("shelf-fewer.png", Draw());
+  EXPECT_EQ(bottlesDrawn(), 6);
+  EXPECT_LT(fewer.pixels, full.pixels / 4) << "the emptied board leaves its gap";
+
+  tw.Advance(6 * shelf->restockInterval + 1.0);
+  ASSERT_EQ(shelf->stocked(), 12);
+  const Silhouette restocked = Of(ABottleOnTheShelf);
+  Keep("shelf-restocked.png", Draw());
+  EXPECT_EQ(bottlesDrawn(), 12);
+  EXPECT_NEAR(restocked.pixels, full.pixels, full.pixels / 20);
+}
+
+}  // namespace
+}  // namespace frame_test
