@@ -37,8 +37,8 @@ Mat4 DrawOffset::Matrix(Vec3 at) const {
     m = w * glm::scale(Mat4(1.0f), scale) * glm::inverse(w);
   }
   if (tilt != Quat(1, 0, 0, 0) || offset != Vec3(0.0f))
-    m = glm::translate(Mat4(1.0f), origin + offset) * glm::mat4_cast(tilt) * glm::translate(Mat4(1.0f), -origin) *
-        m;
+    m = glm::translate(Mat4(1.0f), origin + offset) * glm::mat4_cast(tilt) *
+        glm::translate(Mat4(1.0f), -origin) * m;
   const Vec3 d = BendDisplacement(at);
   if (d != Vec3(0.0f)) {
     // The slope of the curve at this height: the drawn piece leans along it.
@@ -46,7 +46,8 @@ Mat4 DrawOffset::Matrix(Vec3 at) const {
     const Vec3 slope = Vec3(lean.x, 0.0f, lean.z) * (2.0f * h / (bendHeight * bendHeight));
     const float len = glm::length(slope);
     Mat4 bend = glm::translate(Mat4(1.0f), at + d);
-    if (len > 1e-6f) bend = bend * glm::mat4_cast(glm::angleAxis(std::atan(len), glm::cross(Vec3(0, 1, 0), slope / len)));
+    if (len > 1e-6f)
+      bend = bend * glm::mat4_cast(glm::angleAxis(std::atan(len), glm::cross(Vec3(0, 1, 0), slope / len)));
     m = bend * glm::translate(Mat4(1.0f), -at) * m;
   }
   return m;

@@ -17,10 +17,10 @@ namespace engine {
 
 class DrawOffset : public Component {
  public:
-  Vec3 offset{0.0f};      // world units
-  Quat tilt{1, 0, 0, 0};  // a world-space turn about the object's origin
-  Vec3 scale{1.0f};       // along the object's own axes, about its origin
-  Vec3 lean{0.0f};        // sideways (world) displacement at `bendHeight` above the origin
+  Vec3 offset{0.0f};        // world units
+  Quat tilt{1, 0, 0, 0};    // a world-space turn about the object's origin
+  Vec3 scale{1.0f};         // along the object's own axes, about its origin
+  Vec3 lean{0.0f};          // sideways (world) displacement at `bendHeight` above the origin
   float bendHeight = 0.0f;  // 0: no bend
 
   bool AtRest() const;

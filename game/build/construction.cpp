@@ -250,8 +250,8 @@ void Construction::RaiseDust() {
   engine::GameObject* b = buildingObj.Get();
   if (!fx || !b) return;
   const engine::Vec3 at = b->transform().position();
-  for (const engine::Vec3 side : {engine::Vec3(1, 0, 0), engine::Vec3(-1, 0, 0), engine::Vec3(0, 0, 1),
-                                  engine::Vec3(0, 0, -1)})
+  for (const engine::Vec3 side :
+       {engine::Vec3(1, 0, 0), engine::Vec3(-1, 0, 0), engine::Vec3(0, 0, 1), engine::Vec3(0, 0, -1)})
     fx->SpawnParticle("walk", at + side * kDustReach + engine::Vec3(0, 0.05f, 0));
 }
 

@@ -62,7 +62,7 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   // it lands. A building loaded as built just stands.
   float growDuration = 0.6f;
   float growDepth = 0.8f;
-  static constexpr float kGrowFrom = 0.05f;  // of the building's own scale
+  static constexpr float kGrowFrom = 0.05f;   // of the building's own scale
   static constexpr float kRiseShare = 0.55f;  // of growDuration: the rise lands before the swell ends
   static constexpr float kDustReach = 0.8f;   // metres from the building's centre
 

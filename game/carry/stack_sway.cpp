@@ -46,7 +46,8 @@ void StackSway::OnLateUpdate() {
 
   spring_.Step(push, stiffness, damping, dt);
   spring_.value = ClampLength(Flat(spring_.value), maxLean);
-  if (push == engine::Vec3(0.0f) && glm::length(spring_.value) < kRest && glm::length(spring_.velocity) < kRest)
+  if (push == engine::Vec3(0.0f) && glm::length(spring_.value) < kRest &&
+      glm::length(spring_.velocity) < kRest)
     spring_.Reset();
   if (engine::DrawOffset* d = offset_.Get()) {
     d->lean = spring_.value;

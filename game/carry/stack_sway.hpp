@@ -28,8 +28,8 @@ class StackSway : public engine::Component {
   // How much of the carrier's acceleration pushes the stack: 1 leans it as a real spring would
   // (a steady push a leans it a / stiffness).
   float response = 1.0f;
-  float maxLean = 0.35f;    // metres, at `height`
-  float height = 1.6f;      // metres above the stack's origin where the lean is measured
+  float maxLean = 0.35f;  // metres, at `height`
+  float height = 1.6f;    // metres above the stack's origin where the lean is measured
   // Carrier moves longer than this in one frame are jumps, not motion.
   static constexpr float kJump = 1.5f;
   // Accelerations beyond this (m/s^2) are a stop against a wall or a frame hiccup, not a push.

@@ -133,7 +133,8 @@ void MoneyStackerBasic::Collect() {
   TakeAll();
   SpawnBlast(MeanXZ(moneyStack, Anchor()));
   for (size_t i = moneyStack.size(); i-- > 0;)
-    if (engine::GameObject* bill = moneyStack[i].Get()) FlyToPlayer(*bill, CollectDelay(moneyStack.size() - 1 - i));
+    if (engine::GameObject* bill = moneyStack[i].Get())
+      FlyToPlayer(*bill, CollectDelay(moneyStack.size() - 1 - i));
   SpawnCollectEffect();
   moneyStack.clear();
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);

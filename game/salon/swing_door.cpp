@@ -8,9 +8,7 @@ namespace game {
 
 namespace {
 
-bool Present(const engine::Collider* c) {
-  return c && c->enabled() && c->gameObject().activeInHierarchy();
-}
+bool Present(const engine::Collider* c) { return c && c->enabled() && c->gameObject().activeInHierarchy(); }
 
 }  // namespace
 

@@ -62,7 +62,8 @@ class MotionPicture : public WorldPicture {
     return s;
   }
   void Keep(const std::string& name, const engine::PixelImage& image) {
-    if (const char* keep = std::getenv("SALON_KEEP_PICTURES")) engine::WritePng(std::string(keep) + "/" + name, image);
+    if (const char* keep = std::getenv("SALON_KEEP_PICTURES"))
+      engine::WritePng(std::string(keep) + "/" + name, image);
   }
   game::Player& ThePlayer() { return *game::Player::Instance(); }
 };

@@ -133,7 +133,7 @@ TEST_F(DrawOffsetMatrix, ScalesAboutTheObjectsOriginAlongItsOwnAxes) {
 
 struct BendCase {
   const char* name;
-  float height;  // above the object's origin
+  float height;    // above the object's origin
   float expected;  // sideways move, in units of the lean
 };
 
@@ -150,8 +150,10 @@ TEST_P(DrawOffsetBend, HigherPointsLagMoreAndNothingBelowMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawOffsetBend,
-                         ::testing::Values(BendCase{"Below", -0.5f, 0.0f}, BendCase{"AtTheOrigin", 0.0f, 0.0f},
-                                           BendCase{"Halfway", 1.0f, 0.25f}, BendCase{"AtTheHeight", 2.0f, 1.0f},
+                         ::testing::Values(BendCase{"Below", -0.5f, 0.0f},
+                                           BendCase{"AtTheOrigin", 0.0f, 0.0f},
+                                           BendCase{"Halfway", 1.0f, 0.25f},
+                                           BendCase{"AtTheHeight", 2.0f, 1.0f},
                                            BendCase{"Above", 3.0f, 2.25f}),
                          [](const auto& info) { return std::string(info.param.name); });
 

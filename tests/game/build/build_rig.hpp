@@ -44,7 +44,8 @@ struct Site {
 // Built inactive and then switched on, so the creation hook sees the values set here.
 inline Site AddSite(money_test::MoneyRig& rig, const std::string& name, int cost,
                     const game::Construction::Stats& stats, engine::Vec3 at = kSitePosition,
-                    engine::Vec3 buildingAt = engine::Vec3(0.0f), engine::Vec3 buildingScale = engine::Vec3(1.0f)) {
+                    engine::Vec3 buildingAt = engine::Vec3(0.0f),
+                    engine::Vec3 buildingScale = engine::Vec3(1.0f)) {
   engine::World& w = rig.world();
   Site s;
   s.root = &w.CreateObject(name);

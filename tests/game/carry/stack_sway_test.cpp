@@ -93,7 +93,8 @@ TEST_F(CarryFixture, AnItemStretchesAsItLeavesAndSquashesAsItLandsWithoutTouchin
   Step(2);
   EXPECT_GT(offset->scale.y, 1.02f) << "stretched on the way up";
   float flattest = 1.0f;
-  const int frames = static_cast<int>((kTransfer + game::Pickupable::kLandSquashTime) / world().fixedStep) + 2;
+  const int frames =
+      static_cast<int>((kTransfer + game::Pickupable::kLandSquashTime) / world().fixedStep) + 2;
   for (int i = 0; i < frames; ++i) {
     Step();
     flattest = std::min(flattest, offset->scale.y);
