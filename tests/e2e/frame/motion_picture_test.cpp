@@ -1,6 +1,7 @@
 // What the motion leaves on the screen, read from the window's own frame path: a station grown
-// out of its site ends as big on screen as one shown built at a restart, and the shelf shows
-// exactly the bottles it holds, fewer as they go and all again once restocked.
+// out of its site ends as big on screen as one shown built at a restart, the shelf shows exactly
+// the bottles it holds, fewer as they go and all again once restocked, and the door swings open
+// for an arrival.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/salon/item_supply.hpp"
+#include "game/salon/swing_door.hpp"
 #include "tests/e2e/frame/world_picture.hpp"
 #include "tests/support/returning_player.hpp"
 
@@ -163,6 +165,48 @@ TEST_F(MotionPicture, TheShelfShowsTheBottlesItHoldsFewerAsTheyGoAndAllAgainOnce
   Keep("shelf-restocked.png", Draw());
   EXPECT_EQ(bottlesDrawn(), 12);
   EXPECT_NEAR(restocked.pixels, full.pixels, full.pixels / 20);
+}
+
+// The door's panels: their colour, in the doorway.
+constexpr Vec3 kDoorway{-12.0f, 1.2f, -8.2f};
+constexpr Vec3 kDoorwayBox{1.4f, 1.4f, 1.4f};
+bool ADoorPanel(const engine::MeshDraw& d) {
+  return Within(Origin(d), kDoorway, kDoorwayBox) &&
+         glm::all(glm::epsilonEqual(d.color, glm::vec4(0.97f, 0.84f, 0.88f, 1.0f), 1e-3f));
+}
+
+// Shut, the leaves stand in the wall and the room's camera sees little of them; swung open for an
+// arrival they face it, and shut again they look as they did.
+TEST_F(MotionPicture, TheDoorSwungOpenForAnArrivalFacesTheRoomAndShutsBackToItsPicture) {
+  testing_support::MarkTutorialDone(tw.store());
+  LoadSalon();
+  for (int i = 1; i <= 6; ++i) tw->Find("Salon/Customers/Customer" + std::to_string(i))->SetActive(false);
+  engine::PlaceObject(ThePlayer().gameObject(), {-8.0f, 0.0f, -5.0f});
+  tw.Step(2);
+  auto* door = tw->Find("Salon/Doorway/Door")->GetComponent<game::SwingDoor>();
+  ASSERT_NE(door, nullptr);
+  const Silhouette shut = Of(ADoorPanel);
+  Keep("door-shut.png", Draw());
+  const auto turned = [&] {
+    return engine::Angle(door->leafA->transform().localRotation(), engine::Quat(1, 0, 0, 0));
+  };
+  int frames = 0;
+  while (frames < 80 * 15 && turned() < door->openAngle - 5.0f) {
+    tw.Step();
+    ++frames;
+  }
+  ASSERT_GT(turned(), door->openAngle - 5.0f) << "nobody came through";
+  const Silhouette open = Of(ADoorPanel);
+  Keep("door-open.png", Draw());
+  EXPECT_GT(open.pixels, shut.pixels * 3 / 2) << "the open leaves face the room";
+  while (frames < 80 * 40 && door->isOpen()) {
+    tw.Step();
+    ++frames;
+  }
+  tw.Advance(door->closeTime + 0.1);
+  const Silhouette again = Of(ADoorPanel);
+  Keep("door-shut-again.png", Draw());
+  EXPECT_NEAR(again.pixels, shut.pixels, shut.pixels / 10 + 20);
 }
 
 }  // namespace
