@@ -1,17 +1,20 @@
 // What the motion leaves on the screen, read from the window's own frame path: a station grown
 // out of its site ends as big on screen as one shown built at a restart, the shelf shows exactly
 // the bottles it holds, fewer as they go and all again once restocked, and the door swings open
-// for an arrival.
+// for an arrival, and a carried stack leans as the player sets off.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "engine/anim/draw_offset.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/input/input.hpp"
 #include "engine/platform/pixel_image.hpp"
 #include "engine/script/place_object.hpp"
 #include "game/build/construction.hpp"
+#include "game/carry/stacker.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/salon/item_supply.hpp"
@@ -165,6 +168,60 @@ TEST_F(MotionPicture, TheShelfShowsTheBottlesItHoldsFewerAsTheyGoAndAllAgainOnce
   Keep("shelf-restocked.png", Draw());
   EXPECT_EQ(bottlesDrawn(), 12);
   EXPECT_NEAR(restocked.pixels, full.pixels, full.pixels / 20);
+}
+
+// The customers the player carries lean back as it sets off and stand upright again once it has
+// stood a moment: the picture of the stack changes, the stack's own transforms never do.
+TEST_F(MotionPicture, ACarriedStackLeansAsThePlayerSetsOffAndStandsUprightAgain) {
+  testing_support::MarkTutorialDone(tw.store());
+  LoadSalon();
+  tw.Step(2);
+  game::Player& player = ThePlayer();
+  engine::PlaceObject(player.gameObject(), tw->Find("Salon/Customers/Customer1")->transform().position());
+  tw.Step(20);
+  engine::PlaceObject(player.gameObject(), tw->Find("Salon/Customers/Customer3")->transform().position());
+  tw.Step(20);
+  engine::PlaceObject(player.gameObject(), {-4.0f, 0.0f, -2.0f});
+  tw.Advance(2.0);
+  auto* stack = tw->Find("Player/Stacks/AiStack")->GetComponent<game::Stacker>();
+  ASSERT_EQ(stack->pickups.size(), 2u) << "the player carries two customers";
+  const auto carried = [&](const engine::MeshDraw& d) {
+    const Vec3 p = Origin(d), at = stack->transform().position();
+    return glm::length(Vec2(p.x - at.x, p.z - at.z)) < 0.9f && p.y > at.y + 0.4f;
+  };
+  const auto topAt = [&] { return stack->pickups.back()->transform().position(); };
+  const Silhouette still = Of(carried);
+  Keep("sway-0.png", Draw());
+  ASSERT_GT(still.pixels, 1000);
+
+  tw->Service<engine::Input>().SetScriptedJoystick(Vec2(1.0f, 0.0f));
+  tw.Step(10);
+  const Vec3 top = topAt();
+  const engine::PixelImage leaning = Draw();
+  Keep("sway-1.png", leaning);
+  // The same frame with the stack drawn upright: what the lean alone moves.
+  auto* bend = stack->GetComponent<engine::DrawOffset>();
+  ASSERT_NE(bend, nullptr);
+  ASSERT_GT(glm::length(bend->lean), 0.05f);
+  const Vec3 lean = bend->lean;
+  bend->lean = Vec3(0.0f);
+  const engine::PixelImage straight = Draw();
+  bend->lean = lean;
+  EXPECT_EQ(topAt(), top) << "drawing touches nothing";
+  const Difference moved = Compare(leaning, straight);
+  EXPECT_GT(moved.count, 300) << "the lean hardly shows";
+  EXPECT_LT(lean.x, 0.0f) << "setting off to the right leans the top to the left";
+  for (int i = 2; i <= 4; ++i) {
+    tw.Step(6);
+    Keep("sway-" + std::to_string(i) + ".png", Draw());
+  }
+
+  tw->Service<engine::Input>().SetScriptedJoystick(Vec2(0.0f));
+  tw.Advance(3.0);
+  EXPECT_EQ(bend->lean, Vec3(0.0f)) << "standing, the stack stands upright";
+  const Silhouette rested = Of(carried);
+  Keep("sway-rest.png", Draw());
+  EXPECT_NEAR(rested.pixels, still.pixels, still.pixels / 10);
 }
 
 // The door's panels: their colour, in the doorway.
