@@ -45,8 +45,12 @@ TEST(SquashCurve, KeepsTheVolumeAndNeverTurnsInsideOut) {
     EXPECT_NEAR(s.x * s.y * s.z, 1.0f, 1e-5f) << amount;
     EXPECT_EQ(s.x, s.z) << amount;
     EXPECT_GT(s.y, 0.0f) << amount;
-    if (amount > 0) EXPECT_LT(s.y, 1.0f) << amount;
-    if (amount < 0) EXPECT_GT(s.y, 1.0f) << amount;
+    if (amount > 0) {
+      EXPECT_LT(s.y, 1.0f) << amount;
+    }
+    if (amount < 0) {
+      EXPECT_GT(s.y, 1.0f) << amount;
+    }
   }
 }
 
