@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/draw_offset.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/camera/camera_system.hpp"
 #include "engine/camera/volume.hpp"
@@ -77,11 +78,38 @@ Mat4 BodyPose(const Animator& animator) {
   return root * PoseMatrix(offset) * glm::inverse(root);
 }
 
+// What the eye-only offsets above a drawn shape do to it, nearest first.
+Mat4 DrawOffsets(const DrawOffset* const* offsets, int count, const Mat4& model) {
+  Mat4 m = model;
+  for (int i = 0; i < count; ++i) m = offsets[i]->Matrix(Vec3(m[3])) * m;
+  return m;
+}
+
+// What moves a drawn shape besides its transform: the body that bends it (the nearest Animator)
+// and the eye-only offsets above it, nearest first.
+struct ShapeMovers {
+  static constexpr int kMaxOffsets = 4;  // deeper nests than a squash in a swaying stack are not drawn
+  const Animator* animator = nullptr;
+  const DrawOffset* offsets[kMaxOffsets] = {};
+  int count = 0;
+
+  void Add(const GameObject& g) {
+    if (!animator) animator = g.GetComponent<Animator>();
+    if (count < kMaxOffsets)
+      if (const DrawOffset* o = g.GetComponent<DrawOffset>(); o && o->enabled() && !o->AtRest())
+        offsets[count++] = o;
+  }
+};
+
 void AddShapes(World& world, RenderFrame& frame) {
   std::vector<Shape*> shapes;
   world.FindAll(shapes);
   const Animator* lastAnimator = nullptr;
   Mat4 lastPose(1.0f);
+  // Shapes come by object, so siblings follow one another: what lies above their parent is
+  // looked up once for them all, and only each shape's own object on its own.
+  const Transform* lastParent = nullptr;
+  ShapeMovers above;
   for (Shape* s : shapes) {
     if (!s->enabled()) continue;
     MeshDraw d;
@@ -90,14 +118,27 @@ void AddShapes(World& world, RenderFrame& frame) {
     d.tiles = s->tiles;
     d.castShadow = s->castShadow;
     d.model = s->transform().localToWorld();
+    const Transform* parent = s->transform().parent();
+    if (parent != lastParent || !parent) {
+      lastParent = parent;
+      above = {};
+      for (const Transform* t = parent; t; t = t->parent()) above.Add(t->gameObject());
+    }
+    ShapeMovers movers;
+    // Most shapes sit alone on their object: nothing else there to look through.
+    if (s->gameObject().components().size() > 1) movers.Add(s->gameObject());
+    if (!movers.animator) movers.animator = above.animator;
+    for (int i = 0; i < above.count && movers.count < ShapeMovers::kMaxOffsets; ++i)
+      movers.offsets[movers.count++] = above.offsets[i];
     // Shapes of one body come one after another, so one cached pose serves the whole body.
-    if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
+    if (const Animator* animator = movers.animator) {
       if (animator != lastAnimator) {
         lastAnimator = animator;
         lastPose = BodyPose(*animator);
       }
       d.model = lastPose * d.model;
     }
+    if (movers.count > 0) d.model = DrawOffsets(movers.offsets, movers.count, d.model);
     d.color = s->color;
     frame.meshes.push_back(d);
     if (s->shadow) {

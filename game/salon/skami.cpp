@@ -203,6 +203,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
     reserved_ = false;  // the customer vanished mid-jump: the chair is free again
     return;
   }
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLandSquash, Pickupable::kLandSquashTime);
   engine::Animator* anim = CustomerAnimator(*customer);
   customerr = &customer->gameObject();
   hasCustomer = true;
@@ -440,6 +441,7 @@ void Skami::ReleaseDirect(engine::Ref<PickupableAi> customer) {
       });
   engine::Tweens::LocalRotate(t, {0.0f, -180.0f, 0.0f}, jumpTime, engine::RotateMode::FastBeyond360);
   engine::Tweens::Scale(t, engine::Vec3(1.0f), 0.0f);
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLeaveStretch, Pickupable::kLeaveStretchTime);
   if (haircutSkam) SpinBack();
 }
 
@@ -462,6 +464,7 @@ engine::Routine Skami::DelayMain(engine::Ref<PickupableAi> customer, engine::Vec
       .OnComplete([self, customer] {
         if (self) self->OnReleaseLanded(customer);
       });
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLeaveStretch, Pickupable::kLeaveStretchTime);
   if (haircutSkam) SpinBack();
 }
 
