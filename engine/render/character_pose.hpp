@@ -38,8 +38,8 @@ bool IsGait(std::string_view pose);
 // A part's fixed turn while its body is in one pose.
 struct PartBend {
   std::string pose;
-  Vec3 angles{0.0f};  // Euler degrees about the part's origin
-  float swing = 0.0f;  // how much of the part's own swing still plays in this pose (any pose)
+  Vec3 angles{0.0f};    // Euler degrees about the part's origin
+  float swing = 0.0f;   // how much of the part's own swing still plays in this pose (any pose)
   float cycles = 1.0f;  // swings per clip pass in this pose (a fast scrub in a slow clip)
 };
 

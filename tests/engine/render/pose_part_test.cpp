@@ -49,8 +49,11 @@ TEST(PartAngles, RestingPosesHoldStillAndBendsHoldTheirAngles) {
     float speed;
     Vec3 expected;
   };
-  const Case cases[] = {{"idle", 1.0f, Vec3(0)},     {"walk", 0.0f, Vec3(0)},      {"", 1.0f, Vec3(0)},
-                        {"carried", 1.0f, Vec3(0)},  {"sit", 1.0f, {-85, 0, 0}}};
+  const Case cases[] = {{"idle", 1.0f, Vec3(0)},
+                        {"walk", 0.0f, Vec3(0)},
+                        {"", 1.0f, Vec3(0)},
+                        {"carried", 1.0f, Vec3(0)},
+                        {"sit", 1.0f, {-85, 0, 0}}};
   for (const Case& c : cases)
     for (float cycle : {0.0f, 0.3f, 0.55f}) {
       const Vec3 a = PartAngles(leg, c.pose, c.speed, cycle);
@@ -90,7 +93,9 @@ struct PosedBody : ::testing::Test {
     engine::BuildRenderFrame(tw.world(), {320, 240}, frame);
     EXPECT_EQ(frame.meshes.size(), 3u);
     const glm::mat4 head = glm::inverse(frame.meshes[0].model);
-    auto at = [&](int i) { return Vec3(head * frame.meshes[static_cast<size_t>(i)].model * glm::vec4(0, 0, 0, 1)); };
+    auto at = [&](int i) {
+      return Vec3(head * frame.meshes[static_cast<size_t>(i)].model * glm::vec4(0, 0, 0, 1));
+    };
     return {at(1), at(2)};
   }
   testing_support::TestWorld tw;
@@ -126,7 +131,8 @@ TEST_F(PosedBody, AWalkSwingsTheLegsOppositeInStepWithTheClipAndStandingStillSto
   EXPECT_GT(widest, 0.3f) << "the legs hardly swing";
   // Only the picture moves: the gameplay transforms stay where the scene put them.
   EXPECT_EQ(tw->Find("Body/LeftLeg")->transform().localRotation(), engine::Quat(1, 0, 0, 0));
-  EXPECT_NEAR(glm::distance(tw->Find("Body/LeftLeg/Foot")->transform().position(), Vec3(-0.2f, 0.1f, 0.0f)), 0.0f, 1e-6f);
+  EXPECT_NEAR(glm::distance(tw->Find("Body/LeftLeg/Foot")->transform().position(), Vec3(-0.2f, 0.1f, 0.0f)),
+              0.0f, 1e-6f);
 
   animator->SetFloat("speed", 0.0f);
   tw.Advance(0.5);

@@ -179,13 +179,15 @@ TEST_F(FlowTest, EachVisitDressesTheWholeHairAndItsWetLookInItsOwnColour) {
   ASSERT_GE(ai.customerSkins.size(), 2u);
   auto luminance = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
   auto expectDressed = [&](game::CustomerSkin& skin, Color hair) {
-    for (GameObject* part : {skin.dirtyHair.Get(), skin.longHair.Get(), skin.shortHair.Get(), skin.washedHair.Get()}) {
+    for (GameObject* part :
+         {skin.dirtyHair.Get(), skin.longHair.Get(), skin.shortHair.Get(), skin.washedHair.Get()}) {
       ASSERT_NE(part, nullptr);
       std::vector<Shape*> shapes;
       part->GetComponentsInChildren(shapes, true);
       ASSERT_FALSE(shapes.empty()) << part->name;
       const Color want = part == skin.washedHair.Get() ? game::AI::WetHair(hair) : hair;
-      for (const Shape* shape : shapes) EXPECT_EQ(shape->color, want) << part->name << "/" << shape->gameObject().name;
+      for (const Shape* shape : shapes)
+        EXPECT_EQ(shape->color, want) << part->name << "/" << shape->gameObject().name;
     }
     EXPECT_LT(luminance(game::AI::WetHair(hair)), luminance(hair) - 0.05f) << "wet hair reads darker";
   };
