@@ -182,6 +182,9 @@ TEST_F(MotionPicture, ACarriedStackLeansAsThePlayerSetsOffAndStandsUprightAgain)
   engine::PlaceObject(player.gameObject(), tw->Find("Salon/Customers/Customer3")->transform().position());
   tw.Step(20);
   engine::PlaceObject(player.gameObject(), {-4.0f, 0.0f, -2.0f});
+  // Facing the way it will set off, so the people on its back are seen from the same side
+  // before and after the walk.
+  player.transform().SetEulerAngles({0.0f, 90.0f, 0.0f});
   tw.Advance(2.0);
   auto* stack = tw->Find("Player/Stacks/AiStack")->GetComponent<game::Stacker>();
   ASSERT_EQ(stack->pickups.size(), 2u) << "the player carries two customers";
