@@ -161,11 +161,14 @@ class Verdict:
         self.end_gap = report["seconds"] - last
 
     def key(self):
-        """Smaller is better: the hard checks first, then the gaps out of bounds."""
+        """Smaller is better: the hard checks first, then how far the hour runs clean, then the
+        gaps out of bounds after that. A price changed for one gap moves every purchase after it,
+        so the hour is mended from its start and a clean stretch is never given up."""
         hard = len(self.stalled_minutes) + self.flat_minutes + (0 if self.ledger_ok else 1)
         hard += max(0, 10 - self.after_ten)
-        first_bad = self.bad[0][0] if self.bad else len(self.purchases)
-        return (hard, len(self.bad), round(self.excess, 1), -first_bad)
+        first_bad = self.bad[0][0] if self.bad else len(self.purchases) + 1
+        return (hard, -round(self.purchases[first_bad - 1]["time"] if self.bad else 1e9),
+                len(self.bad), round(self.excess, 1))
 
     def table(self):
         rows = []
@@ -217,6 +220,9 @@ def price_in(plan, what, level):
     return plan["sites"][what] if what in plan["sites"] else plan["upgrades"][what][level - 1]
 
 
+STEP = [1.0]  # grows while no change mends the first bad gap
+
+
 def candidates(plan, verdict, lo, hi):
     """Changes that may mend the first gap out of bounds."""
     out = []
@@ -227,17 +233,33 @@ def candidates(plan, verdict, lo, hi):
     p_cur = price_in(plan, cur["what"], cur["level"])
     p_prev = price_in(plan, prev["what"], prev["level"])
     mid = (lo + hi) / 2
+    s = STEP[0]
     if gap > hi:
         # Waited too long for this one: it is dearer than the pay of that time earns in the bounds,
         # or the one before came too early and a dearer one should sit between them.
         for f in (hi / gap * 0.92, 0.8, mid / gap):
-            out.append(set_price(plan, cur["what"], cur["level"], p_cur * f))
-        out.append(set_price(plan, prev["what"], prev["level"], p_prev * 1.25))
+            out.append(set_price(plan, cur["what"], cur["level"], p_cur * f ** s))
+        out.append(set_price(plan, prev["what"], prev["level"], p_prev * 1.25 ** s))
     else:
         # Came too soon: money left over paid it; a higher price makes it wait for its own.
         for f in (1.25, 1.5, min(3.0, mid / max(gap, 1.0))):
-            out.append(set_price(plan, cur["what"], cur["level"], p_cur * f))
-        out.append(set_price(plan, prev["what"], prev["level"], p_prev * 0.85))
+            out.append(set_price(plan, cur["what"], cur["level"], p_cur * f ** s))
+        out.append(set_price(plan, prev["what"], prev["level"], p_prev * 0.85 ** s))
+    # Or everything from this gap on, dearer or cheaper together: late in the hour the pay grows
+    # slower than a table's ratio, and mending one level there only hands the wait to the next.
+    for f in ((0.8, 0.9) if gap > hi else (1.12, 1.25)):
+        tail = copy.deepcopy(plan)
+        for name, prices in tail["upgrades"].items():
+            bought = sum(1 for p in verdict.purchases[:i] if p["what"] == name)
+            for k in range(bought, len(prices)):
+                prices[k] = nice(prices[k] * f)
+                # A level never costs less than the one before it.
+                if k > 0:
+                    prices[k] = max(prices[k], nice(prices[k - 1] * 1.03))
+        for name in tail["sites"]:
+            if name not in FIXED_SITES and all(p["what"] != name for p in verdict.purchases[:i]):
+                tail["sites"][name] = nice(tail["sites"][name] * f)
+        out.append(tail)
     # And every gap out of bounds at once, each by part of the way: the first ones move the rest,
     # so a full step would overshoot.
     whole = copy.deepcopy(plan)
@@ -275,6 +297,7 @@ def search(args):
     best = Verdict(play_plan(args.salon, args.assets, plan, args.seconds), args.lo, args.hi)
     print("start:", best.summary(args.lo, args.hi), flush=True)
     tried = set()
+    step_scale = STEP
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for round_ in range(args.rounds):
             if not best.bad:
@@ -290,6 +313,7 @@ def search(args):
                                                          args.lo, args.hi)), todo))
             cand, verdict = min(results, key=lambda r: r[1].key())
             if verdict.key() < best.key():
+                step_scale[0] = 1.0
                 plan, best = cand, verdict
                 if args.out:
                     with open(args.out, "w") as f:
@@ -297,16 +321,70 @@ def search(args):
                 print("round %d: kept  %s" % (round_, best.summary(args.lo, args.hi)), flush=True)
             else:
                 print("round %d: none better (best of %d: %s)" % (round_, len(todo), verdict.key()), flush=True)
-                # Try the mends of the next bad gap before giving up on this one.
-                if len(best.bad) > 1:
-                    best.bad = best.bad[1:] + best.bad[:1]
-                else:
+                # Bolder steps for the same gap next round: the tried set keeps them new.
+                step_scale[0] *= 1.5
+                if step_scale[0] > 6:
                     break
     print(json.dumps(plan, indent=1))
     print(best.table())
     if args.write:
         write_scene(args.assets, _with(base, plan))
         print("written to", os.path.join(args.assets, SCENE))
+
+
+def geometric(prices, blend):
+    """The table moved `blend` of the way to the geometric curve nearest it (a fit of the logs)."""
+    import math
+    n = len(prices)
+    if n < 2:
+        return list(prices)
+    xs, ys = range(n), [math.log(p) for p in prices]
+    mx, my = (n - 1) / 2, sum(ys) / n
+    slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+    slope = max(slope, math.log(1.04))
+    out = []
+    for x, y in zip(xs, ys):
+        fit = my + slope * (x - mx)
+        out.append(nice(math.exp(y + (fit - y) * blend)))
+    for k in range(1, n):
+        out[k] = max(out[k], nice(out[k - 1] * 1.04))
+    return out
+
+
+def smooth(args):
+    """Tables that a search has bent level by level, taken back towards plain geometric curves
+    as far as the hour stays in bounds."""
+    with open(args.plan) as f:
+        plan = json.load(f)
+    best = Verdict(play_plan(args.salon, args.assets, plan, args.seconds), args.lo, args.hi)
+    print("start:", best.summary(args.lo, args.hi), flush=True)
+    if best.key()[0] or best.bad:
+        sys.exit("the plan is not in bounds to begin with")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for name in list(plan["upgrades"]):
+            tries = []
+            for blend in (1.0, 0.75, 0.5, 0.25):
+                c = copy.deepcopy(plan)
+                c["upgrades"][name] = geometric(plan["upgrades"][name], blend)
+                if c != plan:
+                    tries.append((blend, c))
+            results = list(pool.map(lambda bc: (bc[0], bc[1], Verdict(
+                play_plan(args.salon, args.assets, bc[1], args.seconds), args.lo, args.hi)), tries))
+            for blend, c, v in results:  # the boldest blend that stays in bounds
+                if not v.key()[0] and not v.bad:
+                    plan, best = c, v
+                    print("%s: %.2f of the way to a curve: %s" % (name, blend, plan["upgrades"][name]), flush=True)
+                    if args.out:
+                        with open(args.out, "w") as f:
+                            json.dump(plan, f, indent=1)
+                    break
+            else:
+                print("%s: kept as it is" % name, flush=True)
+    print(json.dumps(plan, indent=1))
+    print(best.table())
+    print(best.summary(args.lo, args.hi))
+    if args.write:
+        write_scene(args.assets, _with(read_scene(args.assets), plan))
 
 
 def _with(scene, plan):
@@ -325,7 +403,7 @@ def score(args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("command", choices=("score", "search"))
+    ap.add_argument("command", choices=("score", "search", "smooth"))
     ap.add_argument("--salon", default=os.path.join(ROOT, "build", "release", "app", "salon"))
     ap.add_argument("--assets", default=os.path.join(ROOT, "assets"))
     ap.add_argument("--seconds", type=int, default=3600)
@@ -342,7 +420,7 @@ def main():
     args = ap.parse_args()
     if not os.path.exists(args.salon):
         sys.exit("no executable at %s: build it first (cmake --build build/release) or give --salon" % args.salon)
-    return search(args) if args.command == "search" else score(args)
+    return {"search": search, "smooth": smooth, "score": score}[args.command](args)
 
 
 if __name__ == "__main__":
