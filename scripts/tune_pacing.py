@@ -9,9 +9,15 @@ Neither is easy to see from the tables, so this plays the hour on a copy of asse
 the level whose purchase ended the first gap out of bounds, a step at a time, keeping a change
 only when the hour it gives is better.
 
-    scripts/tune_pacing.py score                 # the hour as the assets are now
-    scripts/tune_pacing.py search --rounds 20    # mend prices on a copy, print the best tables
-    scripts/tune_pacing.py search --write        # ... and write them into assets/
+    scripts/tune_pacing.py score                        # the hour as the assets are now
+    scripts/tune_pacing.py search --lo 22 --hi 115      # mend prices on a copy, print the tables
+    scripts/tune_pacing.py search --lo 22 --hi 115 --write   # ... and write them into assets/
+    scripts/tune_pacing.py smooth --plan best.json      # tables back towards plain curves
+
+A search asks for a little more than the 20 s to 2 minutes the hour is held to (--lo, --hi), so
+that what it writes is not on the edge. The hour is chaotic: a price moved by a few per cent
+moves every purchase after it, and any change to how the bot or the salon plays does the same,
+so run `score` after such a change and `search` when it fails.
 
 Only the standard library; the executable is build/release/app/salon unless --salon says.
 """
@@ -398,7 +404,7 @@ def score(args):
     v = Verdict(report, args.lo, args.hi)
     print(v.table())
     print(v.summary(args.lo, args.hi))
-    return 0 if v.key()[:2] == (0, 0) else 1
+    return 0 if v.key()[0] == 0 and not v.bad else 1
 
 
 def main():

@@ -52,7 +52,9 @@ TEST(EconomyRun, AnHourOfPlayKeepsBuyingServingAndAccountsForEveryUnit) {
   EXPECT_GE(afterTen, 10) << purchases.dump();
 
   // An even pace: never two purchases within 20 s (two things come due together, and the second
-  // one means nothing) and never more than two minutes of waiting for the next.
+  // one means nothing) and never more than two minutes of waiting for the next. The hour is
+  // chaotic: any change to how the bot or the salon plays moves every purchase after it, and a
+  // gap that falls out is mended in the prices with scripts/tune_pacing.py search.
   ASSERT_FALSE(purchases.empty());
   EXPECT_LE(purchases[0]["time"].get<double>(), 120.0) << "the first win comes late";
   for (size_t i = 1; i < purchases.size(); ++i) {
