@@ -141,12 +141,16 @@ def play_plan(salon, base_assets, plan, seconds):
 
 
 class Verdict:
-    def __init__(self, report, lo, hi):
+    def __init__(self, report, lo, hi, skip_fixed=False):
         self.purchases = sorted(report["purchases"], key=lambda p: p["time"])
         self.gaps = []  # (index of the purchase that ends the gap, gap)
         for i in range(1, len(self.purchases)):
             self.gaps.append((i, self.purchases[i]["time"] - self.purchases[i - 1]["time"]))
         self.bad = [(i, g) for i, g in self.gaps if g < lo or g > hi]
+        if skip_fixed:
+            # A search cannot move a gap between two prices it may not touch.
+            self.bad = [(i, g) for i, g in self.bad if not (
+                self.purchases[i]["what"] in FIXED_SITES and self.purchases[i - 1]["what"] in FIXED_SITES)]
         self.excess = sum(lo - g if g < lo else g - hi for _, g in self.bad)
         timeline = report["timeline"]
         self.stalled_minutes = [m for m in range(1, len(timeline))
@@ -300,7 +304,7 @@ def search(args):
         ratio = prices[-1] / prices[-2] if len(prices) > 1 else 1.15
         for _ in range(int(extra)):
             prices.append(nice(prices[-1] * ratio))
-    best = Verdict(play_plan(args.salon, args.assets, plan, args.seconds), args.lo, args.hi)
+    best = Verdict(play_plan(args.salon, args.assets, plan, args.seconds), args.lo, args.hi, True)
     print("start:", best.summary(args.lo, args.hi), flush=True)
     tried = set()
     step_scale = STEP
@@ -316,7 +320,7 @@ def search(args):
             for c in todo:
                 tried.add(json.dumps(c, sort_keys=True))
             results = list(pool.map(lambda c: (c, Verdict(play_plan(args.salon, args.assets, c, args.seconds),
-                                                         args.lo, args.hi)), todo))
+                                                         args.lo, args.hi, True)), todo))
             cand, verdict = min(results, key=lambda r: r[1].key())
             if verdict.key() < best.key():
                 step_scale[0] = 1.0
@@ -362,7 +366,7 @@ def smooth(args):
     as far as the hour stays in bounds."""
     with open(args.plan) as f:
         plan = json.load(f)
-    best = Verdict(play_plan(args.salon, args.assets, plan, args.seconds), args.lo, args.hi)
+    best = Verdict(play_plan(args.salon, args.assets, plan, args.seconds), args.lo, args.hi, True)
     print("start:", best.summary(args.lo, args.hi), flush=True)
     if best.key()[0] or best.bad:
         sys.exit("the plan is not in bounds to begin with")
@@ -375,7 +379,7 @@ def smooth(args):
                 if c != plan:
                     tries.append((blend, c))
             results = list(pool.map(lambda bc: (bc[0], bc[1], Verdict(
-                play_plan(args.salon, args.assets, bc[1], args.seconds), args.lo, args.hi)), tries))
+                play_plan(args.salon, args.assets, bc[1], args.seconds), args.lo, args.hi, True)), tries))
             for blend, c, v in results:  # the boldest blend that stays in bounds
                 if not v.key()[0] and not v.bad:
                     plan, best = c, v
