@@ -13,6 +13,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/script/place_object.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/money/money_stacker_basic.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
@@ -20,7 +21,6 @@
 #include "game/salon/anim_event.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/player_ai_tile.hpp"
-#include "game/salon/setup_report.hpp"
 #include "game/salon/skami.hpp"
 #include "tests/support/test_world.hpp"
 
