@@ -8,7 +8,8 @@ namespace {
 // wrapped Lambert term (the side away from the sun falls to a soft shade, not to black), a
 // sky/ground hemisphere tint on the ambient light and a faint rim that separates characters
 // from the floor behind them. The sun's part is cut where the shadow map says something stands
-// in its way: four filtered taps of a depth-compare sampler give soft edges, the lookup point
+// in its way: one filtered tap of a depth-compare sampler (the map is coarse enough that its
+// bilinear compare alone spans a few centimetres) gives soft edges, the lookup point
 // is pushed off the surface along its normal so a face does not shadow itself, and faces
 // turned from the sun keep their wrapped shade (the map says nothing useful there). A floor's
 // tiles come from its world position on the face's own plane, the grout lines widened by the
@@ -61,13 +62,8 @@ float SunVisible(vec3 n, float facing) {
   vec4 clip = uLightViewProjection * vec4(p, 1.0);
   vec3 s = clip.xyz / clip.w * 0.5 + 0.5;
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
-  float z = s.z - 0.0015;
-  float lit = texture(uShadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, z));
-  lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, z));
-  lit += texture(uShadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, z));
-  lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, z));
-  return 1.0 - uShadowStrength * (1.0 - 0.25 * lit);
+  float lit = texture(uShadowMap, vec3(s.xy, s.z - 0.0015));
+  return 1.0 - uShadowStrength * (1.0 - lit);
 }
 
 vec3 Tiled(vec3 base, vec3 n) {
@@ -84,6 +80,9 @@ vec3 Tiled(vec3 base, vec3 n) {
   return base * mix(0.975 + 0.025 * checker, 0.9, grout);
 }
 
+// pow() costs a software rasteriser an exp and a log per pixel.
+float Cube(float x) { return x * x * x; }
+
 void main() {
   vec3 n = normalize(vNormal);
   vec3 toEye = normalize(uCameraPosition - vWorld);
@@ -92,7 +91,7 @@ void main() {
   float sun = mix(1.0, SunVisible(n, facing), smoothstep(0.0, 0.2, facing));
   float sky = n.y * 0.5 + 0.5;
   vec3 ambient = uAmbient * mix(0.72, 1.08, sky);
-  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.2 * (0.4 + 0.6 * sky);
+  float rim = Cube(1.0 - max(dot(n, toEye), 0.0)) * 0.2 * (0.4 + 0.6 * sky);
   vec3 base = vTiles > 0.0 ? Tiled(vColor.rgb, n) : vColor.rgb;
   vec3 lit = base * (ambient + uLightColor * diffuse * sun) + vec3(rim);
   fragColor = vec4(lit, vColor.a);
