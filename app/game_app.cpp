@@ -167,6 +167,7 @@ int RunGame(const AppOptions& options) {
       return saveProblem;
     };
     loop.title = kAppTitle;
+    loop.frameStats = options.frameStats;
     if (engine::RunWindowed(world, loop, &error) != 0)
       return Fail(!failedLoad.empty() ? failedLoad : !saveProblem.empty() ? saveProblem : error);
   } else {

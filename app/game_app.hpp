@@ -16,6 +16,7 @@ struct AppOptions {
   bool noDebugPanel = false;
   double progressEvery = 0;  // > 0: an autoplay line every N simulated seconds
   bool debug = false;        // the testers' corner button on screen
+  bool frameStats = false;   // a windowed run logs its frame rate and frame work every 5 s
   std::string executable;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -54,6 +55,32 @@ class EdgeSmoothingBudget {
   bool given_up_ = false;
 };
 
+// Collects frames over 5 s of real time, then logs one line of what they cost.
+class FrameStats {
+ public:
+  void Add(double workSeconds, const Renderer& renderer) {
+    const auto now = std::chrono::steady_clock::now();
+    if (work_.empty()) since_ = now;
+    work_.push_back(workSeconds);
+    const double span = std::chrono::duration<double>(now - since_).count();
+    if (span < 5.0) return;
+    std::sort(work_.begin(), work_.end());
+    const auto at = [&](double q) { return 1000.0 * work_[static_cast<size_t>(q * (work_.size() - 1))]; };
+    const RenderStats& s = renderer.stats();
+    spdlog::info(
+        "frames: {:.1f} a second, work {:.1f} ms median, {:.1f} ms at the slowest tenth, {} samples per "
+        "pixel; "
+        "{} meshes seen, {} draws ({} into the shadow map), {} triangles",
+        static_cast<double>(work_.size() - 1) / span, at(0.5), at(0.9), renderer.multisampling(),
+        s.meshInstances, s.drawCalls, s.shadowDraws, s.triangles);
+    work_.clear();
+  }
+
+ private:
+  std::vector<double> work_;
+  std::chrono::steady_clock::time_point since_;
+};
+
 #ifdef __EMSCRIPTEN__
 // Pixels per UI unit in a page: the device's pixels per CSS pixel, times a shrink that fits a
 // layout made for a 1280x720 window into a phone's screen (800 units across, 720 down; never
@@ -82,6 +109,7 @@ struct WindowLoop {
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool shotTaken = false;
   EdgeSmoothingBudget smoothing;
+  FrameStats stats;
   std::string why;
 
   // One frame. Returns the loop's result once it is over, -1 while it goes on.
@@ -127,8 +155,9 @@ struct WindowLoop {
     }
     window->Swap();
     // Offscreen runs (screenshots, tests) keep their samples whatever the machine's speed.
-    if (visible)
-      smoothing.Add(*renderer, std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
+    const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
+    if (options.frameStats) stats.Add(work, *renderer);
+    if (visible) smoothing.Add(*renderer, work);
     if (options.stopReason) {
       if (std::string reason = options.stopReason(); !reason.empty()) {
         // The player sees why the game stops, not just a window that vanishes.

@@ -20,6 +20,9 @@ struct WindowLoopOptions {
   std::function<std::string()> stopReason;
   // The window's title, and the title of the box that says why the game stopped.
   std::string title;
+  // Logs the frame rate, the frames' own work (median and the slowest tenth, pacing sleep left
+  // out) and the scene's samples per pixel every 5 s of real time, for measuring a machine.
+  bool frameStats = false;
 };
 
 // Returns 0 after a normal run; 1 with `error` set when no window can be opened, 1 when
