@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                "Show the testers' \"Debug\" button (F1 opens their panel without it)");
   cli.add_flag("--no-debug-panel", options.noDebugPanel, "Never open the testers' panel (F1) in this run");
   cli.add_flag("--frame-stats", options.frameStats,
-               "In a window: log the frame rate, the frames' work and the multisampling every 5 s");
+               "In a window: log the frame rate and the frames' work every 5 s (multisampling stays on)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {

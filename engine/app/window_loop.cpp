@@ -11,6 +11,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/stack.h>
+#else
+#include <sys/resource.h>
 #endif
 
 #include "engine/app/app_loop.hpp"
@@ -55,12 +57,31 @@ class EdgeSmoothingBudget {
   bool given_up_ = false;
 };
 
+// CPU seconds of the whole process so far, a software rasteriser's threads included (0 where
+// the platform cannot say). On a loaded machine the wall time of a frame swings with the load;
+// the work it took much less.
+double ProcessCpuSeconds() {
+#ifdef __EMSCRIPTEN__
+  return 0.0;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
 // Collects frames over 5 s of real time, then logs one line of what they cost.
 class FrameStats {
  public:
   void Add(double workSeconds, const Renderer& renderer) {
     const auto now = std::chrono::steady_clock::now();
-    if (work_.empty()) since_ = now;
+    if (work_.empty()) {
+      since_ = now;
+      cpuSince_ = ProcessCpuSeconds();
+    }
     work_.push_back(workSeconds);
     const double span = std::chrono::duration<double>(now - since_).count();
     if (span < 5.0) return;
@@ -68,17 +89,20 @@ class FrameStats {
     const auto at = [&](double q) { return 1000.0 * work_[static_cast<size_t>(q * (work_.size() - 1))]; };
     const RenderStats& s = renderer.stats();
     spdlog::info(
-        "frames: {:.1f} a second, work {:.1f} ms median, {:.1f} ms at the slowest tenth, {} samples per "
-        "pixel; "
-        "{} meshes seen, {} draws ({} into the shadow map), {} triangles",
-        static_cast<double>(work_.size() - 1) / span, at(0.5), at(0.9), renderer.multisampling(),
-        s.meshInstances, s.drawCalls, s.shadowDraws, s.triangles);
+        "frames: {:.1f} a second, work {:.1f} ms median, {:.1f} ms at the slowest tenth, {:.1f} ms of CPU a "
+        "frame "
+        "over all threads, {} samples per pixel; {} meshes seen, {} draws ({} into the shadow map), {} "
+        "triangles",
+        static_cast<double>(work_.size() - 1) / span, at(0.5), at(0.9),
+        1000.0 * (ProcessCpuSeconds() - cpuSince_) / static_cast<double>(work_.size() - 1),
+        renderer.multisampling(), s.meshInstances, s.drawCalls, s.shadowDraws, s.triangles);
     work_.clear();
   }
 
  private:
   std::vector<double> work_;
   std::chrono::steady_clock::time_point since_;
+  double cpuSince_ = 0.0;
 };
 
 #ifdef __EMSCRIPTEN__
@@ -157,7 +181,8 @@ struct WindowLoop {
     // Offscreen runs (screenshots, tests) keep their samples whatever the machine's speed.
     const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     if (options.frameStats) stats.Add(work, *renderer);
-    if (visible) smoothing.Add(*renderer, work);
+    // A measuring run keeps its samples, so what they cost shows in its figures.
+    if (visible && !options.frameStats) smoothing.Add(*renderer, work);
     if (options.stopReason) {
       if (std::string reason = options.stopReason(); !reason.empty()) {
         // The player sees why the game stops, not just a window that vanishes.

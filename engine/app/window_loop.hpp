@@ -21,7 +21,8 @@ struct WindowLoopOptions {
   // The window's title, and the title of the box that says why the game stopped.
   std::string title;
   // Logs the frame rate, the frames' own work (median and the slowest tenth, pacing sleep left
-  // out) and the scene's samples per pixel every 5 s of real time, for measuring a machine.
+  // out), their CPU over all threads and what the renderer drew every 5 s of real time, for
+  // measuring a machine. Such a run keeps multisampling however long its frames take.
   bool frameStats = false;
 };
 

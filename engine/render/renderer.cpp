@@ -838,10 +838,11 @@ void Renderer::Impl::DrawVignette(const Vignette& v) {
   glDisable(GL_CULL_FACE);
   SetAlphaBlending();
   glBindVertexArray(emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  constexpr int kCells = 32 * 18;  // the vignette shader's kColumns x kRows
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
   glEnable(GL_DEPTH_TEST);
   ++stats.drawCalls;
-  ++stats.triangles;
+  stats.triangles += 2 * kCells;
 }
 
 void Renderer::Impl::BeginUi(int width, int height) {
