@@ -717,10 +717,12 @@ void Renderer::Impl::BindSceneTarget(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    // Float depth and no stencil (nothing draws with one): a software rasteriser then tests and
+    // writes each sample's depth as it is, without packing it to 24 bits beside 8 kept ones.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT32F, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       options.msaaSamples = 0;  // not on this driver: plain edges from now on
       msaaSamples = 0;
