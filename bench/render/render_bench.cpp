@@ -8,6 +8,8 @@
 //                                         project under peer/ to build the same scene from
 //   --msaa=N                              the window's own multisampling (default off; the
 //                                         renderer multisamples its scene target itself)
+// bench/render/run-peer-render times this frame beside the peer engine's copy of it. The
+// cpu_ms counter is all threads' CPU per frame: steadier than the wall time on a shared machine.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
