@@ -24,6 +24,9 @@ struct WindowLoopOptions {
   // out), their CPU over all threads and what the renderer drew every 5 s of real time, for
   // measuring a machine. Such a run keeps multisampling however long its frames take.
   bool frameStats = false;
+  // Called after each frame is presented (swapped to the window), with its number from 1: the
+  // start-up timing reads when the first frames reach the screen.
+  std::function<void(int frame)> presented;
 };
 
 // Returns 0 after a normal run; 1 with `error` set when no window can be opened, 1 when

@@ -1,5 +1,4 @@
 #include "game/build/construction.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +6,9 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/build/checked_field.hpp"
 #include "game/core/data/tunable_stats.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
@@ -50,7 +51,11 @@ void Construction::OnCreate() {
         "moneyCost must be at least " + std::to_string(kMinMoneyCost) + ", got " + std::to_string(moneyCost);
   if (!problem.empty()) {
     refused_ = true;
-    engine::LogError("Construction on '{}' stays closed: {}", gameObject().Path(), problem);
+    SetupReport::Problem(*this, "Construction", problem, "the site stays closed");
+  }
+  if (engine::GameObject* b = buildingObj.Get()) {
+    buildingPosition_ = b->transform().localPosition();
+    buildingScale_ = b->transform().localScale();
   }
   SetMoneyValueText();
 }
@@ -214,11 +219,41 @@ void Construction::Build() {
   ShowBuilt();
   SaveLoadHandler::SaveSoon();
   if (engine::GameObject* b = buildingObj.Get()) {
-    engine::Tweens::PunchScale(b->transform(), engine::Vec3(stats.buildingPunchSize), stats.punchDuration, 10,
-                               1.0f);
     if (ParticlesManager* fx = ParticlesManager::Instance())
       fx->SpawnParticle("spawn", b->transform().position());
+    Grow(*b);
   }
+}
+
+void Construction::Grow(engine::GameObject& building) {
+  engine::Transform& t = building.transform();
+  engine::Tweens::KillTweensOf(t);
+  if (growDuration <= 0.0f) {
+    t.SetLocalPosition(buildingPosition_);
+    t.SetLocalScale(buildingScale_);
+    RaiseDust();
+    return;
+  }
+  t.SetLocalScale(buildingScale_ * kGrowFrom);
+  t.SetLocalPosition(buildingPosition_ - engine::Vec3(0.0f, growDepth, 0.0f));
+  engine::Tweens::Scale(t, buildingScale_, growDuration).SetEase(engine::Ease::OutBack);
+  // Up first and landed while it still swells, so the dust comes with the thump.
+  engine::Ref<Construction> self = this;
+  engine::Tweens::LocalMove(t, buildingPosition_, growDuration * kRiseShare)
+      .SetEase(engine::Ease::OutQuad)
+      .OnComplete([self] {
+        if (Construction* c = self.Get()) c->RaiseDust();
+      });
+}
+
+void Construction::RaiseDust() {
+  ParticlesManager* fx = ParticlesManager::Instance();
+  engine::GameObject* b = buildingObj.Get();
+  if (!fx || !b) return;
+  const engine::Vec3 at = b->transform().position();
+  for (const engine::Vec3 side :
+       {engine::Vec3(1, 0, 0), engine::Vec3(-1, 0, 0), engine::Vec3(0, 0, 1), engine::Vec3(0, 0, -1)})
+    fx->SpawnParticle("walk", at + side * kDustReach + engine::Vec3(0, 0.05f, 0));
 }
 
 void Construction::Save() {
@@ -267,6 +302,49 @@ void Construction::Refund() {
   overpaid_ = 0;
   refunded_ = true;
   bank->UpdateMoney(amount);
+}
+
+void RegisterConstructionType() {
+  engine::RegisterComponent<Construction>("Construction");
+  {
+    engine::TypeInfo& info = RegisteredType("Construction");
+    CheckedField(info, "moneyCost", &Construction::moneyCost, [](int v, const engine::Json&) {
+      return AtLeast("moneyCost", v, Construction::kMinMoneyCost);
+    });
+    CheckedField(info, "currentMoney", &Construction::currentMoney,
+                 [](int v, const engine::Json&) { return AtLeast("currentMoney", v, 0); });
+  }
+  engine::TypeBuilder<Construction>(RegisteredType("Construction"))
+      .Field("overrideStats", &Construction::overrideStats);
+  // Only values the scene gives are checked here (shared stats are checked when a site starts):
+  // a partial record keeps the defaults it does not name.
+  CheckedField(RegisteredType("Construction"), "stats", &Construction::stats,
+               [](const Construction::Stats& s, const engine::Json& j) {
+                 Construction::Stats named;
+                 named.initialMoneyTransferFrequency = 1.0f;
+                 if (j.contains("initialMoneyTransferFrequency"))
+                   named.initialMoneyTransferFrequency = s.initialMoneyTransferFrequency;
+                 if (j.contains("initialMoneyAmountPerTransfer"))
+                   named.initialMoneyAmountPerTransfer = s.initialMoneyAmountPerTransfer;
+                 if (j.contains("increaseMoneyAmountPerTransfer"))
+                   named.increaseMoneyAmountPerTransfer = s.increaseMoneyAmountPerTransfer;
+                 return Construction::CheckStats(named);
+               });
+  engine::TypeBuilder<Construction>(RegisteredType("Construction"))
+      .Field("buildingObj", &Construction::buildingObj)
+      .Field("constructionObj", &Construction::constructionObj)
+      .Field("moneyReceivePoint", &Construction::moneyReceivePoint)
+      .Field("fillImage", &Construction::fillImage)
+      .Field("moneyValueTxt", &Construction::moneyValueTxt)
+      .Field("scaler", &Construction::scaler)
+      .Field("isBuilding", &Construction::isBuilding)
+      .Field("standTime", &Construction::standTime)
+      .Field("growDuration", &Construction::growDuration)
+      .Min(0.0)
+      .Field("growDepth", &Construction::growDepth)
+      .Op("Save", &Construction::Save)
+      .Op("Load", &Construction::Load)
+      .Op("SetMoneyValueText", &Construction::SetMoneyValueText);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "game/build/upgrade_building.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/guidance/tutorial_stage_fields.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
@@ -15,6 +16,18 @@
 #include "game/salon/item_supply.hpp"
 #include "game/salon/skami.hpp"
 #include "game/salon/trigger.hpp"
+
+namespace engine {
+// Scene data names the goals ("SeatCustomer").
+template <>
+struct EnumNames<game::GoalStage::Goal> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"PickUpCustomer", "SeatCustomer", "CollectMoney",
+                                                "BuildSite"};
+    return &names;
+  }
+};
+}  // namespace engine
 
 namespace game {
 
@@ -239,6 +252,14 @@ void GoalStage::StopCounting() {
   if (!listening_) return;
   listening_ = false;
   ResourceManager::onMoneyChanged.Unsubscribe(moneyListener_);
+}
+
+void RegisterGoalStageType() {
+  auto goal = engine::RegisterComponent<GoalStage>("GoalStage");
+  StageFields(goal)
+      .Field("goal", &GoalStage::goal)
+      .Field("chairs", &GoalStage::chairs)
+      .Field("sites", &GoalStage::sites);
 }
 
 }  // namespace game

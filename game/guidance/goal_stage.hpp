@@ -74,4 +74,7 @@ class GoalStage : public TutorialStage {
   std::vector<UpgradeBuilding*> officesFound_;
 };
 
+// Registers GoalStage with the engine; register_guidance_types.cpp calls it.
+void RegisterGoalStageType();
+
 }  // namespace game

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
-
 #include "engine/physics/rigidbody.hpp"
 
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
 #include "game/core/save/save_system_manager.hpp"
@@ -26,10 +25,10 @@ int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leavin
 bool MoneyStacker::Saveable() {
   if (!gameObject().name.empty()) return true;
   if (!unnamedReported_)
-    engine::LogError(
-        "{}: a MoneyStacker on an object with no name is not saved: its key \"int\" + name + \"money\" "
-        "would be the balance's \"intmoney\"; give the object a unique name",
-        gameObject().Path());
+    SetupReport::Problem(*this, "MoneyStacker",
+                         "the object has no name, so its key \"int\" + name + \"money\" would be the "
+                         "balance's \"intmoney\"",
+                         "it is not saved; give the object a unique name");
   unnamedReported_ = true;
   return false;
 }
@@ -105,6 +104,33 @@ void MoneyStacker::ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bil
     ReleaseBill(*bill);
   }
   bills.clear();
+}
+
+void MoneyStacker::FlyIn(engine::GameObject& bill, engine::Vec3 target, float jumpPower, float seconds) {
+  engine::Tweens::Jump(bill.transform(), target, jumpPower, 1, seconds);
+  // Starts where the flight ends, so it reads the landed bill and ends on the same spot.
+  engine::Tweens::Jump(bill.transform(), target, kBounceHeight, 1, kBounceTime)
+      .SetEase(engine::Ease::Linear)
+      .SetDelay(seconds);
+}
+
+void MoneyStacker::FlyToPlayer(engine::GameObject& bill, float delay) {
+  engine::Tweens::KillTweensOf(bill.transform());
+  Player* player = Player::Instance();
+  engine::GameObject* point = player ? player->moneySpawnPoint.Get() : nullptr;
+  if (!point || !point->activeInHierarchy()) {
+    bill.SetActive(false);
+    return;
+  }
+  engine::Ref<engine::GameObject> flying = &bill;
+  engine::Tweens::JumpTowardsTarget(bill.transform(), point->transform(), kCollectArc, kCollectFlight)
+      .SetEase(engine::Ease::InQuad)
+      .SetDelay(delay)
+      .OnComplete([flying] {
+        if (engine::GameObject* b = flying.Get()) b->SetActive(false);
+      });
+  engine::Tweens::Rotate(bill.transform(), {0, 540, 0}, kCollectFlight, engine::RotateMode::FastBeyond360)
+      .SetDelay(delay);
 }
 
 void MoneyStacker::SpawnBlast(engine::Vec3 centre) {

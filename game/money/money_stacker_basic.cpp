@@ -1,10 +1,12 @@
 #include "game/money/money_stacker_basic.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
@@ -22,8 +24,10 @@ int Ms(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 void MoneyStackerBasic::OnCreate() {
   const auto mend = [this](int& size, const char* field) {
     if (size >= 1) return;
-    engine::LogError("{}: MoneyStackerBasic.stats.{} is {}, but a money grid needs at least 1; using 1",
-                     gameObject().Path(), field, size);
+    SetupReport::Problem(*this, "MoneyStackerBasic",
+                         "'stats." + std::string(field) + "' is " + std::to_string(size) +
+                             ", but a money grid needs at least 1",
+                         "using 1");
     size = 1;
   };
   mend(stats.sizeX, "sizeX");
@@ -116,8 +120,10 @@ engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount,
     if (engine::GameObject* bill = TakeBill(sourcePos)) {
       const engine::Vec3 target = GetMoneyPosition();
       moneyStack.emplace_back(bill);
-      engine::Tweens::Jump(bill->transform(), target, stats.jumpPower, 1, stats.receiveDuration);
-      engine::Tweens::Rotate(bill->transform(), {0, 0, 0}, stats.receiveDuration);
+      FlyIn(*bill, target, stats.jumpPower, stats.receiveDuration);
+      // A whole turn on the way lands it square on the grid, as the shortest turn would.
+      engine::Tweens::Rotate(bill->transform(), {0, 360, 0}, stats.receiveDuration,
+                             engine::RotateMode::FastBeyond360);
     }
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
@@ -130,14 +136,44 @@ void MoneyStackerBasic::Collect() {
   if (amount == 0) return;
   TakeAll();
   SpawnBlast(MeanXZ(moneyStack, Anchor()));
-  for (auto& bill : moneyStack)
-    if (bill) ReleaseBill(*bill);
+  for (size_t i = moneyStack.size(); i-- > 0;)
+    if (engine::GameObject* bill = moneyStack[i].Get())
+      FlyToPlayer(*bill, CollectDelay(moneyStack.size() - 1 - i));
   SpawnCollectEffect();
   moneyStack.clear();
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
   if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
   if (fullTxt && fullTxt->activeSelf()) fullTxt->SetActive(false);
   if (SFXManager* sfx = SFXManager::instance()) sfx->PlayPickUp_3();
+}
+
+void RegisterMoneyStackerBasicTypes() {
+  using B = MoneyStackerBasic::Stats;
+  engine::RegisterRecord<B>("MoneyStackerBasic.Stats")
+      .Field("hasCapacity", &B::hasCapacity)
+      .Field("maxHeight", &B::maxHeight)
+      .Field("spreadDuration", &B::spreadDuration)
+      .Field("shrinkDuration", &B::shrinkDuration)
+      .Field("receiveDuration", &B::receiveDuration)
+      .Field("receiveInterval", &B::receiveInterval)
+      .Field("jumpPower", &B::jumpPower)
+      .Field("sizeX", &B::sizeX)
+      .Field("sizeZ", &B::sizeZ)
+      .Field("itemSpacing", &B::itemSpacing)
+      .Field("minFroce", &B::minFroce)
+      .Field("maxForce", &B::maxForce)
+      .Field("torqueForce", &B::torqueForce);
+  // The bills on a stack are run-time state, never scene data: moneyStack is not a field.
+  engine::RegisterComponent<MoneyStackerBasic>("MoneyStackerBasic")
+      .Field("money", &MoneyStacker::money)
+      .Field("stats", &MoneyStackerBasic::stats)
+      .Field("fullTxt", &MoneyStackerBasic::fullTxt)
+      .Field("startPoint", &MoneyStackerBasic::startPoint)
+      .Op("Collect", &MoneyStackerBasic::Collect)
+      .Op("Test", &MoneyStackerBasic::Test)
+      .Op("ShowFullText", &MoneyStackerBasic::ShowFullText)
+      .Op("Save", &MoneyStackerBasic::Save)
+      .Op("Load", &MoneyStackerBasic::Load);
 }
 
 }  // namespace game

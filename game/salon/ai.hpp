@@ -55,11 +55,16 @@ class AI : public engine::Component {
   // The look a finished service leaves (restored customers that were served before a restart).
   void ShowServed(int service);
   int SkinIndex() const;
+  // The colour a wash leaves on hair of colour `hair`.
+  static engine::Color WetHair(engine::Color hair);
 
  private:
   void SetUpFsm();
   void PickSkin(int index);
   std::unique_ptr<FsmState> idle_;
 };
+
+// Registers AI with the engine; register_salon_types.cpp calls it.
+void RegisterAiType();
 
 }  // namespace game

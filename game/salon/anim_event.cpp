@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/core/world.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai.hpp"
-#include "game/salon/setup_report.hpp"
 #include "game/salon/skami.hpp"
 
 namespace game {
@@ -42,6 +43,24 @@ void AnimEvent::SpawnParticle() {
   // Not pooled: the template ends itself (its stop action).
   engine::GameObject& fx = world().Instantiate(*particleObj, at, engine::Quat(1, 0, 0, 0));
   fx.SetActive(true);
+}
+
+void RegisterAnimEventType() {
+  engine::RegisterComponent<AnimEvent>("AnimEvent")
+      .Field("particleObj", &AnimEvent::particleObj)
+      .Field("particleSpawnPoint", &AnimEvent::particleSpawnPoint)
+      .Field("ownerSkami", &AnimEvent::ownerSkami)
+      .Field("moneyStacker", &AnimEvent::moneyStacker)
+      .Field("source", &AnimEvent::source)
+      .Field("stats", &AnimEvent::stats)
+      .Op("SpawnParticle", &AnimEvent::SpawnParticle)
+      .Op("AddMoneyPerPay", &AnimEvent::AddMoneyPerPay)
+      .Op("OnDabanvaStart", &AnimEvent::OnDabanvaStart)
+      .Op("OnDabanvaEnd", &AnimEvent::OnDabanvaEnd)
+      .Op("OnTmisChringStart", &AnimEvent::OnTmisChringStart)
+      .Op("OnTmisChringEnd", &AnimEvent::OnTmisChringEnd)
+      .Op("OnManikurStart", &AnimEvent::OnManikurStart)
+      .Op("OnManikurEnd", &AnimEvent::OnManikurEnd);
 }
 
 }  // namespace game

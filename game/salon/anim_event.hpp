@@ -36,4 +36,7 @@ class AnimEvent : public engine::Component {
   void Release();
 };
 
+// Registers AnimEvent with the engine; register_salon_types.cpp calls it.
+void RegisterAnimEventType();
+
 }  // namespace game

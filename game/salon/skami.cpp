@@ -6,18 +6,20 @@
 #include "engine/anim/animator.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/shape.hpp"
+#include "engine/tween/ease_names.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_animator.hpp"
 #include "game/salon/ai.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 
@@ -191,7 +193,9 @@ void Skami::Seat(Role role, engine::Transform& customer, engine::Transform& pare
   engine::Tweens::LocalJump(customer, desLocalPos, power, 1, time).SetEase(e).OnComplete([self, role, who] {
     if (self) self->OnSeated(role, who);
   });
-  const engine::Vec3 facing = role == Role::Wash ? engine::Vec3(0.0f) : engine::Vec3(0.0f, 180.0f, 0.0f);
+  // Backs to the basin to lean into it and faces to the nail table to lay the hands on it; the
+  // haircut chair faces out, where the camera sees the new hair.
+  const engine::Vec3 facing = role == Role::Manikur ? engine::Vec3(0.0f) : engine::Vec3(0.0f, 180.0f, 0.0f);
   engine::Tweens::LocalRotate(customer, facing, time, engine::RotateMode::Fast);
   engine::Tweens::Scale(customer, engine::Vec3(1.0f), 0.0f);
 }
@@ -201,6 +205,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
     reserved_ = false;  // the customer vanished mid-jump: the chair is free again
     return;
   }
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLandSquash, Pickupable::kLandSquashTime);
   engine::Animator* anim = CustomerAnimator(*customer);
   customerr = &customer->gameObject();
   hasCustomer = true;
@@ -438,6 +443,7 @@ void Skami::ReleaseDirect(engine::Ref<PickupableAi> customer) {
       });
   engine::Tweens::LocalRotate(t, {0.0f, -180.0f, 0.0f}, jumpTime, engine::RotateMode::FastBeyond360);
   engine::Tweens::Scale(t, engine::Vec3(1.0f), 0.0f);
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLeaveStretch, Pickupable::kLeaveStretchTime);
   if (haircutSkam) SpinBack();
 }
 
@@ -460,6 +466,7 @@ engine::Routine Skami::DelayMain(engine::Ref<PickupableAi> customer, engine::Vec
       .OnComplete([self, customer] {
         if (self) self->OnReleaseLanded(customer);
       });
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLeaveStretch, Pickupable::kLeaveStretchTime);
   if (haircutSkam) SpinBack();
 }
 
@@ -498,6 +505,48 @@ engine::Routine Skami::Delay(engine::Ref<PickupableAi> customer) {
     for (float d = kWalkAwayDistance; d > 0.0f; d -= 1.0f)
       if (agent->SetDestination(from + engine::Vec3(0, 0, -d))) break;
   }
+}
+
+void RegisterSkamiType() {
+  engine::RegisterComponent<Skami>("Skami")
+      .Field("hasCustomer", &Skami::hasCustomer)
+      .Field("haircutSkam", &Skami::haircutSkam)
+      .Field("washerSkam", &Skami::washerSkam)
+      .Field("manikurshka", &Skami::manikurshka)
+      .Field("workerAnimator", &Skami::workerAnimator)
+      .Field("customerPickupable", &Skami::customerPickupable)
+      .Field("customerr", &Skami::customerr)
+      .Field("dropPoint", &Skami::dropPoint)
+      .Field("ease", &Skami::ease)
+      .Field("jumpPower", &Skami::jumpPower)
+      .Field("jumpTime", &Skami::jumpTime)
+      .Field("mesh", &Skami::mesh)
+      .Field("meshEase", &Skami::meshEase)
+      .Field("meshDefScale", &Skami::meshDefScale)
+      .Field("meshScale", &Skami::meshScale)
+      .Field("meshScaleTime", &Skami::meshScaleTime)
+      .Field("chairSpinParticle", &Skami::chairSpinParticle)
+      .Field("washingParticle", &Skami::washingParticle)
+      .Field("rotateTime", &Skami::rotateTime)
+      .Field("rotateEaseStart", &Skami::rotateEaseStart)
+      .Field("rotateEaseFinish", &Skami::rotateEaseFinish)
+      .Field("needsItemToStart", &Skami::needsItemToStart)
+      .Field("changeStackerHere", &Skami::changeStackerHere)
+      .Field("itemReceived", &Skami::itemReceived)
+      .Field("itemPickupable", &Skami::itemPickupable)
+      .Field("itemDropPoint", &Skami::itemDropPoint)
+      .Field("item_ease", &Skami::item_ease)
+      .Field("item_jumpPower", &Skami::item_jumpPower)
+      .Field("item_jumpTime", &Skami::item_jumpTime)
+      .Field("itemPuffParticle", &Skami::itemPuffParticle)
+      .Field("haveCameraTransition", &Skami::haveCameraTransition)
+      .Field("virtualCM", &Skami::virtualCM)
+      .Field("globalVolume", &Skami::globalVolume)
+      .Field("displayPopUp", &Skami::displayPopUp)
+      .Field("delayOnCustomerGo", &Skami::delayOnCustomerGo)
+      .Field("customersSeated", &Skami::customersSeated)
+      .Op("GetCustomer", &Skami::GetCustomer)
+      .Op("UnJumpCustomer", &Skami::UnJumpCustomer);
 }
 
 }  // namespace game
