@@ -238,7 +238,8 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
   // starts without it, so the first frames (the start-up) do not pay for it either. Offscreen
   // windows keep it, as they keep it whatever the machine's speed.
   RendererOptions rendererOptions;
-  if (visible && window->isSoftwareRasterizer()) rendererOptions.msaaSamples = 0;
+  // A measuring run (--frame-stats) keeps them, so their cost shows in its figures.
+  if (visible && window->isSoftwareRasterizer() && !options.frameStats) rendererOptions.msaaSamples = 0;
   auto renderer = Renderer::Create(*window, rendererOptions, &why);
   if (!renderer) {
     if (error) *error = "no renderer: " + why;
