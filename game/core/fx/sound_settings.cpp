@@ -24,9 +24,10 @@ std::string Label(const char* name, float volume) {
 }  // namespace
 
 float SoundSettings::NextStep(float volume) {
-  if (volume > 0.75f) return 0.5f;
-  if (volume > 0.25f) return 0.0f;
-  return 1.0f;
+  if (volume <= 0.001f) return 1.0f;
+  // Down to the next quarter below, whatever the start: a default between steps (60 %) leads into
+  // the cycle rather than jumping to off.
+  return std::floor((volume - 0.001f) * 4.0f) / 4.0f;
 }
 
 void SoundSettings::OnCreate() {

@@ -2,8 +2,8 @@
 // The player's two volume settings, music and effects, each 0..1. They start from the saved
 // choice (first run: Settings.musicVolume and Settings.effectsVolume), are saved as soon as they
 // change, and reach every sound through the audio system's channels: music loops on the music
-// channel, everything else on the effects channel. The buttons step a setting through full, half
-// and off, and their labels show it ("Music 50%").
+// channel, everything else on the effects channel. The buttons step a setting down by quarters
+// to off and then back to full, and their labels show it ("Music 50%").
 #include <string>
 
 #include "engine/core/component.hpp"
@@ -25,7 +25,7 @@ class SoundSettings : public engine::Component {
 
   void SetMusicVolume(float volume);
   void SetEffectsVolume(float volume);
-  // Full, half, off, full again.
+  // A quarter down each press; off goes back to full.
   void CycleMusicVolume();
   void CycleEffectsVolume();
   float musicVolume() const { return music_; }

@@ -87,15 +87,15 @@ TEST_F(SalonSoundAfterTheTutorial, VolumeSettingsReachTheChannelsAndAreKept) {
   struct Step {
     float music, effects;
   };
-  // Full, half, off and round again, as the buttons step them.
-  const Step steps[] = {{0.0f, 0.5f}, {1.0f, 0.0f}, {0.5f, 1.0f}};
+  // A quarter down a press, off back to full; the new player's 60 % leads into the steps.
+  const Step steps[] = {{0.5f, 0.75f}, {0.25f, 0.5f}, {0.0f, 0.25f}, {1.0f, 0.0f}, {0.75f, 1.0f}};
   for (const Step& s : steps) {
     settings->CycleMusicVolume();
     settings->CycleEffectsVolume();
     EXPECT_FLOAT_EQ(audio.channelVolume(SoundChannel::Music), s.music);
     EXPECT_FLOAT_EQ(audio.channelVolume(SoundChannel::Effects), s.effects);
   }
-  EXPECT_EQ(tw->Find("Canvas/Sound/Music/Label")->GetComponent<engine::Text>()->text, "Music 50%");
+  EXPECT_EQ(tw->Find("Canvas/Sound/Music/Label")->GetComponent<engine::Text>()->text, "Music 75%");
   EXPECT_EQ(tw->Find("Canvas/Sound/Effects/Label")->GetComponent<engine::Text>()->text, "Sounds 100%");
   settings->SetMusicVolume(7.0f);  // out of range: full
   EXPECT_FLOAT_EQ(settings->musicVolume(), 1.0f);
