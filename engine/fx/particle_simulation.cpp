@@ -42,12 +42,16 @@ int ParticleSimulation::effectCount() const {
 }
 
 void ParticleSimulation::RecordPlay(const ParticleEffect& effect) {
-  if (recording) plays_.push_back({effect.gameObject().name, world().time.frameCount});
+  if (!recording) return;
+  const std::string& name = effect.gameObject().name;
+  auto it = plays_.find(name);
+  if (it == plays_.end()) it = plays_.emplace(name, 0).first;
+  ++it->second;
 }
 
 int ParticleSimulation::PlayCount(const std::string& objectName) const {
-  return static_cast<int>(std::count_if(plays_.begin(), plays_.end(),
-                                        [&](const ParticlePlay& p) { return p.object == objectName; }));
+  auto it = plays_.find(objectName);
+  return it == plays_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

@@ -18,17 +18,13 @@
 // Data. The effect handles, the play log and the seed counter. Particles live in their effects.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.hpp"
 #include "engine/fx/particle_effect.hpp"
 
 namespace engine {
-
-struct ParticlePlay {
-  std::string object;  // name of the effect's object
-  uint64_t frame = 0;
-};
 
 class ParticleSimulation final : public WorldService {
  public:
@@ -42,11 +38,14 @@ class ParticleSimulation final : public WorldService {
   void CollectParticles(std::vector<LiveParticle>& out) const;
   int effectCount() const;
 
-  // Plays are logged while this is on; a long windowed session may turn it off.
+  // Plays are counted by the effect's object name while this is on. A count per name rather than
+  // a log of every play: a session plays effects for ever, and a count neither grows nor
+  // allocates once each name has played.
   bool recording = true;
-  const std::vector<ParticlePlay>& recordedPlays() const { return plays_; }
   int PlayCount(const std::string& objectName) const;
-  void ClearRecorded() { plays_.clear(); }
+  void ClearRecorded() {
+    for (auto& [name, count] : plays_) count = 0;
+  }
 
   // From the effects themselves.
   void Add(ParticleEffect& effect) { effects_.emplace_back(&effect); }
@@ -56,7 +55,7 @@ class ParticleSimulation final : public WorldService {
 
  private:
   std::vector<Ref<ParticleEffect>> effects_;
-  std::vector<ParticlePlay> plays_;
+  std::unordered_map<std::string, int> plays_;
   uint32_t seed_ = 0x5a17;
   bool stepping_ = false;
   bool hasBlanks_ = false;
