@@ -44,14 +44,17 @@ int ParticleSimulation::effectCount() const {
 void ParticleSimulation::RecordPlay(const ParticleEffect& effect) {
   if (!recording) return;
   const std::string& name = effect.gameObject().name;
-  auto it = plays_.find(name);
-  if (it == plays_.end()) it = plays_.emplace(name, 0).first;
+  auto it = playCounts_.find(name);
+  if (it == playCounts_.end()) it = playCounts_.emplace(name, 0).first;
   ++it->second;
+  if (plays_.capacity() < kPlayLog) plays_.reserve(kPlayLog);
+  if (plays_.size() == kPlayLog) plays_.erase(plays_.begin());
+  plays_.push_back({it->first, world().time.frameCount});
 }
 
 int ParticleSimulation::PlayCount(const std::string& objectName) const {
-  auto it = plays_.find(objectName);
-  return it == plays_.end() ? 0 : it->second;
+  auto it = playCounts_.find(objectName);
+  return it == playCounts_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

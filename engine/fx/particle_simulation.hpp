@@ -18,6 +18,7 @@
 // Data. The effect handles, the play log and the seed counter. Particles live in their effects.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,11 @@
 #include "engine/fx/particle_effect.hpp"
 
 namespace engine {
+
+struct ParticlePlay {
+  std::string_view object;  // name of the effect's object (as it was when it played)
+  uint64_t frame = 0;
+};
 
 class ParticleSimulation final : public WorldService {
  public:
@@ -38,13 +44,16 @@ class ParticleSimulation final : public WorldService {
   void CollectParticles(std::vector<LiveParticle>& out) const;
   int effectCount() const;
 
-  // Plays are counted by the effect's object name while this is on. A count per name rather than
-  // a log of every play: a session plays effects for ever, and a count neither grows nor
-  // allocates once each name has played.
+  // Plays are counted by the effect's object name while this is on, and the last kPlayLog of them
+  // kept in order. A session plays effects for ever: the log is bounded and, once it has filled,
+  // recording a play allocates nothing (the names are kept once each, with their counts).
+  static constexpr size_t kPlayLog = 1024;
   bool recording = true;
+  const std::vector<ParticlePlay>& recordedPlays() const { return plays_; }
   int PlayCount(const std::string& objectName) const;
   void ClearRecorded() {
-    for (auto& [name, count] : plays_) count = 0;
+    plays_.clear();
+    for (auto& [name, count] : playCounts_) count = 0;
   }
 
   // From the effects themselves.
@@ -55,7 +64,8 @@ class ParticleSimulation final : public WorldService {
 
  private:
   std::vector<Ref<ParticleEffect>> effects_;
-  std::unordered_map<std::string, int> plays_;
+  std::vector<ParticlePlay> plays_;
+  std::unordered_map<std::string, int> playCounts_;  // its keys are what the plays' names view
   uint32_t seed_ = 0x5a17;
   bool stepping_ = false;
   bool hasBlanks_ = false;
