@@ -98,7 +98,7 @@ void SaveLoadHandler::OnStart() {
     auto* component = dynamic_cast<engine::Component*>(saveable);
     // Already on its way out (a second singleton removes itself as it is created): loaded and
     // kept, its values would be written over the real ones' at every focus loss.
-    if (!component || GoingAway(*component, *saveable)) continue;
+    if (!component || GoingAway(*component)) continue;
     if (component->gameObject().activeInHierarchy())
       Admit(*saveable, load);
     else
@@ -123,13 +123,13 @@ void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
   if (load) saveable.Load();
 }
 
-// Destroyed with its object or an ancestor, or on its own (its object then no longer lists it).
-bool SaveLoadHandler::GoingAway(const engine::Component& component, const ISaveable& saveable) {
-  for (const engine::Transform* t = &component.transform(); t; t = t->parent())
+// Destroyed on its own or with its object, or with an ancestor. Asked for every member twice a
+// frame, so it reads the flags rather than searching the object's components.
+bool SaveLoadHandler::GoingAway(const engine::Component& component) {
+  if (component.isDestroyQueued()) return true;
+  for (const engine::Transform* t = component.transform().parent(); t; t = t->parent())
     if (t->gameObject().isDestroyQueued()) return true;
-  scratch_.clear();
-  component.gameObject().GetComponents<ISaveable>(scratch_);
-  return std::find(scratch_.begin(), scratch_.end(), &saveable) == scratch_.end();
+  return false;
 }
 
 void SaveLoadHandler::Track() {
@@ -139,7 +139,7 @@ void SaveLoadHandler::Track() {
     for (size_t i = 0; i < waiting_.size();) {
       ISaveable* saveable = waiting_[i].Get();
       auto* component = dynamic_cast<engine::Component*>(saveable);
-      if (!component || GoingAway(*component, *saveable)) {
+      if (!component || GoingAway(*component)) {
         waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));  // gone before it ever woke
       } else if (component->gameObject().activeInHierarchy()) {
         waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -157,7 +157,7 @@ void SaveLoadHandler::Track() {
     // Taken again at every look until it is really gone: a destroy only lands at the frame's
     // end, and until then the saveable still plays (a stack is still paid into), so the values
     // kept are the last ones it had.
-    if (m.last || GoingAway(*component, *saveable)) {
+    if (m.last || GoingAway(*component)) {
       if (!m.last) m.last.emplace();
       SaveSystemManager::Capture(*saveable, *m.last);
     }

@@ -89,12 +89,11 @@ class SaveLoadHandler : public engine::Component {
     uint64_t pass = 0;  // the save that last wrote the key
   };
   void Admit(ISaveable& saveable, bool load);
-  bool GoingAway(const engine::Component& component, const ISaveable& saveable);
+  bool GoingAway(const engine::Component& component);
   void CheckKeys(const SaveSnapshot& values, size_t member);
 
   std::vector<Member> members_;
   std::vector<engine::Ref<ISaveable>> waiting_;  // on objects that have not been active yet
-  std::vector<ISaveable*> scratch_;
   // Key -> the first member writing it in save number `pass`. Entries of earlier saves are stale
   // rather than removed, so a save of the same keys as the last one adds no entry.
   std::unordered_map<std::string, KeyOwner> keyOwners_;
