@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "app/autoplay_progress.hpp"
 #include "app/report_sections.hpp"
@@ -14,6 +16,7 @@
 #include "engine/analytics/ndjson_analytics_log.hpp"
 #include "engine/app/app_loop.hpp"
 #include "engine/app/window_loop.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/script/run_report.hpp"
@@ -70,6 +73,17 @@ std::string FinalSaveProblem(engine::KeyValueStore& store) {
 }
 
 }  // namespace
+
+std::chrono::steady_clock::time_point ProcessStart() {
+  static const auto start = std::chrono::steady_clock::now();
+  return start;
+}
+
+void PreloadGraphics(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--headless" || std::string_view(argv[i]) == "--help") return;
+  engine::PreloadGraphicsDriver();
+}
 
 int RunGame(const AppOptions& options) {
   engine::AssetDatabase::SetRoot(FindAssets(options.executable));
@@ -167,6 +181,25 @@ int RunGame(const AppOptions& options) {
       return saveProblem;
     };
     loop.title = kAppTitle;
+    if (options.startupTimes) {
+      // The splash is the first frame; the salon's first frame is what the player waits for.
+      loop.presented = [&world, shown = false, salonShown = false](int frame) mutable {
+        const auto ms = [] {
+          return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ProcessStart())
+              .count();
+        };
+        if (!shown) {
+          shown = true;
+          std::printf("salon: first frame presented %.1f ms after start (scene %d)\n", ms(),
+                      world.sceneBuildIndex);
+        }
+        if (!salonShown && world.sceneBuildIndex == kGameplaySceneIndex) {
+          salonShown = true;
+          std::printf("salon: first salon frame presented %.1f ms after start (frame %d)\n", ms(), frame);
+        }
+        std::fflush(stdout);
+      };
+    }
     if (engine::RunWindowed(world, loop, &error) != 0)
       return Fail(!failedLoad.empty() ? failedLoad : !saveProblem.empty() ? saveProblem : error);
   } else {

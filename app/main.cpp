@@ -11,6 +11,8 @@
 #include "app/game_app.hpp"
 
 int main(int argc, char** argv) {
+  app::ProcessStart();
+  app::PreloadGraphics(argc, argv);
   app::AppOptions options;
   CLI::App cli{"Salon: run a hair salon by walking."};
   cli.add_flag("--headless", options.headless, "Run without a window, at a fixed time step");
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
       ->check(lengthOfPlay);
   cli.add_flag("--debug", options.debug,
                "Show the testers' \"Debug\" button (F1 opens their panel without it)");
+  cli.add_flag("--startup-times", options.startupTimes,
+               "Print the milliseconds from the start of the process to the first frame in the window, "
+               "and to the salon's first frame");
   cli.add_flag("--no-debug-panel", options.noDebugPanel, "Never open the testers' panel (F1) in this run");
   try {
     cli.parse(argc, argv);

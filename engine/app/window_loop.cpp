@@ -81,6 +81,7 @@ struct WindowLoop {
   double stopAt = -1;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   bool shotTaken = false;
+  int presentedFrames = 0;
   EdgeSmoothingBudget smoothing;
   std::string why;
 
@@ -126,6 +127,8 @@ struct WindowLoop {
       shotTaken = true;
     }
     window->Swap();
+    ++presentedFrames;
+    if (options.presented) options.presented(presentedFrames);
     // Offscreen runs (screenshots, tests) keep their samples whatever the machine's speed.
     if (visible)
       smoothing.Add(*renderer, std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
@@ -176,7 +179,13 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
     if (error) *error = why + "; run with --headless (add --seconds N, --script FILE or --autoplay)";
     return 1;
   }
-  auto renderer = Renderer::Create(*window, &why);
+  // A software rasteriser pays more for multisampling than for the rest of the frame, and the
+  // edge budget below would drop it after the first second anyway: a visible window on one
+  // starts without it, so the first frames (the start-up) do not pay for it either. Offscreen
+  // windows keep it, as they keep it whatever the machine's speed.
+  RendererOptions rendererOptions;
+  if (visible && window->isSoftwareRasterizer()) rendererOptions.msaaSamples = 0;
+  auto renderer = Renderer::Create(*window, rendererOptions, &why);
   if (!renderer) {
     if (error) *error = "no renderer: " + why;
     return 1;

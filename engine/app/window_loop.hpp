@@ -20,6 +20,9 @@ struct WindowLoopOptions {
   std::function<std::string()> stopReason;
   // The window's title, and the title of the box that says why the game stopped.
   std::string title;
+  // Called after each frame is presented (swapped to the window), with its number from 1: the
+  // start-up timing reads when the first frames reach the screen.
+  std::function<void(int frame)> presented;
 };
 
 // Returns 0 after a normal run; 1 with `error` set when no window can be opened, 1 when

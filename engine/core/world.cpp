@@ -507,12 +507,19 @@ void World::RunPhase(FramePhase phase) {
 
 // Over the components that existed when the walk began. A hook that swaps the scene frees
 // components mid-walk; their entries only go null then.
+// How many entries ahead of the hook that runs the walk asks for a component's memory.
+constexpr size_t kTickPrefetch = 16;
+
 template <void (Component::*Hook)()>
 void World::Tick(std::vector<Ticker>& list) {
   // Counted down however the walk ends: the lists are compacted only outside walks.
   const ScopedCount walking(tickLoops_);
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
+    // Components lie scattered among their objects on the heap: asking for one a few hooks
+    // ahead hides most of the wait for its memory (a hint only; an entry past the end or a
+    // destroyed one is never read through it).
+    if (i + kTickPrefetch < count) __builtin_prefetch(list[i + kTickPrefetch].component);
     const Ticker t = list[i];            // a copy: a hook may create components and grow the list
     if (t.runs) (t.component->*Hook)();  // the null entries of the destroyed never run
   }

@@ -319,7 +319,7 @@ void NavWorld::Update(float dt) {
     a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
     const float speed = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
     if (speed > kTurnMinSpeed) {
-      const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;
+      const float want = MotionYaw(a, a.velocity.x, a.velocity.z, speed);
       const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
       a.yaw = WrapDegrees(a.yaw + std::clamp(ShortestTurn(a.yaw, want), -step, step));
     }

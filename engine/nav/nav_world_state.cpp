@@ -330,15 +330,75 @@ bool NavWorld::State::FindMeetings() {
   nearList.clear();
   if (n < 2) return false;
 
+  float widest = 0.0f;
+  for (const Probe& p : probes) widest = std::max(widest, p.range);
+  const float reach = widest * kLeaveCrowdFactor;
+  if (CandidatesStale(reach)) BuildCandidates(reach);
+
+  // Each probe's candidates hold everyone within its reach now (see BuildCandidates): only the
+  // exact range and the meeting are tested here, in one short run per probe.
+  // The range test is sifted without branches too; the meeting test then reads the few left.
+  const int* const from = candidateStart.data();
+  const int* const list = candidateList.data();
+  nearList.resize(static_cast<size_t>(from[n]));
+  int* const near = nearList.data();
+  int q = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const Probe& a = probes[k];
+    const int first = q;
+    for (int c = from[k]; c < from[k + 1]; ++c) {
+      const int j = list[c];
+      const Probe& b = probes[j];
+      const float range = std::max(a.range, b.range) * kLeaveCrowdFactor;
+      const float dx = b.x - a.x, dz = b.z - a.z;
+      near[q] = j;
+      q += static_cast<int>(dx * dx + dz * dz < range * range);
+    }
+    bool met = false;
+    for (int c = first; c < q && !met; ++c) met = Meet(a, probes[near[c]]);
+    probeMet[k] = met;
+    nearStart[k + 1] = q;
+  }
+  nearList.resize(static_cast<size_t>(q));
+  bool any = false;
+  for (size_t k = 0; k < n; ++k) meets[probes[k].slot] = probeMet[k], any |= probeMet[k] != 0;
+  return any;
+}
+
+bool NavWorld::State::CandidatesStale(float reach) const {
+  const size_t n = probes.size();
+  if (candidateSlots.size() != n || reach != candidateReach) return true;
+  // Two probes within reach now were within reach plus the margin when the lists were built,
+  // unless one of them has since moved more than half the margin.
+  const float most = kCandidateMargin * 0.5f, most2 = most * most;
+  float moved2 = 0.0f;
+  bool sameProbes = true;
+  for (size_t k = 0; k < n; ++k) {
+    const float dx = probes[k].x - candidateX[k], dz = probes[k].z - candidateZ[k];
+    moved2 = std::max(moved2, dx * dx + dz * dz);
+    sameProbes &= probes[k].slot == candidateSlots[k];
+  }
+  return !sameProbes || moved2 > most2;
+}
+
+void NavWorld::State::BuildCandidates(float reach) {
+  const size_t n = probes.size();
+  candidateReach = reach;
+  candidateSlots.resize(n);
+  candidateX.resize(n);
+  candidateZ.resize(n);
+  for (size_t k = 0; k < n; ++k)
+    candidateSlots[k] = probes[k].slot, candidateX[k] = probes[k].x, candidateZ[k] = probes[k].z;
+  const float wide = reach + kCandidateMargin, wide2 = wide * wide;
+
   float minX = probes[0].x, maxX = minX, minZ = probes[0].z, maxZ = minZ;
   for (const Probe& p : probes)
     minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z),
     maxZ = std::max(maxZ, p.z);
-  float cell = SeparationRange(NavAgentParams{.radius = CrowdMaxRadius(settings)}) * kLeaveCrowdFactor;
   // A world far wider than its agents' reach gets coarser cells rather than a huge grid.
   constexpr float kMaxCellsPerSide = 256.0f;
-  cell =
-      std::max({cell, (maxX - minX) / (kMaxCellsPerSide - 1.0f), (maxZ - minZ) / (kMaxCellsPerSide - 1.0f)});
+  const float cell =
+      std::max({wide, (maxX - minX) / (kMaxCellsPerSide - 1.0f), (maxZ - minZ) / (kMaxCellsPerSide - 1.0f)});
   const float inv = 1.0f / cell;
   const int w = static_cast<int>((maxX - minX) * inv) + 1, h = static_cast<int>((maxZ - minZ) * inv) + 1;
   cellStart.assign(static_cast<size_t>(w * h + 1), 0);
@@ -354,40 +414,39 @@ bool NavWorld::State::FindMeetings() {
   cellOrder.resize(n);
   cellX.resize(n);
   cellZ.resize(n);
-  float widest = 0.0f;
   for (size_t k = 0; k < n; ++k) {
     const int at = cellFill[probeCell[k]]++;
     cellOrder[at] = static_cast<int>(k);
     cellX[at] = probes[k].x, cellZ[at] = probes[k].z;
-    widest = std::max(widest, probes[k].range);
   }
-  // Candidates are first sifted by the widest range, from positions laid out cell by cell.
-  const float reach = widest * kLeaveCrowdFactor, reach2 = reach * reach;
 
+  // Whether a candidate is within reach is a coin toss the branch predictor loses a third of the
+  // time, so candidates are sifted without branches: each is written to the list and kept by
+  // moving on past it only when near.
+  candidateStart.resize(n + 1);
+  if (candidateList.size() < n * 32) candidateList.resize(n * 32);
+  int m = 0;
   for (size_t k = 0; k < n; ++k) {
+    candidateStart[k] = m;
     const Probe& a = probes[k];
     const int cx = probeCell[k] % w, cz = probeCell[k] / w;
     const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, w - 1);
     for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, h - 1); ++z) {
-      const int from = cellStart[z * w + x0], to = cellStart[z * w + x1 + 1];
-      for (int i = from; i < to; ++i) {
+      const int begin = cellStart[z * w + x0], end = cellStart[z * w + x1 + 1];
+      // Room for every agent of the three cells, whether kept or not (a crowd packed tighter
+      // than the list's first size grows it, once).
+      if (static_cast<size_t>(m + end - begin) > candidateList.size())
+        candidateList.resize((m + end - begin) * 2);
+      int* const kept = candidateList.data();
+      for (int i = begin; i < end; ++i) {
         const float dx = cellX[i] - a.x, dz = cellZ[i] - a.z;
-        const float d2 = dx * dx + dz * dz;
-        if (d2 >= reach2) continue;
         const int j = cellOrder[i];
-        if (static_cast<size_t>(j) == k) continue;
-        const Probe& b = probes[j];
-        const float range = std::max(a.range, b.range) * kLeaveCrowdFactor;
-        if (d2 >= range * range) continue;
-        nearList.push_back(j);
-        if (!probeMet[k] && Meet(a, b)) probeMet[k] = 1;
+        kept[m] = j;
+        m += static_cast<int>(dx * dx + dz * dz < wide2) & static_cast<int>(static_cast<size_t>(j) != k);
       }
     }
-    nearStart[k + 1] = static_cast<int>(nearList.size());
   }
-  bool any = false;
-  for (size_t k = 0; k < n; ++k) meets[probes[k].slot] = probeMet[k], any |= probeMet[k] != 0;
-  return any;
+  candidateStart[n] = m;
 }
 
 [[gnu::noinline]] void NavWorld::State::PartAgentsOnTop() {
@@ -617,7 +676,7 @@ int NavWorld::State::SteerMeetings(float dt) {
     a.along = std::sqrt(a.velocity.x * a.velocity.x + a.velocity.z * a.velocity.z);
     a.position = a.meshPos - Vec3{0.0f, a.lift, 0.0f};
     if (a.along > kTurnMinSpeed) {
-      const float want = std::atan2(a.velocity.x, a.velocity.z) * kRad2Deg;
+      const float want = MotionYaw(a, a.velocity.x, a.velocity.z, a.along);
       const float step = std::max(a.params.angularSpeed, 0.0f) * dt;
       a.yaw = WrapDegrees(a.yaw + std::clamp(ShortestTurn(a.yaw, want), -step, step));
     }
@@ -629,6 +688,10 @@ void NavWorld::State::Reserve(size_t n) {
   for (auto* v : {&cellOrder, &probeCell, &nearStart, &steerIndex, &contactStart, &onTop}) v->reserve(n + 1);
   posX.reserve(n);
   cellX.reserve(n);
+  for (auto* v : {&candidateX, &candidateZ}) v->reserve(n);
+  candidateSlots.reserve(n);
+  candidateStart.reserve(n + 1);
+  candidateList.reserve(n * 32);
   cellZ.reserve(n);
   posZ.reserve(n);
   contactList.reserve(n * 8);

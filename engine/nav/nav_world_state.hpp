@@ -66,6 +66,9 @@ constexpr float kSteerLookAgainHeld = 0.5f;
 // Two agents closer than this (centre to centre) stand on one point, and one is moved this far.
 constexpr float kOnTopSquared = 1e-3f * 1e-3f;
 constexpr float kOnTopPart = 0.01f;
+// How much wider than the reach the kept candidate lists look: a probe may move half of it before
+// the lists must be built again (about eight steps at 5 units/s and 80 steps a second).
+constexpr float kCandidateMargin = 1.0f;
 
 struct NavMeshDeleter {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -106,9 +109,23 @@ struct Agent {
   float sinceSync = 0.0f;
   float sinceLook = 0.0f;  // walked since its corners were last looked for
   float heading = 0.0f;    // yaw of the leg being walked, degrees
-  Vec3 meshPos{0.0f};      // where it stands on the mesh (not lowered to the floor)
-  float lift = 0.0f;       // of the polygon it stands on
+  // The last direction of motion whose yaw was worked out, and that yaw: a steered agent keeps
+  // its direction over most steps, and the arc tangent is the dearest part of turning it.
+  float faceX = 0.0f, faceZ = 0.0f, faceYaw = 0.0f;
+  Vec3 meshPos{0.0f};  // where it stands on the mesh (not lowered to the floor)
+  float lift = 0.0f;   // of the polygon it stands on
 };
+
+// The yaw (degrees, 0 facing +Z, 90 facing +X) of a motion (vx, vz) of length `speed` > 0. The
+// agent's cached direction answers while the motion keeps it (to well under a thousandth of a
+// degree); otherwise the arc tangent is taken and cached.
+inline float MotionYaw(Agent& a, float vx, float vz, float speed) {
+  const float ux = vx / speed, uz = vz / speed;
+  if (std::fabs(ux * a.faceZ - uz * a.faceX) < 1e-6f && ux * a.faceX + uz * a.faceZ > 0.0f) return a.faceYaw;
+  a.faceX = ux, a.faceZ = uz;
+  a.faceYaw = std::atan2(vx, vz) * kRad2Deg;
+  return a.faceYaw;
+}
 
 inline Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -277,6 +294,16 @@ struct NavWorld::State {
   std::vector<float> cellX, cellZ;  // probe positions in cellOrder
   std::vector<int> nearStart;       // per probe, where its neighbours start in nearList
   std::vector<int> nearList;
+  // Each probe's candidates: every other probe within its reach plus a margin when the lists
+  // were built, from a grid of cells that wide. Kept between steps and built again only when
+  // the probes change or one has moved half the margin since, so most steps search no grid.
+  std::vector<int> candidateStart;  // per probe, where its candidates start in candidateList
+  std::vector<int> candidateList;
+  std::vector<uint32_t> candidateSlots;  // the probes' agents when the lists were built
+  std::vector<float> candidateX, candidateZ;
+  float candidateReach = -1.0f;
+  bool CandidatesStale(float reach) const;
+  void BuildCandidates(float reach);
   std::vector<int> onTop;  // crowd-steered probes standing on the point of one before them
   uint32_t partCount = 0;
   std::vector<uint8_t> meets;

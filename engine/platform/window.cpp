@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -16,7 +19,7 @@
 #include <emscripten.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -244,6 +247,29 @@ struct Window::Impl {
     return length > 0.0f ? raw / length * ApplyDeadzone(length, deadzone) : glm::vec2(0.0f);
   }
 };
+
+void PreloadGraphicsDriver() {
+#if !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::thread([] {
+      // The dispatch library SDL opens, then Mesa's GLX and the driver it would open beside it.
+      // Handles stay open for the process: the window opens the same libraries moments later.
+      dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL);
+      void* mesa = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_GLOBAL);
+      if (!mesa) return;
+      link_map* map = nullptr;
+      if (dlinfo(mesa, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return;
+      const std::string path = map->l_name;
+      const std::string folder = path.substr(0, path.rfind('/') + 1);
+      for (const char* driver : {"dri/swrast_dri.so", "dri/kms_swrast_dri.so"})
+        if (dlopen((folder + driver).c_str(), RTLD_NOW | RTLD_NOLOAD) ||
+            dlopen((folder + driver).c_str(), RTLD_NOW))
+          break;
+    }).detach();
+  });
+#endif
+}
 
 namespace {
 
@@ -489,6 +515,15 @@ bool Window::Rumble(int milliseconds, float strength) {
 
 bool Window::hasGamepad() const { return impl_->gamepad != nullptr; }
 bool Window::isGles() const { return impl_->gles; }
+
+bool Window::isSoftwareRasterizer() const {
+  const GLubyte* name = glGetString(GL_RENDERER);
+  if (!name) return false;
+  const std::string_view renderer(reinterpret_cast<const char*>(name));
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (renderer.find(cpu) != std::string_view::npos) return true;
+  return false;
+}
 
 std::string Window::GlDescription() const {
   auto text = [](GLenum name) {

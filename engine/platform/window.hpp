@@ -51,6 +51,12 @@ struct WindowDesc {
 // The reason Open gives when a visible window could only be drawn offscreen (no display).
 inline constexpr const char* kNoDisplay = "no display to open a window on";
 
+// Starts loading the OpenGL driver's libraries on a thread of their own, so that the first window
+// finds them in memory: Mesa's software driver and the LLVM it compiles shaders with take tens
+// of milliseconds to load, which the game's own start-up work can overlap. Optional, idempotent
+// and harmless where the libraries are elsewhere or absent (the window then loads them itself).
+void PreloadGraphicsDriver();
+
 class Window {
  public:
   // A visible window needs a real display: on SDL's offscreen or dummy driver it fails with
@@ -73,6 +79,8 @@ class Window {
 
   bool isGles() const;
   std::string GlDescription() const;  // version and renderer strings, for logs
+  // The context is drawn by the CPU (Mesa's llvmpipe or softpipe, SwiftShader), not a GPU.
+  bool isSoftwareRasterizer() const;
   // A modal error box over the window; returns when the player dismisses it.
   void ShowError(const std::string& title, const std::string& message);
   // Starts the platform half of a Dear ImGui frame; the renderer calls it.

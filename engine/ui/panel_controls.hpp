@@ -1,8 +1,8 @@
 #pragma once
 // A small pack of tester-panel controls drawn with Dear ImGui over the game: a button with a
-// click event, a modal window with an open flag, and a radial slider (a dial) with a value-changed
-// event. They are components like any other, so a scene places and wires them, and their logic
-// (Click, Open/Close, SetValue) runs the same headless, where nothing is drawn.
+// click event, a modal window with an open flag, a radial slider (a dial) with a value-changed
+// event, and a line of text. They are components like any other, so a scene places and wires them, and their
+// logic (Click, Open/Close, SetValue) runs the same headless, where nothing is drawn.
 //
 // Drawing (panel_controls_draw.hpp): every active PanelButton that is not inside a ModalWindow is
 // drawn on its own at its screen anchor; every open ModalWindow is drawn centred, with the
@@ -24,6 +24,13 @@ class PanelButton : public Component {
 
   // Clicks as a tap would: nothing while the component is disabled or its object inactive.
   void Click();
+};
+
+// A line of text, wrapped to the window's width; its colour sets it apart (a warning in red).
+class PanelText : public Component {
+ public:
+  std::string text;
+  Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 class ModalWindow : public Component {

@@ -71,9 +71,17 @@ void DrawDial(RadialSlider& s, Pending& p) {
   dl->AddText(ImVec2(centre.x - ts.x * 0.5f, centre.y - ts.y * 0.5f), IM_COL32(255, 255, 255, 255), value);
 }
 
+void DrawText(const PanelText& t) {
+  if (!t.isActiveAndEnabled()) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(t.color.r, t.color.g, t.color.b, t.color.a));
+  ImGui::TextWrapped("%s", t.text.c_str());
+  ImGui::PopStyleColor();
+}
+
 void DrawContents(GameObject& o, Pending& p) {
   if (!o.activeSelf()) return;
   for (const auto& c : o.components()) {
+    if (auto* t = dynamic_cast<PanelText*>(c.get())) DrawText(*t);
     if (auto* b = dynamic_cast<PanelButton*>(c.get())) DrawButton(*b, p);
     if (auto* s = dynamic_cast<RadialSlider*>(c.get())) DrawDial(*s, p);
   }

@@ -12,6 +12,7 @@ void RegisterPanelControlTypes() {
       .Field("size", &PanelButton::size)
       .Field("onClick", &PanelButton::onClick)
       .Op("Click", &PanelButton::Click);
+  RegisterComponent<PanelText>("PanelText").Field("text", &PanelText::text).Field("color", &PanelText::color);
   RegisterComponent<ModalWindow>("ModalWindow")
       .Field("title", &ModalWindow::title)
       .Field("size", &ModalWindow::size)

@@ -4,8 +4,19 @@
 #include <limits>
 
 #include "engine/analytics/analytics_service.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
+
+namespace engine {
+template <>
+struct EnumNames<game::TovinEventsManager::EventCategories> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"none", "Tutorial", "Other"};
+    return &names;
+  }
+};
+}  // namespace engine
 
 namespace game {
 
@@ -121,6 +132,39 @@ int TovinEventsManager::ToWholeNumber(float value) {
   if (v >= kMax) return std::numeric_limits<int>::max();
   if (v <= kMin) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
+}
+
+void RegisterTovinEventsManagerType() {
+  using M = TovinEventsManager;
+  // Designer calls take one argument at most: the custom events wired from the scene go out
+  // under the Other category, the progression event with its level index. Each goes to the live
+  // instance: after a reload the scene's own copy only stands in for it.
+  engine::RegisterComponent<M>("TovinEventsManager")
+      .Field("playtimeProgressionStarted", &M::playtimeProgressionStarted)
+      .Op("CallGameplayStarted", std::function<void(M&, const engine::OpArg&)>(
+                                     [](M& m, const engine::OpArg&) { m.Live().CallGameplayStarted(); }))
+      .Op("StartPlayTimeForAnalytics",
+          std::function<void(M&, const engine::OpArg&)>(
+              [](M& m, const engine::OpArg&) { m.Live().StartPlayTimeForAnalytics(); }))
+      .Op("CallProgressionEvent",
+          std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
+            const int* level = std::get_if<int>(&arg);
+            m.Live().CallProgressionEvent("", level ? *level : 0);
+          }))
+      .Op("CustomEvent", std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
+            const std::string* name = std::get_if<std::string>(&arg);
+            m.Live().CustomEvent(name ? *name : std::string(), M::EventCategories::Other);
+          }))
+      .Op("CallTutorialStepStarted",
+          std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
+            const std::string* name = std::get_if<std::string>(&arg);
+            m.Live().CallTutorialStepStarted(name ? *name : std::string());
+          }))
+      .Op("CallTutorialStepCompleted",
+          std::function<void(M&, const engine::OpArg&)>([](M& m, const engine::OpArg& arg) {
+            const std::string* name = std::get_if<std::string>(&arg);
+            m.Live().CallTutorialStepCompleted(name ? *name : std::string());
+          }));
 }
 
 }  // namespace game

@@ -51,4 +51,7 @@ class TovinEventsManager : public engine::Component {
   static inline engine::Ref<TovinEventsManager> instance_;
 };
 
+// Registers TovinEventsManager with the engine; register_analytics_types.cpp calls it.
+void RegisterTovinEventsManagerType();
+
 }  // namespace game

@@ -76,7 +76,7 @@ bool PlainMat(const Trigger& mat) {
 }
 
 // An item lying where it can be taken: not in a stack, not delivered to a chair.
-bool LyingItem(const Pickupable& item) {
+bool IsLyingItem(const Pickupable& item) {
   if (item.type != Pickupable::Type::basic || !item.canBePickedUp || !item.isActiveAndEnabled()) return false;
   if (const engine::Collider* c = item.collider.Get(); c && !c->enabled()) return false;
   for (const engine::Transform* t = item.transform().parent(); t; t = t->parent())
@@ -226,10 +226,171 @@ bool AutoplayBot::Blacklisted(engine::ObjectId id) const {
   return false;
 }
 
+// --- the plan -------------------------------------------------------------------------------
+
+// What one decision sees. Every search runs once, before any row is tried, so each row reads the
+// same salon as the rows above it, and a condition is only a question about these finds.
+struct BotLook {
+  Vec3 me{0.0f};
+  int balance = 0;
+  AutoplayBot::Goal currentGoal = AutoplayBot::Goal::Idle;
+  engine::Ref<Trigger>* itemMat = nullptr;  // the bot's memory of the items' mat
+
+  bool guideLeads = false;
+  TutorialStage* stage = nullptr;  // a stage the bot follows the arrow for
+
+  bool onItems = false;  // the player holds the stack that takes items, not the customers'
+  bool withCustomer = false, withItem = false;
+
+  Skami* chairForTop = nullptr;    // a free chair for the customer on top of the stack
+  Trigger* customerMat = nullptr;  // the plain mat that gives the customers' stack back
+  Skami* chairWantingItem = nullptr;
+  Pickupable* itemUnderRing = nullptr;  // filling on the items' stack the player holds
+  Pickupable* lyingItem = nullptr;
+  Trigger* matByItems = nullptr;  // the plain mat that gives the items' stack
+  Cashier* waitingDesk = nullptr;
+  AiCar* waitingCar = nullptr;
+  bool roomForCustomer = false;  // a chair for one more, arms free, nothing to buy at once
+  AI* seatable = nullptr;
+  bool buyingAtOnce = false;  // a site or a level the balance pays right now
+  MoneyStacker* moneyStack = nullptr;
+  UpgradeBuilding* levelOffice = nullptr;  // where the cheapest level in reach is sold
+  bool siteFirst = false;                  // the cheapest site costs less than that level and is paid in full
+  Construction* site = nullptr;            // the site to pay into
+};
+
+namespace {
+
+struct Spot {
+  Vec3 point{0.0f};
+  engine::ObjectId id{};
+  bool stay = false;
+};
+
+Spot MatSpot(const engine::Component& station, bool stay = false) {
+  return {MatOf(station.gameObject()), station.objectId(), stay};
+}
+
+// Conditions: each row's question, in the order the plan asks them.
+bool GuideLeads(const BotLook& l) { return l.guideLeads; }
+bool StageShown(const BotLook& l) { return l.stage; }
+bool CustomerForFreeChair(const BotLook& l) { return l.withCustomer && l.chairForTop && !l.onItems; }
+bool CustomerForFreeChairButItemsHeld(const BotLook& l) {
+  return l.withCustomer && l.chairForTop && l.onItems && l.customerMat;
+}
+bool ChairWaitsItemInHand(const BotLook& l) { return l.chairWantingItem && l.withItem; }
+bool ChairWaitsItemUnderRing(const BotLook& l) { return l.chairWantingItem && l.itemUnderRing; }
+bool ChairWaitsItemInReach(const BotLook& l) { return l.chairWantingItem && l.lyingItem && l.onItems; }
+bool ChairWaitsItemsNotHeld(const BotLook& l) {
+  return l.chairWantingItem && l.lyingItem && !l.onItems && l.matByItems;
+}
+bool DeskLineWaits(const BotLook& l) { return l.waitingDesk; }
+bool CarStopWaits(const BotLook& l) { return l.waitingCar; }
+bool CustomerToSeatButItemsHeld(const BotLook& l) {
+  return l.roomForCustomer && l.seatable && l.onItems && l.customerMat;
+}
+bool CustomerToSeat(const BotLook& l) { return l.roomForCustomer && l.seatable && !l.onItems; }
+bool MoneyWaits(const BotLook& l) { return !l.buyingAtOnce && l.moneyStack; }
+// A site being paid into is not left for a level halfway.
+bool LevelAffordable(const BotLook& l) {
+  return l.levelOffice && !l.siteFirst && l.currentGoal != AutoplayBot::Goal::PaySite;
+}
+bool SitePayable(const BotLook& l) { return l.site; }
+bool Always(const BotLook&) { return true; }
+
+// Targets: where each row sends the player.
+Spot StandStill(const BotLook& l) { return {l.me, {}, true}; }
+Spot StageSpot(const BotLook& l) {
+  const Vec3 p = l.stage->Position();
+  return {{p.x, 0.0f, p.z}, l.stage->objectId(), false};
+}
+Spot ChairForTop(const BotLook& l) { return MatSpot(*l.chairForTop); }
+Spot CustomerMat(const BotLook& l) { return MatSpot(*l.customerMat); }
+Spot ChairWantingItem(const BotLook& l) { return MatSpot(*l.chairWantingItem); }
+// Stay on it until the ring is full.
+Spot ItemUnderRing(const BotLook& l) { return MatSpot(*l.itemUnderRing, true); }
+Spot LyingItem(const BotLook& l) { return MatSpot(*l.lyingItem, true); }
+// Remembered, so that the customers' mat is looked for among the others.
+Spot MatByItems(const BotLook& l) {
+  *l.itemMat = l.matByItems;
+  return MatSpot(*l.matByItems);
+}
+Spot DeskMat(const BotLook& l) {
+  return {MatOf(TriggerBelow(l.waitingDesk->gameObject())->gameObject()), l.waitingDesk->objectId(), true};
+}
+Spot CarMat(const BotLook& l) {
+  return {MatOf(TriggerBelow(l.waitingCar->gameObject())->gameObject()), l.waitingCar->objectId(), false};
+}
+Spot SeatableCustomer(const BotLook& l) {
+  const Vec3 p = l.seatable->transform().position();
+  return {{p.x, 0.0f, p.z}, l.seatable->objectId(), false};
+}
+Spot MoneyStack(const BotLook& l) { return MatSpot(*l.moneyStack); }
+Spot LevelOffice(const BotLook& l) { return MatSpot(*l.levelOffice); }
+// Near the pad's edge on the near side: the finished building rises from its middle, and a
+// player standing there would be inside it.
+Spot SiteEdge(const BotLook& l) {
+  float reach = 0.5f;
+  const Vec3 centre = MatOf(l.site->gameObject(), &reach);
+  Vec3 side = l.me - centre;
+  side.y = 0;
+  const float len = glm::length(side);
+  const Vec3 spot = len > 0.01f ? centre + side / len * std::max(0.0f, reach - 0.3f) : centre;
+  return {spot, l.site->objectId(), true};
+}
+
+struct PlanRow {
+  AutoplayBot::Goal goal;
+  bool (*when)(const BotLook&);
+  Spot (*where)(const BotLook&);
+};
+
+// The bot's plan, first row first: the first row whose condition holds is what it does.
+constexpr PlanRow kPlan[] = {
+    // The guide has taken the player's legs: let it lead.
+    {AutoplayBot::Goal::FollowGuide, GuideLeads, StandStill},
+    {AutoplayBot::Goal::Tutorial, StageShown, StageSpot},
+    {AutoplayBot::Goal::SeatCustomer, CustomerForFreeChair, ChairForTop},
+    {AutoplayBot::Goal::SwitchStack, CustomerForFreeChairButItemsHeld, CustomerMat},
+    {AutoplayBot::Goal::DeliverItem, ChairWaitsItemInHand, ChairWantingItem},
+    {AutoplayBot::Goal::FetchItem, ChairWaitsItemUnderRing, ItemUnderRing},
+    {AutoplayBot::Goal::FetchItem, ChairWaitsItemInReach, LyingItem},
+    {AutoplayBot::Goal::SwitchStack, ChairWaitsItemsNotHeld, MatByItems},
+    {AutoplayBot::Goal::Cashing, DeskLineWaits, DeskMat},
+    // Paid customers wait at a car stop until someone calls the car; a long line there blocks
+    // the desk's own line.
+    {AutoplayBot::Goal::CallCar, CarStopWaits, CarMat},
+    {AutoplayBot::Goal::SwitchStack, CustomerToSeatButItemsHeld, CustomerMat},
+    {AutoplayBot::Goal::PickCustomer, CustomerToSeat, SeatableCustomer},
+    {AutoplayBot::Goal::CollectMoney, MoneyWaits, MoneyStack},
+    {AutoplayBot::Goal::BuyUpgrade, LevelAffordable, LevelOffice},
+    {AutoplayBot::Goal::PaySite, SitePayable, SiteEdge},
+    // Nothing to do: wait among the customers, where the next thing usually happens.
+    {AutoplayBot::Goal::Idle, Always, StandStill},
+};
+
+}  // namespace
+
 AutoplayBot::Target AutoplayBot::Choose() {
+  BotLook look;
+  LookAround(look);
+  for (const PlanRow& row : kPlan)
+    if (row.when(look)) {
+      const Spot s = row.where(look);
+      return {row.goal, s.point, s.id, s.stay};
+    }
+  return {Goal::Idle, look.me, {}, true};
+}
+
+void AutoplayBot::LookAround(BotLook& l) {
   Player* player = Player::Instance();
-  const Vec3 me = player->transform().position();
-  const int balance = ResourceManager::Instance()->stats.money;
+  l = {};
+  l.me = player->transform().position();
+  l.balance = ResourceManager::Instance()->stats.money;
+  l.currentGoal = target_.goal;
+  l.itemMat = &itemMat_;
+  const Vec3 me = l.me;
+  const int balance = l.balance;
   auto Nearest = [&](auto& list, auto&& usable, auto&& pointOf) {
     std::remove_reference_t<decltype(list.front())> best = nullptr;
     float bestD = 1e9f;
@@ -240,28 +401,25 @@ AutoplayBot::Target AutoplayBot::Choose() {
     }
     return best;
   };
+  auto AtMat = [](auto& c) { return MatOf(c.gameObject()); };
 
-  // The guide has taken the player's legs: let it lead.
   if (PlayerMovementManager* m = PlayerMovementManager::Instance())
-    if (m->currentMovementState.Get() && m->currentMovementState.Get() != m->playerMovement.Get())
-      return {Goal::FollowGuide, me, {}, true};
+    l.guideLeads = m->currentMovementState.Get() && m->currentMovementState.Get() != m->playerMovement.Get();
 
   if (TutorialController* tutorial = TutorialController::Instance(); tutorial && !tutorial->removed()) {
     const int i = tutorial->currentStageIndex;
     if (i >= 0 && i < static_cast<int>(tutorial->stages.size()))
       // A stage done by the work itself (a pick-up, a seat, money, a site) is the bot's own play.
       if (TutorialStage* stage = tutorial->stages[i].Get();
-          stage && !dynamic_cast<GoalStage*>(stage) && !Blacklisted(stage->objectId())) {
-        Vec3 p = stage->Position();
-        return {Goal::Tutorial, {p.x, 0.0f, p.z}, stage->objectId(), false};
-      }
+          stage && !dynamic_cast<GoalStage*>(stage) && !Blacklisted(stage->objectId()))
+        l.stage = stage;
   }
 
   Stacker* carried = player->stacker.Get();
   Stacker* customerStack = player->ai_stacker.Get() ? player->ai_stacker.Get() : carried;
-  const bool onItems = carried && carried == player->item_stacker.Get() && carried != customerStack;
-  const bool withCustomer = Carrying(customerStack, Pickupable::Type::humanoid);
-  const bool withItem = Carrying(carried, Pickupable::Type::basic);
+  l.onItems = carried && carried == player->item_stacker.Get() && carried != customerStack;
+  l.withCustomer = Carrying(customerStack, Pickupable::Type::humanoid);
+  l.withItem = Carrying(carried, Pickupable::Type::basic);
 
   std::vector<Skami*>& chairs = chairs_;
   chairs.clear();
@@ -283,50 +441,36 @@ AutoplayBot::Target AutoplayBot::Choose() {
     }
     return best;
   };
-  // The mat that puts customers back in the player's arms: a plain one other than the items' own.
-  auto CustomerMat = [&]() -> Trigger* {
-    const Trigger* itemMat = itemMat_.Get();
-    if (!itemMat)
-      if (Pickupable* item = Nearest(items, LyingItem, [](Pickupable& i) { return MatOf(i.gameObject()); }))
-        itemMat = PlainMatNear(MatOf(item->gameObject()), nullptr);
-    return PlainMatNear(me, itemMat);
-  };
+  // The stack that waits on rings is put on at the plain mat next to the items; the one that puts
+  // customers back in the player's arms is a plain one other than that.
+  l.lyingItem = Nearest(items, IsLyingItem, AtMat);
+  if (l.lyingItem) l.matByItems = PlainMatNear(MatOf(l.lyingItem->gameObject()), nullptr);
+  l.customerMat = PlainMatNear(me, itemMat_.Get() ? itemMat_.Get() : l.matByItems);
+
   // The customer on top of the stack is seated first, and only at a chair of its service.
   const AI* topCustomer = nullptr;
   if (customerStack && !customerStack->pickups.empty())
     if (const Pickupable* top = customerStack->pickups.back().Get()) topCustomer = top->GetComponent<AI>();
-  auto ChairForTop = [topCustomer](Skami& c) {
-    return ChairFree(c) && (!topCustomer || topCustomer->Wants(c.Service()));
-  };
-  if (withCustomer) {
-    if (Skami* chair = Nearest(chairs, ChairForTop, [](Skami& c) { return MatOf(c.gameObject()); })) {
-      if (!onItems) return {Goal::SeatCustomer, MatOf(chair->gameObject()), chair->objectId(), false};
-      if (Trigger* mat = CustomerMat())
-        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
-    }
-  }
-  auto WantsItem = [](Skami& c) {
-    return c.isActiveAndEnabled() && c.needsItemToStart && c.hasCustomer && !c.itemReceived;
-  };
-  if (Skami* chair = Nearest(chairs, WantsItem, [](Skami& c) { return MatOf(c.gameObject()); })) {
-    if (withItem) return {Goal::DeliverItem, MatOf(chair->gameObject()), chair->objectId(), false};
-    // An item under a filling ring: stay on it until the ring is full.
-    if (auto* delayed = dynamic_cast<DelayedStacker*>(carried); delayed && onItems) {
-      Pickupable* filling = delayed->remainingPickup.Get();
-      if (!filling && !delayed->pickupsDict.empty()) filling = delayed->pickupsDict.front().pickupable.Get();
-      if (filling) return {Goal::FetchItem, MatOf(filling->gameObject()), filling->objectId(), true};
-    }
-    if (Pickupable* item = Nearest(items, LyingItem, [](Pickupable& i) { return MatOf(i.gameObject()); })) {
-      const Vec3 at = MatOf(item->gameObject());
-      if (onItems) return {Goal::FetchItem, at, item->objectId(), true};
-      // The stack that waits on rings is put on at the plain mat next to the items.
-      if (Trigger* mat = PlainMatNear(at, nullptr)) {
-        itemMat_ = mat;
-        return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
-      }
-    }
+  if (l.withCustomer)
+    l.chairForTop = Nearest(
+        chairs,
+        [topCustomer](Skami& c) { return ChairFree(c) && (!topCustomer || topCustomer->Wants(c.Service())); },
+        AtMat);
+  l.chairWantingItem = Nearest(
+      chairs,
+      [](Skami& c) {
+        return c.isActiveAndEnabled() && c.needsItemToStart && c.hasCustomer && !c.itemReceived;
+      },
+      AtMat);
+  if (auto* delayed = dynamic_cast<DelayedStacker*>(carried); delayed && l.onItems) {
+    l.itemUnderRing = delayed->remainingPickup.Get();
+    if (!l.itemUnderRing && !delayed->pickupsDict.empty())
+      l.itemUnderRing = delayed->pickupsDict.front().pickupable.Get();
   }
 
+  // On the way to buy something, the desk and the car wait: a far site (the annex) would never be
+  // reached if every customer reaching the desk turned the bot back.
+  const bool buying = !l.withCustomer && (target_.goal == Goal::PaySite || target_.goal == Goal::BuyUpgrade);
   std::vector<Cashier*>& desks = desks_;
   desks.clear();
   world().FindAll(desks);
@@ -334,16 +478,9 @@ AutoplayBot::Target AutoplayBot::Choose() {
     const AiTile* tile = d.tile.Get();
     return !d.automateCashing && tile && !tile->IsEmpty() && TriggerBelow(d.gameObject());
   };
-  // On the way to buy something, the desk and the car wait: a far site (the annex) would never be
-  // reached if every customer reaching the desk turned the bot back.
-  const bool buying = !withCustomer && (target_.goal == Goal::PaySite || target_.goal == Goal::BuyUpgrade);
-  if (Cashier* desk = buying ? nullptr : Nearest(desks, LineWaits, [](Cashier& d) {
-        return MatOf(TriggerBelow(d.gameObject())->gameObject());
-      }))
-    return {Goal::Cashing, MatOf(TriggerBelow(desk->gameObject())->gameObject()), desk->objectId(), true};
-
-  // Paid customers wait at a car stop until someone calls the car; a long line there blocks the
-  // desk's own line.
+  if (!buying)
+    l.waitingDesk = Nearest(desks, LineWaits,
+                            [](Cashier& d) { return MatOf(TriggerBelow(d.gameObject())->gameObject()); });
   std::vector<AiCar*>& cars = cars_;
   cars.clear();
   world().FindAll(cars);
@@ -351,13 +488,11 @@ AutoplayBot::Target AutoplayBot::Choose() {
     const AiTile* stop = car.aiTile.Get();
     // While it boards, the stop's line follows the car instead of the stop.
     return car.isActiveAndEnabled() && stop && !stop->IsEmpty() &&
-           stop->follow.Get() == &stop->gameObject() && car.gameObject().GetComponentInChildren<Trigger>();
+           stop->follow.Get() == &stop->gameObject() && TriggerBelow(car.gameObject());
   };
-  if (AiCar* car = buying ? nullptr : Nearest(cars, Waits, [](AiCar& c) {
-        return MatOf(c.gameObject().GetComponentInChildren<Trigger>()->gameObject());
-      }))
-    return {Goal::CallCar, MatOf(car->gameObject().GetComponentInChildren<Trigger>()->gameObject()),
-            car->objectId(), false};
+  if (!buying)
+    l.waitingCar =
+        Nearest(cars, Waits, [](AiCar& c) { return MatOf(TriggerBelow(c.gameObject())->gameObject()); });
 
   std::vector<Construction*>& sites = sites_;
   FindSites();
@@ -388,28 +523,32 @@ AutoplayBot::Target AutoplayBot::Choose() {
         (!cheapest || s->moneyCost - s->currentMoney < cheapest->moneyCost - cheapest->currentMoney ||
          s->objectId() == target_.id))
       cheapest = s;
+  l.site = cheapest;
   // With customers coming for ever there is always one to fetch: a site paid for in full in one
   // visit goes first, or nothing would ever be built.
   const bool siteInReach =
-      !withCustomer && cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance;
+      !l.withCustomer && cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance;
   // The cheapest level the balance buys goes before a site it cannot pay in full, and before a
   // dearer one: money waits for nothing dearer while something is in reach.
   std::vector<UpgradeBuilding*>& offices = offices_;
   offices.clear();
   world().FindAll(offices);
-  UpgradeBuilding* levelOffice = nullptr;
   int levelPrice = 0;
   for (UpgradeBuilding* o : offices) {
     if (!o->isActiveAndEnabled() || Blacklisted(o->objectId())) continue;
     for (const Upgrade& u : o->upgrades)
-      if (!u.isMaxed && u.NextPrice() <= balance && (!levelOffice || u.NextPrice() < levelPrice))
-        levelOffice = o, levelPrice = u.NextPrice();
+      if (!u.isMaxed && u.NextPrice() <= balance && (!l.levelOffice || u.NextPrice() < levelPrice))
+        l.levelOffice = o, levelPrice = u.NextPrice();
   }
-  const bool siteFirst = cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance &&
-                         cheapest->moneyCost - cheapest->currentMoney < levelPrice;
+  l.siteFirst = cheapest && cheapest->moneyCost - cheapest->currentMoney <= balance &&
+                cheapest->moneyCost - cheapest->currentMoney < levelPrice;
   // A level in reach goes before more customers too, or with customers coming for ever no level
   // would be bought after the first minutes.
-  const bool levelInReach = !withCustomer && levelOffice && !siteFirst;
+  const bool levelInReach = !l.withCustomer && l.levelOffice && !l.siteFirst;
+  // Money enough for a purchase goes to it first: with many stations some stack always holds a
+  // little, and the bot would go from stack to stack for ever.
+  l.buyingAtOnce = siteInReach || levelInReach;
+
   // Free chairs by service, less the customers already carried to them.
   std::array<int, AI::kServiceCount> spare{};
   int freeChairs = 0;
@@ -422,23 +561,18 @@ AutoplayBot::Target AutoplayBot::Choose() {
         if (const AI* ai = p->GetComponent<AI>(); ai && ai->wantedService >= 0) --spare[ai->wantedService];
   const int room = customerStack ? customerStack->Capacity() - CarriedCount(customerStack) : 0;
   // Items and customers share a stack only where the player has a single one.
-  const bool handsFull = withItem && customerStack == carried;
-  auto Seatable = [&spare](AI& a) {
-    if (!Waiting(a)) return false;
-    if (a.wantedService >= 0) return spare[a.wantedService] > 0;
-    return spare[0] + spare[1] + spare[2] > 0;
-  };
-  if (!siteInReach && !levelInReach && freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull) {
+  const bool handsFull = l.withItem && customerStack == carried;
+  l.roomForCustomer = !l.buyingAtOnce && freeChairs > CarriedCount(customerStack) && room > 0 && !handsFull;
+  if (l.roomForCustomer) {
+    auto Seatable = [&spare](AI& a) {
+      if (!Waiting(a)) return false;
+      if (a.wantedService >= 0) return spare[a.wantedService] > 0;
+      return spare[0] + spare[1] + spare[2] > 0;
+    };
     std::vector<AI*>& customers = customers_;
     customers.clear();
     world().FindAll(customers);
-    if (AI* c = Nearest(customers, Seatable, [](AI& a) { return a.transform().position(); })) {
-      if (onItems)
-        if (Trigger* mat = CustomerMat())
-          return {Goal::SwitchStack, MatOf(mat->gameObject()), mat->objectId(), false};
-      const Vec3 p = c->transform().position();
-      if (!onItems) return {Goal::PickCustomer, {p.x, 0.0f, p.z}, c->objectId(), false};
-    }
+    l.seatable = Nearest(customers, Seatable, [](AI& a) { return a.transform().position(); });
   }
 
   std::vector<MoneyStacker*>& stacks = stacks_;
@@ -447,29 +581,7 @@ AutoplayBot::Target AutoplayBot::Choose() {
   auto HasMoney = [this](MoneyStacker& s) {
     return s.isActiveAndEnabled() && (s.money >= 20 || (s.money > 0 && target_.id == s.objectId()));
   };
-  // Money enough for a purchase goes to it first: with many stations some stack always holds a
-  // little, and the bot would go from stack to stack for ever.
-  if (!siteInReach && !levelInReach)
-    if (MoneyStacker* s = Nearest(stacks, HasMoney, [](MoneyStacker& m) { return MatOf(m.gameObject()); }))
-      return {Goal::CollectMoney, MatOf(s->gameObject()), s->objectId(), false};
-
-  if (levelOffice && !siteFirst && target_.goal != Goal::PaySite)
-    return {Goal::BuyUpgrade, MatOf(levelOffice->gameObject()), levelOffice->objectId(), false};
-
-  if (cheapest) {
-    // Near the pad's edge on the near side: the finished building rises from its middle, and a
-    // player standing there would be inside it.
-    float reach = 0.5f;
-    const Vec3 centre = MatOf(cheapest->gameObject(), &reach);
-    Vec3 side = me - centre;
-    side.y = 0;
-    const float len = glm::length(side);
-    const Vec3 spot = len > 0.01f ? centre + side / len * std::max(0.0f, reach - 0.3f) : centre;
-    return {Goal::PaySite, spot, cheapest->objectId(), true};
-  }
-
-  // Nothing to do: wait among the customers, where the next thing usually happens.
-  return {Goal::Idle, me, {}, true};
+  l.moneyStack = Nearest(stacks, HasMoney, AtMat);
 }
 
 void AutoplayBot::Decide() {

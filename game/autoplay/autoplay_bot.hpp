@@ -5,16 +5,16 @@
 // the same inputs a script's "joystick" and "pointer" steps give.
 //
 // Guarantees. Everything is found by component type and position, never by object name, so a
-// moved station or a changed price is played without help. Each decision picks one goal by fixed
-// priorities (the guide leading, the tutorial's target, a carried customer to a free chair, an
-// item to a chair that waits for one, the desk while its line waits, the car while paid
+// moved station or a changed price is played without help. Each decision looks the salon over
+// once, then walks the plan (kPlan in the .cpp), a table of rows {goal, condition, target} in
+// priority order: the guide leading, the tutorial's target, a carried customer to a free chair,
+// an item to a chair that waits for one, the desk while its line waits, the car while paid
 // customers wait at its stop, a waiting customer, money on a stack, an affordable upgrade level,
-// a site it can pay into); steering walks a path over the navigation mesh and tries elsewhere
-// when it stops making way. What the player carries is changed the way a player does: on the
-// plain mat (no station above it) nearest the items for the stack that takes items behind a
-// ring, on another plain mat for the customers' stack.
-// Assumptions. One player and one main camera; the bot's input is given at the end of a frame
-// and read in the next frame's Input phase.
+// a site it can pay into. The first row whose condition holds is what it does. Steering walks a
+// path over the navigation mesh and tries elsewhere when it stops making way. What the player carries is
+// changed the way a player does: on the plain mat (no station above it) nearest the items for the stack that
+// takes items behind a ring, on another plain mat for the customers' stack. Assumptions. One player and one
+// main camera; the bot's input is given at the end of a frame and read in the next frame's Input phase.
 // Algorithm. Once per scene the bot samples the navigation mesh on a 0.5 m grid (walkable where
 // the nearest mesh point is the cell's own centre), then plans with A* over it on every goal
 // change and every second. Every buffer keeps its capacity, so a warm frame allocates nothing.
@@ -36,6 +36,7 @@ namespace game {
 
 class AI;
 class AiCar;
+struct BotLook;
 class Cashier;
 class Construction;
 class DelayedStacker;
@@ -97,6 +98,8 @@ class AutoplayBot final : public engine::WorldService {
 
   void Decide();
   Target Choose();
+  // Fills `look` with what this decision sees: every search the plan's rows ask about.
+  void LookAround(BotLook& look);
   void Steer();
   void PlayOffice();
   void TapAndWalkOff(engine::Vec2 at, const UpgradeBuilding& office);

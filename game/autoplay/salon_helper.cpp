@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "game/autoplay/salon_sight.hpp"
@@ -178,6 +179,18 @@ void SalonHelper::Look() {
   // A walking customer moves on: follow where it is now.
   if (FlatDistance(at, walkingTo_) > 0.6f) walkingTo_ = engine::Vec3(1e9f);
   Walk(at);
+}
+
+void RegisterSalonHelperType() {
+  engine::RegisterComponent<SalonHelper>("SalonHelper")
+      .Field("agent", &SalonHelper::agent)
+      .Field("body", &SalonHelper::body)
+      .Field("carryPoint", &SalonHelper::carryPoint)
+      .Field("home", &SalonHelper::home)
+      .Field("levelSpeeds", &SalonHelper::levelSpeeds)
+      .Field("reach", &SalonHelper::reach)
+      .Field("level", &SalonHelper::level)
+      .Op("SetLevel", &SalonHelper::SetLevel);
 }
 
 }  // namespace game

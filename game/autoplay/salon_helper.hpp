@@ -70,4 +70,7 @@ class SalonHelper : public engine::Component {
   mutable std::vector<AI*> customers_;
 };
 
+// Registers SalonHelper with the engine; register_autoplay_types.cpp calls it.
+void RegisterSalonHelperType();
+
 }  // namespace game

@@ -1,5 +1,4 @@
 #include "game/build/construction.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +6,9 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/build/checked_field.hpp"
 #include "game/core/data/tunable_stats.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
@@ -50,7 +51,7 @@ void Construction::OnCreate() {
         "moneyCost must be at least " + std::to_string(kMinMoneyCost) + ", got " + std::to_string(moneyCost);
   if (!problem.empty()) {
     refused_ = true;
-    engine::LogError("Construction on '{}' stays closed: {}", gameObject().Path(), problem);
+    SetupReport::Problem(*this, "Construction", problem, "the site stays closed");
   }
   SetMoneyValueText();
 }
@@ -267,6 +268,46 @@ void Construction::Refund() {
   overpaid_ = 0;
   refunded_ = true;
   bank->UpdateMoney(amount);
+}
+
+void RegisterConstructionType() {
+  engine::RegisterComponent<Construction>("Construction");
+  {
+    engine::TypeInfo& info = RegisteredType("Construction");
+    CheckedField(info, "moneyCost", &Construction::moneyCost, [](int v, const engine::Json&) {
+      return AtLeast("moneyCost", v, Construction::kMinMoneyCost);
+    });
+    CheckedField(info, "currentMoney", &Construction::currentMoney,
+                 [](int v, const engine::Json&) { return AtLeast("currentMoney", v, 0); });
+  }
+  engine::TypeBuilder<Construction>(RegisteredType("Construction"))
+      .Field("overrideStats", &Construction::overrideStats);
+  // Only values the scene gives are checked here (shared stats are checked when a site starts):
+  // a partial record keeps the defaults it does not name.
+  CheckedField(RegisteredType("Construction"), "stats", &Construction::stats,
+               [](const Construction::Stats& s, const engine::Json& j) {
+                 Construction::Stats named;
+                 named.initialMoneyTransferFrequency = 1.0f;
+                 if (j.contains("initialMoneyTransferFrequency"))
+                   named.initialMoneyTransferFrequency = s.initialMoneyTransferFrequency;
+                 if (j.contains("initialMoneyAmountPerTransfer"))
+                   named.initialMoneyAmountPerTransfer = s.initialMoneyAmountPerTransfer;
+                 if (j.contains("increaseMoneyAmountPerTransfer"))
+                   named.increaseMoneyAmountPerTransfer = s.increaseMoneyAmountPerTransfer;
+                 return Construction::CheckStats(named);
+               });
+  engine::TypeBuilder<Construction>(RegisteredType("Construction"))
+      .Field("buildingObj", &Construction::buildingObj)
+      .Field("constructionObj", &Construction::constructionObj)
+      .Field("moneyReceivePoint", &Construction::moneyReceivePoint)
+      .Field("fillImage", &Construction::fillImage)
+      .Field("moneyValueTxt", &Construction::moneyValueTxt)
+      .Field("scaler", &Construction::scaler)
+      .Field("isBuilding", &Construction::isBuilding)
+      .Field("standTime", &Construction::standTime)
+      .Op("Save", &Construction::Save)
+      .Op("Load", &Construction::Load)
+      .Op("SetMoneyValueText", &Construction::SetMoneyValueText);
 }
 
 }  // namespace game

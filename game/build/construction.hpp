@@ -98,4 +98,7 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   bool refunded_ = false;  // once per run: a second load reads the same stored amount again
 };
 
+// Registers Construction with the engine; register_build_types.cpp calls it.
+void RegisterConstructionType();
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/camera/virtual_camera.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/tween/tween.hpp"
 
@@ -42,6 +43,21 @@ engine::Routine Constructor::BuildRoutine() {
     engine::Tweens::Move(t, target, stats.tweenDuration);
     co_await engine::WaitForSeconds{wait};
   }
+}
+
+void RegisterConstructorTypes() {
+  using CS = Constructor::Stats;
+  engine::RegisterRecord<CS>("Constructor.Stats")
+      .Field("tweenDuration", &CS::tweenDuration)
+      .Field("buildInterval", &CS::buildInterval)
+      .Field("maxHeight", &CS::maxHeight);
+  engine::RegisterComponent<Constructor>("Constructor")
+      .Field("stats", &Constructor::stats)
+      .Field("showCamera", &Constructor::showCamera)
+      .Field("showTime", &Constructor::showTime)
+      .Op("Build", &Constructor::Build)
+      .Op("Show", &Constructor::Show)
+      .Op("UnBuild", &Constructor::UnBuild);
 }
 
 }  // namespace game

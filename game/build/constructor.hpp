@@ -38,4 +38,7 @@ class Constructor : public engine::Component {
   engine::RoutineHandle showRoutine_;
 };
 
+// Registers Constructor and its stats with the engine; register_build_types.cpp calls it.
+void RegisterConstructorTypes();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/build/house_part.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/player/player.hpp"
@@ -33,6 +34,15 @@ void HousePart::Load() {
   const bool shownNow = hasStarted() ? m->activeSelf() : false;
   m->SetActive(SaveSystemManager::LoadField(gameObject().name, shownNow));
   loaded_ = true;
+}
+
+void RegisterHousePartTypes() {
+  engine::RegisterComponent<HousePart>("HousePart")
+      .Field("mesh", &HousePart::mesh)
+      .Op("Save", &HousePart::Save)
+      .Op("Load", &HousePart::Load);
+  engine::RegisterComponent<HouseBuilder>("HouseBuilder");
+  engine::RegisterComponent<HouseSection>("HouseSection");
 }
 
 }  // namespace game

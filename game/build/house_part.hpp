@@ -26,4 +26,7 @@ class HouseBuilder : public engine::Component {};
 
 class HouseSection : public engine::Component {};
 
+// Registers HousePart, HouseBuilder and HouseSection with the engine; register_build_types.cpp calls it.
+void RegisterHousePartTypes();
+
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/tween/tween.hpp"
+#include "game/build/checked_field.hpp"
 #include "game/core/pools/particles_manager.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/core/save/save_system_manager.hpp"
@@ -100,6 +101,34 @@ void Upgrade::ApplyLoadedLevels() {
   const int bought = std::min(levelIndex, levelCount());
   engine::UiEvent<int>& action = restoreAction.calls.empty() ? upgradeAction : restoreAction;
   for (; applied_ < bought; ++applied_) action.Invoke(priceValues[static_cast<size_t>(applied_)].value);
+}
+
+void RegisterUpgradeTypes() {
+  using PV = Upgrade::PriceValue;
+  engine::RegisterRecord<PV>("Upgrade.PriceValue");
+  CheckedField(RegisteredType("Upgrade.PriceValue"), "price", &PV::price,
+               [](int v, const engine::Json&) { return AtLeast("price", v, 0); });
+  engine::TypeBuilder<PV>(RegisteredType("Upgrade.PriceValue")).Field("value", &PV::value);
+  engine::RegisterRecord<Upgrade>("Upgrade")
+      .Field("upgradeAction", &Upgrade::upgradeAction)
+      .Field("restoreAction", &Upgrade::restoreAction)
+      .Field("icon", &Upgrade::icon)
+      .Field("upgradeName", &Upgrade::upgradeName)
+      .Field("description", &Upgrade::description)
+      .Field("isMaxed", &Upgrade::isMaxed);
+  CheckedField(RegisteredType("Upgrade"), "levelIndex", &Upgrade::levelIndex,
+               [](int v, const engine::Json&) { return AtLeast("levelIndex", v, 0); });
+  engine::TypeBuilder<Upgrade>(RegisteredType("Upgrade")).Field("priceValues", &Upgrade::priceValues);
+  using PC = Upgrade::PriceCurve;
+  engine::RegisterRecord<PC>("Upgrade.PriceCurve")
+      .Field("basePrice", &PC::basePrice)
+      .Field("priceRatio", &PC::priceRatio)
+      .Field("levels", &PC::levels)
+      .Field("value", &PC::value);
+  CheckedField(RegisteredType("Upgrade"), "priceCurve", &Upgrade::priceCurve,
+               [](const PC& c, const engine::Json&) {
+                 return c.levels == 0 ? std::string() : Upgrade::CheckCurve(c);
+               });
 }
 
 }  // namespace game

@@ -77,4 +77,7 @@ class Upgrade : public ISaveable {
   bool bought_ = false;
 };
 
+// Registers Upgrade and its prices with the engine; register_build_types.cpp calls it.
+void RegisterUpgradeTypes();
+
 }  // namespace game

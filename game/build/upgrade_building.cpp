@@ -2,6 +2,7 @@
 
 #include "engine/camera/camera.hpp"
 #include "engine/camera/virtual_camera.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
@@ -14,6 +15,16 @@
 #include "game/player/player.hpp"
 #include "game/player/player_movement_manager.hpp"
 #include "game/player/player_movements.hpp"
+
+namespace engine {
+template <>
+struct EnumNames<game::UpgradeBuilding::PanelType> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"Vertical", "Horizontal"};
+    return &names;
+  }
+};
+}  // namespace engine
 
 namespace game {
 
@@ -153,6 +164,22 @@ engine::Routine UpgradeBuilding::ApplyLoadedLevels() {
   co_await engine::NextFrame{};
   for (Upgrade& u : upgrades) u.ApplyLoadedLevels();
   if (UpgradePanel* p = upgradePanel.Get()) p->RefreshButtons();
+}
+
+void RegisterUpgradeBuildingType() {
+  engine::RegisterComponent<UpgradeBuilding>("UpgradeBuilding")
+      .Field("panelType", &UpgradeBuilding::panelType)
+      .Field("upgrades", &UpgradeBuilding::upgrades)
+      .Field("virtualCamera", &UpgradeBuilding::virtualCamera)
+      .Field("upgradePanelVertical", &UpgradeBuilding::upgradePanelVertical)
+      .Field("upgradePanelHorizontal", &UpgradeBuilding::upgradePanelHorizontal)
+      .Field("canvas", &UpgradeBuilding::canvas)
+      .Field("playerStand", &UpgradeBuilding::playerStand)
+      .Field("movementDisabled", &UpgradeBuilding::movementDisabled)
+      .Op("Open", &UpgradeBuilding::Open)
+      .Op("Close", &UpgradeBuilding::Close)
+      .Op("Save", &UpgradeBuilding::Save)
+      .Op("Load", &UpgradeBuilding::Load);
 }
 
 }  // namespace game

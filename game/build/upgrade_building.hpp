@@ -75,4 +75,7 @@ class UpgradeBuilding : public engine::Component, public ISaveable {
   engine::SubscriptionId closeSubscription_ = 0;
 };
 
+// Registers UpgradeBuilding with the engine; register_build_types.cpp calls it.
+void RegisterUpgradeBuildingType();
+
 }  // namespace game

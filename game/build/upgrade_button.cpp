@@ -1,6 +1,7 @@
 #include "game/build/upgrade_button.hpp"
 
 #include "engine/camera/camera.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -74,6 +75,21 @@ void UpgradeButton::OnButtonCliecked() {
   transform().SetLocalScale(initialScale);
   engine::Tweens::Kill(scaleTween);
   scaleTween = engine::Tweens::PunchScale(transform(), engine::Vec3(0.3f), 0.25f, 1, 1.0f);
+}
+
+void RegisterUpgradeButtonType() {
+  engine::RegisterComponent<UpgradeButton>("UpgradeButton")
+      .Field("button", &UpgradeButton::button)
+      .Field("iconImg", &UpgradeButton::iconImg)
+      .Field("upgradeName", &UpgradeButton::upgradeName)
+      .Field("descriptionTxt", &UpgradeButton::descriptionTxt)
+      .Field("levelTxt", &UpgradeButton::levelTxt)
+      .Field("priceText", &UpgradeButton::priceText)
+      .Field("moneyIcon", &UpgradeButton::moneyIcon)
+      .Field("indicatorManager", &UpgradeButton::indicatorManager)
+      .Field("initialScale", &UpgradeButton::initialScale)
+      .Op("OnButtonCliecked", &UpgradeButton::OnButtonCliecked)
+      .Op("UpdateUI", &UpgradeButton::UpdateUI);
 }
 
 }  // namespace game

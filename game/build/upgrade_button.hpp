@@ -51,4 +51,7 @@ class UpgradeButton : public engine::Component {
   bool listening_ = false;
 };
 
+// Registers UpgradeButton with the engine; register_build_types.cpp calls it.
+void RegisterUpgradeButtonType();
+
 }  // namespace game

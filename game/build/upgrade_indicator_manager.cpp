@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/layout_group.hpp"
 #include "engine/ui/ui_rect.hpp"
@@ -48,6 +49,14 @@ void UpgradeIndicatorManager::UpdateIndicators(int currentLevelIndex) {
   const int n = std::clamp(currentLevelIndex, 0, static_cast<int>(indicators.size()));
   for (int i = 0; i < n; ++i)
     if (UpgradeLevelIndicator* ind = indicators[static_cast<size_t>(i)].Get()) ind->Fill();
+}
+
+void RegisterUpgradeIndicatorTypes() {
+  engine::RegisterComponent<UpgradeIndicatorManager>("UpgradeIndicatorManager")
+      .Field("indicatorPF", &UpgradeIndicatorManager::indicatorPF);
+  engine::RegisterComponent<UpgradeLevelIndicator>("UpgradeLevelIndicator")
+      .Field("filledImage", &UpgradeLevelIndicator::filledImage)
+      .Op("Fill", &UpgradeLevelIndicator::Fill);
 }
 
 }  // namespace game

@@ -28,4 +28,8 @@ class UpgradeIndicatorManager : public engine::Component {
   PrefabTemplates templates_;
 };
 
+// Registers UpgradeIndicatorManager and UpgradeLevelIndicator: its fields and operations, by the names data
+// uses.
+void RegisterUpgradeIndicatorTypes();
+
 }  // namespace game

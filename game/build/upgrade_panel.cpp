@@ -1,6 +1,7 @@
 #include "game/build/upgrade_panel.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
@@ -75,6 +76,17 @@ void UpgradePanel::AddButton(UpgradeBuilding& owner, size_t index) {
 void UpgradePanel::RefreshButtons() {
   for (auto& b : buttons)
     if (UpgradeButton* button = b.Get()) button->UpdateUI();
+}
+
+void RegisterUpgradePanelType() {
+  engine::RegisterComponent<UpgradePanel>("UpgradePanel")
+      .Field("buttonsListParent", &UpgradePanel::buttonsListParent)
+      .Field("buttonPF", &UpgradePanel::buttonPF)
+      .Field("anim", &UpgradePanel::anim)
+      .Field("panelCanvas", &UpgradePanel::panelCanvas)
+      .Field("closing", &UpgradePanel::closing)
+      .Op("Open", &UpgradePanel::Open)
+      .Op("Close", &UpgradePanel::Close);
 }
 
 }  // namespace game

@@ -46,4 +46,7 @@ class UpgradePanel : public engine::Component {
   PrefabTemplates templates_;
 };
 
+// Registers UpgradePanel with the engine; register_build_types.cpp calls it.
+void RegisterUpgradePanelType();
+
 }  // namespace game

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/ui_rect.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "game/core/ui/ui_manager.hpp"
 
@@ -86,6 +88,15 @@ float Cooldown::FillAmount() const { return filler ? filler->fillAmount() : 0.0f
 
 void Cooldown::SetFillAmount(float value) {
   if (filler) filler->SetFillAmount(value);
+}
+
+void RegisterCooldownType() {
+  engine::RegisterComponent<Cooldown>("Cooldown")
+      .Field("coolDown", &Cooldown::coolDown)
+      .Field("filler", &Cooldown::filler)
+      .Field("rectTransform", &Cooldown::rectTransform)
+      .Field("canvasGroup", &Cooldown::canvasGroup)
+      .Op("Stop", &Cooldown::Stop);
 }
 
 }  // namespace game

@@ -47,4 +47,7 @@ class Cooldown : public engine::Component {
   void SetFillAmount(float value);
 };
 
+// Registers Cooldown with the engine; register_carry_types.cpp calls it.
+void RegisterCooldownType();
+
 }  // namespace game

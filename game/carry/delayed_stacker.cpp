@@ -4,6 +4,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/carry/stacker_fields.hpp"
 #include "game/player/player.hpp"
 
 namespace game {
@@ -135,6 +136,12 @@ Cooldown* DelayedStacker::TakeRing() {
   if (!cooldown) return nullptr;
   engine::GameObject& copy = world().Instantiate(cooldown->gameObject(), cooldown->transform().parent());
   return copy.GetComponent<Cooldown>();
+}
+
+void RegisterDelayedStackerType() {
+  RegisterStacker<DelayedStacker>("DelayedStacker")
+      .Field("enableMultiplePickup", &DelayedStacker::enableMultiplePickup)
+      .Field("cooldown", &DelayedStacker::cooldown);
 }
 
 }  // namespace game

@@ -54,4 +54,7 @@ class DelayedStacker : public Stacker {
   Cooldown* TakeRing();
 };
 
+// Registers DelayedStacker with the engine; register_carry_types.cpp calls it.
+void RegisterDelayedStackerType();
+
 }  // namespace game

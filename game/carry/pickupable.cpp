@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "engine/anim/animator.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/carry/delayed_pickup.hpp"
+#include "game/carry/pickupable_fields.hpp"
 #include "game/core/data/tunable_stats.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/core/pools/particles_manager.hpp"
@@ -58,6 +61,11 @@ void Pickupable::RemoveAllComponents() {
   std::vector<engine::Component*> all;
   gameObject().GetComponents<engine::Component>(all);
   for (engine::Component* c : all) world().Destroy(*c);
+}
+
+void RegisterPickupableTypes() {
+  RegisterPickupable<Pickupable>("Pickupable");
+  RegisterPickupable<DelayedPickup>("DelayedPickup");
 }
 
 }  // namespace game

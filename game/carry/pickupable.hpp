@@ -54,4 +54,8 @@ class Pickupable : public engine::Component {
   static constexpr float kPunchDuration = 0.25f;
 };
 
+// Registers Pickupable and DelayedPickup (no fields of its own): its fields and operations, by the names data
+// uses.
+void RegisterPickupableTypes();
+
 }  // namespace game

@@ -3,7 +3,10 @@
 #include "engine/anim/animator.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/tween/ease_names.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/carry/pickupable_fields.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/core/pools/particles_manager.hpp"
 
@@ -42,6 +45,18 @@ void PickupableAi::OnPickupFinish() { Pickupable::OnPickupFinish(); }
 void PickupableAi::OnDropFinish() {
   if (anim && !initialAnimController.empty()) anim->SetController(initialAnimController);
   if (agent) agent->SetEnabled(true);
+}
+
+void RegisterPickupableAiType() {
+  RegisterPickupable<PickupableAi>("PickupableAi")
+      .Field("scaleSize", &PickupableAi::scaleSize)
+      .Field("scaleTime", &PickupableAi::scaleTime)
+      .Field("ease", &PickupableAi::ease)
+      .Field("defaultSize", &PickupableAi::defaultSize)
+      .Field("runTimeAnimController", &PickupableAi::runTimeAnimController)
+      .Field("anim", &PickupableAi::anim)
+      .Field("agent", &PickupableAi::agent)
+      .Field("initialAnimController", &PickupableAi::initialAnimController);
 }
 
 }  // namespace game

@@ -33,4 +33,7 @@ class PickupableAi : public Pickupable {
   static constexpr float kEffectLift = 0.1f;
 };
 
+// Registers PickupableAi with the engine; register_carry_types.cpp calls it.
+void RegisterPickupableAiType();
+
 }  // namespace game

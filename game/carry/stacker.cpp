@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/carry/stacker_fields.hpp"
 #include "game/core/data/tunable_stats.hpp"
 #include "game/core/ui/ui_manager.hpp"
 #include "game/player/player.hpp"
@@ -109,5 +110,7 @@ void Stacker::ShowFullPopUp() {
 void Stacker::DropDeadPickups() {
   if (std::erase_if(pickups, [](const engine::Ref<Pickupable>& p) { return !p; }) > 0) FixPositions();
 }
+
+void RegisterStackerType() { RegisterStacker<Stacker>("Stacker"); }
 
 }  // namespace game

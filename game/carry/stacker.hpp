@@ -73,4 +73,7 @@ class Stacker : public engine::Component {
   void DropDeadPickups();
 };
 
+// Registers Stacker with the engine; register_carry_types.cpp calls it.
+void RegisterStackerType();
+
 }  // namespace game

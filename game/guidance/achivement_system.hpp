@@ -22,4 +22,7 @@ class AchivementSystem : public Singleton<AchivementSystem> {
   void OnStart() override;
 };
 
+// Registers AchivementSystem with the engine; register_guidance_types.cpp calls it.
+void RegisterAchivementSystemType();
+
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/camera/camera.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/ui/button.hpp"
@@ -280,6 +281,30 @@ void CEO::Load() {
   if (currentTasksIndex > 0 && currentTasksIndex <= static_cast<int>(tasksSequences.size()))
     if (const auto& seq = tasksSequences[static_cast<size_t>(currentTasksIndex - 1)].tasks; !seq.empty())
       lastLine_ = seq.back().speech;
+}
+
+void RegisterCeoTypes() {
+  engine::RegisterRecord<CEO::Stats>("CEO.Stats")
+      .Field("typingSpeed", &CEO::Stats::typingSpeed)
+      .Field("delayBeforeSpeech", &CEO::Stats::delayBeforeSpeech)
+      .Field("delayAfterSpeech", &CEO::Stats::delayAfterSpeech)
+      .Field("readTimePerCharacter", &CEO::Stats::readTimePerCharacter)
+      .Field("readTimeExtra", &CEO::Stats::readTimeExtra);
+  engine::RegisterRecord<CEO::TasksSequence>("CEO.TasksSequence").Field("tasks", &CEO::TasksSequence::tasks);
+  engine::RegisterComponent<CEO>("CEO")
+      .Field("stats", &CEO::stats)
+      .Field("tasksSequences", &CEO::tasksSequences)
+      .Field("currentTask", &CEO::currentTask)
+      .Field("cmVirtualCamera", &CEO::cmVirtualCamera)
+      .Field("speechBox", &CEO::speechBox)
+      .Field("text", &CEO::text)
+      .Field("agent", &CEO::agent)
+      .Field("playerAgent", &CEO::playerAgent)
+      .Field("currentTasksIndex", &CEO::currentTasksIndex)
+      .Field("maxHoldTime", &CEO::maxHoldTime)
+      .Op("DoNextTasks", &CEO::DoNextTasks)
+      .Op("TapGuide", &CEO::TapGuide)
+      .Op("DoTasks", &CEO::DoTasks);
 }
 
 }  // namespace game

@@ -145,4 +145,7 @@ class CEO : public engine::Component, public ISaveable {
   engine::Vec2 pressedPos_{0.0f};
 };
 
+// Registers CEO, its stats and its task sequences with the engine; register_guidance_types.cpp calls it.
+void RegisterCeoTypes();
+
 }  // namespace game

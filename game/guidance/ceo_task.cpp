@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/camera/vantage_controller.hpp"
@@ -57,6 +58,16 @@ engine::Routine CeoTask::SpeechCoroutine(CEO& ceo) {
   // Typed at any speed, the line stays until it can have been read.
   co_await engine::WaitForSeconds{std::max(stats.delayAfterSpeech, CEO::ReadTime(stats, speech))};
   finishedSpeech = true;
+}
+
+void RegisterCeoTaskType() {
+  engine::RegisterRecord<CeoTask>("CeoTask")
+      .Field("speech", &CeoTask::speech)
+      .Field("destination", &CeoTask::destination)
+      .Field("playerFollow", &CeoTask::playerFollow)
+      .Field("showDestination", &CeoTask::showDestination)
+      .Field("showDuration", &CeoTask::showDuration)
+      .Field("finishedSpeech", &CeoTask::finishedSpeech);
 }
 
 }  // namespace game

@@ -39,4 +39,7 @@ class CeoTask {
   bool FinishedSpeech() const { return finishedSpeech; }
 };
 
+// Registers CeoTask with the engine; register_guidance_types.cpp calls it.
+void RegisterCeoTaskType();
+
 }  // namespace game

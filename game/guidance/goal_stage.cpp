@@ -4,15 +4,30 @@
 
 #include "engine/physics/collider.hpp"
 #include "game/build/construction.hpp"
+#include "game/build/upgrade_building.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/guidance/tutorial_stage_fields.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/salon/ai_tile.hpp"
 #include "game/salon/cashier.hpp"
+#include "game/salon/item_supply.hpp"
 #include "game/salon/skami.hpp"
 #include "game/salon/trigger.hpp"
+
+namespace engine {
+// Scene data names the goals ("SeatCustomer").
+template <>
+struct EnumNames<game::GoalStage::Goal> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"PickUpCustomer", "SeatCustomer", "CollectMoney",
+                                                "BuildSite"};
+    return &names;
+  }
+};
+}  // namespace engine
 
 namespace game {
 
@@ -36,6 +51,8 @@ struct Nearest {
 
 // Where a player stands to use `object`'s trigger: the middle of its box, or the object itself.
 Vec3 MatOf(const engine::GameObject& object) {
+  if (const auto* box = object.GetComponent<engine::BoxCollider>(); box && box->isTrigger)
+    return object.transform().TransformPoint(Vec3(box->center.x, 0.0f, box->center.z));
   if (const Trigger* trigger = object.GetComponentInChildren<Trigger>()) {
     const engine::Transform& t = trigger->transform();
     if (const auto* box = trigger->gameObject().GetComponent<engine::BoxCollider>())
@@ -107,6 +124,44 @@ bool GoalStage::PayingCustomer(Vec3 from, Vec3& point) {
   return n.found;
 }
 
+// A chair that has its customer but waits for an item (the nail table's polish): nothing else
+// on screen tells the player to fetch one from the shelf.
+bool GoalStage::ChairWaitingForItem(Vec3 from, Vec3& point) {
+  Nearest waiting{from};
+  for (Skami* chair : Found(chairsFound_))
+    if (chair->needsItemToStart && chair->hasCustomer && !chair->itemReceived && !chair->receiveItemOnce())
+      waiting.Offer(MatOf(chair->gameObject()));
+  if (!waiting.found) return false;
+  const Player* player = Player::Instance();
+  const Stacker* hands = player ? player->StackHolding(Pickupable::Type::basic) : nullptr;
+  const bool holdingItem = hands && !hands->pickups.empty() && hands->pickups.back() &&
+                           hands->pickups.back()->type == Pickupable::Type::basic;
+  if (holdingItem) {
+    point = waiting.point;
+    return true;
+  }
+  Nearest shelf{from};
+  for (ItemSupply* supply : Found(shelvesFound_))
+    if (supply->stocked() > 0) shelf.Offer(supply->transform().position());
+  if (shelf.found) point = shelf.point;
+  return shelf.found;
+}
+
+// An office with a level the balance pays for. An office already open is where the player is.
+bool GoalStage::AffordableUpgrade(Vec3 from, Vec3& point) {
+  Nearest n{from};
+  for (UpgradeBuilding* office : Found(officesFound_)) {
+    if (office->isOpen()) return false;
+    for (const Upgrade& upgrade : office->upgrades)
+      if (upgrade.CanAfford()) {
+        n.Offer(MatOf(office->gameObject()));
+        break;
+      }
+  }
+  if (n.found) point = n.point;
+  return n.found;
+}
+
 bool GoalStage::CustomerToPickUp(Vec3 from, Vec3& point) {
   Nearest n{from};
   for (PickupableAi* c : Found(customersFound_)) {
@@ -146,6 +201,8 @@ bool GoalStage::NextThingToDo(Vec3& point) {
   if (WaitingMoney(me, point)) return true;
   if (AffordableSite(me, point)) return true;
   if (PayingCustomer(me, point)) return true;
+  if (ChairWaitingForItem(me, point)) return true;
+  if (AffordableUpgrade(me, point)) return true;
   return CustomerToPickUp(me, point);
 }
 
@@ -195,6 +252,14 @@ void GoalStage::StopCounting() {
   if (!listening_) return;
   listening_ = false;
   ResourceManager::onMoneyChanged.Unsubscribe(moneyListener_);
+}
+
+void RegisterGoalStageType() {
+  auto goal = engine::RegisterComponent<GoalStage>("GoalStage");
+  StageFields(goal)
+      .Field("goal", &GoalStage::goal)
+      .Field("chairs", &GoalStage::chairs)
+      .Field("sites", &GoalStage::sites);
 }
 
 }  // namespace game

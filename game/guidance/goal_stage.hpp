@@ -4,9 +4,11 @@
 //
 // Where the arrow points. Always at the next thing worth doing, with the stage's own goal first:
 // a chair with room while the player carries a customer, money waiting on a stack, a site the
-// balance can pay off, the desk's mat while a customer waits there to pay, and otherwise the
-// customer nearest the player. A money stage points at its own place (the stack it is aimed at)
-// while no money waits yet, so the arrow does not wander off while the bills are still flying.
+// balance can pay off, the desk's mat while a customer waits there to pay, a chair waiting for
+// its item (the chair's mat while the player holds one, else the shelf), an upgrade office
+// with a level the balance can buy, and otherwise the customer nearest the player. A money stage points at
+// its own place (the stack it is aimed at) while no money waits yet, so the arrow does not wander off while
+// the bills are still flying.
 //
 // The lists are optional: no chairs (sites) named means any chair (site) in the salon.
 #include <vector>
@@ -19,9 +21,11 @@ namespace game {
 
 class Cashier;
 class Construction;
+class ItemSupply;
 class MoneyStacker;
 class PickupableAi;
 class Skami;
+class UpgradeBuilding;
 
 class GoalStage : public TutorialStage {
  public:
@@ -46,6 +50,8 @@ class GoalStage : public TutorialStage {
   bool WaitingMoney(engine::Vec3 from, engine::Vec3& point);
   bool AffordableSite(engine::Vec3 from, engine::Vec3& point);
   bool PayingCustomer(engine::Vec3 from, engine::Vec3& point);
+  bool ChairWaitingForItem(engine::Vec3 from, engine::Vec3& point);
+  bool AffordableUpgrade(engine::Vec3 from, engine::Vec3& point);
   bool CustomerToPickUp(engine::Vec3 from, engine::Vec3& point);
   void StopCounting();
   // The scene's components of a kind, in a vector kept between frames (no allocation per frame).
@@ -64,6 +70,11 @@ class GoalStage : public TutorialStage {
   std::vector<Construction*> sitesFound_;
   std::vector<Cashier*> desksFound_;
   std::vector<PickupableAi*> customersFound_;
+  std::vector<ItemSupply*> shelvesFound_;
+  std::vector<UpgradeBuilding*> officesFound_;
 };
+
+// Registers GoalStage with the engine; register_guidance_types.cpp calls it.
+void RegisterGoalStageType();
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/guidance/next_step_hint.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/fx/guide_arrow_renderer.hpp"
 #include "game/guidance/goal_stage.hpp"
 #include "game/guidance/tutorial_controller.hpp"
@@ -24,6 +25,14 @@ void NextStepHint::OnUpdate() {
   }
   a->visible = found_;
   if (found_) a->SetTarget(point_);
+}
+
+void RegisterNextStepHintType() {
+  engine::RegisterComponent<NextStepHint>("NextStepHint")
+      .Field("rules", &NextStepHint::rules)
+      .Field("arrow", &NextStepHint::arrow)
+      .Field("lookInterval", &NextStepHint::lookInterval)
+      .Min(0.0f);
 }
 
 }  // namespace game

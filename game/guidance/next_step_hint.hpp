@@ -38,4 +38,7 @@ class NextStepHint : public engine::Component {
   engine::Vec3 point_{0.0f};
 };
 
+// Registers NextStepHint with the engine; register_guidance_types.cpp calls it.
+void RegisterNextStepHintType();
+
 }  // namespace game

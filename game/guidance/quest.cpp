@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/field_codec.hpp"
 #include "game/carry/stacker.hpp"
 #include "game/guidance/achivement_system.hpp"
 #include "game/guidance/quest_display.hpp"
@@ -83,5 +84,36 @@ void ResourceQuest::RemoveTriggerAction() {
 }
 
 void ResourceQuest::OnResourcePickup() { Trigger(); }
+
+namespace {
+
+template <class B>
+B& QuestFields(B& b) {
+  b.Field("questData", &Quest::questData)
+      .Field("completedSteps", &Quest::completedSteps)
+      .Op("StartQuest", &Quest::StartQuest)
+      .Op("Trigger",
+          std::function<void(Quest&, const engine::OpArg&)>([](Quest& q, const engine::OpArg& arg) {
+            if (const int* steps = std::get_if<int>(&arg))
+              q.Trigger(*steps);
+            else
+              q.Trigger();
+          }));
+  return b;
+}
+
+}  // namespace
+
+void RegisterQuestTypes() {
+  engine::RegisterAsset<QuestData>("QuestData")
+      .Field("icon", &QuestData::icon)
+      .Field("tag", &QuestData::tag)
+      .Field("steps", &QuestData::steps)
+      .Field("description", &QuestData::description);
+  auto money = engine::RegisterComponent<MoneyQuest>("MoneyQuest");
+  QuestFields(money);
+  auto resource = engine::RegisterComponent<ResourceQuest>("ResourceQuest");
+  QuestFields(resource);
+}
 
 }  // namespace game

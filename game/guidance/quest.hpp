@@ -56,4 +56,7 @@ class ResourceQuest : public Quest {
   engine::SubscriptionId subscription_ = 0;
 };
 
+// Registers the QuestData asset and the quests with the engine; register_guidance_types.cpp calls it.
+void RegisterQuestTypes();
+
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
@@ -44,5 +45,16 @@ void QuestDisplay::UpdateUI(int completedSteps) {
 
 void QuestDisplay::Show() { gameObject().SetActive(true); }
 void QuestDisplay::Hide() { gameObject().SetActive(false); }
+
+void RegisterQuestDisplayType() {
+  engine::RegisterComponent<QuestDisplay>("QuestDisplay")
+      .Field("stepsTxt", &QuestDisplay::stepsTxt)
+      .Field("descriptionTxt", &QuestDisplay::descriptionTxt)
+      .Field("filler", &QuestDisplay::filler)
+      .Field("icon", &QuestDisplay::icon)
+      .Field("maxSteps", &QuestDisplay::maxSteps)
+      .Op("Show", &QuestDisplay::Show)
+      .Op("Hide", &QuestDisplay::Hide);
+}
 
 }  // namespace game

@@ -36,4 +36,7 @@ class QuestDisplay : public engine::Component {
   engine::TweenHandle fillTween_;
 };
 
+// Registers QuestDisplay with the engine; register_guidance_types.cpp calls it.
+void RegisterQuestDisplayType();
+
 }  // namespace game

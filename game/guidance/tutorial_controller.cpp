@@ -1,8 +1,9 @@
 #include "game/guidance/tutorial_controller.hpp"
-#include "engine/core/log.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/data/data_manager.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/guidance/tutorial_stage.hpp"
@@ -28,8 +29,8 @@ void TutorialController::OnCreate() {
   }
   for (size_t i = 0; i < stages.size(); ++i)
     if (!stages[i].Get())
-      engine::LogError("TutorialController on '{}': stage {} is missing; the tutorial ends before it",
-                       gameObject().name, i);
+      SetupReport::Problem(*this, "TutorialController", "stage " + std::to_string(i) + " is missing",
+                           "the tutorial ends before it");
   TutorialStage* first = StageAt(currentStageIndex < 0 ? 0 : currentStageIndex);
   if (!first) {  // no stages (or a designer index past them): nothing to teach
     CompleteAll();
@@ -117,6 +118,16 @@ void TutorialController::Load() {
   if (TutorialStage* stage = StageAt(currentStageIndex);
       stage && fsm && fsm->currentState != stage->GetFsmState())
     fsm->SetState(stage->GetFsmState());
+}
+
+void RegisterTutorialControllerType() {
+  engine::RegisterComponent<TutorialController>("TutorialController")
+      .Field("stages", &TutorialController::stages)
+      .Field("arrowRenderer", &TutorialController::arrowRenderer)
+      .Field("currentStageIndex", &TutorialController::currentStageIndex)
+      .Range(-1, TutorialController::kMaxStages)
+      .Op("CompleteAll", &TutorialController::CompleteAll)
+      .Op("OnAllStagesComplete", &TutorialController::OnAllStagesComplete);
 }
 
 }  // namespace game

@@ -58,4 +58,7 @@ class TutorialController : public Singleton<TutorialController>, public ISaveabl
   std::vector<std::shared_ptr<FsmState>> stageStates_;
 };
 
+// Registers TutorialController with the engine; register_guidance_types.cpp calls it.
+void RegisterTutorialControllerType();
+
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "game/analytics/tovin_events_manager.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/guidance/tutorial_controller.hpp"
+#include "game/guidance/tutorial_stage_fields.hpp"
 #include "game/player/player.hpp"
 
 namespace game {
@@ -98,6 +99,11 @@ bool ExampleStage::CompleteCondition() {
   Player* player = Player::Instance();
   if (!player) return false;
   return glm::distance(Position(), player->transform().position()) < kReachDistance;
+}
+
+void RegisterExampleStageType() {
+  auto example = engine::RegisterComponent<ExampleStage>("ExampleStage");
+  StageFields(example);
 }
 
 }  // namespace game

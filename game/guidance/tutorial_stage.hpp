@@ -57,4 +57,8 @@ class ExampleStage : public TutorialStage {
   bool CompleteCondition() override;
 };
 
+// Registers ExampleStage (the fields of any TutorialStage): its fields and operations, by the names data
+// uses.
+void RegisterExampleStageType();
+
 }  // namespace game

@@ -1,10 +1,11 @@
 #include "game/money/money_pile.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
 #include "game/money/resource_manager.hpp"
@@ -23,12 +24,10 @@ constexpr int kCreditDelayMs = 500;
 
 // The points are markers only: they are read, never shown.
 void MoneyPile::OnCreate() {
-  if (!moneyParent) {
-    // Played on, with no point to lay a bill on: every bill vanishes into the pile itself.
-    engine::LogError("{}: MoneyPile.moneyParent is not set; the pile has no money points and shows no bills",
-                     gameObject().Path());
+  // Played on, with no point to lay a bill on: every bill vanishes into the pile itself.
+  if (!SetupReport::Require(*this, "MoneyPile", "moneyParent", bool(moneyParent),
+                            "the pile has no money points and shows no bills"))
     return;
-  }
   for (engine::Transform* point : moneyParent->transform().children())
     moneyPoints.emplace_back(&point->gameObject());
   moneyParent->SetActive(false);
@@ -181,6 +180,29 @@ engine::Async MoneyPile::CollectAsync() {
   leaving_ -= amount;
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);
   if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
+}
+
+void RegisterMoneyPileTypes() {
+  using P = MoneyPile::Stats;
+  engine::RegisterRecord<P>("MoneyPile.Stats")
+      .Field("spreadDuration", &P::spreadDuration)
+      .Field("shrinkTime", &P::shrinkTime)
+      .Field("receiveTime", &P::receiveTime)
+      .Field("receiveInterval", &P::receiveInterval)
+      .Field("jumpPower", &P::jumpPower)
+      .Field("minFroce", &P::minFroce)
+      .Field("maxForce", &P::maxForce)
+      .Field("torqueForce", &P::torqueForce);
+  // moneyPoints and moneyStack are filled at run time.
+  engine::RegisterComponent<MoneyPile>("MoneyPile")
+      .Field("money", &MoneyStacker::money)
+      .Field("moneyParent", &MoneyPile::moneyParent)
+      .Field("stats", &MoneyPile::stats)
+      .Op("Collect", &MoneyPile::Collect)
+      .Op("Test", &MoneyPile::Test)
+      .Op("Test2", &MoneyPile::Test2)
+      .Op("Save", &MoneyPile::Save)
+      .Op("Load", &MoneyPile::Load);
 }
 
 }  // namespace game

@@ -69,4 +69,7 @@ class MoneyPile : public MoneyStacker {
   size_t flying_ = 0;
 };
 
+// Registers MoneyPile and its stats with the engine; register_money_types.cpp calls it.
+void RegisterMoneyPileTypes();
+
 }  // namespace game

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
-
 #include "engine/physics/rigidbody.hpp"
 
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
 #include "game/core/save/save_system_manager.hpp"
@@ -26,10 +25,10 @@ int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leavin
 bool MoneyStacker::Saveable() {
   if (!gameObject().name.empty()) return true;
   if (!unnamedReported_)
-    engine::LogError(
-        "{}: a MoneyStacker on an object with no name is not saved: its key \"int\" + name + \"money\" "
-        "would be the balance's \"intmoney\"; give the object a unique name",
-        gameObject().Path());
+    SetupReport::Problem(*this, "MoneyStacker",
+                         "the object has no name, so its key \"int\" + name + \"money\" would be the "
+                         "balance's \"intmoney\"",
+                         "it is not saved; give the object a unique name");
   unnamedReported_ = true;
   return false;
 }

@@ -1,10 +1,12 @@
 #include "game/money/money_stacker_basic.hpp"
-#include "engine/core/log.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/core/ui/ui_manager.hpp"
 #include "game/money/money_amount.hpp"
@@ -22,8 +24,10 @@ int Ms(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 void MoneyStackerBasic::OnCreate() {
   const auto mend = [this](int& size, const char* field) {
     if (size >= 1) return;
-    engine::LogError("{}: MoneyStackerBasic.stats.{} is {}, but a money grid needs at least 1; using 1",
-                     gameObject().Path(), field, size);
+    SetupReport::Problem(*this, "MoneyStackerBasic",
+                         "'stats." + std::string(field) + "' is " + std::to_string(size) +
+                             ", but a money grid needs at least 1",
+                         "using 1");
     size = 1;
   };
   mend(stats.sizeX, "sizeX");
@@ -138,6 +142,35 @@ void MoneyStackerBasic::Collect() {
   if (UiManager* ui = UiManager::Instance(); ui && ui->moneyPopUp) ui->moneyPopUp->PopUp(amount);
   if (fullTxt && fullTxt->activeSelf()) fullTxt->SetActive(false);
   if (SFXManager* sfx = SFXManager::instance()) sfx->PlayPickUp_3();
+}
+
+void RegisterMoneyStackerBasicTypes() {
+  using B = MoneyStackerBasic::Stats;
+  engine::RegisterRecord<B>("MoneyStackerBasic.Stats")
+      .Field("hasCapacity", &B::hasCapacity)
+      .Field("maxHeight", &B::maxHeight)
+      .Field("spreadDuration", &B::spreadDuration)
+      .Field("shrinkDuration", &B::shrinkDuration)
+      .Field("receiveDuration", &B::receiveDuration)
+      .Field("receiveInterval", &B::receiveInterval)
+      .Field("jumpPower", &B::jumpPower)
+      .Field("sizeX", &B::sizeX)
+      .Field("sizeZ", &B::sizeZ)
+      .Field("itemSpacing", &B::itemSpacing)
+      .Field("minFroce", &B::minFroce)
+      .Field("maxForce", &B::maxForce)
+      .Field("torqueForce", &B::torqueForce);
+  // The bills on a stack are run-time state, never scene data: moneyStack is not a field.
+  engine::RegisterComponent<MoneyStackerBasic>("MoneyStackerBasic")
+      .Field("money", &MoneyStacker::money)
+      .Field("stats", &MoneyStackerBasic::stats)
+      .Field("fullTxt", &MoneyStackerBasic::fullTxt)
+      .Field("startPoint", &MoneyStackerBasic::startPoint)
+      .Op("Collect", &MoneyStackerBasic::Collect)
+      .Op("Test", &MoneyStackerBasic::Test)
+      .Op("ShowFullText", &MoneyStackerBasic::ShowFullText)
+      .Op("Save", &MoneyStackerBasic::Save)
+      .Op("Load", &MoneyStackerBasic::Load);
 }
 
 }  // namespace game

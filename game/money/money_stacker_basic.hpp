@@ -61,4 +61,7 @@ class MoneyStackerBasic : public MoneyStacker {
   engine::Vec3 Anchor() const;
 };
 
+// Registers MoneyStackerBasic and its stats with the engine; register_money_types.cpp calls it.
+void RegisterMoneyStackerBasicTypes();
+
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "game/core/data/tunable_stats.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/core/ui/ui_manager.hpp"
@@ -36,6 +37,15 @@ void ResourceManager::Load() {
 
 void ResourceManager::RefreshDisplay() const {
   if (UiManager* ui = UiManager::Instance()) ui->UpdateMoneyUI(stats.money);
+}
+
+void RegisterResourceManagerType() {
+  engine::RegisterComponent<ResourceManager>("ResourceManager")
+      .Field("overrideStats", &ResourceManager::overrideStats)
+      .Field("stats", &ResourceManager::stats)
+      .Op("UpdateMoney", &ResourceManager::UpdateMoney)
+      .Op("Save", &ResourceManager::Save)
+      .Op("Load", &ResourceManager::Load);
 }
 
 }  // namespace game

@@ -38,4 +38,7 @@ class ResourceManager : public Singleton<ResourceManager>, public ISaveable {
   void RefreshDisplay() const;
 };
 
+// Registers ResourceManager with the engine; register_money_types.cpp calls it.
+void RegisterResourceManagerType();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/player/player.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/player/interactable.hpp"
 
@@ -49,6 +50,16 @@ Stacker* Player::StackHolding(Pickupable::Type type) const {
   for (Stacker* s : {ai_stacker.Get(), item_stacker.Get()})
     if (s != stacker.Get() && topIs(s)) return s;
   return nullptr;
+}
+
+void RegisterPlayerType() {
+  engine::RegisterComponent<Player>("Player")
+      .Field("moneySpawnPoint", &Player::moneySpawnPoint)
+      .Field("stacker", &Player::stacker)
+      .Field("item_stacker", &Player::item_stacker)
+      .Field("ai_stacker", &Player::ai_stacker)
+      .Op("ChangeStackerTo_Item", &Player::ChangeStackerTo_Item)
+      .Op("ChangeStackerTo_AI", &Player::ChangeStackerTo_AI);
 }
 
 }  // namespace game

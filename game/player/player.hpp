@@ -47,4 +47,7 @@ class Player : public Singleton<Player> {
   Stacker* StackHolding(Pickupable::Type type) const;
 };
 
+// Registers Player with the engine; register_player_types.cpp calls it.
+void RegisterPlayerType();
+
 }  // namespace game

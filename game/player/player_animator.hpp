@@ -22,4 +22,7 @@ class PlayerAnimator : public engine::Component {
   void SetMoveAnimation(float unitSpeed);
 };
 
+// Registers PlayerAnimator with the engine; register_movement_types.cpp calls it.
+void RegisterPlayerAnimatorType();
+
 }  // namespace game

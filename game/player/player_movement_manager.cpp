@@ -1,5 +1,6 @@
 #include "game/player/player_movement_manager.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "game/player/player_movements.hpp"
 #include "game/player/player_navmesh_movement.hpp"
 
@@ -19,6 +20,14 @@ void PlayerMovementManager::SwitchMovementState(MovementState* newState) {
   if (MovementState* old = currentMovementState.Get()) old->Disable();
   currentMovementState = newState;
   if (newState) newState->Enable();
+}
+
+void RegisterPlayerMovementManagerType() {
+  // MovementState is abstract and never appears in data by itself; the concrete states carry it.
+  engine::RegisterComponent<PlayerMovementManager>("PlayerMovementManager")
+      .Field("playerMovement", &PlayerMovementManager::playerMovement)
+      .Field("navmeshMovement", &PlayerMovementManager::navmeshMovement)
+      .Field("currentMovementState", &PlayerMovementManager::currentMovementState);
 }
 
 }  // namespace game

@@ -44,4 +44,7 @@ class PlayerMovementManager : public Singleton<PlayerMovementManager> {
   void OnUpdate() override;
 };
 
+// Registers PlayerMovementManager with the engine; register_movement_types.cpp calls it.
+void RegisterPlayerMovementManagerType();
+
 }  // namespace game

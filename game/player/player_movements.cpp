@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/core/world.hpp"
@@ -52,6 +53,21 @@ void PlayerMovements::UpdateMovements() {
   const float t = std::clamp(stats.rotationSpeed * dt, 0.0f, 1.0f);
   transform().SetRotation(engine::Nlerp(transform().rotation(), target, t));
   if (anim) anim->SetMoveAnimation(unitSpeed);
+}
+
+void RegisterPlayerMovementsType() {
+  engine::RegisterComponent<PlayerMovements>("PlayerMovements")
+      .Field("characterController", &PlayerMovements::characterController)
+      .Field("joystick", &PlayerMovements::joystick)
+      .Field("playerAnimator", &PlayerMovements::playerAnimator)
+      .Field("overrideStats", &PlayerMovements::overrideStats)
+      .Field("stats", &PlayerMovements::stats)
+      .Field("unitSpeed", &PlayerMovements::unitSpeed)
+      // For designer-wired effects (upgrades): the walking speed grows by the given units per second.
+      .Op("AddMoveSpeed", std::function<void(PlayerMovements&, const engine::OpArg&)>(
+                              [](PlayerMovements& m, const engine::OpArg& arg) {
+                                m.stats.moveSpeed += engine::TypeBuilder<PlayerMovements>::ArgAs<float>(arg);
+                              }));
 }
 
 }  // namespace game

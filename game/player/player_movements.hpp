@@ -37,4 +37,7 @@ class PlayerMovements : public MovementState {
   void OnStart() override;
 };
 
+// Registers PlayerMovements with the engine; register_movement_types.cpp calls it.
+void RegisterPlayerMovementsType();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/player/player_navmesh_movement.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "game/player/player_animator.hpp"
@@ -31,6 +32,13 @@ void PlayerNavmeshMovement::Disable() {
   if (PlayerAnimator* anim = playerAnimator.Get()) anim->SetMoveAnimation(0.0f);
   follow = nullptr;
   if (engine::NavMeshAgent* a = agent.Get()) a->SetEnabled(false);
+}
+
+void RegisterPlayerNavmeshMovementType() {
+  engine::RegisterComponent<PlayerNavmeshMovement>("PlayerNavmeshMovement")
+      .Field("agent", &PlayerNavmeshMovement::agent)
+      .Field("playerAnimator", &PlayerNavmeshMovement::playerAnimator)
+      .Field("follow", &PlayerNavmeshMovement::follow);
 }
 
 }  // namespace game

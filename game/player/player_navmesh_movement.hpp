@@ -30,4 +30,7 @@ class PlayerNavmeshMovement : public MovementState {
   void Disable() override;
 };
 
+// Registers PlayerNavmeshMovement with the engine; register_movement_types.cpp calls it.
+void RegisterPlayerNavmeshMovementType();
+
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/player/rig_controller.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/field_codec.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_animator.hpp"
 
@@ -28,6 +29,12 @@ void RigController::OnPickup(Pickupable& pickupable) {
 void RigController::OnDrop(Pickupable& /*pickupable*/) {
   // The item being handed out is still counted: one left means the stack is about to be empty.
   if (stacker && stacker->pickups.size() == 1) SwapPlayerController(&PlayerAnimator::defAnimation);
+}
+
+void RegisterRigControllerType() {
+  engine::RegisterComponent<RigController>("RigController")
+      .Field("rig", &RigController::rig)
+      .Field("stacker", &RigController::stacker);
 }
 
 }  // namespace game

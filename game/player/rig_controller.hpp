@@ -20,4 +20,7 @@ class RigController : public engine::Component {
   void OnDrop(Pickupable& pickupable);
 };
 
+// Registers RigController with the engine; register_player_types.cpp calls it.
+void RegisterRigControllerType();
+
 }  // namespace game

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/field_codec.hpp"
+#include "engine/fx/particle_effect.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/shape.hpp"
@@ -119,6 +121,19 @@ void AI::ShowServed(int service) {
     if (s->rightNails) s->rightNails->color = s->manicuredNailMaterial;
   }
   if (wantBadge) wantBadge->gameObject().SetActive(false);
+}
+
+void RegisterAiType() {
+  engine::RegisterComponent<AI>("AI")
+      .Field("activeCustomerSkin", &AI::activeCustomerSkin)
+      .Field("customerSkins", &AI::customerSkins)
+      .Field("hairCutParticle", &AI::hairCutParticle)
+      .Field("hairCutImpactParticle", &AI::hairCutImpactParticle)
+      .Field("nailMakingParticle", &AI::nailMakingParticle)
+      .Field("popUpTrans", &AI::popUpTrans)
+      .Field("wantedService", &AI::wantedService)
+      .Field("servicePaid", &AI::servicePaid)
+      .Field("wantBadge", &AI::wantBadge);
 }
 
 }  // namespace game

@@ -62,4 +62,7 @@ class AI : public engine::Component {
   std::unique_ptr<FsmState> idle_;
 };
 
+// Registers AI with the engine; register_salon_types.cpp calls it.
+void RegisterAiType();
+
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/salon/ai_animator.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 
@@ -16,6 +17,13 @@ void AiAnimator::OnUpdate() {
   engine::NavMeshAgent* nav = agent.Get();
   if (!a || !nav || maxAnimSpeed == 0.0f) return;
   a->SetFloat("speed", glm::length(nav->velocity()) / maxAnimSpeed);
+}
+
+void RegisterAiAnimatorType() {
+  engine::RegisterComponent<AiAnimator>("AiAnimator")
+      .Field("anim", &AiAnimator::anim)
+      .Field("maxAnimSpeed", &AiAnimator::maxAnimSpeed)
+      .Field("agent", &AiAnimator::agent);
 }
 
 }  // namespace game

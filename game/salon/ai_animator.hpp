@@ -23,4 +23,7 @@ class AiAnimator : public engine::Component {
   void OnUpdate() override;
 };
 
+// Registers AiAnimator with the engine; register_salon_types.cpp calls it.
+void RegisterAiAnimatorType();
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/salon/ai.hpp"
 #include "game/salon/ai_tile_target.hpp"
@@ -50,6 +51,10 @@ void AiExit::OnUpdate() {
     }
     ++i;
   }
+}
+
+void RegisterAiExitType() {
+  engine::RegisterComponent<AiExit>("AiExit").Field("customersGone", &AiExit::customersGone);
 }
 
 }  // namespace game

@@ -29,4 +29,7 @@ class AiExit : public engine::Component {
   std::vector<engine::Ref<AI>> inside_;
 };
 
+// Registers AiExit with the engine; register_salon_types.cpp calls it.
+void RegisterAiExitType();
+
 }  // namespace game

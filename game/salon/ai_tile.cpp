@@ -6,6 +6,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/salon/ai_tile_fields.hpp"
 
 namespace game {
 
@@ -85,5 +86,7 @@ void AiTile::OnUpdate() {
     lead = member->transform().position();
   }
 }
+
+void RegisterAiTileType() { RegisterTile<AiTile>("AiTile"); }
 
 }  // namespace game

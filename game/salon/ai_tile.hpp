@@ -55,4 +55,7 @@ class AiTile : public engine::Component {
   void DropGone();
 };
 
+// Registers AiTile with the engine; register_salon_types.cpp calls it.
+void RegisterAiTileType();
+
 }  // namespace game

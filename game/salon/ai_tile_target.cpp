@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
@@ -79,6 +80,14 @@ void AiTileTarget::BeginVisit() {
     a->speed = initialSpeed;
     if (plainStopping_ >= 0.0f) a->stoppingDistance = plainStopping_;
   }
+}
+
+void RegisterAiTileTargetType() {
+  engine::RegisterComponent<AiTileTarget>("AiTileTarget")
+      .Field("agent", &AiTileTarget::agent)
+      .Field("speedModifier", &AiTileTarget::speedModifier)
+      .Field("initialSpeed", &AiTileTarget::initialSpeed)
+      .Op("ResetSpeed", &AiTileTarget::ResetSpeed);
 }
 
 }  // namespace game

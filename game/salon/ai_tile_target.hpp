@@ -58,4 +58,7 @@ class AiTileTarget : public engine::Component {
   engine::Vec3 planned_{0.0f};
 };
 
+// Registers AiTileTarget with the engine; register_salon_types.cpp calls it.
+void RegisterAiTileTargetType();
+
 }  // namespace game

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/core/world.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai.hpp"
-#include "game/salon/setup_report.hpp"
 #include "game/salon/skami.hpp"
 
 namespace game {
@@ -58,6 +59,24 @@ void AnimEvent::SpawnParticle() {
     effect->stopAction = engine::ParticleStopAction::Deactivate;
   sparks_.emplace_back(&fx);
   fx.SetActive(true);
+}
+
+void RegisterAnimEventType() {
+  engine::RegisterComponent<AnimEvent>("AnimEvent")
+      .Field("particleObj", &AnimEvent::particleObj)
+      .Field("particleSpawnPoint", &AnimEvent::particleSpawnPoint)
+      .Field("ownerSkami", &AnimEvent::ownerSkami)
+      .Field("moneyStacker", &AnimEvent::moneyStacker)
+      .Field("source", &AnimEvent::source)
+      .Field("stats", &AnimEvent::stats)
+      .Op("SpawnParticle", &AnimEvent::SpawnParticle)
+      .Op("AddMoneyPerPay", &AnimEvent::AddMoneyPerPay)
+      .Op("OnDabanvaStart", &AnimEvent::OnDabanvaStart)
+      .Op("OnDabanvaEnd", &AnimEvent::OnDabanvaEnd)
+      .Op("OnTmisChringStart", &AnimEvent::OnTmisChringStart)
+      .Op("OnTmisChringEnd", &AnimEvent::OnTmisChringEnd)
+      .Op("OnManikurStart", &AnimEvent::OnManikurStart)
+      .Op("OnManikurEnd", &AnimEvent::OnManikurEnd);
 }
 
 }  // namespace game

@@ -39,4 +39,7 @@ class AnimEvent : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> sparks_;  // clones of particleObj, reused once played out
 };
 
+// Registers AnimEvent with the engine; register_salon_types.cpp calls it.
+void RegisterAnimEventType();
+
 }  // namespace game

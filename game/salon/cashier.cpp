@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/salon/ai_tile.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 
@@ -127,6 +128,29 @@ void Cashier::Load() {
   // A damaged save's negative count reads as none.
   customersServed =
       std::max(0, SaveSystemManager::LoadField(servedKey_.Of(gameObject().name, "Served"), customersServed));
+}
+
+void RegisterCashierTypes() {
+  using CS = Cashier::Stats;
+  engine::RegisterRecord<CS>("Cashier.Stats")
+      .Field("meshPerPay", &CS::meshPerPay)
+      .Range(0, CS::kMaxBillsPerPay)
+      .Field("moneyPerPay", &CS::moneyPerPay)
+      .Min(0);
+  // The routine handle is run-time state, never scene data.
+  engine::RegisterComponent<Cashier>("Cashier")
+      .Field("stats", &Cashier::stats)
+      .Field("automateCashing", &Cashier::automateCashing)
+      .Field("exitPoint", &Cashier::exitPoint)
+      .Field("tile", &Cashier::tile)
+      .Field("moneyStacker", &Cashier::moneyStacker)
+      .Field("testTargets", &Cashier::testTargets)
+      .Field("triggerObj", &Cashier::triggerObj)
+      .Field("customersServed", &Cashier::customersServed)
+      .Min(0)
+      .Op("StartCashing", &Cashier::StartCashing)
+      .Op("StopCashing", &Cashier::StopCashing)
+      .Op("TestTile", &Cashier::TestTile);
 }
 
 }  // namespace game

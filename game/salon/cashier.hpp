@@ -72,4 +72,7 @@ class Cashier : public engine::Component, public ISaveable {
   bool subscribed_ = false;
 };
 
+// Registers Cashier and its stats with the engine; register_salon_types.cpp calls it.
+void RegisterCashierTypes();
+
 }  // namespace game

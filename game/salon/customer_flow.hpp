@@ -30,4 +30,7 @@ class CustomerFlow : public engine::Asset {
   const Step& StepFor(int stations) const;
 };
 
+// Registers the CustomerFlow asset and its steps with the engine; register_salon_types.cpp calls it.
+void RegisterCustomerFlowTypes();
+
 }  // namespace game

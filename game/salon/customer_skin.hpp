@@ -33,4 +33,7 @@ class CustomerSkin : public engine::Component {
   engine::Color plainNails{0.9f, 0.85f, 0.8f, 1.0f};
 };
 
+// Registers CustomerSkin with the engine; register_salon_types.cpp calls it.
+void RegisterCustomerSkinType();
+
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
@@ -13,6 +14,7 @@
 #include "engine/render/shape.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/salon/ai.hpp"
 #include "game/salon/ai_tile_target.hpp"
@@ -115,7 +117,7 @@ void CustomerSpawner::Warm() {
     for (const engine::Transform* spot : line->transform().children()) spots_.push_back(spot->position());
   chairs_.reserve(32);
   const CustomerFlow* f = flow.Get();
-  if (!f) engine::LogError("CustomerSpawner '{}': no flow asset set; nobody walks in", gameObject().Path());
+  SetupReport::Require(*this, "CustomerSpawner", "flow", f != nullptr, "nobody walks in");
   const int poolSize = f ? std::max(0, f->poolSize) : 0;
   pool_.reserve(static_cast<size_t>(poolSize) * 2);
   members_.reserve(spots_.size() + 8);
@@ -153,8 +155,9 @@ AI* CustomerSpawner::MakeOne() {
   clone.SetActive(false);
   AI* ai = clone.GetComponent<AI>();
   if (!ai) {
-    engine::LogError("CustomerSpawner '{}': prefab '{}' has no AI; nobody walks in", gameObject().Path(),
-                     flow ? flow->prefab : std::string());
+    SetupReport::Problem(*this, "CustomerSpawner",
+                         "the flow's prefab '" + (flow ? flow->prefab : std::string()) + "' has no AI",
+                         "nobody walks in");
     world().Destroy(clone);
     template_ = nullptr;
     templateFailed_ = true;
@@ -412,6 +415,14 @@ void CustomerSpawner::Load() {
     loaded_.clear();
     takenNames_.clear();
   }
+}
+
+void RegisterCustomerSpawnerType() {
+  engine::RegisterComponent<CustomerSpawner>("CustomerSpawner")
+      .Field("flow", &CustomerSpawner::flow)
+      .Field("street", &CustomerSpawner::street)
+      .Field("line", &CustomerSpawner::line)
+      .Field("seed", &CustomerSpawner::seed);
 }
 
 }  // namespace game

@@ -130,4 +130,7 @@ class CustomerSpawner : public engine::Component, public ISaveable {
   bool templateFailed_ = false;
 };
 
+// Registers CustomerSpawner with the engine; register_salon_types.cpp calls it.
+void RegisterCustomerSpawnerType();
+
 }  // namespace game

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/helpers.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/pools/particles_manager.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 
@@ -96,6 +97,23 @@ engine::Routine ExchangeBuilding::ExchangeCoroutine(engine::Ref<Player> player,
     }
     co_await engine::WaitForSeconds{stats.exchangeInterval};
   }
+}
+
+void RegisterExchangeBuildingTypes() {
+  using ES = ExchangeBuilding::Stats;
+  engine::RegisterRecord<ES>("ExchangeBuilding.Stats")
+      .Field("exchangeInterval", &ES::exchangeInterval)
+      .Field("transferDuration", &ES::transferDuration)
+      .Field("moneyPerTransfer", &ES::moneyPerTransfer)
+      .Min(0)
+      .Field("itemJumpPower", &ES::itemJumpPower);
+  engine::RegisterComponent<ExchangeBuilding>("ExchangeBuilding")
+      .Field("stats", &ExchangeBuilding::stats)
+      .Field("receivePoint", &ExchangeBuilding::receivePoint)
+      .Field("buildingObj", &ExchangeBuilding::buildingObj)
+      .Op("StopInteracting", &ExchangeBuilding::StopInteracting)
+      .Op("Save", &ExchangeBuilding::Save)
+      .Op("Load", &ExchangeBuilding::Load);
 }
 
 }  // namespace game

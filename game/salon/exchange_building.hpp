@@ -58,4 +58,7 @@ class ExchangeBuilding : public engine::Component, public IInteractable, public 
   int loadedInFlight_ = 0;
 };
 
+// Registers ExchangeBuilding and its stats with the engine; register_salon_types.cpp calls it.
+void RegisterExchangeBuildingTypes();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/salon/item_supply.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
@@ -81,6 +82,14 @@ void ItemSupply::OnUpdate() {
   if (now < next_) return;
   Stock(*empty);
   next_ = now + restockInterval;
+}
+
+void RegisterItemSupplyType() {
+  engine::RegisterComponent<ItemSupply>("ItemSupply")
+      .Field("items", &ItemSupply::items)
+      .Field("prefab", &ItemSupply::prefab)
+      .Field("restockInterval", &ItemSupply::restockInterval)
+      .Field("restocked", &ItemSupply::restocked);
 }
 
 }  // namespace game

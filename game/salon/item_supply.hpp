@@ -52,4 +52,7 @@ class ItemSupply : public engine::Component {
   PrefabTemplates templates_;
 };
 
+// Registers ItemSupply with the engine; register_salon_types.cpp calls it.
+void RegisterItemSupplyType();
+
 }  // namespace game

@@ -9,4 +9,7 @@ class PlayerAiTile : public AiTile {
   void OnTriggerEnter(engine::Collider& other) override;
 };
 
+// Registers PlayerAiTile (the fields of any AiTile) with the engine; register_salon_types.cpp calls it.
+void RegisterPlayerAiTileType();
+
 }  // namespace game

@@ -6,18 +6,20 @@
 #include "engine/anim/animator.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/camera/volume.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/shape.hpp"
+#include "engine/tween/ease_names.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/fx/sfx_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/player/player_animator.hpp"
 #include "game/salon/ai.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 
@@ -498,6 +500,48 @@ engine::Routine Skami::Delay(engine::Ref<PickupableAi> customer) {
     for (float d = kWalkAwayDistance; d > 0.0f; d -= 1.0f)
       if (agent->SetDestination(from + engine::Vec3(0, 0, -d))) break;
   }
+}
+
+void RegisterSkamiType() {
+  engine::RegisterComponent<Skami>("Skami")
+      .Field("hasCustomer", &Skami::hasCustomer)
+      .Field("haircutSkam", &Skami::haircutSkam)
+      .Field("washerSkam", &Skami::washerSkam)
+      .Field("manikurshka", &Skami::manikurshka)
+      .Field("workerAnimator", &Skami::workerAnimator)
+      .Field("customerPickupable", &Skami::customerPickupable)
+      .Field("customerr", &Skami::customerr)
+      .Field("dropPoint", &Skami::dropPoint)
+      .Field("ease", &Skami::ease)
+      .Field("jumpPower", &Skami::jumpPower)
+      .Field("jumpTime", &Skami::jumpTime)
+      .Field("mesh", &Skami::mesh)
+      .Field("meshEase", &Skami::meshEase)
+      .Field("meshDefScale", &Skami::meshDefScale)
+      .Field("meshScale", &Skami::meshScale)
+      .Field("meshScaleTime", &Skami::meshScaleTime)
+      .Field("chairSpinParticle", &Skami::chairSpinParticle)
+      .Field("washingParticle", &Skami::washingParticle)
+      .Field("rotateTime", &Skami::rotateTime)
+      .Field("rotateEaseStart", &Skami::rotateEaseStart)
+      .Field("rotateEaseFinish", &Skami::rotateEaseFinish)
+      .Field("needsItemToStart", &Skami::needsItemToStart)
+      .Field("changeStackerHere", &Skami::changeStackerHere)
+      .Field("itemReceived", &Skami::itemReceived)
+      .Field("itemPickupable", &Skami::itemPickupable)
+      .Field("itemDropPoint", &Skami::itemDropPoint)
+      .Field("item_ease", &Skami::item_ease)
+      .Field("item_jumpPower", &Skami::item_jumpPower)
+      .Field("item_jumpTime", &Skami::item_jumpTime)
+      .Field("itemPuffParticle", &Skami::itemPuffParticle)
+      .Field("haveCameraTransition", &Skami::haveCameraTransition)
+      .Field("virtualCM", &Skami::virtualCM)
+      .Field("globalVolume", &Skami::globalVolume)
+      .Field("displayPopUp", &Skami::displayPopUp)
+      .Field("delayOnCustomerGo", &Skami::delayOnCustomerGo)
+      .Field("customersSeated", &Skami::customersSeated)
+      .Op("GetCustomer", &Skami::GetCustomer)
+      .Op("UnJumpCustomer", &Skami::UnJumpCustomer);
 }
 
 }  // namespace game

@@ -154,4 +154,7 @@ class Skami : public engine::Component {
   engine::RoutineHandle serviceRoutine_;
 };
 
+// Registers Skami with the engine; register_salon_types.cpp calls it.
+void RegisterSkamiType();
+
 }  // namespace game

@@ -1,10 +1,11 @@
 #include "game/salon/trash_bin.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/pools/particles_manager.hpp"
 #include "game/player/player.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 
@@ -34,6 +35,19 @@ engine::Routine TrashBin::CollectCoroutine(engine::Ref<Stacker> stacker) {
         });
     co_await engine::WaitForSeconds{stats.transferInterval};
   }
+}
+
+void RegisterTrashBinTypes() {
+  using TS = TrashBin::Stats;
+  engine::RegisterRecord<TS>("TrashBin.Stats")
+      .Field("transferInterval", &TS::transferInterval)
+      .Field("transferDuration", &TS::transferDuration)
+      .Field("jumpPower", &TS::jumpPower);
+  engine::RegisterComponent<TrashBin>("TrashBin")
+      .Field("stats", &TrashBin::stats)
+      .Field("receivePoint", &TrashBin::receivePoint)
+      .Field("buildingObj", &TrashBin::buildingObj)
+      .Op("StopInteracting", &TrashBin::StopInteracting);
 }
 
 }  // namespace game

@@ -36,4 +36,7 @@ class TrashBin : public engine::Component, public IInteractable {
   engine::Routine CollectCoroutine(engine::Ref<Stacker> stacker);
 };
 
+// Registers TrashBin and its stats with the engine; register_salon_types.cpp calls it.
+void RegisterTrashBinTypes();
+
 }  // namespace game

@@ -1,4 +1,5 @@
 #include "game/salon/trigger.hpp"
+#include "engine/core/field_codec.hpp"
 
 namespace game {
 
@@ -8,5 +9,12 @@ void Trigger::StartInteracting(Player& player) {
 }
 
 void Trigger::StopInteracting() { stopInteracting.Invoke(); }
+
+void RegisterTriggerType() {
+  engine::RegisterComponent<Trigger>("Trigger")
+      .Field("startInteracting", &Trigger::startInteracting)
+      .Field("stopInteracting", &Trigger::stopInteracting)
+      .Op("StopInteracting", &Trigger::StopInteracting);
+}
 
 }  // namespace game

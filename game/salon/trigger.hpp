@@ -19,4 +19,7 @@ class Trigger : public engine::Component, public IInteractable {
   void StopInteracting() override;
 };
 
+// Registers Trigger with the engine; register_salon_types.cpp calls it.
+void RegisterTriggerType();
+
 }  // namespace game

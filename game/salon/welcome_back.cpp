@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/core/save/save_system_manager.hpp"
@@ -81,5 +82,16 @@ void WelcomeBack::Collect() {
 void WelcomeBack::Save() { SaveSystemManager::SaveField(kSaveKey, offer_); }
 
 void WelcomeBack::Load() { offer_ = std::max(SaveSystemManager::LoadField(kSaveKey, offer_), 0); }
+
+void RegisterWelcomeBackType() {
+  engine::RegisterComponent<WelcomeBack>("WelcomeBack")
+      .Field("capSeconds", &WelcomeBack::capSeconds)
+      .Field("minimumSeconds", &WelcomeBack::minimumSeconds)
+      .Field("secondsPerCustomer", &WelcomeBack::secondsPerCustomer)
+      .Field("panel", &WelcomeBack::panel)
+      .Field("amountTxt", &WelcomeBack::amountTxt)
+      .Field("collectBtn", &WelcomeBack::collectBtn)
+      .Op("Collect", &WelcomeBack::Collect);
+}
 
 }  // namespace game

@@ -54,4 +54,7 @@ class WelcomeBack : public engine::Component, public ISaveable {
   bool offered_ = false;
 };
 
+// Registers WelcomeBack with the engine; register_salon_types.cpp calls it.
+void RegisterWelcomeBackType();
+
 }  // namespace game

@@ -1,11 +1,12 @@
 #include "game/vehicles/ai_car.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/salon/ai_animator.hpp"
 #include "game/salon/ai_tile.hpp"
-#include "game/salon/setup_report.hpp"
 
 namespace game {
 
@@ -72,6 +73,25 @@ engine::Routine AiCar::GetInCar(engine::Ref<engine::GameObject> target) {
     ++customersBoarded;
   }
   engine::Tweens::PunchScale(transform(), engine::Vec3(kPunch), kPunchDuration, 1, 1.0f);
+}
+
+void RegisterAiCarTypes() {
+  // The customer car at the yard's stop, which takes paid customers away.
+  using AS = AiCar::Stats;
+  engine::RegisterRecord<AS>("AiCar.Stats")
+      .Field("aiSpeed", &AS::aiSpeed)
+      .Field("beforeJumptDuration", &AS::beforeJumptDuration)
+      .Field("jumpDuration", &AS::jumpDuration)
+      .Field("pickupInterval", &AS::pickupInterval);
+  engine::RegisterComponent<AiCar>("AiCar")
+      .Field("stats", &AiCar::stats)
+      .Field("receivePoint", &AiCar::receivePoint)
+      .Field("aiStandPoint", &AiCar::aiStandPoint)
+      .Field("animController", &AiCar::animController)
+      .Field("aiTile", &AiCar::aiTile)
+      .Field("customersBoarded", &AiCar::customersBoarded)
+      .Op("StartPickingUp", &AiCar::TestPickUp)
+      .Op("TestPickUp", &AiCar::TestPickUp);
 }
 
 }  // namespace game

@@ -47,4 +47,7 @@ class AiCar : public engine::Component {
   engine::Routine GetInCar(engine::Ref<engine::GameObject> target);
 };
 
+// Registers AiCar and its stats with the engine; register_vehicle_types.cpp calls it.
+void RegisterAiCarTypes();
+
 }  // namespace game

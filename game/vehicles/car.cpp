@@ -1,5 +1,6 @@
 #include "game/vehicles/car.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "game/core/ui/ui_manager.hpp"
 #include "game/player/player.hpp"
@@ -43,6 +44,19 @@ void Car::GetOut() {
     if (zone) zone->SetActive(true);
   // The last deflection would otherwise stay as the walking joystick's transparency.
   if (engine::CanvasGroup* g = JoystickGroup()) g->SetAlpha(joystickAlpha_);
+}
+
+void RegisterCarTypes() {
+  engine::RegisterRecord<Car::Stats>("Car.Stats").Field("getInTime", &Car::Stats::getInTime);
+  // The driver is run-time state: playerInCar is not scene data.
+  engine::RegisterComponent<Car>("Car")
+      .Field("stats", &Car::stats)
+      .Field("movementStats", &Car::movementStats)
+      .Field("carMovement", &Car::carMovement)
+      .Field("cameraObj", &Car::cameraObj)
+      .Field("getInTriggerObjects", &Car::getInTriggerObjects)
+      .Op("GetOut", &Car::GetOut)
+      .Op("DisableMovement", &Car::DisableMovement);
 }
 
 }  // namespace game

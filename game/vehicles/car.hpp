@@ -39,4 +39,7 @@ class Car : public engine::Component {
   float joystickAlpha_ = 1.0f;
 };
 
+// Registers Car and its stats with the engine; register_vehicle_types.cpp calls it.
+void RegisterCarTypes();
+
 }  // namespace game

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/anim/animator.hpp"
 #include "engine/camera/virtual_camera.hpp"
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/ui/canvas_group.hpp"
@@ -63,6 +65,20 @@ void CarMovement::Move() {
   const engine::Quat target = engine::LookRotation(direction / length, engine::Up());
   transform().SetRotation(
       engine::Nlerp(transform().rotation(), target, std::clamp(stats.rotationSpeed * dt, 0.0f, 1.0f)));
+}
+
+void RegisterCarMovementTypes() {
+  using M = CarMovement::Stats;
+  engine::RegisterRecord<M>("CarMovement.Stats")
+      .Field("moveSpeed", &M::moveSpeed)
+      .Field("minMoveSpeed", &M::minMoveSpeed)
+      .Field("rotationSpeed", &M::rotationSpeed);
+  engine::RegisterComponent<CarMovement>("CarMovement")
+      .Field("stats", &CarMovement::stats)
+      .Field("anim", &CarMovement::anim)
+      .Field("joystick", &CarMovement::joystick)
+      .Field("joystickCanvasGroup", &CarMovement::joystickCanvasGroup)
+      .Field("characterController", &CarMovement::characterController);
 }
 
 }  // namespace game

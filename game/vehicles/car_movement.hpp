@@ -47,4 +47,7 @@ class CarMovement : public engine::Component {
   engine::Vec3 right_{1.0f, 0.0f, 0.0f};
 };
 
+// Registers CarMovement and its stats with the engine; register_vehicle_types.cpp calls it.
+void RegisterCarMovementTypes();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/vehicles/car_platform.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/vehicles/car.hpp"
@@ -26,6 +27,14 @@ void CarPlatform::Park(Car& car) {
   engine::Tweens::Move(t, point->transform().position(), stats.parkingTime).OnComplete([parked] {
     if (Car* c = parked.Get()) c->GetOut();
   });
+}
+
+void RegisterCarPlatformTypes() {
+  engine::RegisterRecord<CarPlatform::Stats>("CarPlatform.Stats")
+      .Field("parkingTime", &CarPlatform::Stats::parkingTime);
+  engine::RegisterComponent<CarPlatform>("CarPlatform")
+      .Field("stats", &CarPlatform::stats)
+      .Field("parkingPoint", &CarPlatform::parkingPoint);
 }
 
 }  // namespace game

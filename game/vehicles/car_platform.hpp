@@ -22,4 +22,7 @@ class CarPlatform : public engine::Component {
   void Park(Car& car);
 };
 
+// Registers CarPlatform and its stats with the engine; register_vehicle_types.cpp calls it.
+void RegisterCarPlatformTypes();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/vehicles/get_in_car_trigger.hpp"
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/ui/image.hpp"
@@ -54,6 +55,13 @@ engine::Routine GetInCarTrigger::GetIn(engine::Ref<Player> player) {
 void GetInCarTrigger::StopGetIn() {
   StopRoutine(getInCoroutine);
   if (engine::Image* img = fillImage.Get()) img->SetFillAmount(0.0f);
+}
+
+void RegisterGetInCarTriggerType() {
+  engine::RegisterComponent<GetInCarTrigger>("GetInCarTrigger")
+      .Field("fillImage", &GetInCarTrigger::fillImage)
+      .Field("car", &GetInCarTrigger::car)
+      .Field("carStats", &GetInCarTrigger::carStats);
 }
 
 }  // namespace game

@@ -33,4 +33,7 @@ class GetInCarTrigger : public engine::Component {
   bool waitForLeave_ = false;
 };
 
+// Registers GetInCarTrigger with the engine; register_vehicle_types.cpp calls it.
+void RegisterGetInCarTriggerType();
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/field_codec.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/core/world.hpp"
 #include "engine/fx/particle_effect.hpp"
@@ -10,6 +11,16 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/wheel_collider.hpp"
 #include "engine/ui/joystick.hpp"
+
+namespace engine {
+template <>
+struct EnumNames<game::VehicleController::Axel> {
+  static const std::vector<std::string>* Names() {
+    static const std::vector<std::string> names{"Front", "Rear"};
+    return &names;
+  }
+};
+}  // namespace engine
 
 namespace game {
 
@@ -107,6 +118,29 @@ void VehicleController::WheelEffects() {
     if (on)
       if (engine::ParticleEffect* smoke = w.smokeParticle.Get()) smoke->Play();
   }
+}
+
+void RegisterVehicleControllerTypes() {
+  using V = VehicleController;
+  engine::RegisterRecord<V::Wheel>("VehicleController.Wheel")
+      .Field("wheelModel", &V::Wheel::wheelModel)
+      .Field("wheelCollider", &V::Wheel::wheelCollider)
+      .Field("wheelEffectObj", &V::Wheel::wheelEffectObj)
+      .Field("smokeParticle", &V::Wheel::smokeParticle)
+      .Field("axel", &V::Wheel::axel);
+  engine::RegisterComponent<V>("VehicleController")
+      .Field("joystick", &V::joystick)
+      .Field("maxAcceleration", &V::maxAcceleration)
+      .Field("brakeAcceleration", &V::brakeAcceleration)
+      .Field("turnSensitivity", &V::turnSensitivity)
+      .Field("maxSteerAngle", &V::maxSteerAngle)
+      .Field("_centerOfMass", &V::_centerOfMass)
+      .Field("wheels", &V::wheels)
+      .Field("moveInput", &V::moveInput)
+      .Field("steerInput", &V::steerInput)
+      .Field("carRb", &V::carRb)
+      .Op("MoveInput", &V::MoveInput)
+      .Op("SteerInput", &V::SteerInput);
 }
 
 }  // namespace game

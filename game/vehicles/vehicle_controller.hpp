@@ -79,4 +79,7 @@ class VehicleController : public engine::Component {
   void WheelEffects();
 };
 
+// Registers VehicleController and its wheels with the engine; register_vehicle_types.cpp calls it.
+void RegisterVehicleControllerTypes();
+
 }  // namespace game

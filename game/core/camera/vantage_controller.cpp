@@ -1,7 +1,7 @@
 #include "game/core/camera/vantage_controller.hpp"
-#include "engine/core/log.hpp"
 
 #include "engine/core/field_codec.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/core_registration.hpp"
 
 namespace game {
@@ -19,10 +19,8 @@ void VantageController::EndShow() {
 engine::Async VantageController::ShowPlaceAsync(engine::Ref<engine::GameObject> target, int milliseconds) {
   co_await engine::HostedBy{*this};
   engine::VirtualCamera* cam = virtualCamera.Get();
-  if (!cam) {
-    engine::LogError("VantageController on '{}' has no virtual camera", gameObject().name);
+  if (!SetupReport::Require(*this, "VantageController", "virtualCamera", cam != nullptr, "no place is shown"))
     co_return;
-  }
   cam->gameObject().SetActive(true);
   cam->follow = target;
   cam->lookAt = target;

@@ -63,14 +63,14 @@ void DescribeSharedRecords(B& b) {
 }  // namespace
 
 void RegisterDataTypes() {
-  using namespace engine;
-  RegisterRecord<ResourceManagerStats>("ResourceManager.Stats").Field("money", &ResourceManagerStats::money);
-  RegisterRecord<PlayerMovementsStats>("PlayerMovements.Stats")
+  engine::RegisterRecord<ResourceManagerStats>("ResourceManager.Stats")
+      .Field("money", &ResourceManagerStats::money);
+  engine::RegisterRecord<PlayerMovementsStats>("PlayerMovements.Stats")
       .Field("moveSpeed", &PlayerMovementsStats::moveSpeed)
       .Field("rotationSpeed", &PlayerMovementsStats::rotationSpeed)
       .Field("minMoveSpeed", &PlayerMovementsStats::minMoveSpeed);
   using C = ConstructionStats;
-  RegisterRecord<C>("Construction.Stats")
+  engine::RegisterRecord<C>("Construction.Stats")
       .Field("initialDelay", &C::initialDelay)
       .Field("spawnDelay", &C::spawnDelay)
       .Field("priceBoxScaleValue", &C::priceBoxScaleValue)
@@ -84,7 +84,7 @@ void RegisterDataTypes() {
       .Field("moneyTransferTime", &C::moneyTransferTime)
       .Field("buildingPunchSize", &C::buildingPunchSize)
       .Field("punchDuration", &C::punchDuration);
-  RegisterRecord<StackerStats>("Stacker.Stats")
+  engine::RegisterRecord<StackerStats>("Stacker.Stats")
       .Field("maxHeight", &StackerStats::maxHeight)
       .Range(0, StackerStats::kMaxHeightLimit)
       .Field("sizeX", &StackerStats::sizeX)
@@ -92,13 +92,13 @@ void RegisterDataTypes() {
       .Field("sizeZ", &StackerStats::sizeZ)
       .Range(1, StackerStats::kMaxGridSide)
       .Field("itemSpacing", &StackerStats::itemSpacing);
-  RegisterRecord<PickupableStats>("Pickupable.Stats")
+  engine::RegisterRecord<PickupableStats>("Pickupable.Stats")
       .Field("transferDuration", &PickupableStats::transferDuration)
       .Field("jumpPower", &PickupableStats::jumpPower)
       .Field("punchScale", &PickupableStats::punchScale);
-  auto general = RegisterAsset<GeneralData>("GeneralData");
+  auto general = engine::RegisterAsset<GeneralData>("GeneralData");
   DescribeSharedRecords(general);
-  auto staticData = RegisterAsset<StaticData>("StaticData");
+  auto staticData = engine::RegisterAsset<StaticData>("StaticData");
   DescribeSharedRecords(staticData);
 }
 

@@ -8,7 +8,9 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/ui/panel_controls.hpp"
 #include "game/core/data/data_manager.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/frame/core_registration.hpp"
 #include "game/core/save/save_system_manager.hpp"
 
@@ -92,11 +94,14 @@ void Debugger::OnCreate() {
 }
 
 void Debugger::OnStart() {
-  if (allowed_) CollectTestActions();
+  if (!allowed_) return;
+  CollectTestActions();
+  ListNewSetupErrors();
 }
 
 void Debugger::OnUpdate() {
   if (!allowed_) return;
+  ListNewSetupErrors();
   if (world().Service<engine::Input>().KeyDown("F1")) OnButtonClick();
 }
 
@@ -165,6 +170,29 @@ void Debugger::CollectTestActions() {
   }
 }
 
+void Debugger::ListNewSetupErrors() {
+  const std::vector<std::string>& reported = SetupReport::Messages();
+  // A Clear (a test, a new game) starts the report over.
+  if (setupReportsSeen_ > reported.size()) setupReportsSeen_ = 0;
+  if (setupReportsSeen_ == reported.size()) return;
+  engine::GameObject* parent = setupErrorsParent.Get();
+  if (!parent && window.Get()) parent = &window.Get()->gameObject();
+  for (; setupReportsSeen_ < reported.size(); ++setupReportsSeen_) {
+    const std::string& message = reported[setupReportsSeen_];
+    // What an earlier scene reported is gone with it; a reloaded scene reports its own problems
+    // again, under new objects.
+    if (!engine::ObjectTable::Resolve(SetupReport::Subjects()[setupReportsSeen_])) continue;
+    if (std::find(setupErrors.begin(), setupErrors.end(), message) != setupErrors.end()) continue;
+    setupErrors.push_back(message);
+    if (!parent) continue;
+    engine::GameObject& o =
+        world().CreateObject("SetupError" + std::to_string(setupErrors.size() - 1), &parent->transform());
+    auto& line = o.AddComponent<engine::PanelText>();
+    line.text = message;
+    line.color = kSetupErrorColor;
+  }
+}
+
 bool Debugger::RunTestAction(size_t index) {
   if (index >= testActions.size()) return false;
   if (testActions[index].onSettings) {
@@ -189,6 +217,7 @@ void RegisterDebuggerType() {
       .Field("loadSceneBtn", &Debugger::loadSceneBtn)
       .Field("loadSceneIndex", &Debugger::loadSceneIndex)
       .Field("testActionsParent", &Debugger::testActionsParent)
+      .Field("setupErrorsParent", &Debugger::setupErrorsParent)
       .Op("OnButtonClick", &Debugger::OnButtonClick);
 }
 

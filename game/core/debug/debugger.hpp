@@ -2,6 +2,9 @@
 // The testers' panel: a corner button (or F1) toggles a window with a game-speed dial, buttons to
 // reset the speed, clear the saved data, end the tutorial and reload the scene, and one button per
 // designer test action found in the scene (Test, TestTile, TestPickUp, TestSpawn, ClearData).
+// Above them it lists, in red, every setup problem the game has reported (SetupReport) about
+// what is in the scene: a station left without a reference it needs, a value it cannot work
+// with. New ones join the list as they are reported, each once.
 //
 // The panel can be switched off three ways, each of which wins over the others being on: the
 // build (SALON_DEBUG_PANEL=OFF), the run (`--no-debug-panel`, which sets allowedThisRun) and the
@@ -36,6 +39,7 @@ class Debugger : public engine::Component {
   engine::Ref<engine::PanelButton> loadSceneBtn;
   int loadSceneIndex = -1;
   engine::Ref<engine::GameObject> testActionsParent;  // where the test-action buttons go; none: the window
+  engine::Ref<engine::GameObject> setupErrorsParent;  // where the setup problems are listed; none: the window
 
   // A run that asks for no panel (the command line) clears it before the scene loads.
   static inline bool allowedThisRun = true;
@@ -55,6 +59,9 @@ class Debugger : public engine::Component {
     bool onSettings = false;
   };
   std::vector<TestAction> testActions;
+  // The setup problems listed so far, in the order they were reported.
+  std::vector<std::string> setupErrors;
+  static inline const engine::Vec4 kSetupErrorColor{1.0f, 0.3f, 0.25f, 1.0f};
   static inline const std::vector<std::string> kTestOperations{"Test", "TestTile", "TestPickUp", "TestSpawn",
                                                                "ClearData"};
 
@@ -68,9 +75,11 @@ class Debugger : public engine::Component {
 
  private:
   void CollectTestActions();
+  void ListNewSetupErrors();
   void ReloadScene();
   void LoadOtherScene();
   bool allowed_ = false;
+  size_t setupReportsSeen_ = 0;  // how far into SetupReport::Messages the list has read
   std::shared_ptr<engine::SceneLoadOperation> reload_;  // the reload asked for, until it lands
 };
 

@@ -71,14 +71,14 @@ engine::GameObject& ObjectPooler::MakeClone(engine::GameObject& original) {
 }
 
 void RegisterObjectPoolerTypes() {
-  using namespace engine;
-  RegisterRecord<ObjectPoolerPool>("ObjectPooler.Pool")
+  engine::RegisterRecord<ObjectPoolerPool>("ObjectPooler.Pool")
       .Field("tag", &ObjectPoolerPool::tag)
       .Field("template", &ObjectPoolerPool::templatePrefab)
       .Field("size", &ObjectPoolerPool::size)
       .Range(0, kMaxPoolSize);
-  RegisterAsset<ObjectPoolerData>("ObjectPoolerData").Field("objectPools", &ObjectPoolerData::objectPools);
-  RegisterComponent<ObjectPooler>("ObjectPooler")
+  engine::RegisterAsset<ObjectPoolerData>("ObjectPoolerData")
+      .Field("objectPools", &ObjectPoolerData::objectPools);
+  engine::RegisterComponent<ObjectPooler>("ObjectPooler")
       .Field("overridePools", &ObjectPooler::overridePools)
       .Field("pools", &ObjectPooler::pools);
 }

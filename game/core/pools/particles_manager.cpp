@@ -76,9 +76,8 @@ engine::GameObject* ParticlesManager::SpawnParticle(const std::string& tag, engi
 void ParticlesManager::TestSpawn(std::string tag) { SpawnParticle(tag, engine::Vec3(0.0f, 1.0f, 0.0f)); }
 
 void RegisterParticlesManagerTypes() {
-  using namespace engine;
   using O = ParticleOptions;
-  RegisterRecord<O>("ParticlesManager.Particle.Options")
+  engine::RegisterRecord<O>("ParticlesManager.Particle.Options")
       .Field("template", &O::templatePrefab)
       .Field("poolSize", &O::poolSize)
       .Range(0, kMaxPoolSize)
@@ -88,12 +87,12 @@ void RegisterParticlesManagerTypes() {
       .Field("audioClip", &O::audioClip)
       .Field("volume", &O::volume)
       .Field("pitch", &O::pitch);
-  RegisterRecord<ParticlesManagerParticle>("ParticlesManager.Particle")
+  engine::RegisterRecord<ParticlesManagerParticle>("ParticlesManager.Particle")
       .Field("tag", &ParticlesManagerParticle::tag)
       .Field("options", &ParticlesManagerParticle::options);
-  RegisterAsset<ParticleManagerData>("ParticleManagerData")
+  engine::RegisterAsset<ParticleManagerData>("ParticleManagerData")
       .Field("particles", &ParticleManagerData::particles);
-  RegisterComponent<ParticlesManager>("ParticlesManager")
+  engine::RegisterComponent<ParticlesManager>("ParticlesManager")
       .Field("overrideParticles", &ParticlesManager::overrideParticles)
       .Field("particles", &ParticlesManager::particles)
       .Op("TestSpawn", &ParticlesManager::TestSpawn);

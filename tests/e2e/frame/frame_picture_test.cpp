@@ -11,6 +11,8 @@
 #include "engine/core/game_object.hpp"
 #include "engine/platform/pixel_image.hpp"
 #include "engine/script/place_object.hpp"
+#include "game/core/debug/debugger.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/guidance/tutorial_stage.hpp"
 #include "game/player/player.hpp"
@@ -113,6 +115,41 @@ TEST_F(WorldPicture, TheActiveVolumesVignetteDarkensTheCorners) {
   };
   EXPECT_LT(brightness(shown, 4, kHeight - 4), brightness(without, 4, kHeight - 4) - 60);
   EXPECT_NEAR(brightness(shown, kWidth / 2, kHeight / 2), brightness(without, kWidth / 2, kHeight / 2), 12);
+}
+
+// A setup problem reported while the salon runs reaches the open testers' panel as red text.
+TEST_F(WorldPicture, ASetupProblemShowsInRedInTheOpenDebugPanel) {
+  testing_support::MarkTutorialDone(tw.store());
+  game::SetupReport::Clear();
+  LoadSalon();
+  tw.Step(2);
+  std::vector<game::Debugger*> panels;
+  tw->FindAll(panels);
+  ASSERT_EQ(panels.size(), 1u);
+  panels[0]->OnButtonClick();
+  ASSERT_TRUE(panels[0]->window->isOpen());
+  // Red: red well above green and blue, as the panel's warning colour and nothing in the salon.
+  const auto redInPanel = [](const engine::PixelImage& im) {
+    int n = 0;
+    for (int y = kHeight / 2 - 260; y < kHeight / 2 + 260; ++y)
+      for (int x = kWidth / 2 - 190; x < kWidth / 2 + 190; ++x) {
+        const glm::ivec4 c(im.At(x, y));
+        n += c.r > 140 && c.r > c.g + 70 && c.r > c.b + 70;
+      }
+    return n;
+  };
+  tw.Step(1);
+  const int before = redInPanel(Draw());
+  game::Player* player = game::Player::Instance();
+  ASSERT_NE(player, nullptr);
+  game::SetupReport::Problem(*player, "Player", "'moneySpawnPoint' points nowhere useful",
+                             "bills fly from the feet");
+  tw.Step(1);
+  const engine::PixelImage shown = Draw();
+  if (const char* keep = std::getenv("SALON_KEEP_PICTURES"))
+    engine::WritePng(std::string(keep) + "/setup-problem.png", shown);
+  EXPECT_GT(redInPanel(shown), before + 150)
+      << "red pixels in the panel before " << before << ", after " << redInPanel(shown);
 }
 
 }  // namespace

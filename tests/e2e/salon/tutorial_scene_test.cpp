@@ -7,10 +7,13 @@
 #include <glm/geometric.hpp>
 
 #include "engine/fx/guide_arrow_renderer.hpp"
+#include "game/build/construction.hpp"
+#include "game/carry/pickupable_ai.hpp"
 #include "game/carry/stacker.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/money/money_stacker.hpp"
 #include "game/money/resource_manager.hpp"
+#include "game/salon/skami.hpp"
 #include "tests/e2e/salon/shipped_salon.hpp"
 
 namespace {
@@ -21,10 +24,11 @@ using engine::Vec3;
 class TutorialScene : public ::testing::Test {
  protected:
   void SetUp() override { NewGame(); }
-  // A fresh save and the salon loaded on it.
-  void NewGame() {
+  // A fresh save (holding `built` sites as finished) and the salon loaded on it.
+  void NewGame(std::initializer_list<const char*> built = {}) {
     game_.reset();
     game_.emplace();
+    for (const char* site : built) tw.store().SetInt(std::string("bool") + site, 1);
     tw.LoadScene(e2e::ReadSalon());
     input().SetScreenSize({1280, 720});
     tw.Step(2);
@@ -137,6 +141,50 @@ TEST_F(TutorialScene, AfterTheTutorialTheArrowStillShowsTheNextThing) {
   EXPECT_TRUE(atAChair) << "while carrying, the hint points at a chair, not at " << hint->target.x << ","
                         << hint->target.z;
   input().SetScriptedJoystick(Vec2(0.0f));
+}
+
+// Past the tutorial the hint also leads where no chair or customer shows the way: to the shelf
+// while the nail table waits for its polish, back to the table once a bottle is in hand, and to
+// an office with a level the balance can buy.
+TEST_F(TutorialScene, TheHintFetchesTheNailTablesPolishAndFindsAnAffordableOffice) {
+  NewGame({"NailSite"});
+  tutorial->CompleteAll();
+  tw.Step(2);
+  auto* hint = tw->Find("Hint")->GetComponent<engine::GuideArrowRenderer>();
+  engine::GameObject* table = tw->Find("Salon/NailSite/Building/NailTable");
+  engine::GameObject* shelf = tw->Find("Salon/Shelf");
+  ASSERT_TRUE(hint && table && shelf);
+  auto* chair = table->GetComponent<game::Skami>();
+  auto* customer = tw->Find("Salon/Customers/Customer1")->GetComponent<game::PickupableAi>();
+  ASSERT_TRUE(chair && customer);
+  // Money waiting comes first: the salon's opening stack is taken out of the way.
+  std::vector<game::MoneyStacker*> stacks;
+  tw->FindAll(stacks);
+  for (game::MoneyStacker* stack : stacks) stack->gameObject().SetActive(false);
+  ASSERT_TRUE(chair->SeatCustomer(*customer));
+  tw.Step(120);
+  ASSERT_TRUE(chair->hasCustomer);
+  EXPECT_LT(Flat(hint->target, shelf->transform().position()), 0.01f)
+      << "the table waits for polish: the hint is at " << hint->target.x << "," << hint->target.z;
+  auto holding = [&] {
+    const game::Stacker* hands = player->StackHolding(game::Pickupable::Type::basic);
+    return hands && !hands->pickups.empty();
+  };
+  for (int f = 0; f < 1500 && !holding(); ++f) StepTowards(hint->target);
+  ASSERT_TRUE(holding()) << "walking to the shelf gave no bottle";
+  for (int f = 0; f < 1500 && !chair->itemReceived; ++f) StepTowards(hint->target);
+  EXPECT_TRUE(chair->itemReceived) << "the hint did not lead the bottle to the table";
+  input().SetScriptedJoystick(Vec2(0.0f));
+
+  // With every site out of the way, a balance that buys a level points at the yard's office mat.
+  std::vector<game::Construction*> sites;
+  tw->FindAll(sites);
+  for (game::Construction* site : sites)
+    if (!site->built()) site->gameObject().SetActive(false);
+  game::ResourceManager::Instance()->UpdateMoney(1000);
+  tw.Step(40);
+  EXPECT_LT(Flat(hint->target, Vec3(23, 0, 5)), 0.01f)
+      << "an affordable level: the hint is at " << hint->target.x << "," << hint->target.z;
 }
 
 }  // namespace

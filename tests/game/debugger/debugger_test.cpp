@@ -12,6 +12,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/core/data/data_manager.hpp"
 #include "game/core/debug/debugger.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/guidance/tutorial_controller.hpp"
 #include "game/guidance/tutorial_stage.hpp"
@@ -208,6 +209,52 @@ TEST_F(DebuggerTest, TheSceneTestActionsAreListedAndRun) {
   tw->Step();
   EXPECT_FALSE(debugger->RunTestAction(0)) << "a destroyed target is skipped";
   EXPECT_FALSE(debugger->RunTestAction(999));
+}
+
+// Problems reported before the panel starts and while it runs are lines of red text in its window,
+// in the order they came, each once; a problem of something gone (an earlier scene's) is not
+// listed, and a panel switched off lists nothing.
+TEST_F(DebuggerTest, SetupProblemsAreListedInTheWindowEachOnce) {
+  const auto lines = [this] {
+    std::vector<engine::PanelText*> found;
+    debugger->window->gameObject().GetComponentsInChildren(found);
+    std::vector<std::string> texts;
+    for (const engine::PanelText* t : found) {
+      EXPECT_EQ(t->color, game::Debugger::kSetupErrorColor) << t->text;
+      texts.push_back(t->text);
+    }
+    return texts;
+  };
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "allowed" : "switched off");
+    settings->enableDebugger = allowed;
+    game::SetupReport::Clear();
+    {
+      engine::World earlier;
+      engine::GameObject& gone = earlier.CreateObject("Gone");
+      game::SetupReport::Problem(gone.AddComponent<ActionProbe>(), "ActionProbe", "'z' is empty", "nothing");
+    }
+    engine::World scratch;
+    engine::GameObject& early = scratch.CreateObject("Early");
+    game::SetupReport::Problem(early.AddComponent<ActionProbe>(), "ActionProbe", "'a' is empty", "nothing");
+    Build(false);
+    game::SetupReport::Problem(*probe, "ActionProbe", "'b' is empty", "no test");
+    game::SetupReport::Problem(*probe, "ActionProbe", "'b' is empty", "no test");
+    game::SetupReport::Problem(*probe, "ActionProbe", "'c' is empty", "no test");
+    tw->Step();
+    if (!allowed) {
+      EXPECT_TRUE(lines().empty());
+      EXPECT_TRUE(debugger->setupErrors.empty());
+      continue;
+    }
+    const std::vector<std::string> expected = {"ActionProbe on 'Early': 'a' is empty; nothing",
+                                               "ActionProbe on 'Probe': 'b' is empty; no test",
+                                               "ActionProbe on 'Probe': 'c' is empty; no test"};
+    EXPECT_EQ(lines(), expected);
+    tw->Step(3);
+    EXPECT_EQ(lines(), expected) << "listed once, however many frames pass";
+  }
+  game::SetupReport::Clear();
 }
 
 TEST_F(DebuggerTest, EndingTheTutorialSavesNothingAndAClickWithoutOneDoesNothing) {

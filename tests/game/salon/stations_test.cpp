@@ -11,6 +11,7 @@
 
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_loader.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/pools/object_pooler.hpp"
 #include "game/core/save/save_system_manager.hpp"
 #include "game/money/resource_manager.hpp"
@@ -532,5 +533,58 @@ TEST_P(StationPrefabPay, ANegativePayIsRefusedAtLoad) {
 
 INSTANTIATE_TEST_SUITE_P(Stations, StationPrefabPay,
                          ::testing::Values("WashStation", "CutStation", "NailStation"));
+
+// ---- a required reference left out of a station's prefab ----------------------------------------
+
+// A station placed from a prefab that leaves out a reference it needs still loads (the designer
+// sees the salon), and says once which object and which field; the shipped prefab says nothing.
+struct LeftOut {
+  const char* prefab;
+  const char* field;  // "" for the prefab as shipped
+};
+
+class StationPrefabReference : public ::testing::TestWithParam<LeftOut> {};
+
+TEST_P(StationPrefabReference, AMissingReferenceNamesTheObjectAndTheField) {
+  const LeftOut c = GetParam();
+  testing_support::RegisterAllTypes();
+  testing_support::TempFolder folder;
+  const std::filesystem::path assets = std::filesystem::path(folder.path()) / "assets";
+  std::filesystem::copy(testing_support::AssetsFolder(), assets, std::filesystem::copy_options::recursive);
+  if (*c.field) {
+    const std::filesystem::path prefab = assets / "prefabs" / (std::string(c.prefab) + ".json");
+    std::stringstream text;
+    text << std::ifstream(prefab).rdbuf();
+    const std::string without =
+        std::regex_replace(text.str(), std::regex("\"" + std::string(c.field) + "\": \"[^\"]*\",\n"), "",
+                           std::regex_constants::format_first_only);
+    ASSERT_NE(without, text.str()) << "the prefab sets " << c.field;
+    std::ofstream(prefab, std::ios::trunc) << without;
+  }
+  const std::string oldRoot = AssetDatabase::Root();
+  AssetDatabase::SetRoot(assets.string());
+  game::SetupReport::Clear();
+  {
+    testing_support::TestWorld tw;
+    tw.LoadScene(std::string(R"({"objects": [{"name": "Row", "children": [{"prefab": ")") + c.prefab +
+                 R"("}]}]})");
+    tw.Step(3);
+    tw.Step(3);  // the checks run again with every start and customer; still one message
+  }
+  AssetDatabase::SetRoot(oldRoot);
+  const std::vector<std::string>& m = game::SetupReport::Messages();
+  if (!*c.field) {
+    EXPECT_TRUE(m.empty()) << m.front();
+    return;
+  }
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0], std::string("Skami on 'Row/") + c.prefab + "': '" + c.field +
+                      "' is empty; the chair takes no customers");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, StationPrefabReference,
+                         ::testing::Values(LeftOut{"WashStation", ""}, LeftOut{"WashStation", "dropPoint"},
+                                           LeftOut{"CutStation", "mesh"},
+                                           LeftOut{"NailStation", "workerAnimator"}));
 
 }  // namespace

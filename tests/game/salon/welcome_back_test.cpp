@@ -9,10 +9,10 @@
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "game/core/debug/setup_report.hpp"
 #include "game/core/save/save_load_handler.hpp"
 #include "game/money/resource_manager.hpp"
 #include "game/salon/cashier.hpp"
-#include "game/salon/setup_report.hpp"
 #include "game/salon/welcome_back.hpp"
 #include "tests/support/test_world.hpp"
 
