@@ -377,7 +377,8 @@ struct KeyValueStore::Impl {
   bool deleteAllPending = false;
   std::string lastWarning;
   std::string lastError;
-  bool failing = false;                        // inside a run of failures that has been logged already
+  bool failing = false;  // inside a run of failures that has been logged already
+  uint64_t commits = 0;
   std::unique_ptr<Checkpointer> checkpointer;  // after `database`: gone before it closes
 
   void ReportError(const char* what) {
@@ -599,6 +600,7 @@ bool KeyValueStore::Commit() {
   if (Run(d.commit) != SQLITE_DONE) return abort("commit");
   s.ClearPending();
   s.deleteAllPending = false;
+  ++s.commits;
   s.lastError.clear();
 #ifdef __EMSCRIPTEN__
   // In a browser the file lives in memory: the page copies it to lasting storage after each commit.
@@ -610,6 +612,8 @@ bool KeyValueStore::Commit() {
   s.failing = false;
   return true;
 }
+
+uint64_t KeyValueStore::commitCount() const { return impl->commits; }
 
 bool KeyValueStore::hasPendingChanges() const { return impl->deleteAllPending || !impl->pending.empty(); }
 

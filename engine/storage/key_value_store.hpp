@@ -38,6 +38,7 @@
 // then (unless a delete-all is pending) at the file through a prepared statement.
 //
 // Not thread-safe: use it from one thread.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,8 @@ class KeyValueStore {
   // next call and lastError() says why. The error is logged once per run of failures.
   bool Commit();
   bool hasPendingChanges() const;
+  // Commits that wrote something since the store opened (a benchmark tells its saving frames by it).
+  uint64_t commitCount() const;
 
   const std::string& filePath() const;
   // The warning from opening (a file moved aside), empty when the file opened cleanly.
