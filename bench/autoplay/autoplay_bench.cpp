@@ -7,7 +7,8 @@
 // flow's own, topped up with customers walking up and down the yard), target at most 0.25 ms and
 // no allocation a frame over a window that holds autosave frames (`saves_in_window`). And the
 // cost of one more customer: the minute-30 frame with 20 to 200 customers walking; the slope
-// between the ends is the cost of one customer.
+// between the ends is the cost of one customer. Beside them, what turning the minute-10 salon
+// into the picture's data costs the window each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "bench/support/allocation_counter.hpp"
+#include "engine/app/frame_builder.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
@@ -90,6 +92,32 @@ BENCHMARK(BM_SalonFrameAtMinuteTenOfAutoplay)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// What the window pays on top of the world's frame to turn the salon into a picture's data, at
+// minute 10 of autoplay: every shape with its body's pose and its drawn-only offsets, the
+// particles, the UI. Heap allocations per built frame are counted too.
+void BM_SalonFrameBuilderAtMinuteTen(benchmark::State& state) {
+  Run run;
+  if (!run.ok) {
+    state.SkipWithError("the salon scene did not load");
+    return;
+  }
+  engine::World& world = *run.world;
+  world.Advance(600.0);
+  engine::RenderFrame frame;
+  engine::BuildRenderFrame(world, {1280, 720}, frame);
+  const size_t before = bench::AllocationCount();
+  long frames = 0;
+  for (auto _ : state) {
+    engine::BuildRenderFrame(world, {1280, 720}, frame);
+    benchmark::DoNotOptimize(frame.meshes.data());
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
+  state.counters["meshes"] = static_cast<double>(frame.meshes.size());
+}
+BENCHMARK(BM_SalonFrameBuilderAtMinuteTen)->Unit(benchmark::kMicrosecond);
 
 // Customers walking up and down the yard, clear of the desks' lines and the stations' mats: each
 // turns round at its end of the walk. They cannot be picked up, so the bot leaves them alone.

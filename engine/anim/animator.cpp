@@ -6,6 +6,8 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/anim/animator_controller.hpp"
+#include "engine/anim/draw_offset.hpp"
+#include "engine/anim/squash.hpp"
 #include "engine/core/field_codec.hpp"
 #include "engine/scene/asset_database.hpp"
 
@@ -104,6 +106,13 @@ void RegisterAnimTypes() {
         return "animator controller '" + j.get<std::string>() + "': " + error;
       })
       .Op("SetTrigger", &Animator::SetTrigger);
+  RegisterComponent<DrawOffset>("DrawOffset")
+      .Field("offset", &DrawOffset::offset)
+      .Field("scale", &DrawOffset::scale)
+      .Field("lean", &DrawOffset::lean)
+      .Field("bendHeight", &DrawOffset::bendHeight)
+      .Min(0.0);
+  RegisterComponent<Squash>("Squash");
 }
 
 }  // namespace engine

@@ -1,15 +1,18 @@
 #include "engine/app/frame_builder.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/draw_offset.hpp"
 #include "engine/camera/camera.hpp"
 #include "engine/camera/camera_system.hpp"
 #include "engine/camera/volume.hpp"
 #include "engine/fx/guide_arrow_renderer.hpp"
 #include "engine/fx/particle_simulation.hpp"
 #include "engine/render/character_pose.hpp"
+#include "engine/render/pose_part.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shape.hpp"
 #include "engine/ui/panel_controls_draw.hpp"
@@ -63,25 +66,108 @@ void ToUiCommands(const UiDrawList& list, std::vector<UiCommand>& out) {
   }
 }
 
+float ClipDuration(const AnimatorState& state) {
+  const AnimStateDef* def = state.state();
+  return def ? def->clip.duration : 1.0f;
+}
+
 // The on-screen bend of an animated body, as a world-space matrix applied after the shape's own.
 Mat4 BodyPose(const Animator& animator) {
   const AnimatorState& state = animator.state();
   const float speed = animator.GetFloat("speed");
   const float t = state.clipTime();
-  const PoseOffset now = PoseFor(state.pose(), speed, t);
-  const PoseOffset offset = state.blendWeight() < 1.0f
-                                ? Mix(PoseFor(state.previousPose(), speed, t), now, state.blendWeight())
-                                : now;
+  const float duration = ClipDuration(state);
+  const PoseOffset now = PoseFor(state.pose(), speed, t, duration);
+  const PoseOffset offset =
+      state.blendWeight() < 1.0f
+          ? Mix(PoseFor(state.previousPose(), speed, t, duration), now, state.blendWeight())
+          : now;
   if (offset == PoseOffset{}) return Mat4(1.0f);
   const Mat4 root = animator.transform().localToWorld();
   return root * PoseMatrix(offset) * glm::inverse(root);
 }
 
+// What the eye-only offsets above a drawn shape do to it, nearest first.
+Mat4 DrawOffsets(const DrawOffset* const* offsets, int count, const Mat4& model) {
+  Mat4 m = model;
+  for (int i = 0; i < count; ++i) m = offsets[i]->Matrix(Vec3(m[3])) * m;
+  return m;
+}
+
+// What moves a drawn shape besides its transform: the body that bends it (the nearest Animator)
+// and the eye-only offsets above it, nearest first.
+struct ShapeMovers {
+  static constexpr int kMaxOffsets = 4;  // deeper nests than a squash in a swaying stack are not drawn
+  const Animator* animator = nullptr;
+  const DrawOffset* offsets[kMaxOffsets] = {};
+  int count = 0;
+
+  void Add(const GameObject& g) {
+    if (!animator) animator = g.GetComponent<Animator>();
+    if (count < kMaxOffsets)
+      if (const DrawOffset* o = g.GetComponent<DrawOffset>(); o && o->enabled() && !o->AtRest())
+        offsets[count++] = o;
+  }
+};
+
+// A part's turn about its own origin, in world space, crossfaded as the body's pose is.
+Mat4 PartPose(const PosePart& part, const Animator& animator) {
+  const AnimatorState& state = animator.state();
+  const float speed = animator.GetFloat("speed");
+  const float cycle = state.clipTime() / ClipDuration(state);
+  Vec3 angles = PartAngles(part, state.pose(), speed, cycle);
+  if (state.blendWeight() < 1.0f)
+    angles = glm::mix(PartAngles(part, state.previousPose(), speed, cycle), angles, state.blendWeight());
+  if (angles == Vec3(0.0f)) return Mat4(1.0f);
+  const Mat4 joint = part.transform().localToWorld();
+  return joint * glm::mat4_cast(EulerToQuat(angles)) * glm::inverse(joint);
+}
+
+// Shapes of one body (and of one part) come one after another: each pose is worked out once.
+class PoseCache {
+ public:
+  // The on-screen pose of `shape`: its parts' turns, innermost first, then its body's bend.
+  const Mat4* For(const Shape& shape, const Animator* animator) {
+    if (!animator) return nullptr;
+    if (animator != animator_) {
+      animator_ = animator;
+      body_ = BodyPose(*animator);
+      parts_.clear();
+    }
+    const Transform* stop = &animator->transform();
+    posed_ = body_;
+    // Outermost part applies last, so collect the chain and multiply from the top down.
+    chain_.clear();
+    for (const Transform* t = &shape.transform(); t && t != stop; t = t->parent())
+      if (const PosePart* part = t->gameObject().GetComponent<PosePart>(); part && part->enabled())
+        chain_.push_back(part);
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) posed_ = posed_ * Part(**it, *animator);
+    return &posed_;
+  }
+
+ private:
+  const Mat4& Part(const PosePart& part, const Animator& animator) {
+    for (auto& [p, m] : parts_)
+      if (p == &part) return m;
+    parts_.emplace_back(&part, PartPose(part, animator));
+    return parts_.back().second;
+  }
+
+  const Animator* animator_ = nullptr;
+  Mat4 body_{1.0f};
+  Mat4 posed_{1.0f};
+  std::vector<const PosePart*> chain_;
+  std::vector<std::pair<const PosePart*, Mat4>> parts_;
+};
+
 void AddShapes(World& world, RenderFrame& frame) {
   std::vector<Shape*> shapes;
   world.FindAll(shapes);
-  const Animator* lastAnimator = nullptr;
-  Mat4 lastPose(1.0f);
+  // Shapes come by object, so siblings follow one another: what lies above their parent is
+  // looked up once for them all, and only each shape's own object on its own.
+  const Transform* lastParent = nullptr;
+  ShapeMovers above;
+  PoseCache poses;
   for (Shape* s : shapes) {
     if (!s->enabled()) continue;
     MeshDraw d;
@@ -90,14 +176,21 @@ void AddShapes(World& world, RenderFrame& frame) {
     d.tiles = s->tiles;
     d.castShadow = s->castShadow;
     d.model = s->transform().localToWorld();
-    // Shapes of one body come one after another, so one cached pose serves the whole body.
-    if (const Animator* animator = s->gameObject().GetComponentInParent<Animator>()) {
-      if (animator != lastAnimator) {
-        lastAnimator = animator;
-        lastPose = BodyPose(*animator);
-      }
-      d.model = lastPose * d.model;
+    const Transform* parent = s->transform().parent();
+    if (parent != lastParent || !parent) {
+      lastParent = parent;
+      above = {};
+      for (const Transform* t = parent; t; t = t->parent()) above.Add(t->gameObject());
     }
+    ShapeMovers movers;
+    // Most shapes sit alone on their object: nothing else there to look through.
+    if (s->gameObject().components().size() > 1) movers.Add(s->gameObject());
+    if (!movers.animator) movers.animator = above.animator;
+    for (int i = 0; i < above.count && movers.count < ShapeMovers::kMaxOffsets; ++i)
+      movers.offsets[movers.count++] = above.offsets[i];
+    // The body's bend and its parts' turns, then the eye-only offsets above the shape.
+    if (const Mat4* pose = poses.For(*s, movers.animator)) d.model = *pose * d.model;
+    if (movers.count > 0) d.model = DrawOffsets(movers.offsets, movers.count, d.model);
     d.color = s->color;
     frame.meshes.push_back(d);
     if (s->shadow) {

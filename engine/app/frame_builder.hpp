@@ -4,10 +4,11 @@
 // a player sees.
 //
 // Guarantees. A frame holds, from the world as the last Frame left it: the main camera's view
-// (a default view over the origin without one), every enabled Shape with its body's pose and its
-// blob shadow, the faint previews of ShapeGhosts, every live particle, the first guide arrow that
-// draws, the active volume's vignette, and the UI of every canvas, projected with the same camera.
-// It also hands that projection to the UiSystem, so the pointer hits what is drawn.
+// (a default view over the origin without one), every enabled Shape with its body's pose, moved
+// by the DrawOffsets above it, and its blob shadow, the faint previews of ShapeGhosts, every live
+// particle, the first guide arrow that draws, the active volume's vignette, and the UI of every
+// canvas, projected with the same camera. It also hands that projection to the UiSystem, so the
+// pointer hits what is drawn.
 //
 // Assumes. Called between frames, on the main thread; `size` is the drawable size in pixels.
 #include <glm/glm.hpp>

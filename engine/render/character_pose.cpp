@@ -9,10 +9,10 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
-// Two steps per second at full speed: one bob per step, a sway per stride.
-PoseOffset Walk(float speed, float t, float carryLean) {
+// One bob per step and a sway per stride; a clip pass is one stride.
+PoseOffset Walk(float speed, float stride, float carryLean) {
   const float s = std::clamp(speed, 0.0f, 1.0f);
-  const float phase = t * 2.0f * kTau * 0.5f;
+  const float phase = stride * kTau;
   PoseOffset p;
   p.lift.y = std::abs(std::sin(phase)) * 0.12f * s;
   p.lean.x = 7.0f * s - carryLean;
@@ -22,21 +22,23 @@ PoseOffset Walk(float speed, float t, float carryLean) {
 
 }  // namespace
 
-PoseOffset PoseFor(std::string_view pose, float speed, float clipTime) {
+PoseOffset PoseFor(std::string_view pose, float speed, float clipTime, float clipDuration) {
   const float breathe = std::sin(clipTime * kTau * 0.5f);
+  const float stride = clipDuration > 0.0f ? clipTime / clipDuration : clipTime;
   PoseOffset p;
   if (pose == "idle") {
     p.lift.y = 0.015f * breathe;
   } else if (pose == "walk") {
-    p = Walk(speed, clipTime, 0.0f);
+    p = Walk(speed, stride, 0.0f);
   } else if (pose == "carry_walk") {
-    p = Walk(speed, clipTime, 6.0f);
+    p = Walk(speed, stride, 6.0f);
   } else if (pose == "carry_idle") {
     p.lean.x = -5.0f;
     p.lift.y = 0.015f * breathe;
   } else if (pose == "carried") {
-    // Lying across the carrier's back, rocking a little with its steps.
-    p.lean.x = -80.0f;
+    // Upright on the stack, sitting down onto the shoulders below, rocking with the steps.
+    p.lift.y = -0.6f;
+    p.lean.x = -4.0f;
     p.lean.z = 3.0f * breathe;
   } else if (pose == "sit") {
     p.lift.y = -0.35f;
@@ -64,6 +66,25 @@ PoseOffset Mix(const PoseOffset& from, const PoseOffset& to, float weight) {
 
 Mat4 PoseMatrix(const PoseOffset& offset) {
   return glm::translate(Mat4(1.0f), offset.lift) * glm::mat4_cast(EulerToQuat(offset.lean));
+}
+
+bool IsGait(std::string_view pose) { return pose == "walk" || pose == "carry_walk"; }
+
+Vec3 PartAngles(const PartMotion& part, std::string_view pose, float speed, float cycle) {
+  const PartBend* bend = nullptr;
+  for (const PartBend& b : part.bends)
+    if (b.pose == pose) {
+      bend = &b;
+      break;
+    }
+  const bool gait = IsGait(pose);
+  // A gait swings by its speed (a standing start swings nothing); a working pose by its bend.
+  float amount = bend ? bend->swing : (gait ? 1.0f : 0.0f);
+  if (gait) amount *= std::clamp(speed, 0.0f, 1.0f);
+  const float cycles = bend ? bend->cycles : 1.0f;
+  Vec3 angles = bend ? bend->angles : Vec3(0.0f);
+  if (amount != 0.0f) angles += part.swing * (amount * std::sin(kTau * (cycle * cycles - part.phase)));
+  return angles;
 }
 
 }  // namespace engine

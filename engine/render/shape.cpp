@@ -1,6 +1,7 @@
 #include "engine/render/shape.hpp"
 
 #include "engine/core/field_codec.hpp"
+#include "engine/render/pose_part.hpp"
 #include "engine/render/primitive_mesh.hpp"
 
 namespace engine {
@@ -68,6 +69,8 @@ void RegisterShapeTypes() {
       .Field("source", &ShapeGhost::source)
       .Field("alpha", &ShapeGhost::alpha)
       .Field("whiten", &ShapeGhost::whiten);
+  // Bodies are built of shapes, and their parts turn with them.
+  RegisterPosePartTypes();
 }
 
 }  // namespace engine

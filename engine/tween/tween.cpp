@@ -134,6 +134,15 @@ TweenHandle MoveTowardsTarget(Transform& follower, Transform& target, float dura
   return StartOn(follower, Make(TweenKind::Follow, duration), extra);
 }
 
+TweenHandle JumpTowardsTarget(Transform& follower, Transform& target, float jumpPower, float duration) {
+  TweenExtra extra;
+  extra.followed = target.gameObject().objectId();
+  Tween init = Make(TweenKind::Follow, duration);
+  init.line.power = jumpPower;
+  init.line.count = 1;
+  return StartOn(follower, init, extra);
+}
+
 TweenHandle Rotate(Transform& t, Vec3 eulerTo, float duration, RotateMode mode) {
   return Turn(t, eulerTo, duration, mode, false);
 }

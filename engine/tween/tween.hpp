@@ -63,6 +63,8 @@ TweenHandle Jump(Transform& t, Vec3 to, float jumpPower, int numJumps, float dur
 TweenHandle LocalJump(Transform& t, Vec3 to, float jumpPower, int numJumps, float duration);
 // Follows `target` as it moves: ends exactly where the target is at the end time.
 TweenHandle MoveTowardsTarget(Transform& follower, Transform& target, float duration);
+// The same chase with one arc of `jumpPower` on top: lands exactly where the target is at the end.
+TweenHandle JumpTowardsTarget(Transform& follower, Transform& target, float jumpPower, float duration);
 
 // Rotations, to Euler angles in degrees.
 TweenHandle Rotate(Transform& t, Vec3 eulerTo, float duration, RotateMode mode = RotateMode::Fast);

@@ -359,7 +359,9 @@ void TweenSystem::Apply(uint32_t index, Object* target, float e, bool done) {
     case TweenKind::Follow: {
       Object* followed = ObjectTable::Resolve(extras_[index].followed);
       if (!followed) break;
-      TransformOf(target).SetPosition(Mix(t.line.from, TransformOf(followed).position(), e));
+      Vec3 p = Mix(t.line.from, TransformOf(followed).position(), e);
+      p.y += t.line.power * JumpArc(e, t.line.count);
+      TransformOf(target).SetPosition(p);
       break;
     }
     case TweenKind::Rotate:

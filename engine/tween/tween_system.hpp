@@ -26,7 +26,8 @@ enum class TweenKind : uint8_t {
   ScaleAxis,    // axis `axis` of the local scale only
   Punch,        // local scale swings by line.to around line.from: line.count segments,
                 // line.power elasticity
-  Follow,       // world position towards wherever the `followed` object is at the time
+  Follow,       // world position towards wherever the `followed` object is at the time, plus
+                // line.count arcs of line.power (0: a plain chase)
   Field,        // a float behind a pointer: line.from.x -> line.to.x
   Value,        // a float handed to a setter callable: line.from.x -> line.to.x
 };

@@ -53,6 +53,10 @@ void Construction::OnCreate() {
     refused_ = true;
     SetupReport::Problem(*this, "Construction", problem, "the site stays closed");
   }
+  if (engine::GameObject* b = buildingObj.Get()) {
+    buildingPosition_ = b->transform().localPosition();
+    buildingScale_ = b->transform().localScale();
+  }
   SetMoneyValueText();
 }
 
@@ -215,11 +219,41 @@ void Construction::Build() {
   ShowBuilt();
   SaveLoadHandler::SaveSoon();
   if (engine::GameObject* b = buildingObj.Get()) {
-    engine::Tweens::PunchScale(b->transform(), engine::Vec3(stats.buildingPunchSize), stats.punchDuration, 10,
-                               1.0f);
     if (ParticlesManager* fx = ParticlesManager::Instance())
       fx->SpawnParticle("spawn", b->transform().position());
+    Grow(*b);
   }
+}
+
+void Construction::Grow(engine::GameObject& building) {
+  engine::Transform& t = building.transform();
+  engine::Tweens::KillTweensOf(t);
+  if (growDuration <= 0.0f) {
+    t.SetLocalPosition(buildingPosition_);
+    t.SetLocalScale(buildingScale_);
+    RaiseDust();
+    return;
+  }
+  t.SetLocalScale(buildingScale_ * kGrowFrom);
+  t.SetLocalPosition(buildingPosition_ - engine::Vec3(0.0f, growDepth, 0.0f));
+  engine::Tweens::Scale(t, buildingScale_, growDuration).SetEase(engine::Ease::OutBack);
+  // Up first and landed while it still swells, so the dust comes with the thump.
+  engine::Ref<Construction> self = this;
+  engine::Tweens::LocalMove(t, buildingPosition_, growDuration * kRiseShare)
+      .SetEase(engine::Ease::OutQuad)
+      .OnComplete([self] {
+        if (Construction* c = self.Get()) c->RaiseDust();
+      });
+}
+
+void Construction::RaiseDust() {
+  ParticlesManager* fx = ParticlesManager::Instance();
+  engine::GameObject* b = buildingObj.Get();
+  if (!fx || !b) return;
+  const engine::Vec3 at = b->transform().position();
+  for (const engine::Vec3 side :
+       {engine::Vec3(1, 0, 0), engine::Vec3(-1, 0, 0), engine::Vec3(0, 0, 1), engine::Vec3(0, 0, -1)})
+    fx->SpawnParticle("walk", at + side * kDustReach + engine::Vec3(0, 0.05f, 0));
 }
 
 void Construction::Save() {
@@ -305,6 +339,9 @@ void RegisterConstructionType() {
       .Field("scaler", &Construction::scaler)
       .Field("isBuilding", &Construction::isBuilding)
       .Field("standTime", &Construction::standTime)
+      .Field("growDuration", &Construction::growDuration)
+      .Min(0.0)
+      .Field("growDepth", &Construction::growDepth)
       .Op("Save", &Construction::Save)
       .Op("Load", &Construction::Load)
       .Op("SetMoneyValueText", &Construction::SetMoneyValueText);

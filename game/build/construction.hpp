@@ -23,7 +23,9 @@
 // 1 / frequency and raises the frequency while it is below its maximum, as long as the site is
 // unpaid, the player is inside and the balance is above 0; `spawnDelay` later it builds the site
 // if the price is met. Each bill is a pooled object jumping to the receive point; its landing
-// clips its amount and books it.
+// clips its amount and books it. A site finished by paying grows its building out of the ground
+// (in place of the stats' punch, whose two values are no longer read); one loaded as built shows
+// it at once, at the size and place the scene gave it.
 #include "engine/core/game_object.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/tween/tween_handle.hpp"
@@ -55,6 +57,14 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   engine::RoutineHandle buildingCoroutine;
   bool isBuilding = false;
   float standTime = 0.5f;
+  // The finished building grows out of the ground: it rises `growDepth` metres and scales up
+  // from nearly nothing with a small overshoot, over `growDuration` seconds, and raises dust as
+  // it lands. A building loaded as built just stands.
+  float growDuration = 0.6f;
+  float growDepth = 0.8f;
+  static constexpr float kGrowFrom = 0.05f;   // of the building's own scale
+  static constexpr float kRiseShare = 0.55f;  // of growDuration: the rise lands before the swell ends
+  static constexpr float kDustReach = 0.8f;   // metres from the building's centre
 
   void StartInteracting(Player& player) override;
   void StopInteracting() override;
@@ -84,6 +94,8 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   void OnMoneyReceive();
   float Progress() const;
   void ShowBuilt();
+  void Grow(engine::GameObject& building);
+  void RaiseDust();
   engine::Vec3 ReceivePosition() const;
   engine::Routine RefundLater();
   void Refund();
@@ -91,6 +103,9 @@ class Construction : public engine::Component, public ISaveable, public IInterac
   bool StillVisited();
 
   bool built_ = false;
+  // Where and how big the building stands when finished, as the scene placed it.
+  engine::Vec3 buildingPosition_{0.0f};
+  engine::Vec3 buildingScale_{1.0f};
   bool refused_ = false;  // the stats cannot work: the site stays closed
   engine::TweenHandle scaleTween_;
   engine::Ref<Player> visitor_;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/anim/squash.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
@@ -18,16 +19,25 @@ namespace game {
 void Pickupable::OnCreate() {
   collider = GetComponent<engine::Collider>();
   ApplySharedStats(overrideStats, stats, &GeneralData::pickupable);
+  // Made with the item, so a pick-up later allocates nothing.
+  if (!GetComponent<engine::Squash>()) gameObject().AddComponent<engine::Squash>();
+}
+
+void Pickupable::Squish(engine::GameObject& object, float amount, float seconds) {
+  if (engine::Squash* s = object.GetComponent<engine::Squash>()) s->Play(amount, seconds);
 }
 
 void Pickupable::Pickup(engine::Transform& parent, engine::Vec3 desLocalPos) {
   OnPickupStart();
   transform().SetParent(&parent, true);
+  Squish(gameObject(), kLeaveStretch, kLeaveStretchTime);
   // The callback may outlive this component (RemoveAllComponents), never the object.
   engine::Ref<Pickupable> self(this);
   engine::Tweens::LocalJump(transform(), desLocalPos, stats.jumpPower, 1, stats.transferDuration)
       .OnComplete([self] {
-        if (self) self->OnPickupFinish();
+        if (!self) return;
+        self->OnPickupFinish();
+        Squish(self->gameObject(), kLandSquash, kLandSquashTime);
       });
   engine::Tweens::LocalRotate(transform(), engine::Vec3(0.0f), stats.transferDuration,
                               engine::RotateMode::Fast);

@@ -6,7 +6,9 @@
 // so it raises no further contacts; on landing it plays the "resourceReceive" effect parented to
 // the item and pops its scale. Drop does the same move out of a stack with the caller's ease,
 // power and time, and leaves the collider disabled. The four hooks around the moves are where
-// customers swap animation, shrink and stop walking.
+// customers swap animation, shrink and stop walking. The picture stretches as the item leaves
+// and squashes as it lands (a Squash, added at creation when the item has none), without
+// touching the scale the pop and the customers' shrink move.
 // Assumptions. Stacks decide where an item goes; the item only moves. The effect and sound
 // singletons may be missing (a bare test scene): their parts are then skipped.
 #include "engine/core/component.hpp"
@@ -17,6 +19,7 @@
 
 namespace engine {
 class Animator;
+class GameObject;
 class Collider;
 class Transform;
 }  // namespace engine
@@ -52,6 +55,14 @@ class Pickupable : public engine::Component {
   virtual void OnPickupFinish();
 
   static constexpr float kPunchDuration = 0.25f;
+
+  // The picture's squash (positive) or stretch (negative) for a moment, on whatever has a
+  // Squash: items and customers as they land on or leave a stack, a seat or a shelf.
+  static void Squish(engine::GameObject& object, float amount, float seconds);
+  static constexpr float kLandSquash = 0.2f;
+  static constexpr float kLandSquashTime = 0.3f;
+  static constexpr float kLeaveStretch = -0.15f;
+  static constexpr float kLeaveStretchTime = 0.25f;
 };
 
 // Registers Pickupable and DelayedPickup (no fields of its own): its fields and operations, by the names data

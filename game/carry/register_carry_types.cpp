@@ -4,6 +4,7 @@
 #include "game/carry/delayed_stacker.hpp"
 #include "game/carry/pickupable.hpp"
 #include "game/carry/pickupable_ai.hpp"
+#include "game/carry/stack_sway.hpp"
 #include "game/carry/stacker.hpp"
 
 namespace game {
@@ -14,6 +15,7 @@ void RegisterCarryTypes() {
   RegisterStackerType();
   RegisterDelayedStackerType();
   RegisterCooldownType();
+  RegisterStackSwayType();
 }
 
 }  // namespace game

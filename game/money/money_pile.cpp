@@ -86,7 +86,7 @@ engine::Async MoneyPile::Receive(engine::Vec3 sourcePos, int meshAmount, int mon
     if (engine::GameObject* bill = TakeBill(sourcePos)) {
       if (engine::Transform* point = GetMoneyPoint()) {
         moneyStack.emplace_back(bill);
-        engine::Tweens::Jump(bill->transform(), point->position(), stats.jumpPower, 1, stats.receiveTime);
+        FlyIn(*bill, point->position(), stats.jumpPower, stats.receiveTime);
         bill->transform().SetRotation(point->rotation());
       } else {
         // No room: the bill is seen going into the pile, then it is gone.
@@ -158,7 +158,8 @@ engine::Async MoneyPile::CollectAsync() {
     if (engine::Rigidbody* body = bill->GetComponent<engine::Rigidbody>()) world().Destroy(*body);
     engine::Tweens::KillTweensOf(bill->transform());
     if (player && player->moneySpawnPoint) {
-      engine::Tweens::MoveTowardsTarget(bill->transform(), player->moneySpawnPoint->transform(),
+      // Up out of the scatter and over to the player, not along the ground.
+      engine::Tweens::JumpTowardsTarget(bill->transform(), player->moneySpawnPoint->transform(), kCollectArc,
                                         stats.shrinkTime)
           .OnComplete([ref] {
             if (ref) ref->SetActive(false);

@@ -106,6 +106,33 @@ void MoneyStacker::ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bil
   bills.clear();
 }
 
+void MoneyStacker::FlyIn(engine::GameObject& bill, engine::Vec3 target, float jumpPower, float seconds) {
+  engine::Tweens::Jump(bill.transform(), target, jumpPower, 1, seconds);
+  // Starts where the flight ends, so it reads the landed bill and ends on the same spot.
+  engine::Tweens::Jump(bill.transform(), target, kBounceHeight, 1, kBounceTime)
+      .SetEase(engine::Ease::Linear)
+      .SetDelay(seconds);
+}
+
+void MoneyStacker::FlyToPlayer(engine::GameObject& bill, float delay) {
+  engine::Tweens::KillTweensOf(bill.transform());
+  Player* player = Player::Instance();
+  engine::GameObject* point = player ? player->moneySpawnPoint.Get() : nullptr;
+  if (!point || !point->activeInHierarchy()) {
+    bill.SetActive(false);
+    return;
+  }
+  engine::Ref<engine::GameObject> flying = &bill;
+  engine::Tweens::JumpTowardsTarget(bill.transform(), point->transform(), kCollectArc, kCollectFlight)
+      .SetEase(engine::Ease::InQuad)
+      .SetDelay(delay)
+      .OnComplete([flying] {
+        if (engine::GameObject* b = flying.Get()) b->SetActive(false);
+      });
+  engine::Tweens::Rotate(bill.transform(), {0, 540, 0}, kCollectFlight, engine::RotateMode::FastBeyond360)
+      .SetDelay(delay);
+}
+
 void MoneyStacker::SpawnBlast(engine::Vec3 centre) {
   if (ParticlesManager* fx = ParticlesManager::Instance())
     fx->SpawnParticle("moneyBlast", {centre.x, 0.3f, centre.z});

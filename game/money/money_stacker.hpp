@@ -58,6 +58,16 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // What a save writes now: `money` with the money still on its way in or out.
   int SavedMoney() const;
 
+  // A received bill hops this high for this long where it lands.
+  static constexpr float kBounceHeight = 0.12f;
+  static constexpr float kBounceTime = 0.16f;
+  // A collected bill's flight to the player: its time and the height of its arc; the top bill
+  // leaves first and each next one a stagger later, the last within the wave's time.
+  static constexpr float kCollectFlight = 0.3f;
+  static constexpr float kCollectArc = 0.9f;
+  static constexpr float kCollectStagger = 0.012f;
+  static constexpr float kCollectWave = 0.25f;
+
  protected:
   // Bills shown for an amount at load: one per 10 money, at most 100 (from 1000 money on).
   static int BillsFor(int money) { return money < 1000 ? money / 10 : 100; }
@@ -72,6 +82,17 @@ class MoneyStacker : public engine::Component, public ISaveable {
   // round them. Its money stays where it was saved.
   static void ReleaseFrom(std::vector<engine::Ref<engine::GameObject>>& bills, size_t first);
   static bool GoingAway(const engine::GameObject& bill);
+  // A received bill's flight: one arc of `jumpPower` onto `target` in `seconds`, then a small
+  // hop there as it lands. Both end exactly on `target`.
+  static void FlyIn(engine::GameObject& bill, engine::Vec3 target, float jumpPower, float seconds);
+  // A collected bill arcs to the player's money point, `delay` seconds from now, and goes back
+  // to the pool as it arrives; without a player to fly to it goes back at once.
+  static void FlyToPlayer(engine::GameObject& bill, float delay);
+  // When the bill `fromTop` places below the top leaves in a collection's wave.
+  static float CollectDelay(size_t fromTop) {
+    const float d = kCollectStagger * static_cast<float>(fromTop);
+    return d < kCollectWave ? d : kCollectWave;
+  }
   // The burst under the collected bills and the sparkle on the player's money point.
   static void SpawnBlast(engine::Vec3 centre);
   static void SpawnCollectEffect();

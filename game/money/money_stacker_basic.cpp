@@ -120,8 +120,10 @@ engine::Async MoneyStackerBasic::Receive(engine::Vec3 sourcePos, int meshAmount,
     if (engine::GameObject* bill = TakeBill(sourcePos)) {
       const engine::Vec3 target = GetMoneyPosition();
       moneyStack.emplace_back(bill);
-      engine::Tweens::Jump(bill->transform(), target, stats.jumpPower, 1, stats.receiveDuration);
-      engine::Tweens::Rotate(bill->transform(), {0, 0, 0}, stats.receiveDuration);
+      FlyIn(*bill, target, stats.jumpPower, stats.receiveDuration);
+      // A whole turn on the way lands it square on the grid, as the shortest turn would.
+      engine::Tweens::Rotate(bill->transform(), {0, 360, 0}, stats.receiveDuration,
+                             engine::RotateMode::FastBeyond360);
     }
     if (stats.receiveInterval > 0) co_await engine::Delay{Ms(stats.receiveInterval)};
   }
@@ -134,8 +136,9 @@ void MoneyStackerBasic::Collect() {
   if (amount == 0) return;
   TakeAll();
   SpawnBlast(MeanXZ(moneyStack, Anchor()));
-  for (auto& bill : moneyStack)
-    if (bill) ReleaseBill(*bill);
+  for (size_t i = moneyStack.size(); i-- > 0;)
+    if (engine::GameObject* bill = moneyStack[i].Get())
+      FlyToPlayer(*bill, CollectDelay(moneyStack.size() - 1 - i));
   SpawnCollectEffect();
   moneyStack.clear();
   if (ResourceManager* bank = ResourceManager::Instance()) bank->UpdateMoney(amount);

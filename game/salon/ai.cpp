@@ -19,11 +19,21 @@ namespace {
 void SetActive(const engine::Ref<engine::GameObject>& obj, bool active) {
   if (obj) obj->SetActive(active);
 }
+// A hair style may be several shapes (a knot and its tail): all of it takes the colour. Walked
+// by hand, so a visit beginning allocates nothing.
+void TintAll(engine::Transform& t, engine::Color c) {
+  if (auto* shape = t.gameObject().GetComponent<engine::Shape>()) shape->color = c;
+  for (engine::Transform* child : t.children()) TintAll(*child, c);
+}
 void Tint(const engine::Ref<engine::GameObject>& obj, engine::Color c) {
-  if (!obj) return;
-  if (auto* shape = obj->GetComponent<engine::Shape>()) shape->color = c;
+  if (obj) TintAll(obj->transform(), c);
 }
 }  // namespace
+
+engine::Color AI::WetHair(engine::Color hair) {
+  // Wet hair reads darker; light hair keeps a little of its tone so it is not simply black.
+  return {hair.r * 0.55f, hair.g * 0.55f, hair.b * 0.6f, hair.a};
+}
 
 void AI::OnStart() {
   SetUpFsm();
@@ -81,6 +91,7 @@ void AI::BeginVisit(int skin, engine::Color hair, int service, engine::Color bad
     Tint(s->dirtyHair, hair);
     Tint(s->longHair, hair);
     Tint(s->shortHair, hair);
+    Tint(s->washedHair, WetHair(hair));
     if (!s->plainNailsKnown && s->leftNails) {
       s->plainNails = s->leftNails->color;
       s->plainNailsKnown = true;

@@ -55,6 +55,8 @@ class AI : public engine::Component {
   // The look a finished service leaves (restored customers that were served before a restart).
   void ShowServed(int service);
   int SkinIndex() const;
+  // The colour a wash leaves on hair of colour `hair`.
+  static engine::Color WetHair(engine::Color hair);
 
  private:
   void SetUpFsm();

@@ -15,6 +15,7 @@
 #include "game/salon/item_supply.hpp"
 #include "game/salon/player_ai_tile.hpp"
 #include "game/salon/skami.hpp"
+#include "game/salon/swing_door.hpp"
 #include "game/salon/trash_bin.hpp"
 #include "game/salon/trigger.hpp"
 #include "game/salon/welcome_back.hpp"
@@ -33,6 +34,7 @@ void RegisterSalonTypes() {
   RegisterCustomerFlowTypes();
   RegisterCustomerSpawnerType();
   RegisterItemSupplyType();
+  RegisterSwingDoorType();
   RegisterSkamiType();
   RegisterCashierTypes();
   RegisterAnimEventType();

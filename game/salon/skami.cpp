@@ -193,7 +193,9 @@ void Skami::Seat(Role role, engine::Transform& customer, engine::Transform& pare
   engine::Tweens::LocalJump(customer, desLocalPos, power, 1, time).SetEase(e).OnComplete([self, role, who] {
     if (self) self->OnSeated(role, who);
   });
-  const engine::Vec3 facing = role == Role::Wash ? engine::Vec3(0.0f) : engine::Vec3(0.0f, 180.0f, 0.0f);
+  // Backs to the basin to lean into it and faces to the nail table to lay the hands on it; the
+  // haircut chair faces out, where the camera sees the new hair.
+  const engine::Vec3 facing = role == Role::Manikur ? engine::Vec3(0.0f) : engine::Vec3(0.0f, 180.0f, 0.0f);
   engine::Tweens::LocalRotate(customer, facing, time, engine::RotateMode::Fast);
   engine::Tweens::Scale(customer, engine::Vec3(1.0f), 0.0f);
 }
@@ -203,6 +205,7 @@ void Skami::OnSeated(Role role, engine::Ref<PickupableAi> customer) {
     reserved_ = false;  // the customer vanished mid-jump: the chair is free again
     return;
   }
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLandSquash, Pickupable::kLandSquashTime);
   engine::Animator* anim = CustomerAnimator(*customer);
   customerr = &customer->gameObject();
   hasCustomer = true;
@@ -440,6 +443,7 @@ void Skami::ReleaseDirect(engine::Ref<PickupableAi> customer) {
       });
   engine::Tweens::LocalRotate(t, {0.0f, -180.0f, 0.0f}, jumpTime, engine::RotateMode::FastBeyond360);
   engine::Tweens::Scale(t, engine::Vec3(1.0f), 0.0f);
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLeaveStretch, Pickupable::kLeaveStretchTime);
   if (haircutSkam) SpinBack();
 }
 
@@ -462,6 +466,7 @@ engine::Routine Skami::DelayMain(engine::Ref<PickupableAi> customer, engine::Vec
       .OnComplete([self, customer] {
         if (self) self->OnReleaseLanded(customer);
       });
+  Pickupable::Squish(customer->gameObject(), Pickupable::kLeaveStretch, Pickupable::kLeaveStretchTime);
   if (haircutSkam) SpinBack();
 }
 

@@ -1,6 +1,7 @@
 // An hour of the bot's play from an empty store, headless in the real executable: purchases keep
-// coming after the first minutes, money does not sit idle while something it buys is unbought,
-// customers are served in every minute, and the ledger accounts for every unit of the balance.
+// coming after the first minutes at an even pace, money does not sit idle while something it buys
+// is unbought, customers are served in every minute, and the ledger accounts for every unit of
+// the balance.
 //
 // The full simulated hour runs in a few seconds of wall time, so the test plays all of it.
 #include <gtest/gtest.h>
@@ -49,6 +50,18 @@ TEST(EconomyRun, AnHourOfPlayKeepsBuyingServingAndAccountsForEveryUnit) {
   int afterTen = 0;
   for (const Json& p : purchases) afterTen += p["time"].get<double>() > 600.0 ? 1 : 0;
   EXPECT_GE(afterTen, 10) << purchases.dump();
+
+  // An even pace: never two purchases within 20 s (two things come due together, and the second
+  // one means nothing) and never more than two minutes of waiting for the next. The hour is
+  // chaotic: any change to how the bot or the salon plays moves every purchase after it, and a
+  // gap that falls out is mended in the prices with scripts/tune_pacing.py search.
+  ASSERT_FALSE(purchases.empty());
+  EXPECT_LE(purchases[0]["time"].get<double>(), 120.0) << "the first win comes late";
+  for (size_t i = 1; i < purchases.size(); ++i) {
+    const double gap = purchases[i]["time"].get<double>() - purchases[i - 1]["time"].get<double>();
+    EXPECT_GE(gap, 20.0) << purchases[i - 1].dump() << " then " << purchases[i].dump();
+    EXPECT_LE(gap, 120.0) << purchases[i - 1].dump() << " then " << purchases[i].dump();
+  }
 
   // The balance stays at one value for at most three minutes running unless nothing is left to
   // buy: every site built and every upgrade maxed by then.

@@ -48,16 +48,18 @@ class WorldPicture : public ::testing::Test {
     window_.reset();
   }
 
-  // Loads the salon into `tw` with the screen size the window has.
-  void LoadSalon() {
-    tw.LoadScene(ReadSalon());
-    tw->Service<engine::Input>().SetScreenSize({kWidth, kHeight});
-    tw->Service<engine::CameraSystem>().SetScreenSize(kWidth, kHeight);
+  // Loads the salon into `tw` (or another world, a restart's) with the screen size the window has.
+  void LoadSalon() { LoadSalon(tw); }
+  void LoadSalon(testing_support::TestWorld& into) {
+    into.LoadScene(ReadSalon());
+    into->Service<engine::Input>().SetScreenSize({kWidth, kHeight});
+    into->Service<engine::CameraSystem>().SetScreenSize(kWidth, kHeight);
   }
 
   // The picture of the world as it stands, through the window's path; `frame` keeps what was drawn.
-  engine::PixelImage Draw() {
-    engine::DrawWorld(tw.world(), *renderer_, {kWidth, kHeight}, frame);
+  engine::PixelImage Draw() { return Draw(tw); }
+  engine::PixelImage Draw(testing_support::TestWorld& of) {
+    engine::DrawWorld(of.world(), *renderer_, {kWidth, kHeight}, frame);
     return ReadAndSwap();
   }
   // The same frame drawn again after `edit`, to tell what one part of it adds to the picture.

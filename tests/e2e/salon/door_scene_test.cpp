@@ -12,6 +12,7 @@
 #include "game/salon/ai_tile_target.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/customer_spawner.hpp"
+#include "game/salon/swing_door.hpp"
 #include "tests/e2e/salon/shipped_salon.hpp"
 
 namespace {
@@ -83,6 +84,34 @@ TEST_F(DoorScene, APaidCustomerWalksOutThroughTheDoorBeforeItIsTakenBackToThePoo
   tw.Advance(10.0);
   EXPECT_EQ(flow.waitingCount(), 4);
   EXPECT_EQ(flow.poolCount(), pool);
+}
+
+// The door's leaves swing into the salon for an arrival from the street and are shut again,
+// exactly, once it has gone by.
+TEST_F(DoorScene, TheDoorSwingsInForAnArrivalAndShutsBehindIt) {
+  EmptyThePlacedLine();
+  auto* door = tw->Find("Salon/Doorway/Door")->GetComponent<game::SwingDoor>();
+  ASSERT_NE(door, nullptr);
+  engine::GameObject* leaf = door->leafA.Get();
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_FALSE(door->isOpen());
+  float widest = 0.0f;
+  bool inward = false;
+  for (int i = 0; i < 80 * 12; ++i) {
+    tw.Step();
+    const float turned = engine::Angle(leaf->transform().localRotation(), engine::Quat(1, 0, 0, 0));
+    if (turned > widest) {
+      widest = turned;
+      // Leaf A's free edge points along -z when shut; open, it points into the salon.
+      inward = (leaf->transform().rotation() * Vec3(0, 0, -1)).x > 0.5f;
+    }
+  }
+  EXPECT_GT(widest, 80.0f) << "the arrivals opened the door";
+  EXPECT_TRUE(inward) << "it swings away from the street they came from";
+  tw.Advance(30.0);  // the line is full, nobody comes through
+  ASSERT_GE(Spawner().waitingCount(), 1);
+  EXPECT_FALSE(door->isOpen());
+  EXPECT_LT(engine::Angle(leaf->transform().localRotation(), engine::Quat(1, 0, 0, 0)), 1e-3f);
 }
 
 }  // namespace

@@ -233,6 +233,30 @@ TEST_F(MotionTest, MoveTowardsTargetEndsOnTheMovingTarget) {
   EXPECT_GT(target.transform().position().x, 1.0f);  // it did move away from the start
 }
 
+TEST_F(MotionTest, JumpTowardsTargetArcsOverTheChaseAndLandsOnTheMovingTarget) {
+  GameObject& target = world.CreateObject("Hand");
+  target.transform().SetPosition({2, 1, 0});
+  auto& mover = target.AddComponent<OnUpdateHook>();
+  mover.fn = [&] { target.transform().Translate({0.05f, 0, 0.02f}); };
+  float highest = -1.0f;
+  int frames = 0;
+  auto& watch = obj.AddComponent<OnLateUpdateHook>();
+  // Above the straight chase by the jump power at most, at the middle of the flight.
+  watch.fn = [&] {
+    ++frames;
+    highest = std::max(highest, t.position().y - 1.0f * (static_cast<float>(frames) / FramesOf(0.5f)));
+  };
+  bool done = false;
+  Tweens::JumpTowardsTarget(t, target.transform(), 0.8f, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+    done = true;
+    EXPECT_EQ(t.position(), target.transform().position());
+  });
+  world.Step(FramesOf(0.5f));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(t.position(), target.transform().position());
+  EXPECT_NEAR(highest, 0.8f, 0.02f);
+}
+
 TEST_F(MotionTest, FloatHandsEveryValueToTheSetterAndEndsExactly) {
   std::vector<float> seen;
   Tweens::Float(2.0f, -1.0f, 0.25f, [&](float v) { seen.push_back(v); }).SetEase(Ease::Linear);

@@ -43,7 +43,9 @@ struct Site {
 
 // Built inactive and then switched on, so the creation hook sees the values set here.
 inline Site AddSite(money_test::MoneyRig& rig, const std::string& name, int cost,
-                    const game::Construction::Stats& stats, engine::Vec3 at = kSitePosition) {
+                    const game::Construction::Stats& stats, engine::Vec3 at = kSitePosition,
+                    engine::Vec3 buildingAt = engine::Vec3(0.0f),
+                    engine::Vec3 buildingScale = engine::Vec3(1.0f)) {
   engine::World& w = rig.world();
   Site s;
   s.root = &w.CreateObject(name);
@@ -61,6 +63,8 @@ inline Site AddSite(money_test::MoneyRig& rig, const std::string& name, int cost
   s.text = &w.CreateObject("Price", &s.site->transform()).AddComponent<engine::Text>();
   s.building = &w.CreateObject("Building", &s.root->transform());
   s.building->SetActive(false);
+  s.building->transform().SetLocalPosition(buildingAt);
+  s.building->transform().SetLocalScale(buildingScale);
   s.c = &s.root->AddComponent<game::Construction>();
   s.c->overrideStats = true;
   s.c->stats = stats;

@@ -3,6 +3,7 @@
 // building, saving and loading, and values that cannot work refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -303,6 +304,63 @@ TEST(Construction, BillsComeFromThePoolSoALongPaymentClonesNothing) {
   EXPECT_GT(s.c->currentMoney, 40);
   EXPECT_EQ(rig.world().instantiateCount(), clones);
   EXPECT_EQ(rig.Bills().size(), pooled);
+}
+
+// ---- the finished building ----------------------------------------------------------------
+
+// Paid off, the building comes up out of the ground: small and sunk at first, swelling past its
+// size, and standing exactly where and as big as the scene put it once the growth is over, with
+// dust where it lands. A restart, even one saved mid-growth, shows it standing at once.
+TEST(Construction, APaidSiteGrowsItsBuildingOutOfTheGroundAndARestartShowsItStanding) {
+  const Vec3 place{0.5f, 0.0f, -1.0f}, size{2.0f, 1.5f, 2.0f};
+  testing_support::TempFolder folder;
+  auto store = engine::KeyValueStore::Open(folder.File("save.db"));
+  {
+    MoneyRig rig(store.get(), 1000);
+    Site s = AddSite(rig, "Cafe", 10, SiteStats(), build_test::kSitePosition, place, size);
+    rig.t.Step();
+    Enter(rig);
+    for (int i = 0; i < 400 && !s.c->built(); ++i) rig.t.Step();
+    ASSERT_TRUE(s.c->built());
+    engine::Transform& b = s.building->transform();
+    EXPECT_LT(b.localScale().x, 0.2f * size.x) << "it starts nearly nothing";
+    EXPECT_LT(b.localPosition().y, place.y - 0.5f * s.c->growDepth) << "and below the floor";
+    EXPECT_EQ(rig.ActiveEffects("walk"), 0) << "no dust before it lands";
+    float widest = 0.0f;
+    float lowest = b.localPosition().y;
+    const int frames = static_cast<int>(std::ceil(s.c->growDuration / kFrame));
+    for (int i = 0; i < frames / 2; ++i) {
+      rig.t.Step();
+      widest = std::max(widest, b.localScale().x);
+      EXPECT_GE(b.localPosition().y, lowest) << "it only rises";
+      lowest = b.localPosition().y;
+    }
+    s.c->Save();  // the worst moment for a save: mid-growth
+    rig.bank->Save();
+    rig.t.Step();
+    int dust = 0;
+    for (int i = 0; i < frames; ++i) {
+      rig.t.Step();
+      widest = std::max(widest, b.localScale().x);
+      dust = std::max(dust, rig.ActiveEffects("walk"));
+    }
+    EXPECT_GT(widest, 1.05f * size.x) << "the swell overshoots its size";
+    EXPECT_LT(widest, 1.2f * size.x);
+    EXPECT_EQ(dust, 4) << "a puff of dust on each side as it lands";
+    EXPECT_EQ(b.localScale(), size);
+    EXPECT_EQ(b.localPosition(), place);
+  }
+  MoneyRig rig(store.get(), 1000);
+  Site s = AddSite(rig, "Cafe", 10, SiteStats(), build_test::kSitePosition, place, size);
+  rig.bank->Load();
+  s.c->Load();
+  ASSERT_TRUE(s.c->built());
+  EXPECT_EQ(s.building->transform().localScale(), size);
+  EXPECT_EQ(s.building->transform().localPosition(), place);
+  rig.t.Advance(1.0);
+  EXPECT_EQ(s.building->transform().localScale(), size) << "no growth replayed";
+  EXPECT_EQ(s.building->transform().localPosition(), place);
+  EXPECT_EQ(rig.ActiveEffects("spawn") + rig.ActiveEffects("walk"), 0);
 }
 
 // ---- saving --------------------------------------------------------------------------------

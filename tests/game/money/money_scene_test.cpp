@@ -10,6 +10,7 @@
 
 using engine::Vec3;
 using game::MoneyPile;
+using game::MoneyStacker;
 using game::MoneyStackerBasic;
 using money_test::MoneyEvents;
 using money_test::MoneyRig;
@@ -71,6 +72,7 @@ TEST_F(MoneyScene, AWorkersPaymentFliesPooledBillsAndWalkingOverTheStackCreditsI
   EXPECT_TRUE(Near(first->transform().position(), Vec3(4, 1, 0)));
   rig.t.Advance(0.5);  // 4 x 0.05 s + 0.3 s
   EXPECT_EQ(stack->money, 60);
+  rig.t.Advance(MoneyStacker::kBounceTime);  // and the last bill's hop on landing
   const Vec3 slots[] = {{-0.3f, 0, 0}, {0.3f, 0, 0}, {-0.3f, 0, -0.4f}, {0.3f, 0, -0.4f}};
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(stack->moneyStack[i]->transform().position(), slots[i])) << i;
   EXPECT_EQ(rig.world().instantiateCount(), clonesBefore) << "bills come from the pool";
@@ -86,7 +88,7 @@ TEST_F(MoneyScene, AWorkersPaymentFliesPooledBillsAndWalkingOverTheStackCreditsI
   EXPECT_EQ(rig.moneyText->text, "60");
   EXPECT_EQ(rig.popUpText->text, "+60");
   EXPECT_TRUE(rig.popUp->gameObject().activeSelf());
-  EXPECT_EQ(rig.ActiveBills(), 5) << "only the pile's bills are still out";
+  EXPECT_EQ(rig.ActiveBills(), 9) << "the pile's bills, and the stack's on their way to the player";
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
   EXPECT_EQ(rig.audio().PlayCount("whoosh"), 1) << "the moneyBlast effect played";
   EXPECT_EQ(rig.audio().PlayCount("cash"), 1) << "the moneyCollect effect played";
@@ -94,6 +96,8 @@ TEST_F(MoneyScene, AWorkersPaymentFliesPooledBillsAndWalkingOverTheStackCreditsI
   engine::GameObject* sparkle = rig.ActiveEffect("moneyCollect");
   ASSERT_NE(sparkle, nullptr);
   EXPECT_EQ(sparkle->transform().parent(), &rig.player->transform());
+  rig.t.Advance(MoneyStacker::kCollectWave + MoneyStacker::kCollectFlight + 0.05);
+  EXPECT_EQ(rig.ActiveBills(), 5) << "only the pile's bills are still out";
 
   // A payment landing while the player still stands on the mat is taken as it lands, once.
   WorkerPays(2, 30);

@@ -13,6 +13,7 @@
 #include "tests/game/money/money_rig.hpp"
 
 using engine::Vec3;
+using game::MoneyStacker;
 using game::MoneyStackerBasic;
 using money_test::MoneyEvents;
 using money_test::MoneyRig;
@@ -136,10 +137,75 @@ TEST(MoneyStackerBasic, BillsJumpFromTheSourceOneIntervalApartAndTheMoneyCountsA
   EXPECT_EQ(stack.moneyStack.size(), 3u);
   rig.t.Advance(0.6);  // 0.85 s: the last bill (sent at 0.3 s) has landed
   EXPECT_EQ(stack.money, 0);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
   rig.t.Advance(0.0625);
   EXPECT_EQ(stack.money, 35);
+  rig.t.Advance(MoneyStacker::kBounceTime);  // the last one's hop on landing is over too
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(Near(stack.moneyStack[i]->transform().position(), Vec3(i % 2 ? 0.5f : -0.5f, 0, -(i / 2))));
+}
+
+// A bill's flight: one arc above both ends, a whole turn on the way, a hop where it lands, and
+// it ends exactly on its slot and square with the grid.
+TEST(MoneyStackerBasic, ABillArcsSpinsAndHopsThenLiesExactlyOnItsSlot) {
+  MoneyRig rig;
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 0, {1.0f, 0.0f, 2.0f});
+  StartAndLayOut(rig);
+  stack.ReceiveMoney({4, 1, 0}, 1, 10);
+  engine::Transform& bill = stack.moneyStack[0]->transform();
+  const Vec3 slot{0.5f, 0.0f, 2.0f};
+  float highest = 0.0f, turned = 0.0f, hop = 0.0f;
+  bool landed = false;
+  for (int i = 0; i < 80; ++i) {
+    rig.t.Step();
+    highest = std::max(highest, bill.position().y);
+    turned = std::max(turned, engine::Angle(bill.rotation(), engine::Quat(1, 0, 0, 0)));
+    if (Near(bill.position(), slot)) landed = true;
+    if (landed) hop = std::max(hop, bill.position().y - slot.y);
+  }
+  EXPECT_GT(highest, 1.5f) << "it arcs above both ends";
+  EXPECT_GT(turned, 90.0f) << "it spins on the way";
+  EXPECT_GT(hop, 0.5f * MoneyStacker::kBounceHeight) << "it hops where it lands";
+  EXPECT_LE(hop, MoneyStacker::kBounceHeight + 1e-4f);
+  EXPECT_EQ(bill.position(), slot);
+  EXPECT_LT(engine::Angle(bill.rotation(), engine::Quat(1, 0, 0, 0)), 1e-2f) << "square with the grid";
+}
+
+// Collected bills fly to wherever the player's money point is when they arrive, top bill first,
+// and go back to the pool there.
+TEST(MoneyStackerBasic, CollectedBillsArcToThePlayerAsItWalksOnAndReturnToThePool) {
+  MoneyRig rig(nullptr, 0);
+  MoneyStackerBasic& stack = rig.AddStack("Stack", GridStats(), 60);
+  StartAndLayOut(rig);
+  ASSERT_EQ(stack.moneyStack.size(), 6u);
+  std::vector<engine::GameObject*> bills;
+  for (auto& b : stack.moneyStack) bills.push_back(b.Get());
+  const float floor = bills.back()->transform().position().y;
+  rig.PlacePlayer({0, 0, 3});
+  rig.t.Step();
+  stack.Collect();
+  EXPECT_EQ(rig.bank->stats.money, 60) << "the money is credited at once, not on arrival";
+  float highest = floor;
+  int gone = 0;
+  std::vector<int> goneAt(bills.size(), -1);
+  for (int i = 0; i < 60; ++i) {
+    rig.player->transform().Translate({0.05f, 0, 0});  // walking away while they fly
+    rig.t.Step();
+    for (size_t k = 0; k < bills.size(); ++k) {
+      if (goneAt[k] >= 0) continue;
+      if (!bills[k]->activeSelf()) {
+        goneAt[k] = i;
+        ++gone;
+        EXPECT_TRUE(Near(bills[k]->transform().position(), rig.moneyPoint->transform().position()))
+            << "bill " << k << " landed off the player";
+      } else {
+        highest = std::max(highest, bills[k]->transform().position().y);
+      }
+    }
+  }
+  EXPECT_EQ(gone, 6);
+  EXPECT_GT(highest, rig.moneyPoint->transform().position().y) << "they arc over to the player";
+  EXPECT_LT(goneAt.back(), goneAt.front()) << "the top bill leaves first";
+  EXPECT_EQ(rig.bank->stats.money, 60);
 }
 
 TEST(MoneyStackerBasic, ZeroIntervalStartsEveryBillInTheSameFrame) {
@@ -164,7 +230,7 @@ TEST(MoneyStackerBasic, ABillClonedFromOneBurstingOffAPileFliesInsteadOfFalling)
   stack.ReceiveMoney({4, 1, 0}, 1, 10);
   ASSERT_EQ(stack.moneyStack.size(), 1u);
   engine::GameObject* flown = stack.moneyStack[0].Get();
-  rig.t.Advance(0.6);
+  rig.t.Advance(0.6 + MoneyStacker::kBounceTime);
   EXPECT_EQ(flown->GetComponent<engine::Rigidbody>(), nullptr);
   EXPECT_TRUE(Near(flown->transform().position(), Vec3(-0.5f, 0, 0))) << "it landed on the first slot";
 }
@@ -204,7 +270,7 @@ TEST(MoneyStackerBasic, CollectCreditsOnceWithEffectsPopUpAndSoundAndEmptiesTheS
   EXPECT_TRUE(rig.popUp->gameObject().activeSelf());
   EXPECT_EQ(rig.popUpText->text, "+65");
   EXPECT_TRUE(stack.moneyStack.empty());
-  EXPECT_EQ(rig.ActiveBills(), 0);
+  EXPECT_EQ(rig.ActiveBills(), 6) << "the collected bills fly to the player";
   EXPECT_FALSE(stack.fullTxt->activeSelf());
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
   engine::GameObject* blast = rig.ActiveEffect("moneyBlast");
@@ -218,6 +284,9 @@ TEST(MoneyStackerBasic, CollectCreditsOnceWithEffectsPopUpAndSoundAndEmptiesTheS
   stack.Collect();  // nothing left: nothing happens
   EXPECT_EQ(events.changes.size(), 1u);
   EXPECT_EQ(rig.audio().PlayCount(money_test::kPickUpClip), 1);
+  rig.t.Advance(MoneyStacker::kCollectWave + MoneyStacker::kCollectFlight + 0.05);
+  EXPECT_EQ(rig.ActiveBills(), 0) << "every bill is back in the pool once it reached the player";
+  EXPECT_EQ(events.changes.size(), 1u) << "the flight credits nothing more";
 }
 
 TEST(MoneyStackerBasic, NoMoneyMeansNoCollectionEvenWithBillsShown) {
@@ -262,7 +331,9 @@ TEST(MoneyStackerBasic, CollectingDuringAPaymentLeavesItsMoneyForTheNextCollecti
   EXPECT_EQ(rig.bank->stats.money, 20);
   rig.t.Advance(1.0);
   EXPECT_FALSE(flying->activeSelf());
-  EXPECT_TRUE(Near(flying->transform().position(), whereCaught)) << "a returned bill kept flying";
+  EXPECT_FALSE(Near(flying->transform().position(), whereCaught));
+  EXPECT_TRUE(Near(flying->transform().position(), rig.moneyPoint->transform().position()))
+      << "a collected bill still on its way in went to the player instead";
   ASSERT_EQ(stack.moneyStack.size(), 1u);  // the third bill left after the collection
   EXPECT_TRUE(Near(stack.moneyStack[0]->transform().position(), Vec3(-0.5f, 0, 0)));
   EXPECT_EQ(stack.money, 30);

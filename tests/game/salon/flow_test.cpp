@@ -167,6 +167,49 @@ TEST_F(FlowTest, APooledCustomerComesBackAsNew) {
   EXPECT_EQ(ai.transform().parent(), nullptr);
 }
 
+// A visit's hair colour dresses every shape of every hair part, and the wet hair a wash leaves is
+// a darker tone of it; the next visit dresses the customer again, skin, hair and all.
+TEST_F(FlowTest, EachVisitDressesTheWholeHairAndItsWetLookInItsOwnColour) {
+  testing_support::TestWorld w;
+  game::CustomerSpawner& s = Open(w);
+  w->Find("Placed")->SetActive(false);
+  w.Advance(0.6);
+  ASSERT_EQ(s.waitingCount(), 1);
+  game::AI& ai = *s.Waiting(0);
+  ASSERT_GE(ai.customerSkins.size(), 2u);
+  auto luminance = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+  auto expectDressed = [&](game::CustomerSkin& skin, Color hair) {
+    for (GameObject* part :
+         {skin.dirtyHair.Get(), skin.longHair.Get(), skin.shortHair.Get(), skin.washedHair.Get()}) {
+      ASSERT_NE(part, nullptr);
+      std::vector<Shape*> shapes;
+      part->GetComponentsInChildren(shapes, true);
+      ASSERT_FALSE(shapes.empty()) << part->name;
+      const Color want = part == skin.washedHair.Get() ? game::AI::WetHair(hair) : hair;
+      for (const Shape* shape : shapes)
+        EXPECT_EQ(shape->color, want) << part->name << "/" << shape->gameObject().name;
+    }
+    EXPECT_LT(luminance(game::AI::WetHair(hair)), luminance(hair) - 0.05f) << "wet hair reads darker";
+  };
+
+  const Color blonde{0.9f, 0.8f, 0.3f, 1.0f}, red{0.7f, 0.2f, 0.1f, 1.0f};
+  ai.BeginVisit(0, blonde, game::AI::kWash, Color(0));
+  game::CustomerSkin& first = *ai.activeCustomerSkin;
+  expectDressed(first, blonde);
+  ai.ShowServed(game::AI::kWash);
+  ai.ShowServed(game::AI::kHaircut);
+
+  ai.BeginVisit(1, red, game::AI::kHaircut, Color(0));
+  game::CustomerSkin& second = *ai.activeCustomerSkin;
+  ASSERT_NE(&second, &first);
+  EXPECT_FALSE(first.gameObject().activeSelf()) << "one skin shows at a time";
+  EXPECT_TRUE(second.gameObject().activeSelf());
+  expectDressed(second, red);
+  expectDressed(first, red);  // a skin shown later comes dressed too
+  EXPECT_FALSE(first.washedHair->activeSelf());
+  EXPECT_TRUE(first.longHair->activeSelf());
+}
+
 // What a restart keeps: the line and a customer on the player's back wait again; a seated one
 // whose service was not paid waits at the front; one whose service was paid, or one walking to
 // a desk, comes back served where it was; one that paid at a desk does not come back; a placed

@@ -18,6 +18,7 @@
 #include "game/money/resource_manager.hpp"
 #include "game/player/player.hpp"
 #include "game/salon/ai.hpp"
+#include "game/salon/anim_event.hpp"
 #include "game/salon/cashier.hpp"
 #include "game/salon/player_ai_tile.hpp"
 #include "game/salon/skami.hpp"
@@ -96,8 +97,11 @@ TEST_F(RoadTest, ACustomerCarriedToTheWashChairIsServedPaysTwiceAndLeaves) {
   Place("Player", {8, 0, -2});
 
   // 3. The wash clip's start event pays the service stack; its end event releases the customer.
+  // The wash's pay is the station's own tuning; the desk's is the fixture's.
+  const int washPay = tw->Find("WashChair/Worker")->GetComponent<game::AnimEvent>()->stats.moneyPerPay;
+  ASSERT_GT(washPay, 0);
   ASSERT_TRUE(StepUntil([&] { return serviceMoney.money > 0; }, 2.0));
-  EXPECT_EQ(serviceMoney.money, 40);
+  EXPECT_EQ(serviceMoney.money, washPay);
   ASSERT_TRUE(StepUntil([&] { return !chair.hasCustomer; }, 6.0)) << "released and landed";
   EXPECT_FALSE(skin.dirtyHair->activeSelf());
   EXPECT_TRUE(skin.washedHair->activeSelf());
@@ -128,7 +132,7 @@ TEST_F(RoadTest, ACustomerCarriedToTheWashChairIsServedPaysTwiceAndLeaves) {
   Place("Player", {8, 0, -2});
   Place("Player", deskMoney.transform().position());
   tw.Step(2);
-  EXPECT_EQ(bank.stats.money - before, 70);
+  EXPECT_EQ(bank.stats.money - before, washPay + 30);
   EXPECT_EQ(serviceMoney.money + deskMoney.money, 0);
 }
 
