@@ -181,6 +181,7 @@ int RunGame(const AppOptions& options) {
       return saveProblem;
     };
     loop.title = kAppTitle;
+    loop.frameStats = options.frameStats;
     if (options.startupTimes) {
       // The splash is the first frame; the salon's first frame is what the player waits for.
       loop.presented = [&world, shown = false, salonShown = false](int frame) mutable {

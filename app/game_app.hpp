@@ -18,6 +18,7 @@ struct AppOptions {
   double progressEvery = 0;   // > 0: an autoplay line every N simulated seconds
   bool debug = false;         // the testers' corner button on screen
   bool startupTimes = false;  // print when the first frames reach the window
+  bool frameStats = false;    // a windowed run logs its frame rate and frame work every 5 s
   std::string executable;
 };
 

@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
                "Print the milliseconds from the start of the process to the first frame in the window, "
                "and to the salon's first frame");
   cli.add_flag("--no-debug-panel", options.noDebugPanel, "Never open the testers' panel (F1) in this run");
+  cli.add_flag("--frame-stats", options.frameStats,
+               "In a window: log the frame rate and the frames' work every 5 s (multisampling stays on)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {

@@ -4,12 +4,15 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/stack.h>
+#else
+#include <sys/resource.h>
 #endif
 
 #include "engine/app/app_loop.hpp"
@@ -54,6 +57,54 @@ class EdgeSmoothingBudget {
   bool given_up_ = false;
 };
 
+// CPU seconds of the whole process so far, a software rasteriser's threads included (0 where
+// the platform cannot say). On a loaded machine the wall time of a frame swings with the load;
+// the work it took much less.
+double ProcessCpuSeconds() {
+#ifdef __EMSCRIPTEN__
+  return 0.0;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
+// Collects frames over 5 s of real time, then logs one line of what they cost.
+class FrameStats {
+ public:
+  void Add(double workSeconds, const Renderer& renderer) {
+    const auto now = std::chrono::steady_clock::now();
+    if (work_.empty()) {
+      since_ = now;
+      cpuSince_ = ProcessCpuSeconds();
+    }
+    work_.push_back(workSeconds);
+    const double span = std::chrono::duration<double>(now - since_).count();
+    if (span < 5.0) return;
+    std::sort(work_.begin(), work_.end());
+    const auto at = [&](double q) { return 1000.0 * work_[static_cast<size_t>(q * (work_.size() - 1))]; };
+    const RenderStats& s = renderer.stats();
+    spdlog::info(
+        "frames: {:.1f} a second, work {:.1f} ms median, {:.1f} ms at the slowest tenth, {:.1f} ms of CPU a "
+        "frame "
+        "over all threads, {} samples per pixel; {} meshes seen, {} draws ({} into the shadow map), {} "
+        "triangles",
+        static_cast<double>(work_.size() - 1) / span, at(0.5), at(0.9),
+        1000.0 * (ProcessCpuSeconds() - cpuSince_) / static_cast<double>(work_.size() - 1),
+        renderer.multisampling(), s.meshInstances, s.drawCalls, s.shadowDraws, s.triangles);
+    work_.clear();
+  }
+
+ private:
+  std::vector<double> work_;
+  std::chrono::steady_clock::time_point since_;
+  double cpuSince_ = 0.0;
+};
+
 #ifdef __EMSCRIPTEN__
 // Pixels per UI unit in a page: the device's pixels per CSS pixel, times a shrink that fits a
 // layout made for a 1280x720 window into a phone's screen (800 units across, 720 down; never
@@ -83,6 +134,7 @@ struct WindowLoop {
   bool shotTaken = false;
   int presentedFrames = 0;
   EdgeSmoothingBudget smoothing;
+  FrameStats stats;
   std::string why;
 
   // One frame. Returns the loop's result once it is over, -1 while it goes on.
@@ -130,8 +182,10 @@ struct WindowLoop {
     ++presentedFrames;
     if (options.presented) options.presented(presentedFrames);
     // Offscreen runs (screenshots, tests) keep their samples whatever the machine's speed.
-    if (visible)
-      smoothing.Add(*renderer, std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
+    const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
+    if (options.frameStats) stats.Add(work, *renderer);
+    // A measuring run keeps its samples, so what they cost shows in its figures.
+    if (visible && !options.frameStats) smoothing.Add(*renderer, work);
     if (options.stopReason) {
       if (std::string reason = options.stopReason(); !reason.empty()) {
         // The player sees why the game stops, not just a window that vanishes.
@@ -184,7 +238,8 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
   // starts without it, so the first frames (the start-up) do not pay for it either. Offscreen
   // windows keep it, as they keep it whatever the machine's speed.
   RendererOptions rendererOptions;
-  if (visible && window->isSoftwareRasterizer()) rendererOptions.msaaSamples = 0;
+  // A measuring run (--frame-stats) keeps them, so their cost shows in its figures.
+  if (visible && window->isSoftwareRasterizer() && !options.frameStats) rendererOptions.msaaSamples = 0;
   auto renderer = Renderer::Create(*window, rendererOptions, &why);
   if (!renderer) {
     if (error) *error = "no renderer: " + why;

@@ -20,6 +20,10 @@ struct WindowLoopOptions {
   std::function<std::string()> stopReason;
   // The window's title, and the title of the box that says why the game stopped.
   std::string title;
+  // Logs the frame rate, the frames' own work (median and the slowest tenth, pacing sleep left
+  // out), their CPU over all threads and what the renderer drew every 5 s of real time, for
+  // measuring a machine. Such a run keeps multisampling however long its frames take.
+  bool frameStats = false;
   // Called after each frame is presented (swapped to the window), with its number from 1: the
   // start-up timing reads when the first frames reach the screen.
   std::function<void(int frame)> presented;

@@ -23,14 +23,20 @@ using ObjectId = SlotIdOf<Object>;
 class ObjectTable {
  public:
   static ObjectId Acquire(Object* object) { return Table().Acquire(object); }
-  static void Release(ObjectId id) { Table().Release(id); }
+  static void Release(ObjectId id) {
+    if (Table().Release(id)) ++releases_;
+  }
   static Object* Resolve(ObjectId id) {
     Object* const* object = Table().Get(id);
     return object ? *object : nullptr;
   }
   static size_t LiveCount() { return Table().liveCount(); }
+  // Goes up whenever an object dies. While it stays the same, every id that resolved still does,
+  // so a system walking thousands of ids a frame can skip looking them up again.
+  static uint64_t ReleaseCount() { return releases_; }
 
  private:
+  inline static uint64_t releases_ = 0;
   // Never destroyed: objects held by other statics (the asset cache) die after ordinary statics.
   static SlotPool<Object*, ObjectId>& Table() {
     static auto* table = new SlotPool<Object*, ObjectId>();

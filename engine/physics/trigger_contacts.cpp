@@ -15,6 +15,44 @@ uint32_t LeafIndex(const btDbvtNode* leaf) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(leaf->data));
 }
 
+// Sorts pair keys whose first index is below `bound`. A step meets a few hundred pairs among a
+// few hundred colliders: counting the keys out by their first index, then settling each short
+// run (its seconds come in the order of the body list, mostly rising), costs a fraction of a
+// comparison sort. Few keys among many colliders make the count the larger cost: those go to
+// std::sort, as do the rare long runs.
+void SortKeys(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, std::vector<uint32_t>& starts,
+              size_t bound) {
+  constexpr size_t kShortRun = 32;
+  if (keys.size() < 2) return;
+  if (keys.size() * 4 < bound) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  starts.assign(bound + 1, 0);
+  for (uint64_t key : keys) ++starts[static_cast<size_t>(key >> 32) + 1];
+  for (size_t i = 1; i <= bound; ++i) starts[i] += starts[i - 1];
+  scratch.resize(keys.size());
+  for (uint64_t key : keys) scratch[starts[static_cast<size_t>(key >> 32)]++] = key;
+  // starts[i] is now where run i ends.
+  size_t begin = 0;
+  for (size_t i = 0; i < bound; ++i) {
+    const size_t end = starts[i];
+    if (end - begin > kShortRun) {
+      std::sort(scratch.begin() + static_cast<std::ptrdiff_t>(begin),
+                scratch.begin() + static_cast<std::ptrdiff_t>(end));
+    } else {
+      for (size_t j = begin + 1; j < end; ++j) {
+        const uint64_t key = scratch[j];
+        size_t k = j;
+        for (; k > begin && scratch[k - 1] > key; --k) scratch[k] = scratch[k - 1];
+        scratch[k] = key;
+      }
+    }
+    begin = end;
+  }
+  keys.swap(scratch);
+}
+
 }  // namespace
 
 // A trigger or solid `other` met by body collider `body`, as a candidate key.
@@ -164,7 +202,7 @@ void TriggerContacts::Update(std::vector<ContactChange>& changes) {
     const Entry& b = entries_[static_cast<uint32_t>(key)];
     if (ShapesOverlap(a.shape, b.shape)) next_.push_back(key);
   }
-  std::sort(next_.begin(), next_.end());
+  SortKeys(next_, sortScratch_, sortStarts_, entries_.size());
 
   // Merge of two sorted lists: keys only in the old one ended, keys only in the new one began.
   size_t i = 0;

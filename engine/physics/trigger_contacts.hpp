@@ -88,6 +88,8 @@ class TriggerContacts {
   std::vector<uint64_t> candidates_;
   std::vector<uint64_t> contacts_;
   std::vector<uint64_t> next_;
+  std::vector<uint64_t> sortScratch_;
+  std::vector<uint32_t> sortStarts_;
 };
 
 }  // namespace engine

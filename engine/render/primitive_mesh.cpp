@@ -19,6 +19,9 @@ struct Detail {
 };
 constexpr Detail kFine{16, 10, 4, 2, 1};
 constexpr Detail kCoarse{8, 4, 1, 1, 3};
+// Cuts for draws that cover few pixels, each within about half a pixel of the fine outline at
+// the largest size it is drawn at (see kLodPixels in primitive_mesh.hpp).
+constexpr Detail kLod[kLodLevels] = {kFine, {12, 8, 3, 2, 1}, {8, 6, 2, 1, 1}};
 constexpr int kSegments = kFine.segments;
 
 // One ring of a surface of revolution: radius and height, and the normal in the (r, y) plane.
@@ -276,6 +279,15 @@ PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind) { return Build(kind, ShapeP
 
 PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind, const ShapeParams& params) {
   return Build(kind, params, kFine);
+}
+
+bool HasLod(PrimitiveKind kind) {
+  return kind == PrimitiveKind::Sphere || kind == PrimitiveKind::Capsule || kind == PrimitiveKind::Cylinder ||
+         kind == PrimitiveKind::Cone;
+}
+
+PrimitiveMesh BuildLodMesh(PrimitiveKind kind, int level) {
+  return Build(kind, ShapeParams{}, kLod[std::clamp(level, 0, kLodLevels - 1)]);
 }
 
 PrimitiveMesh BuildShadowMesh(PrimitiveKind kind, const ShapeParams& params) {

@@ -60,6 +60,16 @@ PrimitiveMesh BuildPrimitiveMesh(PrimitiveKind kind, const ShapeParams& params);
 // The same shape cut into far fewer steps round (its outline within a few percent), for the
 // sun's shadow map, where a silhouette on the floor is all that shows.
 PrimitiveMesh BuildShadowMesh(PrimitiveKind kind, const ShapeParams& params);
+// The round unit kinds (sphere, capsule, cylinder, cone) cut more coarsely for a draw that
+// covers few pixels: level 0 is BuildPrimitiveMesh's, level 1 serves a round radius under
+// kLodPixels[0] pixels on screen, level 2 one under kLodPixels[1]. Each stays within about half
+// a pixel of the fine outline there, and costs a software rasteriser a third or less of the
+// triangles (and, multisampled, of the edge pixels it shades per sample). Box and Plane have
+// one cut only.
+inline constexpr int kLodLevels = 3;
+inline constexpr float kLodPixels[kLodLevels - 1] = {16.0f, 8.0f};
+PrimitiveMesh BuildLodMesh(PrimitiveKind kind, int level);
+bool HasLod(PrimitiveKind kind);
 const char* PrimitiveKindName(PrimitiveKind kind);
 
 // Shaped meshes made once per distinct design and kept for the process's life (a handful per

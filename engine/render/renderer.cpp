@@ -204,12 +204,15 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
   return planes;
 }
 
+float MaxScale(const glm::mat4& m) {
+  return std::sqrt(
+      std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
 bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const MeshDraw& d, float meshRadius) {
   const glm::vec3 centre(d.model[3]);
-  const float scale = std::sqrt(std::max({glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])),
-                                          glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])),
-                                          glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2]))}));
-  const float radius = meshRadius * scale;
+  const float radius = meshRadius * MaxScale(d.model);
   for (const glm::vec4& p : planes)
     if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
   return false;
@@ -239,6 +242,7 @@ struct Renderer::Impl {
   VignetteProgram vignette;
   std::vector<GpuMesh> primitives;    // the unit kinds, then every shaped mesh in id order
   std::vector<GpuMesh> shadowMeshes;  // their coarse stand-ins, in the same order
+  std::vector<GpuMesh> lodMeshes;     // per level past the first, per unit kind (empty: no cut of its own)
   GLuint instanceBuffer = 0;
   GLuint quadBuffer = 0;  // four corners (-1..1) shared by blobs and particles
   GLuint blobVao = 0, blobBuffer = 0;
@@ -264,7 +268,14 @@ struct Renderer::Impl {
   std::vector<int> meshBucket;  // per frame.meshes entry, -1 when it draws nothing
   std::vector<int> bucketCount;
   std::vector<int> bucketStart;
-  std::vector<int> scratchCursor;
+  struct Placed {
+    int bucket;
+    float key;  // depth along the view for opaque draws, the frame's order for translucent ones
+    int draw;
+  };
+  std::vector<Placed> order;
+  std::vector<float> bucketDepth;  // mean reach of each opaque bucket's instances
+  std::vector<int> drawOrder;      // bucket indices in the order the opaque pass draws them
   std::vector<BlobInstance> blobs;
   std::vector<ParticleInstance> particles;
   std::vector<FlatVertex> arrow;
@@ -274,9 +285,19 @@ struct Renderer::Impl {
 
   bool Init(std::string* error);
   int MeshCount() const { return static_cast<int>(primitives.size()); }
+  // A bucket's mesh slot: the unit kinds and shaped meshes, then the unit kinds' coarser cuts,
+  // level by level.
+  int SlotCount() const { return MeshCount() + kPrimitiveKindCount * (kLodLevels - 1); }
+  const GpuMesh& SlotMesh(int slot, bool shadowPass) const {
+    if (slot < MeshCount()) return (shadowPass ? shadowMeshes : primitives)[static_cast<size_t>(slot)];
+    const int lod = slot - MeshCount();
+    return shadowPass ? shadowMeshes[static_cast<size_t>(lod % kPrimitiveKindCount)]
+                      : lodMeshes[static_cast<size_t>(lod)];
+  }
   void UploadShapedMeshes();
   bool FitSunView(const RenderFrame& frame, const glm::mat4& viewProjection);
-  void PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows);
+  void PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows,
+                     int viewportHeight);
   void DrawShadowMap();
   void DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection);
   void DrawBucketRange(int first, int last, bool shadowPass = false);
@@ -292,7 +313,7 @@ struct Renderer::Impl {
 
 Renderer::Impl::~Impl() {
   if (uiBackend) ImGui_ImplOpenGL3_Shutdown();
-  for (std::vector<GpuMesh>* list : {&primitives, &shadowMeshes})
+  for (std::vector<GpuMesh>* list : {&primitives, &shadowMeshes, &lodMeshes})
     for (GpuMesh& m : *list) {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vbo);
@@ -348,6 +369,11 @@ bool Renderer::Impl::Init(std::string* error) {
     primitives.push_back(UploadMesh(BuildPrimitiveMesh(static_cast<PrimitiveKind>(k))));
     shadowMeshes.push_back(UploadMesh(BuildShadowMesh(static_cast<PrimitiveKind>(k), ShapeParams{})));
   }
+  for (int level = 1; level < kLodLevels; ++level)
+    for (int k = 0; k < kPrimitiveKindCount; ++k) {
+      const auto kind = static_cast<PrimitiveKind>(k);
+      lodMeshes.push_back(HasLod(kind) ? UploadMesh(BuildLodMesh(kind, level)) : GpuMesh{});
+    }
   UploadShapedMeshes();
 
   const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};  // a triangle strip
@@ -398,17 +424,23 @@ void Renderer::Impl::UploadShapedMeshes() {
   }
 }
 
-void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows) {
+void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& viewProjection, bool shadows,
+                                   int viewportHeight) {
   UploadShapedMeshes();
-  const int meshes = MeshCount();
+  const int meshes = SlotCount();
   const int bucketTotal = meshes * kClassCount;
   // Count, then place: one pass to size each bucket, one to write instances in bucket order.
   bucketCount.assign(static_cast<size_t>(bucketTotal), 0);
   bucketStart.assign(static_cast<size_t>(bucketTotal) + 1, 0);
-  auto meshOf = [meshes](const MeshDraw& d) {
+  const int shapedEnd = MeshCount();
+  auto meshOf = [shapedEnd](const MeshDraw& d) {
     const int shaped = kPrimitiveKindCount + d.mesh;
-    return d.mesh >= 0 && shaped < meshes ? shaped : static_cast<int>(d.kind) % kPrimitiveKindCount;
+    return d.mesh >= 0 && shaped < shapedEnd ? shaped : static_cast<int>(d.kind) % kPrimitiveKindCount;
   };
+  // Pixels on screen per world unit at one unit of depth, for picking a round kind's cut.
+  const float pixelsPerUnit =
+      0.5f * static_cast<float>(viewportHeight) / std::tan(glm::radians(0.5f * frame.camera.fieldOfView));
+  const glm::vec3 eye = frame.camera.position, forward = frame.camera.forward();
   std::vector<int>& buckets = meshBucket;
   buckets.assign(frame.meshes.size(), -1);
   const std::array<glm::vec4, 6> planes = FrustumPlanes(viewProjection);
@@ -425,25 +457,61 @@ void Renderer::Impl::PrepareMeshes(const RenderFrame& frame, const glm::mat4& vi
     const bool casts = !translucent && d.castShadow && shadows;
     int cls = translucent ? kTranslucent : casts ? kCasting : kNotCasting;
     const float radius = primitives[static_cast<size_t>(m)].radius;
+    int slot = m;
     if (OutsideFrustum(planes, d, radius)) {
       ++stats.culled;
       if (!casts || OutsideFrustum(sunPlanes, d, radius)) continue;
       cls = kShadowOnly;
+    } else if (m < kPrimitiveKindCount && HasLod(d.kind)) {
+      // The round part's radius in pixels: half the unit diameter times the largest scale.
+      const float depth = std::max(glm::dot(glm::vec3(d.model[3]) - eye, forward), frame.camera.nearClip);
+      const float pixels = 0.5f * MaxScale(d.model) * pixelsPerUnit / depth;
+      for (int level = kLodLevels - 1; level > 0; --level)
+        if (pixels < kLodPixels[level - 1]) {
+          slot = shapedEnd + (level - 1) * kPrimitiveKindCount + m;
+          break;
+        }
     }
     cls += det < 0.0f ? 1 : 0;
-    buckets[i] = m + meshes * cls;
+    buckets[i] = slot + meshes * cls;
     ++bucketCount[static_cast<size_t>(buckets[i])];
   }
   for (int b = 0; b < bucketTotal; ++b) bucketStart[b + 1] = bucketStart[b] + bucketCount[b];
   instances.resize(static_cast<size_t>(bucketStart[bucketTotal]));
-  std::vector<int>& cursor = scratchCursor;
-  cursor.assign(static_cast<size_t>(bucketTotal), 0);
+  // Opaque instances go near to far within their bucket, and the buckets by how far their
+  // instances reach on average: a software rasteriser is bound by the pixels it shades, and the
+  // depth test turns away what lies behind something already drawn. A draw's reach is its
+  // centre's depth plus its radius, so a floor or wall that spans the view comes last. The
+  // translucent classes keep the frame's order, which is how they blend.
+  order.clear();
+  bucketDepth.assign(static_cast<size_t>(bucketTotal), 0.0f);
   for (size_t i = 0; i < frame.meshes.size(); ++i) {
-    if (buckets[i] < 0) continue;
+    const int b = buckets[i];
+    if (b < 0) continue;
     const MeshDraw& d = frame.meshes[i];
-    int slot = bucketStart[buckets[i]] + cursor[buckets[i]]++;
-    instances[slot] = {d.model, glm::transpose(glm::inverse(glm::mat3(d.model))), d.color, d.tiles};
+    const float depth = glm::dot(glm::vec3(d.model[3]) - eye, forward);
+    const bool opaque = b < kTranslucent * meshes;
+    if (opaque)
+      bucketDepth[static_cast<size_t>(b)] += depth + SlotMesh(b % meshes, false).radius * MaxScale(d.model);
+    order.push_back({b, opaque ? depth : static_cast<float>(i), static_cast<int>(i)});
   }
+  std::sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
+    return a.bucket != b.bucket ? a.bucket < b.bucket : a.key < b.key;
+  });
+  for (size_t k = 0; k < order.size(); ++k) {
+    const MeshDraw& d = frame.meshes[static_cast<size_t>(order[k].draw)];
+    instances[k] = {d.model, glm::transpose(glm::inverse(glm::mat3(d.model))), d.color, d.tiles};
+  }
+  drawOrder.resize(static_cast<size_t>(bucketTotal));
+  for (int b = 0; b < bucketTotal; ++b) {
+    drawOrder[static_cast<size_t>(b)] = b;
+    if (bucketCount[b] > 0) bucketDepth[static_cast<size_t>(b)] /= static_cast<float>(bucketCount[b]);
+  }
+  // Within each pass's range of classes; the order of equal reaches stays the bucket order.
+  auto byReach = [&](int a, int b) {
+    return bucketDepth[static_cast<size_t>(a)] < bucketDepth[static_cast<size_t>(b)];
+  };
+  std::stable_sort(drawOrder.begin() + kCasting * meshes, drawOrder.begin() + kTranslucent * meshes, byReach);
   if (!instances.empty())
     Upload(GL_ARRAY_BUFFER, instanceBuffer, instances.size() * sizeof(MeshInstance), instances.data());
 }
@@ -523,7 +591,7 @@ bool Renderer::Impl::FitSunView(const RenderFrame& frame, const glm::mat4& viewP
 
 void Renderer::Impl::DrawShadowMap() {
   shadowThisFrame = false;
-  const int meshes = MeshCount();
+  const int meshes = SlotCount();
   if (bucketStart[static_cast<size_t>(kNotCasting * meshes)] == 0) return;  // nothing casts
   const int size = options.shadowMapSize;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
@@ -555,7 +623,7 @@ void Renderer::Impl::DrawShadowMap() {
 }
 
 void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewProjection) {
-  const int meshes = MeshCount();
+  const int meshes = SlotCount();
   stats.meshInstances = bucketStart[static_cast<size_t>(kClassCount * meshes)] -
                         bucketStart[static_cast<size_t>(kCasting * meshes)];
   if (stats.meshInstances == 0) return;
@@ -585,10 +653,12 @@ void Renderer::Impl::DrawMeshes(const RenderFrame& frame, const glm::mat4& viewP
 }
 
 void Renderer::Impl::DrawBucketRange(int first, int last, bool shadowPass) {
-  const int meshes = MeshCount();
-  for (int b = first; b < last; ++b) {
+  const int meshes = SlotCount();
+  for (int k = first; k < last; ++k) {
+    // The shadow map has no use for the opaque pass's order (it writes depth only, no shading).
+    const int b = shadowPass ? k : drawOrder[static_cast<size_t>(k)];
     if (bucketCount[b] == 0) continue;
-    const GpuMesh& m = (shadowPass ? shadowMeshes : primitives)[static_cast<size_t>(b % meshes)];
+    const GpuMesh& m = SlotMesh(b % meshes, shadowPass);
     const bool mirrored = (b / meshes) % 2 == 1;
     // Our meshes wind clockwise on screen when seen from outside (left-handed view, GL window y up).
     glFrontFace(mirrored ? GL_CCW : GL_CW);
@@ -647,10 +717,12 @@ void Renderer::Impl::BindSceneTarget(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    // Float depth and no stencil (nothing draws with one): a software rasteriser then tests and
+    // writes each sample's depth as it is, without packing it to 24 bits beside 8 kept ones.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT32F, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       options.msaaSamples = 0;  // not on this driver: plain edges from now on
       msaaSamples = 0;
@@ -768,10 +840,11 @@ void Renderer::Impl::DrawVignette(const Vignette& v) {
   glDisable(GL_CULL_FACE);
   SetAlphaBlending();
   glBindVertexArray(emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  constexpr int kCells = 32 * 18;  // the vignette shader's kColumns x kRows
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
   glEnable(GL_DEPTH_TEST);
   ++stats.drawCalls;
-  ++stats.triangles;
+  stats.triangles += 2 * kCells;
 }
 
 void Renderer::Impl::BeginUi(int width, int height) {
@@ -826,7 +899,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   const glm::mat4 viewProjection = frame.camera.Projection(aspect) * frame.camera.View();
   const bool shadows = r.FitSunView(frame, viewProjection);
-  r.PrepareMeshes(frame, viewProjection, shadows);
+  r.PrepareMeshes(frame, viewProjection, shadows, height);
   if (shadows)
     r.DrawShadowMap();
   else
@@ -848,7 +921,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
 
   r.DrawMeshes(frame, viewProjection);
   r.DrawBlobs(frame, viewProjection);
-  const int meshes = r.MeshCount();
+  const int meshes = r.SlotCount();
   if (r.bucketStart[static_cast<size_t>(kClassCount * meshes)] >
       r.bucketStart[static_cast<size_t>(kTranslucent * meshes)]) {
     glUseProgram(r.mesh.id);

@@ -16,7 +16,10 @@
 // are bucketed by mesh (the unit kinds, then the shaped meshes, uploaded the first frame each
 // appears), by whether they cast into the shadow map, by mirroring (a negative-determinant model flips the
 // winding, so those draw with the other front face) and by translucency; all instance data of a frame goes up
-// in one buffer and each bucket is one instanced draw. The shadow map is a depth-only pass of the casting
+// in one buffer and each bucket is one instanced draw. A round unit kind that covers few pixels takes a
+// coarser cut of its mesh (BuildLodMesh), and opaque instances go near to far, their buckets ordered by how
+// far they reach, so the depth test turns away hidden pixels before they are shaded; the picture is the same
+// in any order (translucent ones keep the frame's). The shadow map is a depth-only pass of the casting
 // buckets from the sun, fitted to the ground the camera sees; the scene then draws into a multisampled target
 // that is resolved into the window's buffer before the vignette and the UI (which Dear ImGui smooths itself).
 // Shadows and particles are instanced quads; the arrow is a handful of triangles built on the CPU. The UI

@@ -8,7 +8,8 @@ namespace {
 // wrapped Lambert term (the side away from the sun falls to a soft shade, not to black), a
 // sky/ground hemisphere tint on the ambient light and a faint rim that separates characters
 // from the floor behind them. The sun's part is cut where the shadow map says something stands
-// in its way: four filtered taps of a depth-compare sampler give soft edges, the lookup point
+// in its way: one filtered tap of a depth-compare sampler (a texel is a couple of centimetres,
+// so its bilinear compare alone softens the edge) gives soft edges, the lookup point
 // is pushed off the surface along its normal so a face does not shadow itself, and faces
 // turned from the sun keep their wrapped shade (the map says nothing useful there). A floor's
 // tiles come from its world position on the face's own plane, the grout lines widened by the
@@ -26,9 +27,12 @@ layout(location = 8) in vec3 aNormalMatrix2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in float aTiles;
 uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform float uShadowTexel;  // one map texel, in world units
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vShadow;
 flat out float vTiles;
 void main() {
   vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
@@ -36,6 +40,10 @@ void main() {
   vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * aNormal;
   vColor = aColor;
   vTiles = aTiles;
+  // The sun's projection is orthographic, so its map coordinates run linearly across a face and
+  // the rasteriser can interpolate them instead of every pixel projecting its own point.
+  vec3 p = world.xyz + normalize(vNormal) * (1.5 * uShadowTexel);
+  vShadow = (uLightViewProjection * vec4(p, 1.0)).xyz * 0.5 + 0.5;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -44,30 +52,22 @@ const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vShadow;
 flat in float vTiles;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform mediump sampler2DShadow uShadowMap;
-uniform mat4 uLightViewProjection;
 uniform float uShadowStrength;  // 0: no shadow map this frame
-uniform float uShadowTexel;     // one map texel, in world units
 out vec4 fragColor;
 
-float SunVisible(vec3 n, float facing) {
+float SunVisible(float facing) {
   if (uShadowStrength <= 0.0 || facing <= 0.0) return 1.0;
-  vec3 p = vWorld + n * (1.5 * uShadowTexel);
-  vec4 clip = uLightViewProjection * vec4(p, 1.0);
-  vec3 s = clip.xyz / clip.w * 0.5 + 0.5;
+  vec3 s = vShadow;
   if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
-  float z = s.z - 0.0015;
-  float lit = texture(uShadowMap, vec3(s.xy + vec2(-0.75, -0.75) * texel, z));
-  lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, -0.75) * texel, z));
-  lit += texture(uShadowMap, vec3(s.xy + vec2(-0.75, 0.75) * texel, z));
-  lit += texture(uShadowMap, vec3(s.xy + vec2(0.75, 0.75) * texel, z));
-  return 1.0 - uShadowStrength * (1.0 - 0.25 * lit);
+  float lit = texture(uShadowMap, vec3(s.xy, s.z - 0.0015));
+  return 1.0 - uShadowStrength * (1.0 - lit);
 }
 
 vec3 Tiled(vec3 base, vec3 n) {
@@ -84,15 +84,18 @@ vec3 Tiled(vec3 base, vec3 n) {
   return base * mix(0.975 + 0.025 * checker, 0.9, grout);
 }
 
+// pow() costs a software rasteriser an exp and a log per pixel.
+float Cube(float x) { return x * x * x; }
+
 void main() {
   vec3 n = normalize(vNormal);
   vec3 toEye = normalize(uCameraPosition - vWorld);
   float facing = dot(n, uToLight);
   float diffuse = max((facing + 0.3) / 1.3, 0.0);
-  float sun = mix(1.0, SunVisible(n, facing), smoothstep(0.0, 0.2, facing));
+  float sun = mix(1.0, SunVisible(facing), smoothstep(0.0, 0.2, facing));
   float sky = n.y * 0.5 + 0.5;
   vec3 ambient = uAmbient * mix(0.72, 1.08, sky);
-  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.2 * (0.4 + 0.6 * sky);
+  float rim = Cube(1.0 - max(dot(n, toEye), 0.0)) * 0.2 * (0.4 + 0.6 * sky);
   vec3 base = vTiles > 0.0 ? Tiled(vColor.rgb, n) : vColor.rgb;
   vec3 lit = base * (ambient + uLightColor * diffuse * sun) + vec3(rim);
   fragColor = vec4(lit, vColor.a);
@@ -199,27 +202,35 @@ void main() {
 }
 )";
 
-// Vignette: one screen-covering triangle made from the vertex index, no buffers. The falloff
-// darkens towards the edges and most in the corners; smoothness widens the ramp.
+// Vignette: a grid of cells over the screen made from the vertex index, no buffers. The falloff
+// darkens towards the edges and most in the corners; smoothness widens the ramp. It is smooth
+// enough that working it out at the grid's corners and blending between them stays within a
+// fraction of a colour step, and the pixels are left only the blend, which a software rasteriser
+// filling the whole screen with it feels.
 const char* kVignetteVertex = R"(
-out vec2 vUv;
+uniform float uIntensity;
+uniform float uSmoothness;
+out float vAlpha;
+const int kColumns = 32;
+const int kRows = 18;
+const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(0, 1), ivec2(0, 1), ivec2(1, 0), ivec2(1, 1));
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUv = p;
+  int cell = gl_VertexID / 6;
+  ivec2 corner = ivec2(cell % kColumns, cell / kColumns) + kCorners[gl_VertexID - cell * 6];
+  vec2 p = vec2(corner) / vec2(float(kColumns), float(kRows));
+  vec2 d = abs(p - 0.5) * (uIntensity * 3.0);
+  float keep = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uSmoothness * 5.0, 0.01));
+  vAlpha = 1.0 - keep;
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kVignetteFragment = R"(
-in vec2 vUv;
+in float vAlpha;
 uniform vec3 uColor;
-uniform float uIntensity;
-uniform float uSmoothness;
 out vec4 fragColor;
 void main() {
-  vec2 d = abs(vUv - 0.5) * (uIntensity * 3.0);
-  float keep = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), max(uSmoothness * 5.0, 0.01));
-  fragColor = vec4(uColor, 1.0 - keep);
+  fragColor = vec4(uColor, vAlpha);
 }
 )";
 

@@ -25,6 +25,9 @@ uint32_t gNextSerial = 1;
 // whole number of frames from spilling into one frame more.
 constexpr double kTimeSlack = 1e-6;
 
+// How many entries ahead of the tween being advanced the phase asks for its target's memory.
+constexpr size_t kAdvancePrefetch = 12;
+
 // Exact at both ends (a * 0 + b * 1 == b), unlike a + (b - a) * t.
 inline float Mix(float a, float b, float t) { return a * (1 - t) + b * t; }
 inline Vec3 Mix(Vec3 a, Vec3 b, float t) { return a * (1 - t) + b * t; }
@@ -90,10 +93,12 @@ TweenSystem::TweenSystem(World& world) : WorldService(world), serial_(gNextSeria
   ids_.Reserve(256);
   slots_.reserve(257);
   extras_.reserve(257);
+  targets_.reserve(257);
   active_.reserve(256);
   // Slot 0 is never handed out.
   slots_.emplace_back();
   extras_.emplace_back();
+  targets_.emplace_back();
   cold_.emplace_back();
 }
 
@@ -125,6 +130,7 @@ TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra, std::
   if (index == slots_.size()) {
     slots_.emplace_back();
     extras_.emplace_back();
+    targets_.emplace_back();
     cold_.emplace_back();
   }
   Tween& t = slots_[index];
@@ -136,6 +142,10 @@ TweenHandle TweenSystem::Start(const Tween& init, const TweenExtra& extra, std::
   t.duration = std::max(0.0f, init.duration);
   t.createdFrame = static_cast<uint32_t>(world().time.frameCount);
   extras_[index] = extra;
+  targets_[index] = init.target ? ObjectTable::Resolve(init.target) : nullptr;
+  if ((init.target && !targets_[index]) ||
+      (init.kind == TweenKind::Follow && !ObjectTable::Resolve(extra.followed)))
+    unresolvedSince_ = true;
   Cold& cold = cold_[index];
   cold.setter = std::move(setter);
   cold.getter = std::move(getter);
@@ -175,6 +185,7 @@ void TweenSystem::SetLink(TweenHandle handle, const Object& owner) {
   if (Tween* t = Find(handle)) {
     t->flags |= Tween::kHasLink;
     extras_[handle.index()].link = owner.objectId();
+    if (!ObjectTable::Resolve(owner.objectId())) unresolvedSince_ = true;
   }
 }
 
@@ -430,22 +441,34 @@ void TweenSystem::Advance() {
   const uint32_t frame = static_cast<uint32_t>(time.frameCount);
   // Entries appended by callbacks during the walk sit past `count` and wait for the next phase.
   const size_t count = active_.size();
+  // Nothing has died since every tween's target and link last resolved: the cached targets hold,
+  // for as long as nothing dies during the walk either (a callback may destroy).
+  const uint64_t releases = ObjectTable::ReleaseCount();
+  const bool trusted = releases == verifiedAt_ && !unresolvedSince_;
+  unresolvedSince_ = false;
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
+    // Targets lie scattered among their objects on the heap: asking a few tweens ahead for the
+    // transform about to be written hides most of the wait for it. A hint only: a stale or
+    // dead entry is never read through it.
+    if (i + kAdvancePrefetch < count) __builtin_prefetch(targets_[active_[i + kAdvancePrefetch].index]);
     const SlotId entry = active_[i];
     if (!Live(entry)) continue;
     Tween& t = slots_[entry.index];
+    const bool fresh = trusted && ObjectTable::ReleaseCount() == releases;
     // Most tweens, most frames: started, mid-flight, a target (and perhaps a link) to check.
     // Everything else (delays, starts, ends, deaths, followers, free values) goes through Step.
     if ((t.flags & Tween::kStarted) && t.target.index != 0 && t.kind != TweenKind::Follow &&
         t.createdFrame != frame &&
-        (!(t.flags & Tween::kHasLink) || ObjectTable::Resolve(extras_[entry.index].link))) {
-      if (Object* target = ObjectTable::Resolve(t.target)) {
+        (fresh || !(t.flags & Tween::kHasLink) || ObjectTable::Resolve(extras_[entry.index].link))) {
+      Object* target = fresh ? targets_[entry.index] : ObjectTable::Resolve(t.target);
+      if (target) {
         const double elapsed =
             t.elapsed + ((t.flags & Tween::kUnscaled) ? time.unscaledDeltaTime : time.deltaTime);
         if (elapsed + kTimeSlack < t.duration) {
           t.elapsed = elapsed;
-          const float e = EaseValue(t.ease, static_cast<float>(elapsed) / t.duration);
+          const float u = static_cast<float>(elapsed) / t.duration;
+          const float e = t.ease == Ease::Linear ? u : EaseValue(t.ease, u);
           if (t.kind == TweenKind::Move)
             SetPose(TransformOf(target), Mix(t.line.from, t.line.to, e), t.flags & Tween::kLocal);
           else
@@ -457,6 +480,9 @@ void TweenSystem::Advance() {
     }
     if (Step(entry, time.deltaTime, time.unscaledDeltaTime, frame)) active_[kept++] = entry;
   }
+  // Every tween walked had its references resolved or trusted, and those started meanwhile were
+  // checked by Start: unless something died on the way, the next phase may trust them all.
+  verifiedAt_ = ObjectTable::ReleaseCount() == releases && !unresolvedSince_ ? releases : kNeverVerified;
   if (kept == count) return;
   const size_t appended = active_.size() - count;
   for (size_t i = 0; i < appended; ++i) active_[kept + i] = active_[count + i];

@@ -152,8 +152,15 @@ class TweenSystem final : public WorldService {
   SlotIds ids_;                     // which slots are held, the free list; hands out generations
   std::vector<Tween> slots_;        // by slot index; slot 0 unused
   std::vector<TweenExtra> extras_;  // parallel to slots_
-  std::deque<Cold> cold_;           // parallel to slots_; a deque so a running setter never moves
-  std::vector<SlotId> active_;      // creation order, stale entries dropped each phase
+  // Parallel to slots_: what the target id resolved to when the tween was made.
+  std::vector<Object*> targets_;
+  // The object table's release count when every live tween's target and link last resolved: while
+  // the count stays there the phase reuses targets_ and skips the lookups.
+  static constexpr uint64_t kNeverVerified = UINT64_MAX;
+  uint64_t verifiedAt_ = kNeverVerified;
+  bool unresolvedSince_ = false;  // a tween was given an id that no longer resolved
+  std::deque<Cold> cold_;         // parallel to slots_; a deque so a running setter never moves
+  std::vector<SlotId> active_;    // creation order, stale entries dropped each phase
   size_t liveCount_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/engine/physics/physics_test_world.hpp"
 
@@ -421,6 +422,35 @@ TEST(TriggerContacts, SimultaneousEventsComeSortedByIdPair) {
   EXPECT_EQ(events[2].trigger, crowd.triggers[3]);
   EXPECT_EQ(events[2].kind, Kind::Exit);
 }
+
+// Bodies made after others were destroyed take the freed ids but join the end of the walk, so
+// the pairs are found out of id order; a crowd in one zone as well as a few.
+class CrowdIntoOneTrigger : public testing::TestWithParam<int> {};
+
+TEST_P(CrowdIntoOneTrigger, EventsComeSortedWhateverOrderTheBodiesWereMadeIn) {
+  const int count = GetParam();
+  PhysicsTestWorld w;
+  const ColliderId low = w.Box({0, 1, 0}, {4, 4, 4}, BodyKind::None, true);
+  std::vector<ColliderId> bodies;
+  for (int i = 0; i < count; ++i) bodies.push_back(w.Capsule({100, 0, 0}));
+  const ColliderId high = w.Box({0, 1, 0}, {4, 4, 4}, BodyKind::None, true);
+  for (int i = 0; i < count / 2; ++i) w.world.DestroyCollider(bodies[static_cast<size_t>(i)]);
+  for (int i = 0; i < count / 2; ++i) bodies[static_cast<size_t>(i)] = w.Capsule({100, 0, 0});
+  w.Step();
+  for (int i = 0; i < count; ++i)
+    w.Place(bodies[static_cast<size_t>(i)], {0.01f * static_cast<float>(i), 0, 0});
+  const std::vector<TriggerEvent> events = w.Step();
+  ASSERT_EQ(events.size(), 2u * static_cast<size_t>(count));
+  EXPECT_EQ(Count(events, Kind::Enter), 2 * count);
+  const auto key = [](const TriggerEvent& e) { return std::tuple(e.trigger, e.other); };
+  EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
+                             [&](const TriggerEvent& a, const TriggerEvent& b) { return key(a) < key(b); }));
+  EXPECT_EQ(events.front().trigger, low);
+  EXPECT_EQ(events.back().trigger, high);
+  for (size_t i = 1; i < events.size(); ++i) EXPECT_NE(key(events[i - 1]), key(events[i]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CrowdIntoOneTrigger, testing::Values(6, 80));
 
 TEST(TriggerContacts, SameCallsGiveTheSameEventsInEveryWorld) {
   auto run = [] {

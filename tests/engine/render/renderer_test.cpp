@@ -1,5 +1,6 @@
 #include "engine/render/renderer.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -343,6 +344,63 @@ TEST_F(RendererTest, TheSunCastsShadowsFromWhatStandsInItsWay) {
       EXPECT_LE(Distance(shaded, bare), 2);
     EXPECT_LE(Distance(Rgb(lit, Project(f, open)), Rgb(plain, Project(f, open))), 2) << "the open floor";
   }
+}
+
+// A round kind covering few pixels is drawn from a coarser cut: fewer triangles the smaller it
+// is on screen, and still the disc it should be (a wrong cut would show as a box, a gap or
+// nothing), casting its shadow through the coarse stand-in all cuts share.
+TEST_F(RendererTest, SmallRoundMeshesDrawFromCoarserCutsThatKeepTheirOutline) {
+  struct LodCase {
+    float scale;         // of a unit sphere at the origin, seen from about 8.5 units
+    float radiusPixels;  // its outline's radius on screen, roughly
+  };
+  const std::vector<LodCase> cases = {{2.0f, 30.3f}, {0.8f, 12.1f}, {0.35f, 5.3f}};
+  int previousTriangles = 1 << 30;
+  for (const LodCase& c : cases) {
+    SCOPED_TRACE(c.scale);
+    RenderFrame f = FloorScene();
+    f.light.direction = {1, -1, 0};
+    f.meshes.push_back(
+        {PrimitiveKind::Sphere,
+         glm::scale(glm::translate(glm::mat4(1.0f), {0, 0.5f * c.scale, 0}), glm::vec3(c.scale)), kRed});
+    const engine::PixelImage image = Draw(f);
+    // The floor and the shadow map's stand-in are the same in every case.
+    const int triangles = renderer_->stats().triangles;
+    EXPECT_LT(triangles, previousTriangles) << "a smaller sphere takes a coarser cut";
+    previousTriangles = triangles;
+    const int red = CountPixels(image, {0, 0}, {kWidth, kHeight},
+                                [](glm::ivec3 p) { return p.r > p.g + 60 && p.r > p.b + 60; });
+    const float disc = 3.14159f * c.radiusPixels * c.radiusPixels;
+    EXPECT_NEAR(static_cast<float>(red), disc, 0.2f * disc + 6.0f) << red << " red pixels";
+    RenderFrame plain = f;
+    plain.light.shadows = false;
+    const engine::PixelImage unshaded = Draw(plain);
+    // The sun comes in from the left at 45 degrees, so the shadow lies on the floor to the
+    // sphere's right, from its foot to about 2.4 radii out.
+    const glm::vec3 shaded(1.8f * 0.5f * c.scale, 0, 0);
+    EXPECT_LT(Brightness(Rgb(image, Project(f, shaded))), Brightness(Rgb(unshaded, Project(f, shaded))) - 30)
+        << "its shadow";
+  }
+}
+
+// Opaque draws are reordered near to far for the depth test's sake; what shows must not depend
+// on the order the frame lists them in.
+TEST_F(RendererTest, ThePictureDoesNotDependOnTheOrderOfOpaqueDraws) {
+  RenderFrame f = FloorScene();
+  f.meshes.push_back({PrimitiveKind::Box, UnitBoxOnTheFloor({2, 1, 0.5f}), kRed});
+  f.meshes.push_back({PrimitiveKind::Sphere,
+                      glm::translate(glm::mat4(1.0f), {0.3f, 0.6f, -1.0f}),
+                      {0.2f, 0.5f, 0.9f, 1.0f}});
+  f.meshes.push_back({PrimitiveKind::Cylinder,
+                      glm::scale(glm::translate(glm::mat4(1.0f), {-0.6f, 0.5f, 0.8f}), {0.8f, 0.5f, 0.8f}),
+                      {0.9f, 0.8f, 0.2f, 1.0f}});
+  const engine::PixelImage listed = Draw(f);
+  std::reverse(f.meshes.begin(), f.meshes.end());
+  const engine::PixelImage reversed = Draw(f);
+  int differing = 0;
+  for (size_t i = 0; i < listed.rgba.size(); ++i)
+    if (std::abs(int(listed.rgba[i]) - int(reversed.rgba[i])) > 1) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 // The scene is multisampled: along a box's edge against the floor some pixels are a blend of

@@ -228,6 +228,33 @@ TEST_F(LifetimeTest, ValueTweenLinkedToAComponentStopsWithIt) {
   EXPECT_EQ(Active(), 0u);
 }
 
+// The phase skips looking up targets and links while nothing has died: a callback that frees
+// objects at once, in the middle of the phase, must still stop every later tween on them.
+TEST_F(LifetimeTest, ObjectsFreedByACallbackAreNotMovedLaterInTheSamePhase) {
+  struct Holder : Component {};
+  GameObject& b = world.CreateObject("B");
+  GameObject& c = world.CreateObject("C");
+  auto& holder = obj.AddComponent<Holder>();
+  TweenHandle first = Tweens::Move(t, {1, 0, 0}, 0.2f).OnComplete([&] {
+    world.Destroy(b);
+    world.Destroy(holder);
+    world.ProcessDestroys();
+  });
+  TweenHandle onFreed = Tweens::Move(b.transform(), {9, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  TweenHandle linked = Tweens::Move(c.transform(), {9, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLink(holder);
+  Vec3 before = c.transform().position();
+  for (int i = 0; i < FramesOf(1.0f) && first.IsActive(); ++i) {
+    before = c.transform().position();
+    world.Step();
+  }
+  ASSERT_FALSE(first.IsActive());
+  EXPECT_GT(before.x, 0);                       // it was moving until then
+  EXPECT_EQ(c.transform().position(), before);  // and not in the phase its link died in
+  EXPECT_FALSE(onFreed.IsActive());
+  EXPECT_FALSE(linked.IsActive());
+  EXPECT_EQ(Active(), 0u);
+}
+
 TEST_F(LifetimeTest, SquashBounceChainEndsBackAtItsRestScale) {
   auto scaleMesh = [&] {
     Tweens::ScaleY(t, 0.7f, 0.1f).SetEase(Ease::OutSine).OnComplete([&] {
