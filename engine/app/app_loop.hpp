@@ -18,6 +18,12 @@ void InstallQuitSignals();
 // True once for each signal received since the last call.
 bool TakeQuitSignal();
 
+// While a world is set, a process that ends without coming back to its loop (a library that
+// calls exit(): Xlib's default error handler does when the window is destroyed under it, by a
+// window manager's kill or `xdotool windowclose`) first delivers a focus loss to the world, which
+// is when the game saves. The loops set it while they run; null clears it.
+void LoseFocusOnExit(World* world);
+
 // Steps at the fixed step until `seconds` of unscaled time have passed (forever when negative)
 // or a quit was delivered. A run that ends by time quits the same way a window close does.
 // `beforeFrame` runs before each frame (scripted input). Returns the number of frames.

@@ -232,7 +232,7 @@ void AddEffects(World& world, RenderFrame& frame) {
     for (const LiveParticle& p : live) frame.particles.push_back({p.position, p.size, p.color});
   }
   if (const GuideArrowRenderer* arrow = GuideArrowRenderer::FindDrawn(world))
-    frame.guideArrow = GuideArrow{arrow->from(), arrow->target, arrow->color, arrow->width};
+    frame.guideArrow = GuideArrow{arrow->from(), arrow->aim(), arrow->color, arrow->width};
   if (const CameraSystem* cameras = world.FindService<CameraSystem>())
     if (const Volume* volume = cameras->ActiveVolume())
       frame.vignette = {volume->vignette.intensity, volume->vignette.smoothness,

@@ -282,9 +282,13 @@ int RunWindowed(World& world, const WindowLoopOptions& options, std::string* err
       gPageLoop, 0, true);
   return 0;
 #else
+  LoseFocusOnExit(&world);
   for (;;) {
     const auto frameStart = std::chrono::steady_clock::now();
-    if (const int result = loop->Step(); result >= 0) return result;
+    if (const int result = loop->Step(); result >= 0) {
+      LoseFocusOnExit(nullptr);
+      return result;
+    }
     // Frame pacing: sleep off what is left of the target frame.
     const int fps = world.time.targetFrameRate > 0 ? world.time.targetFrameRate : 80;
     if (visible) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / fps));

@@ -136,6 +136,9 @@ class World {
 
   // --- platform events -----------------------------------------------------------------------
   void PostFocus(bool hasFocus);
+  // Delivers the posted focus and quit events at once, outside any frame: for a process that is
+  // ending and will run no frame more.
+  void DeliverPostedNow() { DeliverPlatformEvents(); }
   void RequestQuit();
   // Runs once as the quit is delivered, before any OnQuit hook: the last moment the whole scene
   // is there to read (singletons take their objects down on quit).

@@ -58,7 +58,10 @@ void RegisterFxTypes() {
       .Field("visible", &GuideArrowRenderer::visible)
       .Field("color", &GuideArrowRenderer::color)
       .Field("width", &GuideArrowRenderer::width)
-      .Field("origin", &GuideArrowRenderer::origin);
+      .Field("origin", &GuideArrowRenderer::origin)
+      .Field("followPath", &GuideArrowRenderer::followPath)
+      .Field("wayInterval", &GuideArrowRenderer::wayInterval)
+      .Min(0.0);
 }
 
 }  // namespace engine

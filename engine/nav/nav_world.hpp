@@ -169,6 +169,11 @@ class NavWorld {
   int polygonCount() const;
   // The mesh point nearest to `point` within the destination snap box, at floor height.
   std::optional<Vec3> SamplePosition(Vec3 point) const;
+  // Where someone at `from` walks first on the way to `to`: the first turn of the shortest path
+  // on the mesh farther than `beyond` from `from` (round a wall, through a doorway), or the end
+  // of the path when it runs straight from there. A `to` on a part of the mesh out of reach
+  // gives the way to the nearest reachable point. False when either point has no mesh near.
+  bool FirstTurn(Vec3 from, Vec3 to, float beyond, Vec3& turn) const;
 
   // Agents. A new agent is enabled and placed at the mesh point nearest `position`; when there
   // is none (no mesh yet, too far off, crowd full) it waits off the mesh until `Warp`,

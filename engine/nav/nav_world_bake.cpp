@@ -490,6 +490,41 @@ std::optional<Vec3> NavWorld::SamplePosition(Vec3 point) const {
   return ToVec(pt) - Vec3{0.0f, state_->Lift(ref), 0.0f};
 }
 
+bool NavWorld::FirstTurn(Vec3 from, Vec3 to, float beyond, Vec3& turn) const {
+  const State& st = *state_;
+  float start[3], end[3];
+  const dtPolyRef startRef = st.Nearest(from, start);
+  const dtPolyRef endRef = st.Nearest(to, end);
+  if (!startRef || !endRef) return false;
+  dtPolyRef path[kMaxPathPolys];
+  int npath = 0;
+  if (dtStatusFailed(
+          st.query->findPath(startRef, endRef, start, end, &st.filter, path, &npath, kMaxPathPolys)) ||
+      npath == 0)
+    return false;
+  // A partial path ends at the polygon nearest the target: the way leads as close as it goes.
+  if (path[npath - 1] != endRef) st.query->closestPointOnPoly(path[npath - 1], end, end, nullptr);
+  float corners[kMaxCorners * 3];
+  unsigned char flags[kMaxCorners];
+  dtPolyRef refs[kMaxCorners];
+  int count = 0;
+  if (dtStatusFailed(
+          st.query->findStraightPath(start, end, path, npath, corners, flags, refs, &count, kMaxCorners)) ||
+      count == 0)
+    return false;
+  // The first corner is where the walk starts.
+  for (int i = 1; i < count; ++i) {
+    const Vec3 corner = ToVec(&corners[3 * i]) - Vec3{0.0f, st.Lift(refs[i] ? refs[i] : endRef), 0.0f};
+    const float dx = corner.x - from.x, dz = corner.z - from.z;
+    if (i == count - 1 || dx * dx + dz * dz > beyond * beyond) {
+      turn = corner;
+      return true;
+    }
+  }
+  turn = ToVec(end) - Vec3{0.0f, st.Lift(endRef), 0.0f};
+  return true;
+}
+
 // ---- Agents ---------------------------------------------------------------------------------
 
 }  // namespace engine

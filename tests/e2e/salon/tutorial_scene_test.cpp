@@ -185,6 +185,15 @@ TEST_F(TutorialScene, TheHintFetchesTheNailTablesPolishAndFindsAnAffordableOffic
   tw.Step(40);
   EXPECT_LT(Flat(hint->target, Vec3(23, 0, 5)), 0.01f)
       << "an affordable level: the hint is at " << hint->target.x << "," << hint->target.z;
+
+  // The office is in the yard, behind the salon's wall: the arrow leads through the doorway, and
+  // walking where it points gets there.
+  EXPECT_GT(Flat(hint->aim(), hint->target), 1.0f) << "the arrow points straight through the wall";
+  int frames = 0;
+  while (Flat(PlayerAt(), Vec3(23, 0, 5)) > 1.0f && frames++ < 2400) StepTowards(hint->aim());
+  input().SetScriptedJoystick(Vec2(0.0f));
+  EXPECT_LT(Flat(PlayerAt(), Vec3(23, 0, 5)), 1.0f)
+      << "following the arrow ended at " << PlayerAt().x << "," << PlayerAt().z;
 }
 
 }  // namespace

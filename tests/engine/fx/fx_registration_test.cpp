@@ -31,7 +31,7 @@ TEST_F(FxRegistration, EveryDesignerFieldAndOperationIsRegisteredOnce) {
   };
   const std::vector<Case> cases = {{"ParticleEffect", 15, {"Play", "Stop"}},
                                    {"AudioSource", 6, {"Play", "Stop"}},
-                                   {"GuideArrowRenderer", 5, {}}};
+                                   {"GuideArrowRenderer", 7, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     const TypeInfo* info = Registry::Global().Find(c.type);

@@ -46,6 +46,38 @@ class NavWorldTest : public ::testing::Test {
   NavWorld nav;
 };
 
+// ---- The way to a point ---------------------------------------------------------------------
+
+// A wall across the floor at x = 0 with a doorway at z in [6, 9]: the way from one side to the
+// other turns at the doorway; in the open it runs straight to the point; off the mesh there is none.
+TEST_F(NavWorldTest, TheFirstTurnLeadsThroughTheDoorwayNotThroughTheWall) {
+  NavBakeInput in = Floor20();
+  in.AddObstacle({0, 1, -2}, {0.25f, 1, 8});  // z from -10 to 6
+  Bake(in);
+  Vec3 turn;
+  ASSERT_TRUE(nav.FirstTurn({-5, 0, 0}, {5, 0, 0}, 1.0f, turn));
+  EXPECT_NEAR(turn.x, 0.0f, 1.0f) << "at the wall's end";
+  EXPECT_GT(turn.z, 5.5f) << "by the doorway, not through the wall at z = 0";
+  EXPECT_LT(turn.z, 9.0f);
+
+  // In the open, and once through the doorway, the way is the point itself.
+  ASSERT_TRUE(nav.FirstTurn({-5, 0, 8}, {-5, 0, -8}, 1.0f, turn));
+  EXPECT_LT(Flat(turn, {-5, 0, -8}), 0.1f);
+  ASSERT_TRUE(nav.FirstTurn({1, 0, 7.5f}, {5, 0, 0}, 1.0f, turn));
+  EXPECT_LT(Flat(turn, {5, 0, 0}), 0.1f);
+
+  // Standing at the turn already, the one after it counts: on through the doorway.
+  ASSERT_TRUE(nav.FirstTurn({-5, 0, 0}, {5, 0, 0}, 1.0f, turn));
+  Vec3 next;
+  ASSERT_TRUE(nav.FirstTurn(turn, {5, 0, 0}, 1.0f, next));
+  EXPECT_GT(Flat(next, turn), 1.0f);
+  EXPECT_GT(next.x, turn.x);
+
+  EXPECT_FALSE(nav.FirstTurn({-5, 0, 0}, {500, 0, 0}, 1.0f, turn)) << "a point with no mesh near";
+  NavWorld unbaked;
+  EXPECT_FALSE(unbaked.FirstTurn({0, 0, 0}, {1, 0, 1}, 1.0f, turn));
+}
+
 // ---- Baking ---------------------------------------------------------------------------------
 
 TEST_F(NavWorldTest, ReportedHeightsSitOnTheBakedFloorNotOnTheVoxelTops) {

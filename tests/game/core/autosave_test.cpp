@@ -7,6 +7,8 @@
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -193,6 +195,35 @@ TEST(Autosave, TerminatingSignalsSaveAndEndTheRun) {
     EXPECT_TRUE(t->quitRequested());
     EXPECT_EQ(Committed(t.store(), "intBalancetally"), 33);
   }
+}
+
+// A library that ends the process from inside a frame (Xlib's default error handler exits when
+// the window is destroyed under the game) never returns to the loop: the session since the last
+// autosave is saved on the way out all the same. Once the loop is over, an exit saves nothing more.
+TEST(Autosave, ALibraryEndingTheProcessMidRunStillSaves) {
+  testing_support::TempFolder folder;
+  const std::string path = folder.File("save.db");
+  // The child opens its own connection: none is carried over the fork.
+  const auto playThenExit = [&](bool loopOver) {
+    auto store = KeyValueStore::Open(path);
+    TestWorld t(store.get());
+    Scene s(t);
+    t.Step();
+    s.tally.value = 41;
+    RunHeadless(t.world(), 60.0, [&] {
+      if (t->time.unscaledTime < 1.0) return;
+      if (!loopOver) std::exit(3);
+      RequestAppQuit(t.world());
+    });
+    s.tally.value = 42;
+    std::exit(4);
+  };
+  EXPECT_EXIT(playThenExit(false), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(KeyValueStore::Open(path)->GetInt("intBalancetally", -1), 41) << "the exit lost the session";
+  std::filesystem::remove(path);
+  EXPECT_EXIT(playThenExit(true), testing::ExitedWithCode(4), "");
+  EXPECT_EQ(KeyValueStore::Open(path)->GetInt("intBalancetally", -1), 41)
+      << "the quit saved 41; an exit after the loop saves nothing more";
 }
 
 namespace {
