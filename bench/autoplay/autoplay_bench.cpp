@@ -5,9 +5,10 @@
 //
 // The same at minute 30, with customers coming for ever: at least 40 customers in the scene (the
 // flow's own, topped up with customers walking up and down the yard), target at most 0.25 ms and
-// no allocation a frame. And the cost of one more customer: the minute-30 frame with 20 to 200
-// customers walking; the slope between the ends is the cost of one customer. Beside them, what
-// turning the minute-10 salon into the picture's data costs the window each frame.
+// no allocation a frame over a window that holds autosave frames (`saves_in_window`). And the
+// cost of one more customer: the minute-30 frame with 20 to 200 customers walking; the slope
+// between the ends is the cost of one customer. Beside them, what turning the minute-10 salon
+// into the picture's data costs the window each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -178,6 +179,7 @@ void MeasureMinuteThirty(benchmark::State& state, int customers) {
   walkers.walking.reserve(static_cast<size_t>(customers));
   walkers.Add(world, std::max(0, customers - own));
   world.Advance(5.0);  // the walkers under way, their paths planned
+  const uint64_t commitsBefore = run.store->commitCount();
   const size_t before = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
@@ -189,6 +191,9 @@ void MeasureMinuteThirty(benchmark::State& state, int customers) {
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
   state.counters["customers"] = ActiveCustomers(world);
   state.counters["flow_customers"] = own;
+  // Every store commit of the window is a save (the autosave every 10 s, milestones): the
+  // allocation figure holds for saving frames too only if there were some.
+  state.counters["saves_in_window"] = static_cast<double>(run.store->commitCount() - commitsBefore);
 }
 
 void BM_SalonFrameAtMinuteThirtyOfAutoplay(benchmark::State& state) { MeasureMinuteThirty(state, 40); }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/support/allocation_counter.hpp"
 #include "engine/core/world.hpp"
 #include "engine/scene/asset_database.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -82,6 +83,10 @@ struct Slowest {
 void BM_SalonSaveAndCommit(benchmark::State& state) {
   SavedSalon s;
   Slowest slowest;
+  // The first save makes the keys, snapshots and store slots that every later one reuses.
+  s.handler->SaveAll();
+  s.store->Commit();
+  const size_t allocations = bench::AllocationCount();
   for (auto _ : state) {
     s.Touch();
     const auto start = Clock::now();
@@ -89,6 +94,9 @@ void BM_SalonSaveAndCommit(benchmark::State& state) {
     s.store->Commit();
     slowest.Add(std::chrono::duration<double>(Clock::now() - start).count());
   }
+  // Target 0: heap allocations of our code per save (SQLite's own, made with malloc, not counted).
+  state.counters["allocs_per_save"] =
+      static_cast<double>(bench::AllocationCount() - allocations) / static_cast<double>(state.iterations());
   state.counters["saveables"] = static_cast<double>(s.handler->objectsToSave.size());
   // The write-ahead log stays bounded: the background checkpoints keep up with the saves.
   std::error_code ec;

@@ -45,6 +45,7 @@ class AnalyticsService : public WorldService, public GameAnalytics, public Publi
 
  private:
   void Count(const AnalyticsCall& call) { ++counts_[call.CountName()]; }
+  void CountDesignEvent(const std::string& eventName);
   GameAnalytics* game_ = nullptr;
   PublisherAnalytics* publisher_ = nullptr;
   std::map<std::string, int> counts_;

@@ -12,7 +12,10 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 
 void AnimatorState::SetController(const AnimatorController* controller) {
   if (controller == controller_) return;
-  std::vector<Value> values;
+  // Built in the spare list and swapped in: both lists keep their storage, so the controller
+  // swaps of a busy scene (customers carried, seated, let go) stop allocating once warm.
+  std::vector<Value>& values = spareValues_;
+  values.clear();
   if (controller) {
     values.reserve(controller->parameters().size());
     for (const AnimParameter& p : controller->parameters()) {
@@ -26,7 +29,7 @@ void AnimatorState::SetController(const AnimatorController* controller) {
     }
   }
   controller_ = controller;
-  values_ = std::move(values);
+  values_.swap(values);
   state_ = controller ? controller->entryState() : -1;
   previousState_ = -1;
   time_ = 0;

@@ -119,6 +119,7 @@ class AnimatorState {
 
   const AnimatorController* controller_ = nullptr;
   std::vector<Value> values_;
+  std::vector<Value> spareValues_;  // the next controller's values while they are built
   int state_ = -1;
   int previousState_ = -1;
   double time_ = 0;

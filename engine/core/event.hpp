@@ -45,11 +45,13 @@ class Event {
   Event& operator=(const Event&) = delete;
   // Handlers move with the event; a raise under way on the one moved from ends there, as if it
   // had been freed.
-  Event(Event&& other) noexcept : entries_(std::move(other.entries_)), nextId_(other.nextId_) {
+  Event(Event&& other) noexcept
+      : entries_(std::move(other.entries_)), spare_(std::move(other.spare_)), nextId_(other.nextId_) {
     other.Orphan();
   }
   Event& operator=(Event&& other) noexcept {
     entries_ = std::move(other.entries_);
+    spare_ = std::move(other.spare_);
     nextId_ = other.nextId_;
     other.Orphan();
     return *this;
@@ -93,7 +95,13 @@ class Event {
   };
   SubscriptionId Add(Handler h, ObjectId owner, bool owned) {
     const SubscriptionId id = ++nextId_;
-    entries_.push_back(std::make_unique<Entry>(Entry{id, std::move(h), owner, owned, false}));
+    if (spare_.empty()) {
+      entries_.push_back(std::make_unique<Entry>(Entry{id, std::move(h), owner, owned, false}));
+    } else {
+      entries_.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+      *entries_.back() = Entry{id, std::move(h), owner, owned, false};
+    }
     return id;
   }
   void Orphan() {
@@ -103,14 +111,21 @@ class Event {
   }
   void Compact() {
     size_t out = 0;
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (!entries_[i]->removed) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i]->removed) {
+        // Kept for the next subscription: something that subscribes each time it opens (a
+        // panel, an office) would otherwise make and free an entry every time.
+        entries_[i]->handler = nullptr;
+        spare_.push_back(std::move(entries_[i]));
+      } else {
         if (out != i) entries_[out] = std::move(entries_[i]);
         ++out;
       }
+    }
     entries_.resize(out);
   }
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<Entry>> spare_;  // removed entries, their storage kept
   SubscriptionId nextId_ = 0;
   int depth_ = 0;
   std::shared_ptr<bool> alive_;

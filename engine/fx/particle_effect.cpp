@@ -35,6 +35,20 @@ void ParticleEffect::Stop() {
   burstDue_ = false;
 }
 
+// Effects on pooled objects (a customer's sparkle, a bill's burst) first play long after they
+// were made, each at a different time: room made with the object keeps those first plays
+// from reaching for the heap in the middle of a busy salon.
+void ParticleEffect::OnCreate() { particles_.reserve(static_cast<size_t>(ExpectedParticles())); }
+
+int ParticleEffect::ExpectedParticles() const {
+  const double life = std::max(startLifetime, 0.0f);
+  const double length = std::max(duration, 0.0f);
+  const double loops = looping && length > 0.0 ? std::ceil(life / length) + 1.0 : 1.0;
+  const double once =
+      std::max(burstCount, 0) * loops + std::ceil(std::max(rateOverTime, 0.0f) * (life + length));
+  return static_cast<int>(std::clamp(2.0 * once + 1.0, 0.0, static_cast<double>(std::max(maxParticles, 0))));
+}
+
 void ParticleEffect::OnEnable() {
   world().Service<ParticleSimulation>().Add(*this);
   if (playOnAwake) Play();

@@ -63,6 +63,7 @@ class ParticleEffect : public Component {
   void Simulate(float dt);
   bool needsSimulation() const { return emitting_ || playing_ || !particles_.empty(); }
 
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -76,6 +77,9 @@ class ParticleEffect : public Component {
   void Emit(int count);
   void Advance(float dt);
   void Finish();
+  // Particles alive at once in the usual play: its bursts and its rate over one lifetime, twice
+  // over for a play that starts before the last one has died out.
+  int ExpectedParticles() const;
 
   std::vector<Particle> particles_;
   std::minstd_rand rng_;

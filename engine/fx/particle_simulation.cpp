@@ -42,12 +42,19 @@ int ParticleSimulation::effectCount() const {
 }
 
 void ParticleSimulation::RecordPlay(const ParticleEffect& effect) {
-  if (recording) plays_.push_back({effect.gameObject().name, world().time.frameCount});
+  if (!recording) return;
+  const std::string& name = effect.gameObject().name;
+  auto it = playCounts_.find(name);
+  if (it == playCounts_.end()) it = playCounts_.emplace(name, 0).first;
+  ++it->second;
+  if (plays_.capacity() < kPlayLog) plays_.reserve(kPlayLog);
+  if (plays_.size() == kPlayLog) plays_.erase(plays_.begin());
+  plays_.push_back({it->first, world().time.frameCount});
 }
 
 int ParticleSimulation::PlayCount(const std::string& objectName) const {
-  return static_cast<int>(std::count_if(plays_.begin(), plays_.end(),
-                                        [&](const ParticlePlay& p) { return p.object == objectName; }));
+  auto it = playCounts_.find(objectName);
+  return it == playCounts_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 // Data. The effect handles, the play log and the seed counter. Particles live in their effects.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -26,7 +28,7 @@
 namespace engine {
 
 struct ParticlePlay {
-  std::string object;  // name of the effect's object
+  std::string_view object;  // name of the effect's object (as it was when it played)
   uint64_t frame = 0;
 };
 
@@ -42,11 +44,17 @@ class ParticleSimulation final : public WorldService {
   void CollectParticles(std::vector<LiveParticle>& out) const;
   int effectCount() const;
 
-  // Plays are logged while this is on; a long windowed session may turn it off.
+  // Plays are counted by the effect's object name while this is on, and the last kPlayLog of them
+  // kept in order. A session plays effects for ever: the log is bounded and, once it has filled,
+  // recording a play allocates nothing (the names are kept once each, with their counts).
+  static constexpr size_t kPlayLog = 1024;
   bool recording = true;
   const std::vector<ParticlePlay>& recordedPlays() const { return plays_; }
   int PlayCount(const std::string& objectName) const;
-  void ClearRecorded() { plays_.clear(); }
+  void ClearRecorded() {
+    plays_.clear();
+    for (auto& [name, count] : playCounts_) count = 0;
+  }
 
   // From the effects themselves.
   void Add(ParticleEffect& effect) { effects_.emplace_back(&effect); }
@@ -57,6 +65,7 @@ class ParticleSimulation final : public WorldService {
  private:
   std::vector<Ref<ParticleEffect>> effects_;
   std::vector<ParticlePlay> plays_;
+  std::unordered_map<std::string, int> playCounts_;  // its keys are what the plays' names view
   uint32_t seed_ = 0x5a17;
   bool stepping_ = false;
   bool hasBlanks_ = false;

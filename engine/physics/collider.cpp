@@ -25,7 +25,10 @@ bool Collider::IsBody() const {
   for (const Transform* t = &transform(); t; t = t->parent()) {
     const GameObject& o = t->gameObject();
     if (const Rigidbody* rb = o.GetComponent<Rigidbody>(); rb && rb->enabled()) return true;
-    std::vector<KinematicBody*> bodies;
+    // One list kept for every call (main thread only, as every collider): this is asked at each
+    // trigger contact (a door swinging for every customer), and a new list was an allocation.
+    static std::vector<KinematicBody*> bodies;
+    bodies.clear();
     o.GetComponents<KinematicBody>(bodies);
     for (KinematicBody* k : bodies)
       if (dynamic_cast<Component*>(k)->enabled()) return true;

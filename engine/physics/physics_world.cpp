@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <typeinfo>
 
 #include "engine/physics/physics_world_impl.hpp"
 
@@ -12,21 +14,37 @@ namespace {
 constexpr int kImmovableMask =
     btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
 
-std::unique_ptr<btConvexShape> MakeBulletShape(const ShapeDesc& shape) {
+// Makes `into` a T built from `args`. A collider that changes size every frame (scaled by a tween)
+// keeps the storage of its shape: the old shape is ended and the new one built in its place,
+// when it is of the same type.
+template <class T, class... Args>
+T& Remake(std::unique_ptr<btConvexShape>& into, Args... args) {
+  if (btConvexShape* old = into.get(); old && typeid(*old) == typeid(T)) {
+    auto* same = static_cast<T*>(old);
+    same->~T();
+    return *new (same) T(args...);
+  }
+  into = std::make_unique<T>(args...);
+  return static_cast<T&>(*into);
+}
+
+void MakeBulletShape(const ShapeDesc& shape, std::unique_ptr<btConvexShape>& into) {
   switch (shape.type) {
     case ShapeType::Box: {
-      auto box = std::make_unique<btBoxShape>(ToBt(shape.halfExtents));
+      btBoxShape& box = Remake<btBoxShape>(into, ToBt(shape.halfExtents));
       // Bullet's margin sits inside the box; keep it smaller than the box itself.
       const float smallest = std::min({shape.halfExtents.x, shape.halfExtents.y, shape.halfExtents.z});
-      box->setMargin(std::min(0.04f, 0.5f * smallest));
-      return box;
+      box.setMargin(std::min(0.04f, 0.5f * smallest));
+      return;
     }
     case ShapeType::Sphere:
-      return std::make_unique<btSphereShape>(shape.radius);
+      Remake<btSphereShape>(into, shape.radius);
+      return;
     case ShapeType::Capsule:
-      return std::make_unique<btCapsuleShape>(shape.radius, shape.height - 2.0f * shape.radius);
+      Remake<btCapsuleShape>(into, shape.radius, shape.height - 2.0f * shape.radius);
+      return;
   }
-  return nullptr;
+  into.reset();
 }
 
 // Bullet's own mask test, plus: parts of one body group never make a pair, so the carried
@@ -130,7 +148,7 @@ void PhysicsWorld::Impl::SyncSolids() {
 
 void PhysicsWorld::Impl::RebuildShape(ColliderSlot& s) {
   s.desc.shape = SanitizeShape(s.desc.shape);
-  s.shape = MakeBulletShape(s.desc.shape);
+  MakeBulletShape(s.desc.shape, s.shape);
 }
 
 void PhysicsWorld::Impl::CreateBody(uint32_t index) {

@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "engine/core/inline_function.hpp"
 
 #include "engine/core/object.hpp"
 #include "engine/core/slot_pool.hpp"
@@ -29,6 +31,10 @@
 #include "engine/routine/frame_pool.hpp"
 
 namespace engine {
+
+// A wait's condition: kept in place in the routine, so waiting on a lambda that holds a few
+// checked references does not allocate.
+using WaitCondition = InlineFunction<bool()>;
 
 class Scheduler;
 
@@ -44,7 +50,7 @@ class Routine {
     double waitStart = 0;
     double waitSeconds = 0;
     uint64_t waitFrame = 0;
-    std::function<bool()> condition;
+    WaitCondition condition;
     bool conditionNegated = false;  // a WaitWhile: resumes once the condition is false
     RoutineHandle awaited;
     std::exception_ptr error;
@@ -99,13 +105,13 @@ struct WaitForSecondsRealtime {
   void await_resume() const noexcept {}
 };
 struct WaitUntil {
-  std::function<bool()> condition;
+  WaitCondition condition;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
 };
 struct WaitWhile {
-  std::function<bool()> condition;
+  WaitCondition condition;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}

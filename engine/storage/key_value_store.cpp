@@ -15,10 +15,11 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -30,9 +31,17 @@ namespace {
 
 enum Kind : int { kKindInt = 0, kKindFloat = 1, kKindString = 2 };
 
-// A buffered change: a value to write, or a tombstone for DeleteKey().
-struct Deleted {};
-using Pending = std::variant<Deleted, int, float, std::string>;
+// A key's buffered change: a value to write, or a tombstone for DeleteKey(). Slots outlive their
+// commit and are reused by the next write of the key, string capacity included, so a game that
+// saves the same keys again and again stops allocating once every key has been written once.
+struct Slot {
+  enum class What { Deleted, Int, Float, String };
+  What what = What::Deleted;
+  bool pending = false;
+  int i = 0;
+  float f = 0;
+  std::string s;
+};
 
 constexpr const char* kTable = "kv";
 constexpr const char* kCreateTable =
@@ -361,11 +370,15 @@ class Checkpointer {
 struct KeyValueStore::Impl {
   std::string path;
   std::unique_ptr<Database> database;
-  std::unordered_map<std::string, Pending> pending;
+  // Every key written since the store opened, and the pending ones in the order they were first
+  // changed: both keep their storage between commits.
+  std::unordered_map<std::string, Slot> slots;
+  std::vector<std::pair<const std::string*, Slot*>> pending;
   bool deleteAllPending = false;
   std::string lastWarning;
   std::string lastError;
-  bool failing = false;                        // inside a run of failures that has been logged already
+  bool failing = false;  // inside a run of failures that has been logged already
+  uint64_t commits = 0;
   std::unique_ptr<Checkpointer> checkpointer;  // after `database`: gone before it closes
 
   void ReportError(const char* what) {
@@ -397,42 +410,64 @@ struct KeyValueStore::Impl {
   };
 
   // The buffered change for a key, or null when the file (or a pending delete-all) decides.
-  const Pending* Buffered(const std::string& key) const {
-    auto it = pending.find(key);
-    return it == pending.end() ? nullptr : &it->second;
+  const Slot* Buffered(const std::string& key) const {
+    auto it = slots.find(key);
+    return it == slots.end() || !it->second.pending ? nullptr : &it->second;
+  }
+
+  // The key's slot, marked pending as `what`; the caller fills in the value.
+  Slot& Change(const std::string& key, Slot::What what) {
+    auto it = slots.find(key);
+    if (it == slots.end()) it = slots.try_emplace(key).first;
+    Slot& slot = it->second;
+    if (!slot.pending) {
+      slot.pending = true;
+      pending.emplace_back(&it->first, &slot);
+    }
+    slot.what = what;
+    return slot;
+  }
+
+  // Forgets every buffered change; the slots stay for the keys' next writes.
+  void ClearPending() {
+    for (auto& entry : pending) entry.second->pending = false;
+    pending.clear();
   }
 
   // One getter's lookup: the buffered change, else nothing after a pending delete-all, else the
   // file's row when it holds `kind`, its value taken by `fromRow`; the default otherwise.
   template <class T, class FromRow>
   T Read(const std::string& key, const T& defaultValue, Kind kind, FromRow fromRow) {
-    if (const Pending* p = Buffered(key)) {
-      const T* value = std::get_if<T>(p);
-      return value ? *value : defaultValue;
+    if (const Slot* p = Buffered(key)) {
+      if constexpr (std::is_same_v<T, int>)
+        return p->what == Slot::What::Int ? p->i : defaultValue;
+      else if constexpr (std::is_same_v<T, float>)
+        return p->what == Slot::What::Float ? p->f : defaultValue;
+      else
+        return p->what == Slot::What::String ? p->s : defaultValue;
     }
     if (deleteAllPending) return defaultValue;
     Row row(*this, key);
     return row.Holds(kind) ? fromRow(row.stmt) : defaultValue;
   }
 
-  int Write(const std::string& key, const Pending& value) {
-    if (std::holds_alternative<Deleted>(value)) {
+  int Write(const std::string& key, const Slot& value) {
+    if (value.what == Slot::What::Deleted) {
       BindKey(database->deleteOne, key);
       return Run(database->deleteOne);
     }
     sqlite3_stmt* stmt = database->upsert;
     sqlite3_clear_bindings(stmt);  // the value columns of the other kinds stay NULL
     BindKey(stmt, key);
-    if (const int* i = std::get_if<int>(&value)) {
+    if (value.what == Slot::What::Int) {
       sqlite3_bind_int(stmt, 2, kKindInt);
-      sqlite3_bind_int64(stmt, 3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
+      sqlite3_bind_int64(stmt, 3, value.i);
+    } else if (value.what == Slot::What::Float) {
       sqlite3_bind_int(stmt, 2, kKindFloat);
-      sqlite3_bind_double(stmt, 4, *f);  // NaN is stored as NULL and read back as NaN
+      sqlite3_bind_double(stmt, 4, value.f);  // NaN is stored as NULL and read back as NaN
     } else {
-      const std::string& s = std::get<std::string>(value);
       sqlite3_bind_int(stmt, 2, kKindString);
-      sqlite3_bind_text64(stmt, 5, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+      sqlite3_bind_text64(stmt, 5, value.s.data(), value.s.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     return Run(stmt);
   }
@@ -491,15 +526,15 @@ KeyValueStore::~KeyValueStore() {
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
-  impl->pending.insert_or_assign(key, Pending(value));
+  impl->Change(key, Slot::What::Int).i = value;
 }
 
 void KeyValueStore::SetFloat(const std::string& key, float value) {
-  impl->pending.insert_or_assign(key, Pending(value));
+  impl->Change(key, Slot::What::Float).f = value;
 }
 
-void KeyValueStore::SetString(const std::string& key, const std::string& value) {
-  impl->pending.insert_or_assign(key, Pending(value));
+void KeyValueStore::SetString(const std::string& key, std::string_view value) {
+  impl->Change(key, Slot::What::String).s.assign(value);
 }
 
 int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
@@ -525,7 +560,7 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 }
 
 bool KeyValueStore::HasKey(const std::string& key) const {
-  if (const Pending* p = impl->Buffered(key)) return !std::holds_alternative<Deleted>(*p);
+  if (const Slot* p = impl->Buffered(key)) return p->what != Slot::What::Deleted;
   if (impl->deleteAllPending) return false;
   return Impl::Row(*impl, key).Found();
 }
@@ -533,15 +568,18 @@ bool KeyValueStore::HasKey(const std::string& key) const {
 void KeyValueStore::DeleteKey(const std::string& key) {
   // After a pending delete-all the key is gone from the file anyway; forgetting its buffered
   // write is enough.
-  if (impl->deleteAllPending) {
-    impl->pending.erase(key);
-  } else {
-    impl->pending.insert_or_assign(key, Pending(Deleted{}));
+  if (!impl->deleteAllPending) {
+    impl->Change(key, Slot::What::Deleted);
+    return;
   }
+  auto it = impl->slots.find(key);
+  if (it == impl->slots.end() || !it->second.pending) return;
+  it->second.pending = false;
+  std::erase_if(impl->pending, [&](const auto& entry) { return entry.second == &it->second; });
 }
 
 void KeyValueStore::DeleteAll() {
-  impl->pending.clear();
+  impl->ClearPending();
   impl->deleteAllPending = true;
 }
 
@@ -556,12 +594,13 @@ bool KeyValueStore::Commit() {
   };
   if (Run(d.begin) != SQLITE_DONE) return abort("commit");
   if (s.deleteAllPending && Run(d.deleteAll) != SQLITE_DONE) return abort("commit");
-  for (const auto& [key, value] : s.pending) {
-    if (s.Write(key, value) != SQLITE_DONE) return abort("commit");
+  for (const auto& [key, slot] : s.pending) {
+    if (s.Write(*key, *slot) != SQLITE_DONE) return abort("commit");
   }
   if (Run(d.commit) != SQLITE_DONE) return abort("commit");
-  s.pending.clear();
+  s.ClearPending();
   s.deleteAllPending = false;
+  ++s.commits;
   s.lastError.clear();
 #ifdef __EMSCRIPTEN__
   // In a browser the file lives in memory: the page copies it to lasting storage after each commit.
@@ -573,6 +612,8 @@ bool KeyValueStore::Commit() {
   s.failing = false;
   return true;
 }
+
+uint64_t KeyValueStore::commitCount() const { return impl->commits; }
 
 bool KeyValueStore::hasPendingChanges() const { return impl->deleteAllPending || !impl->pending.empty(); }
 

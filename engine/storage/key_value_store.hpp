@@ -30,14 +30,18 @@
 // fails with a message instead.
 //
 // Data. Table kv(key TEXT PRIMARY KEY, kind INTEGER, int_value INTEGER, float_value REAL,
-// text_value TEXT) WITHOUT ROWID, kind 0 int, 1 float, 2 string. In memory: a hash map from key to
-// pending value or pending delete, plus a flag for a pending delete-all that runs before the map's
-// writes; DeleteAll() empties the map, so writes after it in the same frame land after it. Reads
-// look at the map, then (unless a delete-all is pending) at the file through a prepared statement.
+// text_value TEXT) WITHOUT ROWID, kind 0 int, 1 float, 2 string. In memory: a hash map from every
+// key written since opening to its slot (a pending value, a pending delete, or nothing pending once
+// committed: the slot stays, so writing the key again reuses its storage), the pending slots in a
+// list, and a flag for a pending delete-all that runs before the list's writes; DeleteAll() empties
+// the list, so writes after it in the same frame land after it. Reads look at the pending slots,
+// then (unless a delete-all is pending) at the file through a prepared statement.
 //
 // Not thread-safe: use it from one thread.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -53,7 +57,7 @@ class KeyValueStore {
 
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
-  void SetString(const std::string& key, const std::string& value);
+  void SetString(const std::string& key, std::string_view value);
   int GetInt(const std::string& key, int defaultValue = 0) const;
   float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
   std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
@@ -66,6 +70,8 @@ class KeyValueStore {
   // next call and lastError() says why. The error is logged once per run of failures.
   bool Commit();
   bool hasPendingChanges() const;
+  // Commits that wrote something since the store opened (a benchmark tells its saving frames by it).
+  uint64_t commitCount() const;
 
   const std::string& filePath() const;
   // The warning from opening (a file moved aside), empty when the file opened cleanly.

@@ -90,7 +90,7 @@ TweenHandle TweenHandle::SetDelay(float seconds) const {
   return *this;
 }
 
-TweenHandle TweenHandle::OnComplete(std::function<void()> callback) const {
+TweenHandle TweenHandle::OnComplete(TweenCallback callback) const {
   if (TweenSystem* s = TweenSystem::FromSerial(system_)) s->SetOnComplete(*this, std::move(callback));
   return *this;
 }

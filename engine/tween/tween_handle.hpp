@@ -8,9 +8,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/inline_function.hpp"
+
 #include "engine/tween/ease.hpp"
 
 namespace engine {
+
+// A completion callback: kept inside the tween's slot, so the usual callback (a checked Ref or two
+// and a few values) does not allocate each time a tween is started.
+using TweenCallback = InlineFunction<void()>;
 
 class Object;
 
@@ -26,7 +32,7 @@ class TweenHandle {
   TweenHandle SetDelay(float seconds) const;
   // Runs in the tween phase once the end value is reached; never runs for a tween killed
   // without completing. Replaces any earlier callback.
-  TweenHandle OnComplete(std::function<void()> callback) const;
+  TweenHandle OnComplete(TweenCallback callback) const;
   // Advance with unscaled time: keeps moving while the game is paused by its time scale.
   TweenHandle SetIgnoreTimeScale(bool ignore = true) const;
   // Ties the tween's life to another object too: it is killed silently once that one is gone.

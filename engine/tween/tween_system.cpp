@@ -189,7 +189,7 @@ void TweenSystem::SetLink(TweenHandle handle, const Object& owner) {
   }
 }
 
-void TweenSystem::SetOnComplete(TweenHandle handle, std::function<void()> callback) {
+void TweenSystem::SetOnComplete(TweenHandle handle, TweenCallback callback) {
   if (Find(handle)) cold_[handle.index()].onComplete = std::move(callback);
 }
 
@@ -213,7 +213,7 @@ void TweenSystem::Release(uint32_t index) {
 }
 
 void TweenSystem::Complete(uint32_t index) {
-  std::function<void()> callback = std::move(cold_[index].onComplete);
+  TweenCallback callback = std::move(cold_[index].onComplete);
   Release(index);
   if (callback) callback();
 }

@@ -103,7 +103,7 @@ class TweenSystem final : public WorldService {
   void SetDelay(TweenHandle handle, float seconds);
   void SetIgnoreTimeScale(TweenHandle handle, bool ignore);
   void SetLink(TweenHandle handle, const Object& owner);
-  void SetOnComplete(TweenHandle handle, std::function<void()> callback);
+  void SetOnComplete(TweenHandle handle, TweenCallback callback);
 
   void Kill(TweenHandle handle, bool complete = false);
   bool IsActive(TweenHandle handle) const;
@@ -120,7 +120,7 @@ class TweenSystem final : public WorldService {
  private:
   // Callables and re-entry guards: touched only by value tweens and completions.
   struct Cold {
-    std::function<void()> onComplete;
+    TweenCallback onComplete;
     std::function<void(float)> setter;
     std::function<float()> getter;
     bool busy = false;       // its getter or setter is running

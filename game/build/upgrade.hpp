@@ -71,7 +71,8 @@ class Upgrade : public ISaveable {
   void ApplyPriceCurve();
 
  private:
-  std::string Key() const { return upgradeName + "_upgrade"; }
+  const std::string& Key() const { return key_.Of(upgradeName, "_upgrade"); }
+  mutable NamedKey key_;
   int applied_ = 0;  // levels whose effect has run in this run
   bool bought_ = false;
 };

@@ -56,7 +56,8 @@ void UpgradeBuilding::OnTriggerEnter(engine::Collider& other) {
 void UpgradeBuilding::Open() {
   // One office at a time: walking on into another (with the keys, which press no joystick) would
   // leave two cameras and two panels up, and each would hand movement back on its own close.
-  std::vector<UpgradeBuilding*> offices;
+  std::vector<UpgradeBuilding*>& offices = offices_;
+  offices.clear();
   world().FindAll(offices, /*includeInactive=*/true);
   for (UpgradeBuilding* other : offices)
     if (other != this && other->isOpen()) other->Close();

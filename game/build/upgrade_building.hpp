@@ -71,6 +71,7 @@ class UpgradeBuilding : public engine::Component, public ISaveable {
   bool keysLetGo_ = false;
   bool stickPushed_ = false;  // the keys or stick were pushed since opening
   bool subscribed_ = false;
+  std::vector<UpgradeBuilding*> offices_;  // scratch of Open, kept between visits
   engine::SubscriptionId closeSubscription_ = 0;
 };
 

@@ -15,7 +15,7 @@
 
 namespace game {
 
-std::string MoneyStacker::SaveKey() const { return gameObject().name + "money"; }
+const std::string& MoneyStacker::SaveKey() const { return saveKey_.Of(gameObject().name, "money"); }
 
 int MoneyStacker::SavedMoney() const { return AddMoney(money, arriving_ + leaving_); }
 

@@ -100,7 +100,8 @@ class MoneyStacker : public engine::Component, public ISaveable {
   static engine::Vec3 MeanXZ(const std::vector<engine::Ref<engine::GameObject>>& bills,
                              engine::Vec3 fallback);
 
-  std::string SaveKey() const;
+  const std::string& SaveKey() const;
+  mutable NamedKey saveKey_;
   bool Saveable();
   bool unnamedReported_ = false;
 

@@ -5,6 +5,7 @@
 #include "engine/core/field_codec.hpp"
 #include "engine/core/saturating.hpp"
 #include "engine/core/world.hpp"
+#include "engine/fx/particle_effect.hpp"
 #include "game/carry/pickupable_ai.hpp"
 #include "game/core/debug/setup_report.hpp"
 #include "game/money/money_stacker.hpp"
@@ -40,8 +41,23 @@ void AnimEvent::Release() {
 void AnimEvent::SpawnParticle() {
   if (!particleObj) return;
   const engine::Vec3 at = (particleSpawnPoint ? particleSpawnPoint->transform() : transform()).position();
-  // Not pooled: the template ends itself (its stop action).
-  engine::GameObject& fx = world().Instantiate(*particleObj, at, engine::Quat(1, 0, 0, 0));
+  const engine::Quat upright(1, 0, 0, 0);
+  // A worker snips several times a service, all day: a spark that has played out waits for the
+  // next snip instead of a new clone each time (and the clone's particle list, and its tree).
+  for (const engine::Ref<engine::GameObject>& kept : sparks_) {
+    engine::GameObject* fx = kept.Get();
+    if (!fx || fx->activeSelf() || fx->isDestroyQueued()) continue;
+    fx->transform().SetPosition(at);
+    fx->transform().SetRotation(upright);
+    fx->SetActive(true);
+    return;
+  }
+  std::erase_if(sparks_, [](const engine::Ref<engine::GameObject>& r) { return !r; });
+  engine::GameObject& fx = world().Instantiate(*particleObj, at, upright);
+  // The template's own stop action may end it; a kept spark only goes to sleep.
+  if (auto* effect = fx.GetComponent<engine::ParticleEffect>())
+    effect->stopAction = engine::ParticleStopAction::Deactivate;
+  sparks_.emplace_back(&fx);
   fx.SetActive(true);
 }
 

@@ -3,6 +3,8 @@
 // (bills fly from 1 unit above `source` into `moneyStacker`); the wash, haircut and manicure end
 // events release the customer from `ownerSkami`, so no station stays occupied for good.
 // A worker missing `moneyStacker` or `ownerSkami` reports it once and skips that step.
+#include <vector>
+
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "game/salon/cashier.hpp"
@@ -34,6 +36,7 @@ class AnimEvent : public engine::Component {
  private:
   void Pay();
   void Release();
+  std::vector<engine::Ref<engine::GameObject>> sparks_;  // clones of particleObj, reused once played out
 };
 
 // Registers AnimEvent with the engine; register_salon_types.cpp calls it.

@@ -120,11 +120,14 @@ void Cashier::Pay(engine::Transform& source) {
 
 namespace game {
 
-void Cashier::Save() { SaveSystemManager::SaveField(gameObject().name + "Served", customersServed); }
+void Cashier::Save() {
+  SaveSystemManager::SaveField(servedKey_.Of(gameObject().name, "Served"), customersServed);
+}
 
 void Cashier::Load() {
   // A damaged save's negative count reads as none.
-  customersServed = std::max(0, SaveSystemManager::LoadField(gameObject().name + "Served", customersServed));
+  customersServed =
+      std::max(0, SaveSystemManager::LoadField(servedKey_.Of(gameObject().name, "Served"), customersServed));
 }
 
 void RegisterCashierTypes() {

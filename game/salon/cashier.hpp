@@ -61,6 +61,7 @@ class Cashier : public engine::Component, public ISaveable {
   static constexpr float kPayDistance = 0.2f;
 
  private:
+  NamedKey servedKey_;
   bool SetupComplete();
   void BeginCashing();
   void OnTileGained();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/core/log.hpp"
@@ -49,11 +51,11 @@ bool Seated(const engine::Transform& t) {
   return false;
 }
 
-std::string Encode(const CustomerSpawner::Visit& v) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%d %d %d %d %.3f %.3f", static_cast<int>(v.state), v.service, v.skin,
-                v.hair, v.at.x, v.at.z);
-  return text;
+// Written into `text` rather than a new string: the autosave encodes every customer each time.
+std::string_view Encode(const CustomerSpawner::Visit& v, std::span<char> text) {
+  const int n = std::snprintf(text.data(), text.size(), "%d %d %d %d %.3f %.3f", static_cast<int>(v.state),
+                              v.service, v.skin, v.hair, v.at.x, v.at.z);
+  return {text.data(), n < 0 ? 0 : std::min(static_cast<size_t>(n), text.size() - 1)};
 }
 
 bool Decode(const std::string& text, CustomerSpawner::Visit& v) {
@@ -71,6 +73,13 @@ bool Decode(const std::string& text, CustomerSpawner::Visit& v) {
 }  // namespace
 
 std::string CustomerSpawner::Key(const char* what) const { return gameObject().name + what; }
+
+const std::string& CustomerSpawner::VisitKey(size_t i) {
+  if (visitKeys_.size() <= i) visitKeys_.resize(i + 1);
+  char ending[32];
+  const int n = std::snprintf(ending, sizeof ending, "Visit%zu", i);
+  return visitKeys_[i].Of(gameObject().name, std::string_view(ending, static_cast<size_t>(std::max(n, 0))));
+}
 
 void CustomerSpawner::OnStart() {
   rng_.seed(static_cast<uint32_t>(seed));
@@ -335,7 +344,8 @@ void CustomerSpawner::CollectVisits(std::vector<Visit>& out) const {
   };
   // Taken from the line but not served yet (carried, seated, in the seating jump): the front of
   // the line again, then the line in its order, then the served.
-  std::vector<Visit> served;
+  std::vector<Visit>& served = servedScratch_;
+  served.clear();
   auto consider = [&](const AI& ai) {
     if (!ai.gameObject().activeInHierarchy()) return;
     for (const Member& m : members_)
@@ -361,19 +371,23 @@ void CustomerSpawner::CollectVisits(std::vector<Visit>& out) const {
 }
 
 void CustomerSpawner::Save() {
-  std::vector<Visit> visits;
+  std::vector<Visit>& visits = savedVisits_;
+  visits.clear();
   CollectVisits(visits);
-  SaveSystemManager::SaveField(Key("Visits"), static_cast<int>(visits.size()));
+  const std::string_view name = gameObject().name;
+  SaveSystemManager::SaveField(visitsKey_.Of(name, "Visits"), static_cast<int>(visits.size()));
+  char text[96];
   for (size_t i = 0; i < visits.size(); ++i)
-    SaveSystemManager::SaveField(Key("Visit") + std::to_string(i), Encode(visits[i]));
-  std::string taken;
+    SaveSystemManager::SaveField(VisitKey(i), Encode(visits[i], text));
+  std::string& taken = savedTaken_;
+  taken.clear();
   if (!ready_) {
-    for (const std::string& n : takenNames_) taken += n + "\n";
+    for (const std::string& n : takenNames_) taken.append(n).append("\n");
   } else {
     for (const Placed& p : placed_)
-      if (p.ai && PlacedTaken(p)) taken += p.ai->gameObject().name + "\n";
+      if (p.ai && PlacedTaken(p)) taken.append(p.ai->gameObject().name).append("\n");
   }
-  SaveSystemManager::SaveField(Key("Taken"), taken);
+  SaveSystemManager::SaveField(takenKey_.Of(name, "Taken"), taken);
 }
 
 void CustomerSpawner::Load() {

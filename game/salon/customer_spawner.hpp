@@ -102,6 +102,13 @@ class CustomerSpawner : public engine::Component, public ISaveable {
   bool IsPooled(const AI& ai) const;
   engine::Vec3 Spot(int index) const;
   std::string Key(const char* what) const;
+  // The save's keys and buffers, kept from one autosave to the next.
+  const std::string& VisitKey(size_t i);
+  NamedKey visitsKey_, takenKey_;
+  std::vector<NamedKey> visitKeys_;
+  std::vector<Visit> savedVisits_;
+  mutable std::vector<Visit> servedScratch_;
+  std::string savedTaken_;
 
   bool ready_ = false;
   std::vector<engine::Ref<AI>> pool_;

@@ -16,7 +16,7 @@
 
 namespace game {
 
-std::string ExchangeBuilding::SaveKey() const { return gameObject().name + "exchange"; }
+const std::string& ExchangeBuilding::SaveKey() const { return saveKey_.Of(gameObject().name, "exchange"); }
 
 void ExchangeBuilding::Save() { SaveSystemManager::SaveField(SaveKey(), inFlight_); }
 

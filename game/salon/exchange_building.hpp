@@ -51,7 +51,8 @@ class ExchangeBuilding : public engine::Component, public IInteractable, public 
   engine::Routine ExchangeCoroutine(engine::Ref<Player> player, engine::Ref<Stacker> stacker);
   engine::Routine CreditAfterLoad();
   void Land(int amount);
-  std::string SaveKey() const;
+  const std::string& SaveKey() const;
+  mutable NamedKey saveKey_;
 
   int inFlight_ = 0;
   int loadedInFlight_ = 0;

@@ -9,7 +9,8 @@
 // clones nothing once a pool is as big as what is out at once, and an idle head is a constant-time
 // rotation. Assumptions. Users give an object back
 // by deactivating it. The first pool entry of a tag wins; later ones are ignored. Undefined tags give null.
-// Data. Tag -> deque of checked handles (TagPools); templates are named prefabs (see PrefabTemplates).
+// Data. Tag -> list of checked handles, head first (TagPools); templates are named prefabs (see
+// PrefabTemplates).
 #include <string>
 #include <vector>
 

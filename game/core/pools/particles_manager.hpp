@@ -10,7 +10,7 @@
 // its clip on activation, replacing the one the template brought. No cloning happens after the
 // start hook. The first entry of a tag wins, its haptic setting included; undefined tags give
 // null.
-// Data. Tag -> deque of checked handles (TagPools), tag -> haptic milliseconds.
+// Data. Tag -> list of checked handles, head first (TagPools), tag -> haptic milliseconds.
 #include <string>
 #include <unordered_map>
 #include <vector>

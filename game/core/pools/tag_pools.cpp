@@ -1,5 +1,7 @@
 #include "game/core/pools/tag_pools.hpp"
 
+#include <algorithm>
+
 #include "engine/core/world.hpp"
 
 namespace game {
@@ -21,11 +23,10 @@ bool TagPools::Add(Dictionary& pools, PrefabTemplates& templates, engine::Transf
 }
 
 engine::GameObject* TagPools::TakeHead(Queue& queue) {
-  while (!queue.empty() && !queue.front()) queue.pop_front();
+  queue.erase(queue.begin(), std::find_if(queue.begin(), queue.end(), [](const auto& r) { return bool(r); }));
   if (queue.empty()) return nullptr;
   engine::GameObject* head = queue.front().Get();
-  queue.pop_front();
-  queue.emplace_back(head);
+  std::rotate(queue.begin(), queue.begin() + 1, queue.end());  // the head goes to the tail
   return head;
 }
 

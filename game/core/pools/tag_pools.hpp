@@ -9,10 +9,10 @@
 // objects at the head (someone broke the pool contract), then moves the head to the tail and
 // returns it: a constant-time rotation that never clones. What the head is then used for (grown
 // past when busy, or taken as it is) is the owner's choice.
-#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/game_object.hpp"
 #include "game/core/pools/prefab_templates.hpp"
@@ -22,7 +22,9 @@ namespace game {
 struct TagPools {
   TagPools() = delete;
 
-  using Queue = std::deque<engine::Ref<engine::GameObject>>;
+  // Head first. A vector turned round in place: a pool is a few dozen objects, and a deque
+  // turned round for ever allocates a new block every few hundred turns.
+  using Queue = std::vector<engine::Ref<engine::GameObject>>;
   using Dictionary = std::unordered_map<std::string, Queue>;
   using Prepare = std::function<void(engine::GameObject& clone)>;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/field_codec.hpp"
 #include "engine/core/world.hpp"
@@ -51,11 +52,15 @@ class SaveTracking final : public engine::WorldService {
 
 // The wall clock goes in as text: a float holds a date only to the nearest two minutes, and an
 // int runs out in 2038.
-std::string WallClockText(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
-  return text;
-}
+struct WallClockText {
+  explicit WallClockText(double seconds) {
+    const int n = std::snprintf(text, sizeof text, "%.3f", seconds);
+    length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
+  }
+  std::string_view view() const { return {text, length}; }
+  char text[48];
+  size_t length = 0;
+};
 
 }  // namespace
 
@@ -93,7 +98,7 @@ void SaveLoadHandler::OnStart() {
     auto* component = dynamic_cast<engine::Component*>(saveable);
     // Already on its way out (a second singleton removes itself as it is created): loaded and
     // kept, its values would be written over the real ones' at every focus loss.
-    if (!component || GoingAway(*component, *saveable)) continue;
+    if (!component || GoingAway(*component)) continue;
     if (component->gameObject().activeInHierarchy())
       Admit(*saveable, load);
     else
@@ -118,13 +123,13 @@ void SaveLoadHandler::Admit(ISaveable& saveable, bool load) {
   if (load) saveable.Load();
 }
 
-// Destroyed with its object or an ancestor, or on its own (its object then no longer lists it).
-bool SaveLoadHandler::GoingAway(const engine::Component& component, const ISaveable& saveable) {
-  for (const engine::Transform* t = &component.transform(); t; t = t->parent())
+// Destroyed on its own or with its object, or with an ancestor. Asked for every member twice a
+// frame, so it reads the flags rather than searching the object's components.
+bool SaveLoadHandler::GoingAway(const engine::Component& component) {
+  if (component.isDestroyQueued()) return true;
+  for (const engine::Transform* t = component.transform().parent(); t; t = t->parent())
     if (t->gameObject().isDestroyQueued()) return true;
-  scratch_.clear();
-  component.gameObject().GetComponents<ISaveable>(scratch_);
-  return std::find(scratch_.begin(), scratch_.end(), &saveable) == scratch_.end();
+  return false;
 }
 
 void SaveLoadHandler::Track() {
@@ -134,7 +139,7 @@ void SaveLoadHandler::Track() {
     for (size_t i = 0; i < waiting_.size();) {
       ISaveable* saveable = waiting_[i].Get();
       auto* component = dynamic_cast<engine::Component*>(saveable);
-      if (!component || GoingAway(*component, *saveable)) {
+      if (!component || GoingAway(*component)) {
         waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));  // gone before it ever woke
       } else if (component->gameObject().activeInHierarchy()) {
         waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -152,9 +157,9 @@ void SaveLoadHandler::Track() {
     // Taken again at every look until it is really gone: a destroy only lands at the frame's
     // end, and until then the saveable still plays (a stack is still paid into), so the values
     // kept are the last ones it had.
-    if (m.last || GoingAway(*component, *saveable)) {
-      SaveSnapshot snapshot = SaveSystemManager::Capture(*saveable);
-      members_[i].last = std::move(snapshot);
+    if (m.last || GoingAway(*component)) {
+      if (!m.last) m.last.emplace();
+      SaveSystemManager::Capture(*saveable, *m.last);
     }
   }
 }
@@ -177,18 +182,17 @@ void SaveLoadHandler::SaveAll() {
   sinceSave_ = 0;
   if (!SavingEnabled() || WritingStopped(world())) return;
   Track();
-  SaveSystemManager::SaveField(kSavedAtKey, WallClockText(world().clock().WallClock()));
+  SaveSystemManager::SaveField(kSavedAtKey, WallClockText(world().clock().WallClock()).view());
   SaveSystemManager::SaveField(kPlayTimeKey, static_cast<float>(playTime_));
-  keyOwners_.clear();
+  ++savePass_;
   for (size_t i = 0; i < members_.size(); ++i) {
     Member& m = members_[i];
-    SaveSnapshot now;
     if (!m.last) {
       ISaveable* saveable = m.saveable.Get();
       if (!saveable) continue;
-      now = SaveSystemManager::Capture(*saveable);
+      SaveSystemManager::Capture(*saveable, m.now);
     }
-    const SaveSnapshot& values = m.last ? *m.last : now;
+    const SaveSnapshot& values = m.last ? *m.last : m.now;
     SaveSystemManager::Write(values);
     CheckKeys(values, i);
   }
@@ -198,13 +202,16 @@ void SaveLoadHandler::SaveAll() {
 // started) keep only the later one's value, and load the same value into both: money shown
 // twice, or lost. The game cannot tell which one the designer meant; it names both, once.
 void SaveLoadHandler::CheckKeys(const SaveSnapshot& values, size_t member) {
-  for (const SaveSnapshot::Value& v : values.values) {
-    auto [it, first] = keyOwners_.emplace(v.key, member);
-    if (first || it->second == member || !reportedKeys_.insert(v.key).second) continue;
+  for (const SaveSnapshot::Value& v : values.written()) {
+    auto it = keyOwners_.find(v.key);
+    if (it == keyOwners_.end()) it = keyOwners_.emplace(v.key, KeyOwner{member, savePass_}).first;
+    KeyOwner& owner = it->second;
+    if (owner.pass != savePass_) owner = {member, savePass_};  // first writer of this save
+    if (owner.member == member || !reportedKeys_.insert(v.key).second) continue;
     engine::LogError(
         "SaveLoadHandler: '{}' and '{}' both save under \"{}\"; each keeps one value, so give "
         "saved objects unique names",
-        members_[it->second].path, members_[member].path, v.key);
+        members_[owner.member].path, members_[member].path, v.key);
   }
 }
 

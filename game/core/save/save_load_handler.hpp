@@ -82,15 +82,22 @@ class SaveLoadHandler : public engine::Component {
     engine::Ref<engine::Component> component;
     std::optional<SaveSnapshot> last;  // set once it is going away
     std::string path;                  // its object, for messages after it has gone
+    SaveSnapshot now;                  // each save's capture, its storage kept for the next
+  };
+  struct KeyOwner {
+    size_t member = 0;
+    uint64_t pass = 0;  // the save that last wrote the key
   };
   void Admit(ISaveable& saveable, bool load);
-  bool GoingAway(const engine::Component& component, const ISaveable& saveable);
+  bool GoingAway(const engine::Component& component);
   void CheckKeys(const SaveSnapshot& values, size_t member);
 
   std::vector<Member> members_;
   std::vector<engine::Ref<ISaveable>> waiting_;  // on objects that have not been active yet
-  std::vector<ISaveable*> scratch_;
-  std::unordered_map<std::string, size_t> keyOwners_;  // this pass: key -> first member writing it
+  // Key -> the first member writing it in save number `pass`. Entries of earlier saves are stale
+  // rather than removed, so a save of the same keys as the last one adds no entry.
+  std::unordered_map<std::string, KeyOwner> keyOwners_;
+  uint64_t savePass_ = 0;
   std::unordered_set<std::string> reportedKeys_;
   double sinceSave_ = 0;
   double secondsAway_ = 0;

@@ -16,40 +16,52 @@ engine::KeyValueStore* WritableStore() {
 }  // namespace
 
 // With no store attached (a scene played without saving) values fall back to their defaults.
+namespace {
+// A captured value: assigned into the snapshot's kept strings rather than made anew.
+SaveSnapshot::Value& Captured(SaveSnapshot& into, const std::string& key, SaveSnapshot::Slot slot) {
+  SaveSnapshot::Value& v = into.Next();
+  v.key.assign(key);
+  v.slot = slot;
+  v.i = 0;
+  v.f = 0;
+  v.s.clear();
+  return v;
+}
+}  // namespace
+
 void SaveSystemManager::SaveInt(const std::string& key, int value) {
   if (capture_) {
-    capture_->values.push_back({key, SaveSnapshot::Slot::Int, value, 0.0f, {}});
+    Captured(*capture_, key, SaveSnapshot::Slot::Int).i = value;
   } else if (auto* s = WritableStore()) {
     s->SetInt(key, value);
   }
 }
 void SaveSystemManager::SaveFloat(const std::string& key, float value) {
   if (capture_) {
-    capture_->values.push_back({key, SaveSnapshot::Slot::Float, 0, value, {}});
+    Captured(*capture_, key, SaveSnapshot::Slot::Float).f = value;
   } else if (auto* s = WritableStore()) {
     s->SetFloat(key, value);
   }
 }
-void SaveSystemManager::SaveString(const std::string& key, const std::string& value) {
+void SaveSystemManager::SaveString(const std::string& key, std::string_view value) {
   if (capture_) {
-    capture_->values.push_back({key, SaveSnapshot::Slot::String, 0, 0.0f, value});
+    Captured(*capture_, key, SaveSnapshot::Slot::String).s.assign(value);
   } else if (auto* s = WritableStore()) {
     s->SetString(key, value);
   }
 }
 
-SaveSnapshot SaveSystemManager::Capture(ISaveable& saveable) {
-  SaveSnapshot snapshot;
+void SaveSystemManager::Capture(ISaveable& saveable, SaveSnapshot& into) {
+  into.Clear();
   SaveSnapshot* outer = capture_;  // a Save that saves another saveable nests
-  capture_ = &snapshot;
+  capture_ = &into;
   saveable.Save();
   capture_ = outer;
-  return snapshot;
 }
 
 void SaveSystemManager::Write(const SaveSnapshot& snapshot) {
   if (!saveSystemEnabled) return;
-  for (const SaveSnapshot::Value& v : snapshot.values) {
+  for (const SaveSnapshot::Value& v : snapshot.written()) {
     switch (v.slot) {
       case SaveSnapshot::Slot::Int:
         SaveInt(v.key, v.i);

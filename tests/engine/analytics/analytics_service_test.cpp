@@ -55,4 +55,32 @@ TEST(AnalyticsService, NamesThatAreNotTextAreCountedAsTheLogWritesThem) {
   EXPECT_NO_THROW((void)Json(service.counts()).dump());
 }
 
+// A design event is counted without building its call when its name is already text: each such
+// name must land where the call's own count name would put it, at every edge of UTF-8.
+TEST(AnalyticsService, DesignEventsCountUnderTheCallsOwnNameAtEveryEdgeOfUtf8) {
+  const char* names[] = {
+      "PlayTimeReached: 31",                        // plain
+      "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",  // two, three and four bytes
+      "\xc0\xaf",                                   // overlong slash
+      "\xe0\x80\xaf",                               // overlong, three bytes
+      "\xed\xa0\x80",                               // a surrogate
+      "\xf4\x90\x80\x80",                           // past U+10FFFF
+      "\xf4\x8f\xbf\xbf",                           // U+10FFFF itself
+      "cut \xf0\x9f\x98",                           // cut short at the end
+      "\x80 lone continuation",
+      "\xf8\x88\x80\x80\x80",  // five-byte form
+      "",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(testing::PrintToString(std::string(name)));
+    engine::World world;
+    auto& service = world.Service<engine::AnalyticsService>();
+    service.NewDesignEvent(name);
+    const std::string expected =
+        engine::AnalyticsCall{"gameAnalytics", "NewDesignEvent", Json::array({std::string(name)})}
+            .CountName();
+    EXPECT_EQ(service.counts(), (std::map<std::string, int>{{expected, 1}}));
+  }
+}
+
 }  // namespace

@@ -114,3 +114,21 @@ TEST(DesignerCalls, FloatArgumentsReachWholeNumberOperationsClamped) {
     EXPECT_EQ(counter.count, c.expected);
   }
 }
+
+// An ended subscription's entry is kept for the next one: the handler it held (and what that
+// captured) must go when it ends, and the entry's next handler must be the only one it runs.
+TEST(Event, AnEndedSubscriptionLetsGoOfItsHandlerAndItsEntryServesTheNextOne) {
+  Event<> e;
+  auto captured = std::make_shared<int>(0);
+  std::vector<int> calls;
+  const SubscriptionId first = e.Subscribe([captured, &calls] { calls.push_back(1); });
+  EXPECT_EQ(captured.use_count(), 2);
+  e.Unsubscribe(first);
+  EXPECT_EQ(captured.use_count(), 1) << "the ended handler still holds its captures";
+  const SubscriptionId second = e.Subscribe([&calls] { calls.push_back(2); });
+  EXPECT_NE(second, first);
+  e.Unsubscribe(first);  // the old id must not reach the entry's new tenant
+  e.Invoke();
+  EXPECT_EQ(calls, (std::vector<int>{2}));
+  EXPECT_EQ(e.handlerCount(), 1u);
+}

@@ -114,6 +114,25 @@ TEST_F(Effects, PlayOnAwakePlaysOnEveryActivation) {
   }
 }
 
+// The play log of a session that never ends: bounded, in order, the newest last, while the count
+// by name goes on counting every play.
+TEST_F(Effects, ThePlayLogKeepsTheLatestPlaysAndTheCountKeepsThemAll) {
+  ParticleEffect& e = Make("Spark", ShortBurst);
+  const size_t plays = ParticleSimulation::kPlayLog + 5;
+  for (size_t i = 1; i < plays; ++i) {
+    world.Step();
+    e.Play();
+  }
+  ASSERT_EQ(sim().recordedPlays().size(), ParticleSimulation::kPlayLog);
+  EXPECT_EQ(sim().recordedPlays().back().frame, world.time.frameCount);
+  EXPECT_EQ(sim().recordedPlays().front().frame, world.time.frameCount - (ParticleSimulation::kPlayLog - 1));
+  EXPECT_EQ(sim().recordedPlays().front().object, "Spark");
+  EXPECT_EQ(sim().PlayCount("Spark"), static_cast<int>(plays));
+  sim().ClearRecorded();
+  EXPECT_TRUE(sim().recordedPlays().empty());
+  EXPECT_EQ(sim().PlayCount("Spark"), 0);
+}
+
 TEST_F(Effects, ActivatingAnAlreadyActiveEffectDoesNotRestartIt) {
   ParticleEffect& e = Make("Dust", ShortBurst);
   world.Step(10);

@@ -143,6 +143,16 @@ const std::vector<SequenceCase>& SequenceCases() {
        {SetI("x", 1), Commit(), DelAll(), Commit(), SetI("y", 2), Commit(), DelAll(), DelAll(), SetI("z", 3)},
        {None("x"), None("y"), I("z", 3)}},
       {"DeleteAllLast", {SetI("x", 1), Commit(), SetI("y", 2), DelAll()}, {None("x"), None("y")}},
+      // A key's buffer outlives its commit and is written into again: what it held before (a
+      // longer text, another type, a delete) must never show through.
+      {"RewritesOfCommittedKeys",
+       {SetS("s", std::string(300, 'l')), SetI("n", 1), Commit(), SetS("s", "ab"), SetF("n", 0.25f), Commit(),
+        Del("n"), Commit(), SetI("n", 7), SetI("s", 9), Commit(), SetS("s", "c")},
+       {S("s", "c"), I("n", 7)}},
+      {"DeleteAfterDeleteAllForgetsOnlyThatWrite",
+       {SetI("a", 1), SetI("b", 2), Commit(), DelAll(), SetI("a", 3), SetI("b", 4), Del("a"), SetI("c", 5),
+        Del("c"), SetI("c", 6)},
+       {None("a"), I("b", 4), I("c", 6)}},
   };
   return cases;
 }
