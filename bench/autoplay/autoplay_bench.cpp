@@ -10,6 +10,7 @@
 // between the ends is the cost of one customer. Beside them, what turning the minute-10 salon
 // into the picture's data costs the window each frame.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -158,10 +159,10 @@ struct Walkers {
   }
 };
 
-int ActiveCustomers(engine::World& world) {
-  std::vector<game::AI*> all;
-  world.FindAll(all);
-  return static_cast<int>(all.size());
+int ActiveCustomers(engine::World& world, std::vector<game::AI*>& scratch) {
+  scratch.clear();
+  world.FindAll(scratch);
+  return static_cast<int>(scratch.size());
 }
 
 // Thirty simulated minutes in, `customers` customers walking about at least (the flow's own first),
@@ -174,7 +175,9 @@ void MeasureMinuteThirty(benchmark::State& state, int customers) {
   }
   engine::World& world = *run.world;
   world.Advance(1800.0);
-  const int own = ActiveCustomers(world);
+  std::vector<game::AI*> scratch;
+  scratch.reserve(1024);  // counted in the window: kept, so the count allocates nothing
+  const int own = ActiveCustomers(world, scratch);
   Walkers walkers;
   walkers.walking.reserve(static_cast<size_t>(customers));
   walkers.Add(world, std::max(0, customers - own));
@@ -182,21 +185,26 @@ void MeasureMinuteThirty(benchmark::State& state, int customers) {
   const uint64_t commitsBefore = run.store->commitCount();
   const size_t before = bench::AllocationCount();
   long frames = 0;
+  int fewest = ActiveCustomers(world, scratch);
   for (auto _ : state) {
     walkers.Turn();
     world.Step();
-    ++frames;
+    if (++frames % 64 == 0) fewest = std::min(fewest, ActiveCustomers(world, scratch));
   }
   state.counters["allocs_per_frame"] = benchmark::Counter(
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
-  state.counters["customers"] = ActiveCustomers(world);
+  state.counters["customers"] = ActiveCustomers(world, scratch);
+  // Served customers leave while the window runs; the flow brings others.
+  state.counters["fewest_customers"] = fewest;
   state.counters["flow_customers"] = own;
   // Every store commit of the window is a save (the autosave every 10 s, milestones): the
   // allocation figure holds for saving frames too only if there were some.
   state.counters["saves_in_window"] = static_cast<double>(run.store->commitCount() - commitsBefore);
 }
 
-void BM_SalonFrameAtMinuteThirtyOfAutoplay(benchmark::State& state) { MeasureMinuteThirty(state, 40); }
+// Topped up past 40, so that at least 40 are in the scene in every frame measured, as customers
+// served in the window leave before the flow's next arrive.
+void BM_SalonFrameAtMinuteThirtyOfAutoplay(benchmark::State& state) { MeasureMinuteThirty(state, 44); }
 BENCHMARK(BM_SalonFrameAtMinuteThirtyOfAutoplay)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)

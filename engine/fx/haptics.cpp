@@ -3,7 +3,13 @@
 namespace engine {
 
 void Haptics::Vibrate(int ms) {
-  if (recording) vibrations_.push_back({ms, world().time.frameCount});
+  if (recording) {
+    if (vibrations_.capacity() < kRecorded) vibrations_.reserve(kRecorded);
+    if (vibrations_.size() < kRecorded)
+      vibrations_.push_back({ms, world().time.frameCount});
+    else
+      ++unrecorded_;
+  }
   if (ms > 0 && rumble) rumble(ms);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Short rumbles of the device (a gamepad on the desktop). Every request is logged with its frame
-// for headless runs and tests; the app plugs the real rumble in through `rumble`.
+// for headless runs and tests; the app plugs the real rumble in through `rumble`. The log keeps
+// the first `kRecorded` requests and counts the rest, so hours of play neither grow it nor
+// allocate for it after the first request.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,10 +26,18 @@ class Haptics final : public WorldService {
   std::function<void(int ms)> rumble;  // empty: no device
   bool recording = true;
   const std::vector<Vibration>& recordedVibrations() const { return vibrations_; }
-  void ClearRecorded() { vibrations_.clear(); }
+  // Requests past the log's room, counted only.
+  uint64_t unrecorded() const { return unrecorded_; }
+  void ClearRecorded() {
+    vibrations_.clear();
+    unrecorded_ = 0;
+  }
+
+  static constexpr size_t kRecorded = 4096;
 
  private:
   std::vector<Vibration> vibrations_;
+  uint64_t unrecorded_ = 0;
 };
 
 }  // namespace engine

@@ -194,6 +194,23 @@ TEST(Haptics, VibrationsAreRecordedAndForwarded) {
   EXPECT_EQ(rumbled, (std::vector<int>{25, 10}));
 }
 
+// Hours of play: the log stops at its room and counts the rest; every request still rumbles.
+TEST(Haptics, ALongSessionFillsTheLogOnceAndCountsWhatDoesNotFit) {
+  World world;
+  Haptics& haptics = world.Service<Haptics>();
+  int rumbles = 0;
+  haptics.rumble = [&](int) { ++rumbles; };
+  const size_t extra = 10;
+  for (size_t i = 0; i < Haptics::kRecorded + extra; ++i) haptics.Vibrate(30);
+  EXPECT_EQ(haptics.recordedVibrations().size(), Haptics::kRecorded);
+  EXPECT_EQ(haptics.unrecorded(), extra);
+  EXPECT_EQ(rumbles, static_cast<int>(Haptics::kRecorded + extra));
+  haptics.ClearRecorded();
+  haptics.Vibrate(30);
+  EXPECT_EQ(haptics.recordedVibrations().size(), 1u);
+  EXPECT_EQ(haptics.unrecorded(), 0u);
+}
+
 TEST(GuideArrow, DrawsFromItsOriginOrItsObjectWhileShown) {
   World world;
   GameObject& player = world.CreateObject("Player");
