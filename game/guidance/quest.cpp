@@ -29,6 +29,11 @@ void Quest::StartQuest() {
   }
 }
 
+void Quest::Resume(int steps) {
+  StartQuest();
+  if (steps > 0) Trigger(steps);
+}
+
 void Quest::Trigger() { Trigger(1); }
 
 void Quest::Trigger(int steps) {
@@ -58,6 +63,8 @@ void Quest::Complete() {
   if (QuestDisplay* d = Display(); d && d->shownQuest() == questData.Get()) d->Hide();
   RemoveTriggerAction();
   OnComplete();
+  if (AchivementSystem* system = AchivementSystem::Instance(); system && !questData->next.empty())
+    system->StartQuestSoon(questData->next);
 }
 
 void MoneyQuest::RegisterTriggerAction() {
@@ -109,7 +116,8 @@ void RegisterQuestTypes() {
       .Field("icon", &QuestData::icon)
       .Field("tag", &QuestData::tag)
       .Field("steps", &QuestData::steps)
-      .Field("description", &QuestData::description);
+      .Field("description", &QuestData::description)
+      .Field("next", &QuestData::next);
   auto money = engine::RegisterComponent<MoneyQuest>("MoneyQuest");
   QuestFields(money);
   auto resource = engine::RegisterComponent<ResourceQuest>("ResourceQuest");

@@ -21,6 +21,8 @@ class Quest : public engine::Component {
   void Trigger(int steps);
 
   bool running() const { return running_; }
+  // Running again with the count it had (a restart), without counting from 0.
+  void Resume(int steps);
 
   virtual void OnComplete() = 0;
   virtual void RegisterTriggerAction() = 0;

@@ -12,6 +12,9 @@ class QuestData : public engine::Asset {
   std::string tag;   // unique within one AchivementSystem
   int steps = 0;
   std::string description;
+  // The tag of the quest that starts once this one is done (empty: none), so goals go on after
+  // the tutorial's.
+  std::string next;
 };
 
 }  // namespace game

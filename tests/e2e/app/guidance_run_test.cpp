@@ -150,7 +150,8 @@ TEST_F(GuidanceRun, TheTutorialPlayedThroughIsGoneInTheNextRun) {
   const Json second = Run(kLookAround, " --no-debug-panel");
   ASSERT_TRUE(second.is_object());
   EXPECT_EQ(second["tutorialStage"], -1);
-  EXPECT_EQ(ReadAt(second, 0.5, "QuestCanvas/QuestPanel.active"), false);
+  // The tutorial's quests are over; the goal that follows them comes back with the game.
+  EXPECT_EQ(ReadAt(second, 0.5, "QuestCanvas/QuestPanel.active"), true);
   EXPECT_EQ(ReadAt(second, 4, "GuideCanvas/SpeechBox.active"), false) << "no tutorial, no first talk";
   EXPECT_EQ(ReadAt(second, 0.5, "Debugger/Toggle.active"), false) << "the run asked for no panel";
   EXPECT_FALSE(second["analytics"].contains("Tutorial: Customer"));

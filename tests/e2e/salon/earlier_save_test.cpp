@@ -96,7 +96,10 @@ TEST(EarlierSave, LoadsIntoTheShippedSalonAndIsSavedAgainUnderTheSameKeys) {
   std::set<std::string> keysBefore, keysAfter;
   for (const auto& [key, row] : before) keysBefore.insert(key);
   for (const auto& [key, row] : after) keysAfter.insert(key);
-  EXPECT_EQ(keysAfter, keysBefore);
+  // The same keys again, and the running quest's two, which the earlier build did not have.
+  std::set<std::string> expected = keysBefore;
+  expected.insert({"stringquest", "intquestSteps"});
+  EXPECT_EQ(keysAfter, expected);
   // (The upgrades' offices are not open yet in this save: their levels stay as stored.)
   for (const char* key : {"intmoney", "intDeskMoneymoney", "intMoneyStackmoney", "intReceptionServed",
                           "boolCutSite", "intCustomerFlowVisits"}) {

@@ -10,6 +10,7 @@
 #include "engine/ui/text.hpp"
 #include "game/carry/pickupable.hpp"
 #include "game/carry/stacker.hpp"
+#include "game/core/save/save_system_manager.hpp"
 #include "game/guidance/achivement_system.hpp"
 #include "game/guidance/quest.hpp"
 #include "game/guidance/quest_display.hpp"
@@ -129,6 +130,37 @@ TEST_F(QuestTest, ARestartResetsTheCountAndStillCountsEachEventOnce) {
   PickUp();
   EXPECT_FALSE(carry->running());
   EXPECT_EQ(game::Stacker::OnPikcupAction.handlerCount(), 0u);
+}
+
+// Goals go on after the tutorial's: a quest done starts its next one a moment later, and the
+// quest running is saved with its count (or the next one while it waits to start).
+TEST_F(QuestTest, AQuestDoneStartsItsNextOneSoonAndTheRunningOneIsSavedWithItsCount) {
+  assets[0]->next = "carry";
+  system->StartQuest("earn");
+  money->UpdateMoney(100);
+  EXPECT_FALSE(earn->running());
+  EXPECT_FALSE(carry->running()) << "the panel hides before the next goal shows";
+  system->Save();
+  EXPECT_EQ(game::SaveSystemManager::LoadField(game::AchivementSystem::questKey, std::string()), "carry");
+  tw->Advance(system->nextQuestDelay + 0.1);
+  ASSERT_TRUE(carry->running());
+  EXPECT_TRUE(PanelShown());
+  EXPECT_EQ(Steps(), "0/3");
+  PickUp();
+  PickUp();
+  system->Save();
+  PickUp();
+  EXPECT_FALSE(carry->running()) << "the last quest of the chain ends it";
+  tw->Advance(system->nextQuestDelay + 0.1);
+  EXPECT_FALSE(PanelShown());
+
+  // A restart takes up the saved quest where it was.
+  system->Load();
+  EXPECT_TRUE(carry->running());
+  EXPECT_EQ(carry->completedSteps, 2);
+  EXPECT_EQ(Steps(), "2/3");
+  PickUp();
+  EXPECT_FALSE(carry->running());
 }
 
 TEST_F(QuestTest, AQuestEndingHidesThePanelOnlyWhileItShowsThatQuest) {
