@@ -94,19 +94,36 @@ Mat4 DrawOffsets(const DrawOffset* const* offsets, int count, const Mat4& model)
   return m;
 }
 
-// What moves a drawn shape besides its transform: the body that bends it (the nearest Animator)
-// and the eye-only offsets above it, nearest first.
+// What moves a drawn shape besides its transform: the body that bends it (the nearest Animator),
+// the parts between the shape and that body that turn it, and the eye-only offsets above it, each
+// nearest first.
 struct ShapeMovers {
   static constexpr int kMaxOffsets = 4;  // deeper nests than a squash in a swaying stack are not drawn
+  static constexpr int kMaxParts = 4;    // a limb in a limb in a limb ... past this is not turned
   const Animator* animator = nullptr;
   const DrawOffset* offsets[kMaxOffsets] = {};
   int count = 0;
+  const PosePart* parts[kMaxParts] = {};
+  int partCount = 0;
 
   void Add(const GameObject& g) {
-    if (!animator) animator = g.GetComponent<Animator>();
+    if (!animator) {
+      animator = g.GetComponent<Animator>();
+      if (!animator && partCount < kMaxParts)
+        if (const PosePart* part = g.GetComponent<PosePart>(); part && part->enabled())
+          parts[partCount++] = part;
+    }
     if (count < kMaxOffsets)
       if (const DrawOffset* o = g.GetComponent<DrawOffset>(); o && o->enabled() && !o->AtRest())
         offsets[count++] = o;
+  }
+  // The shape's own object first, then what lies above it (found once for its siblings).
+  void Follow(const ShapeMovers& above) {
+    if (!animator) {
+      animator = above.animator;
+      for (int i = 0; i < above.partCount && partCount < kMaxParts; ++i) parts[partCount++] = above.parts[i];
+    }
+    for (int i = 0; i < above.count && count < kMaxOffsets; ++i) offsets[count++] = above.offsets[i];
   }
 };
 
@@ -126,22 +143,18 @@ Mat4 PartPose(const PosePart& part, const Animator& animator) {
 // Shapes of one body (and of one part) come one after another: each pose is worked out once.
 class PoseCache {
  public:
-  // The on-screen pose of `shape`: its parts' turns, innermost first, then its body's bend.
-  const Mat4* For(const Shape& shape, const Animator* animator) {
+  // The on-screen pose of a shape: its body's bend, then its parts' turns (`movers` lists them
+  // innermost first, so they are multiplied from the outermost down).
+  const Mat4* For(const ShapeMovers& movers) {
+    const Animator* animator = movers.animator;
     if (!animator) return nullptr;
     if (animator != animator_) {
       animator_ = animator;
       body_ = BodyPose(*animator);
       parts_.clear();
     }
-    const Transform* stop = &animator->transform();
     posed_ = body_;
-    // Outermost part applies last, so collect the chain and multiply from the top down.
-    chain_.clear();
-    for (const Transform* t = &shape.transform(); t && t != stop; t = t->parent())
-      if (const PosePart* part = t->gameObject().GetComponent<PosePart>(); part && part->enabled())
-        chain_.push_back(part);
-    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) posed_ = posed_ * Part(**it, *animator);
+    for (int i = movers.partCount; i-- > 0;) posed_ = posed_ * Part(*movers.parts[i], *animator);
     return &posed_;
   }
 
@@ -156,7 +169,6 @@ class PoseCache {
   const Animator* animator_ = nullptr;
   Mat4 body_{1.0f};
   Mat4 posed_{1.0f};
-  std::vector<const PosePart*> chain_;
   std::vector<std::pair<const PosePart*, Mat4>> parts_;
 };
 
@@ -185,11 +197,9 @@ void AddShapes(World& world, RenderFrame& frame) {
     ShapeMovers movers;
     // Most shapes sit alone on their object: nothing else there to look through.
     if (s->gameObject().components().size() > 1) movers.Add(s->gameObject());
-    if (!movers.animator) movers.animator = above.animator;
-    for (int i = 0; i < above.count && movers.count < ShapeMovers::kMaxOffsets; ++i)
-      movers.offsets[movers.count++] = above.offsets[i];
+    movers.Follow(above);
     // The body's bend and its parts' turns, then the eye-only offsets above the shape.
-    if (const Mat4* pose = poses.For(*s, movers.animator)) d.model = *pose * d.model;
+    if (const Mat4* pose = poses.For(movers)) d.model = *pose * d.model;
     if (movers.count > 0) d.model = DrawOffsets(movers.offsets, movers.count, d.model);
     d.color = s->color;
     frame.meshes.push_back(d);
